@@ -1,0 +1,42 @@
+# Set-up and everyday commands; see README.md.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+CMAKE_GEN  := -G Ninja
+CLI        := $(BUILD)/cli/sorrelby-cli
+
+.PHONY: deps build test test-asan demo run bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)
+
+# Every test of the release build, then the library tests again under ASan and UBSan.
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+	@$(MAKE) --no-print-directory test-asan
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSORRELBY_SANITIZE=ON -DSORRELBY_BUILD_APP=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+demo: build
+	@scripts/demo $(CLI)
+
+run: build
+	@cd $(BUILD)/app && ./sorrelby
+
+bench: build
+	@scripts/install-deps bench
+	@bench/run-bench $(BUILD)
+
+fuzz:
+	@scripts/install-deps fuzz
+	@scripts/fuzz $(or $(SECONDS),60)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) demo-output

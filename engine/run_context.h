@@ -1,0 +1,86 @@
+#pragma once
+
+#include "station_selection.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+/// Per-station working values of a step: twelve arrays of one length, one entry per station.
+struct stationArrays {
+    static constexpr int count = 12;
+    std::vector<double> values[count];
+
+    std::size_t size() const { return values[0].size(); }
+    std::vector<double>& operator[](int i) { return values[i]; }
+    const std::vector<double>& operator[](int i) const { return values[i]; }
+};
+
+/// Position of a station as its header gives it; empty when the header cannot be read.
+struct stationPosition {
+    double latitude = 0;
+    double longitude = 0; // east positive, already negated from the file
+};
+
+/// State of one processing run: run-wide inputs, then the current field and what its steps leave behind.
+struct runContext {
+    // Run-wide values, set once before the first field.
+    double maxDistance = 50;
+    std::string weatherFolder;  ///< ends with "/"
+    std::string outputFolder;   ///< ends with "/"
+    std::string rainfallFolder; ///< ends with "/"; only when the rainfall option is on at the start
+    std::string settingsFolder; ///< ends with "/"; holds the work files "temp.~" and "temp2.~"
+    std::vector<std::string> weatherFiles;
+    std::vector<std::string> rainfallFiles;
+    std::string decimalMark = "."; ///< for the coordinates on line 1 of the interpolated file
+
+    /// The two options, asked for when their step is reached, field by field.
+    std::function<bool()> rainfallOption = [] { return false; };
+    std::function<bool()> modelOption = [] { return true; };
+
+    // The current field.
+    std::string fieldName;
+    double fieldLatitude = 0;
+    double fieldLongitude = 0;
+
+    // Left by the station selection.
+    std::vector<stationRec> nearStations;
+    int nearCount = 0;
+    int usedCount = 0;
+
+    // Left by the interpolated weather file step.
+    double fieldElevation = 0;
+    std::string fieldTxtFile;
+    std::string fieldWthFile;
+
+    // Left by the rainfall station selection.
+    std::vector<stationRec> coopStations;
+    std::vector<stationRec> mixStations;
+
+    stationArrays arrays;
+
+    // Station headers read once per run; index-aligned with weatherFiles / rainfallFiles.
+    std::vector<std::optional<std::optional<stationPosition>>> weatherHeaders;
+    std::vector<std::optional<std::optional<stationPosition>>> rainfallHeaders;
+
+    std::string tempFile() const { return settingsFolder + "temp.~"; }
+    std::string modelTempFile() const { return settingsFolder + "temp2.~"; }
+};
+
+/// Sets the length of all twelve station arrays; entries that remain keep their values.
+void sizeStationArrays(runContext& context, std::size_t n);
+
+/// Releases the station arrays and the three station lists at the end of a run.
+void freeRunArrays(runContext& context) noexcept;
+
+/// Makes the files of the current field: selection, interpolated file, rainfall, model file.
+/// Returns normally after an early end (no station in range); any error of a step propagates.
+void processField(runContext& context);
+
+/// Appends the path separator to a folder text, whether or not it ends with one.
+std::string folderWithSeparator(const std::string& folderText);
+
+} // namespace sorrelby

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+struct runContext;
+
+/// One candidate station: where its file is and how far it lies from the field.
+struct stationRec {
+    std::string fileName; ///< name inside its folder, as listed
+    std::string folder;   ///< ends with the path separator; full path is folder + fileName
+    double distance = 0;  ///< statute miles, never 0
+
+    std::string path() const { return folder + fileName; }
+    bool operator==(const stationRec&) const = default;
+};
+
+/// Great-circle distance in statute miles (spherical law of cosines, radius 3963.1 miles).
+/// Throws SorrelbyError when the points are antipodal and the distance cannot be computed.
+double distanceInMile(double latitude1, double longitude1, double latitude2, double longitude2);
+
+/// Sorts nearest first; stations at equal distance keep their order.
+void sortAllStations(std::vector<stationRec>& stations);
+
+/// The same sort, for the mixed list of primary and COOP stations.
+inline void sortAllStations2(std::vector<stationRec>& stations) { sortAllStations(stations); }
+
+/// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
+/// nearCount and usedCount. Station files whose header cannot be read are skipped.
+void selectNearStations(runContext& context);
+
+} // namespace sorrelby
