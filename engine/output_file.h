@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace sorrelby {
+
+/// Throws FieldError unless the field name can be a file name inside the output folder: not
+/// empty, not "." or "..", no "/", "\" or control character.
+void checkFieldName(const std::string& fieldName);
+
+/// A text file written through a buffer. With replaceAtEnd (the default) the content goes to a
+/// hidden, unique file beside the target and replaces the target in one rename at commit(), so the
+/// target is never seen half-written; without it the target itself is truncated and written.
+/// Without commit() the hidden file is removed again. Failures throw OutputFileError naming the file.
+class outputFile {
+public:
+    explicit outputFile(std::string target, bool replaceAtEnd = true);
+    ~outputFile();
+    outputFile(const outputFile&) = delete;
+    outputFile& operator=(const outputFile&) = delete;
+
+    const std::string& target() const { return m_target; }
+    /// Appends text as it stands.
+    void write(std::string_view text)
+    {
+        m_buffer.append(text);
+        if (m_buffer.size() >= flushSize)
+            flush();
+    }
+    /// Appends a line and its CR LF.
+    void writeLine(std::string_view line)
+    {
+        m_buffer.append(line);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= flushSize)
+            flush();
+    }
+    /// The pending bytes, for building a line in place; call flushIfFull() afterwards.
+    std::string& buffer() { return m_buffer; }
+    void flushIfFull()
+    {
+        if (m_buffer.size() >= flushSize)
+            flush();
+    }
+    /// Writes everything, closes, and (with replaceAtEnd) renames onto the target.
+    void commit();
+
+private:
+    static constexpr std::size_t flushSize = 1 << 16;
+    void flush();
+    [[noreturn]] void fail(const std::string& what, int error);
+
+    std::string m_target;
+    std::string m_writePath;
+    int m_fd = -1;
+    bool m_committed = false;
+    std::string m_buffer;
+};
+
+/// Replaces target by the finished file from: one rename when both lie on one file system, else a
+/// copy to a hidden file beside target that is then renamed onto it; from is gone afterwards.
+/// Throws OutputFileError naming the files; target is untouched on failure.
+void replaceFile(const std::string& from, const std::string& target);
+
+/// Removes a file; throws OutputFileError naming it when it exists and cannot be removed.
+void removeFile(const std::string& path);
+
+} // namespace sorrelby
