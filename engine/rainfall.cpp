@@ -1,0 +1,1 @@
+#include "rainfall.h"
