@@ -36,6 +36,6 @@ public:
 };
 
 /// Quotes a text for an error message: "B.TXT".
-inline std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+inline std::string quote(const std::string& text) { return "\"" + text + "\""; }
 
 } // namespace sorrelby

@@ -44,10 +44,16 @@ public:
     /// A real number token; 0 at the end of the file.
     double readReal();
 
-    /// Byte offset of the next character, for seek().
-    std::int64_t tell() const { return m_bufferStart + static_cast<std::int64_t>(m_pos); }
-    void seek(std::int64_t offset);
-    void rewind() { seek(0); }
+    /// Where the next character stands: byte offset and line number (from 1), for seek().
+    struct position {
+        std::int64_t offset = 0;
+        std::int64_t line = 1;
+    };
+    position tell() const { return {m_bufferStart + static_cast<std::int64_t>(m_pos), m_line}; }
+    void seek(position where);
+    void rewind() { seek({}); }
+    /// Line number (from 1) of the next character, for messages.
+    std::int64_t line() const { return m_line; }
 
 private:
     bool fill();
@@ -60,7 +66,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::int64_t m_bufferStart = 0;
-    bool m_ended = false; // Ctrl-Z seen or file exhausted
+    std::int64_t m_line = 1;
     std::string m_token;
 };
 
@@ -80,6 +86,14 @@ std::int32_t readFirstDate(stationReader& reader);
 
 /// Reads month, day and year at the reader's position (the rest of the line untouched).
 stationDate readDate(stationReader& reader);
+
+/// The day number of a date read from reader's file; throws StationFileError naming the file and
+/// line when it is no calendar date (years 1 to 9999).
+std::int32_t checkedDayNumber(const stationDate& date, const stationReader& reader, std::int64_t line);
+
+/// month/day/year without leading zeros, as messages and notes write dates.
+std::string dateText(std::int32_t dayNumber);
+std::string dateText(const stationDate& date);
 
 /// Positions the reader so that the next data line read is the one for startDay: it stops at the
 /// day before startDay (and stands after it) or at startDay (and stands before it). Throws

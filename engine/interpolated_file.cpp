@@ -1,0 +1,156 @@
+#include "interpolated_file.h"
+
+#include "errors.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace sorrelby {
+
+namespace {
+
+// Decimals of the eight daily values in the day lines.
+constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
+constexpr int precipitation = 6; // index of daily value 7
+
+// Indices into the station arrays while this step uses them.
+enum : int { elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValueArray = 3 };
+
+std::string lineOneStart(const runContext& context, double elevation)
+{
+    return context.fieldName + ", Lat(deg)=" + generalForm(context.fieldLatitude, context.decimalMark) +
+           ", Long(deg)=" + generalForm(context.fieldLongitude, context.decimalMark) +
+           ", Elev(m)=" + wholeForm(elevation);
+}
+
+void writeOneStation(runContext& context)
+{
+    const stationRec& station = context.nearStations[0];
+    context.fieldElevation = readStationElevation(station.path());
+    stationReader reader(station.path());
+    outputFile out(context.fieldTxtFile);
+    out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", " +
+                  fixedForm(station.distance, 1) + "miles");
+    reader.skipLine();
+    std::string& buffer = out.buffer();
+    for (;;) {
+        std::size_t mark = buffer.size();
+        if (!reader.readLineInto(buffer))
+            break;
+        if (buffer.size() > mark && buffer.back() == '\r')
+            buffer.pop_back(); // a CR left over when the buffer split the CR LF
+        buffer.append("\r\n", 2);
+        out.flushIfFull();
+    }
+    out.commit();
+}
+
+void writeSeveralStations(runContext& context)
+{
+    const int n = context.usedCount;
+    if (context.arrays.size() != static_cast<std::size_t>(n))
+        sizeStationArrays(context, static_cast<std::size_t>(n));
+    auto& arrays = context.arrays;
+    for (int i = 0; i < n; ++i)
+        arrays[elevationArray][i] = readStationElevation(context.nearStations[i].path());
+
+    std::array<std::unique_ptr<stationReader>, 3> readers;
+    for (int i = 0; i < n; ++i)
+        readers[i] = std::make_unique<stationReader>(context.nearStations[i].path());
+
+    // Label and unit lines of the nearest station, then every station's first date.
+    readers[0]->skipLine();
+    std::string labelLine = readers[0]->readLine();
+    std::string unitLine = readers[0]->readLine();
+    std::int32_t startDay = 0;
+    for (int i = 0; i < n; ++i) {
+        readers[i]->rewind();
+        std::int32_t first = readFirstDate(*readers[i]);
+        startDay = i == 0 ? first : std::max(startDay, first);
+    }
+    for (int i = 0; i < n; ++i)
+        alignStationFile(*readers[i], startDay);
+
+    double total = 0;
+    for (int i = 0; i < n; ++i) {
+        double r = 1 / context.nearStations[i].distance;
+        arrays[rawWeightArray][i] = r * r;
+        total += arrays[rawWeightArray][i];
+    }
+    context.fieldElevation = 0;
+    for (int i = 0; i < n; ++i) {
+        arrays[weightArray][i] = arrays[rawWeightArray][i] / total;
+        context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
+    }
+
+    outputFile out(context.fieldTxtFile);
+    std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
+                          std::to_string(n) + " stations: ";
+    for (int i = 0; i < n; ++i) {
+        lineOne += context.nearStations[i].fileName + ", " + fixedForm(context.nearStations[i].distance, 1) + "miles";
+        if (i < 2)
+            lineOne += "; ";
+    }
+    out.writeLine(lineOne);
+    out.writeLine(labelLine);
+    out.writeLine(unitLine);
+
+    std::string& buffer = out.buffer();
+    for (;;) {
+        stationDate date;
+        try {
+            for (int i = 0; i < n; ++i) {
+                stationReader& reader = *readers[i];
+                date = readDate(reader);
+                reader.readWhole(); // the fourth whole number is not used
+                for (int k = 0; k < 8; ++k)
+                    arrays[firstValueArray + k][i] = reader.readReal();
+                reader.skipLine();
+                if (arrays[firstValueArray + precipitation][i] > 300)
+                    arrays[firstValueArray + precipitation][i] = 0;
+            }
+        } catch (const InvalidNumberError&) {
+            break; // a bad token ends the record at the day before
+        }
+        buffer += std::to_string(date.month);
+        buffer += '\t';
+        buffer += std::to_string(date.day);
+        buffer += '\t';
+        buffer += std::to_string(date.year);
+        for (int k = 0; k < 8; ++k) {
+            double value = 0;
+            for (int i = 0; i < n; ++i)
+                value += arrays[firstValueArray + k][i] * arrays[weightArray][i];
+            buffer += '\t';
+            appendFixed(buffer, value, dayValueDecimals[k]);
+        }
+        buffer.append("\r\n", 2);
+        out.flushIfFull();
+
+        bool ended = false;
+        for (int i = 0; i < n; ++i)
+            ended = ended || readers[i]->seekEof();
+        if (ended)
+            break;
+    }
+    out.commit();
+}
+
+} // namespace
+
+void writeInterpolatedFile(runContext& context)
+{
+    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
+    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
+    if (context.usedCount == 1)
+        writeOneStation(context);
+    else
+        writeSeveralStations(context);
+}
+
+} // namespace sorrelby

@@ -1,0 +1,227 @@
+#include "number_forms.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace sorrelby {
+
+namespace {
+
+constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+
+void appendDigits(std::string& out, std::uint64_t value, int decimals)
+{
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    int count = static_cast<int>(end - digits);
+    if (count <= decimals) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(decimals - count), '0');
+        out.append(digits, end);
+        return;
+    }
+    out.append(digits, static_cast<std::size_t>(count - decimals));
+    if (decimals > 0) {
+        out += '.';
+        out.append(end - decimals, end);
+    }
+}
+
+// The exact rule: expand to 18 significant digits (17 decimals below 10), then cut after the
+// wanted decimal, rounding half up on the digit string.
+void appendFixedSlow(std::string& out, double magnitude, int decimals)
+{
+    char buffer[400];
+    std::string whole;
+    std::string fraction;
+    if (magnitude < 10) {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 17);
+        std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        auto dot = text.find('.');
+        whole = text.substr(0, dot);
+        fraction = text.substr(dot + 1);
+    } else {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
+        std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        auto e = text.find('e');
+        std::string mantissa;
+        mantissa += text[0];
+        mantissa += text.substr(2, e - 2);
+        int exponent = 0;
+        std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+        std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (intDigits >= mantissa.size()) {
+            whole = mantissa + std::string(intDigits - mantissa.size(), '0');
+        } else {
+            whole = mantissa.substr(0, intDigits);
+            fraction = mantissa.substr(intDigits);
+        }
+    }
+    if (fraction.size() < static_cast<std::size_t>(decimals) + 1)
+        fraction.append(static_cast<std::size_t>(decimals) + 1 - fraction.size(), '0');
+    std::string kept = whole + fraction.substr(0, static_cast<std::size_t>(decimals));
+    if (fraction[static_cast<std::size_t>(decimals)] >= '5') {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+            kept[static_cast<std::size_t>(i--)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[static_cast<std::size_t>(i)];
+    }
+    std::size_t wholeCount = kept.size() - static_cast<std::size_t>(decimals);
+    out.append(kept, 0, wholeCount);
+    if (decimals > 0) {
+        out += '.';
+        out.append(kept, wholeCount, std::string::npos);
+    }
+}
+
+} // namespace
+
+std::string generalForm(double value, std::string_view decimalMark)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, result.ptr);
+    auto dot = text.find('.');
+    if (dot != std::string::npos && decimalMark != ".")
+        text.replace(dot, 1, decimalMark);
+    return text;
+}
+
+void appendFixed(std::string& out, double value, int decimals)
+{
+    if (std::signbit(value))
+        out += '-';
+    double magnitude = std::fabs(value);
+    if (!std::isfinite(magnitude)) {
+        out += std::isnan(magnitude) ? "nan" : "inf";
+        return;
+    }
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals < 12 && magnitude < 1e15 / powersOfTen[decimals]) {
+        // Fast path: away from a half, the scaled value decides the digits on its own. The margin
+        // covers the product's rounding and the 18-digit expansion.
+        double scaled = magnitude * powersOfTen[decimals];
+        double lower = std::floor(scaled);
+        double rest = scaled - lower;
+        double margin = scaled * 1e-15 + 1e-13;
+        if (std::fabs(rest - 0.5) > margin) {
+            appendDigits(out, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
+            return;
+        }
+    }
+    appendFixedSlow(out, magnitude, decimals);
+}
+
+std::string fixedForm(double value, int decimals)
+{
+    std::string text;
+    appendFixed(text, value, decimals);
+    return text;
+}
+
+std::string wholeForm(double value)
+{
+    double rounded = std::nearbyint(value); // the default rounding mode takes halves to even
+    if (std::fabs(rounded) < 9.0e18)
+        return std::to_string(static_cast<long long>(rounded));
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
+    return std::string(buffer, result.ptr);
+}
+
+bool parseWhole(std::string_view token, int& value)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    if (i == token.size())
+        return false;
+    std::int64_t magnitude = 0;
+    for (; i < token.size(); ++i) {
+        char c = token[i];
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > 2147483648LL)
+            return false;
+    }
+    if (!negative && magnitude > 2147483647LL)
+        return false;
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+bool parseReal(std::string_view token, double& value)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    std::size_t numberStart = i;
+    int intDigits = 0;
+    int fractionDigits = 0;
+    int leadingZeros = 0; // of the significant part, to tell overflow from underflow
+    bool seenNonZero = false;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        ++intDigits;
+        if (token[i] != '0')
+            seenNonZero = true;
+        else if (!seenNonZero)
+            ++leadingZeros;
+    }
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+            ++fractionDigits;
+            if (token[i] != '0')
+                seenNonZero = true;
+            else if (!seenNonZero)
+                ++leadingZeros;
+        }
+    }
+    if (intDigits + fractionDigits == 0)
+        return false;
+    long long exponent = 0;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            negativeExponent = token[i++] == '-';
+        std::size_t exponentStart = i;
+        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (token[i] - '0');
+        if (i == exponentStart)
+            return false;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != token.size())
+        return false;
+
+    double parsed = 0;
+    auto result = std::from_chars(token.data() + numberStart, token.data() + token.size(), parsed);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small for a double is zero; too large is no number.
+        long long decimalExponent = intDigits - leadingZeros + exponent;
+        if (!seenNonZero || decimalExponent <= 0)
+            parsed = 0;
+        else
+            return false;
+    } else if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
+        return false;
+    }
+    if (!std::isfinite(parsed))
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
+} // namespace sorrelby

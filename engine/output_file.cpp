@@ -1,0 +1,156 @@
+#include "output_file.h"
+
+#include "errors.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+
+mode_t fileMode()
+{
+    // Files get what the user's umask allows, as any new file would.
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+std::string folderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void checkFieldName(const std::string& fieldName)
+{
+    bool bad = fieldName.empty() || fieldName == "." || fieldName == "..";
+    for (unsigned char c : fieldName)
+        if (c == '/' || c == '\\' || c < 32 || c == 127)
+            bad = true;
+    if (bad)
+        throw FieldError("the field name " + quote(fieldName) +
+                         " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a control character");
+}
+
+outputFile::outputFile(std::string target, bool replaceAtEnd)
+    : m_target(std::move(target))
+{
+    if (replaceAtEnd) {
+        std::string folder = folderOf(m_target);
+        m_writePath = (folder == "/" ? "" : folder) + "/." + nameOf(m_target) + ".XXXXXX";
+        m_fd = ::mkostemp(m_writePath.data(), O_CLOEXEC);
+        if (m_fd >= 0)
+            ::fchmod(m_fd, fileMode());
+    } else {
+        m_writePath = m_target;
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (m_fd < 0) {
+        int error = errno;
+        m_writePath.clear();
+        throw OutputFileError("cannot create " + quote(m_target) + ": " + std::strerror(error));
+    }
+    m_buffer.reserve(flushSize + 4096);
+}
+
+outputFile::~outputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_writePath.empty() && m_writePath != m_target)
+        ::unlink(m_writePath.c_str());
+}
+
+void outputFile::fail(const std::string& what, int error)
+{
+    throw OutputFileError(what + " " + quote(m_target) + ": " + std::strerror(error));
+}
+
+void outputFile::flush()
+{
+    const char* data = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (left > 0) {
+        ssize_t n = ::write(m_fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write", errno);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+}
+
+void outputFile::commit()
+{
+    flush();
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail("cannot write", errno);
+    if (m_writePath != m_target && ::rename(m_writePath.c_str(), m_target.c_str()) != 0)
+        fail("cannot replace", errno);
+    m_committed = true;
+}
+
+void replaceFile(const std::string& from, const std::string& target)
+{
+    if (::rename(from.c_str(), target.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw OutputFileError("cannot move " + quote(from) + " to " + quote(target) + ": " + std::strerror(errno));
+
+    // Another file system: copy beside the target first, so the target is replaced in one rename.
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw OutputFileError("cannot read " + quote(from) + ": " + std::strerror(errno));
+    try {
+        outputFile out(target);
+        std::string& buffer = out.buffer();
+        char chunk[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(in, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw OutputFileError("cannot read " + quote(from) + ": " + std::strerror(errno));
+            if (n == 0)
+                break;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            out.flushIfFull();
+        }
+        out.commit();
+    } catch (...) {
+        ::close(in);
+        throw;
+    }
+    ::close(in);
+    ::unlink(from.c_str());
+}
+
+void removeFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw OutputFileError("cannot remove " + quote(path) + ": " + std::strerror(errno));
+}
+
+} // namespace sorrelby

@@ -1,0 +1,54 @@
+#include "run_context.h"
+
+#include "interpolated_file.h"
+#include "model_file.h"
+#include "output_file.h"
+#include "rainfall.h"
+
+namespace sorrelby {
+
+void sizeStationArrays(runContext& context, std::size_t n)
+{
+    for (auto& values : context.arrays.values)
+        values.resize(n);
+}
+
+void freeRunArrays(runContext& context) noexcept
+{
+    for (auto& values : context.arrays.values)
+        std::vector<double>().swap(values);
+    std::vector<stationRec>().swap(context.nearStations);
+    std::vector<stationRec>().swap(context.coopStations);
+    std::vector<stationRec>().swap(context.mixStations);
+    context.nearCount = 0;
+    context.usedCount = 0;
+}
+
+std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }
+
+void processField(runContext& context)
+{
+    checkFieldName(context.fieldName);
+
+    selectNearStations(context);
+    if (context.nearCount == 0)
+        return;
+    writeInterpolatedFile(context);
+
+    if (context.rainfallOption()) {
+        switch (selectRainfallStations(context)) {
+        case rainfallOutcome::noCoopStation:
+            return;
+        case rainfallOutcome::note:
+            noteNoCloserCoopStations(context);
+            break;
+        case rainfallOutcome::substitute:
+            substituteRainfall(context);
+            break;
+        }
+    }
+    if (context.modelOption())
+        writeModelFile(context);
+}
+
+} // namespace sorrelby

@@ -1,0 +1,333 @@
+#include "station_file.h"
+
+#include "dates.h"
+#include "errors.h"
+#include "number_forms.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+constexpr std::size_t bufferSize = 1 << 16;
+constexpr unsigned char ctrlZ = 26;
+} // namespace
+
+stationReader::stationReader(std::string path)
+    : m_path(std::move(path))
+    , m_buffer(bufferSize)
+{
+    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw StationFileError("cannot open " + quote(m_path) + ": " + std::strerror(errno));
+    // A folder opens fine but cannot be read; say so now rather than at the first read.
+    struct stat info {};
+    if (::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(m_fd);
+        throw StationFileError("cannot open " + quote(m_path) + ": it is a folder");
+    }
+}
+
+stationReader::~stationReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool stationReader::fill()
+{
+    ssize_t n;
+    do
+        n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw StationFileError("cannot read " + quote(m_path) + ": " + std::strerror(errno));
+    m_bufferStart += static_cast<std::int64_t>(m_end);
+    m_pos = 0;
+    m_end = static_cast<std::size_t>(n);
+    return n > 0;
+}
+
+int stationReader::peekChar()
+{
+    if (m_pos >= m_end && !fill())
+        return -1;
+    unsigned char c = static_cast<unsigned char>(m_buffer[m_pos]);
+    return c == ctrlZ ? -1 : c; // the reader never steps past a Ctrl-Z
+}
+
+int stationReader::readChar()
+{
+    int c = peekChar();
+    if (c >= 0) {
+        ++m_pos;
+        if (c == '\n')
+            ++m_line;
+    }
+    return c;
+}
+
+bool stationReader::seekEof()
+{
+    for (;;) {
+        if (m_pos >= m_end && !fill())
+            return true;
+        unsigned char c = static_cast<unsigned char>(m_buffer[m_pos]);
+        if (c == ctrlZ)
+            return true;
+        if (c >= 33)
+            return false;
+        if (c == '\n')
+            ++m_line;
+        ++m_pos;
+    }
+}
+
+void stationReader::skipLine()
+{
+    for (;;) {
+        if (m_pos >= m_end && !fill())
+            return;
+        const char* start = m_buffer.data() + m_pos;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos));
+        const char* stop = newline ? newline : m_buffer.data() + m_end;
+        if (std::memchr(start, ctrlZ, static_cast<std::size_t>(stop - start))) {
+            while (m_buffer[m_pos] != static_cast<char>(ctrlZ))
+                ++m_pos;
+            return;
+        }
+        if (newline) {
+            m_pos = static_cast<std::size_t>(newline - m_buffer.data()) + 1;
+            ++m_line;
+            return;
+        }
+        m_pos = m_end;
+    }
+}
+
+bool stationReader::readLineInto(std::string& out)
+{
+    if (peekChar() < 0)
+        return false;
+    for (;;) {
+        if (m_pos >= m_end && !fill())
+            break;
+        const char* start = m_buffer.data() + m_pos;
+        const char* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos));
+        const char* stop = newline ? newline : m_buffer.data() + m_end;
+        if (const char* z = static_cast<const char*>(std::memchr(start, ctrlZ, static_cast<std::size_t>(stop - start)))) {
+            out.append(start, z);
+            m_pos = static_cast<std::size_t>(z - m_buffer.data());
+            break;
+        }
+        out.append(start, stop);
+        if (newline) {
+            m_pos = static_cast<std::size_t>(newline - m_buffer.data()) + 1;
+            ++m_line;
+            break;
+        }
+        m_pos = m_end;
+    }
+    if (!out.empty() && out.back() == '\r')
+        out.pop_back();
+    return true;
+}
+
+std::string stationReader::readLine()
+{
+    std::string line;
+    readLineInto(line);
+    return line;
+}
+
+bool stationReader::findEquals(bool acrossLines)
+{
+    for (;;) {
+        int c = peekChar();
+        if (c < 0 || (c == '\n' && !acrossLines))
+            return false;
+        readChar();
+        if (c == '=')
+            return true;
+    }
+}
+
+std::string_view stationReader::readToken()
+{
+    if (seekEof())
+        return {};
+    std::size_t start = m_pos;
+    for (;;) {
+        if (m_pos >= m_end) {
+            // The token runs past the buffer: keep what we have and read on.
+            m_token.assign(m_buffer.data() + start, m_pos - start);
+            for (;;) {
+                if (m_pos >= m_end && !fill())
+                    return m_token;
+                unsigned char c = static_cast<unsigned char>(m_buffer[m_pos]);
+                if (c < 33)
+                    return m_token;
+                if (m_token.size() > 4096)
+                    invalidNumber(std::string_view(m_token).substr(0, 40), "a number");
+                m_token.push_back(static_cast<char>(c));
+                ++m_pos;
+            }
+        }
+        if (static_cast<unsigned char>(m_buffer[m_pos]) < 33)
+            return std::string_view(m_buffer.data() + start, m_pos - start);
+        ++m_pos;
+    }
+}
+
+void stationReader::invalidNumber(std::string_view token, const char* what)
+{
+    std::string shown(token.substr(0, 40));
+    throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quote(shown) + " on line " +
+                             std::to_string(m_line) + " is not " + what);
+}
+
+int stationReader::readWhole()
+{
+    std::string_view token = readToken();
+    if (token.empty())
+        return 0;
+    int value = 0;
+    if (!parseWhole(token, value))
+        invalidNumber(token, "a whole number");
+    return value;
+}
+
+double stationReader::readReal()
+{
+    std::string_view token = readToken();
+    if (token.empty())
+        return 0;
+    double value = 0;
+    if (!parseReal(token, value))
+        invalidNumber(token, "a number");
+    return value;
+}
+
+void stationReader::seek(position where)
+{
+    m_line = where.line;
+    if (where.offset >= m_bufferStart && where.offset <= m_bufferStart + static_cast<std::int64_t>(m_end)) {
+        m_pos = static_cast<std::size_t>(where.offset - m_bufferStart);
+        return;
+    }
+    if (::lseek(m_fd, where.offset, SEEK_SET) < 0)
+        throw StationFileError("cannot read " + quote(m_path) + ": " + std::strerror(errno));
+    m_bufferStart = where.offset;
+    m_pos = m_end = 0;
+}
+
+double readStationElevation(const std::string& path)
+{
+    stationReader reader(path);
+    for (int i = 0; i < 3; ++i)
+        if (!reader.findEquals(false))
+            return 0; // no elevation on line 1
+    return reader.readReal();
+}
+
+stationDate readDate(stationReader& reader)
+{
+    stationDate date;
+    date.month = reader.readWhole();
+    date.day = reader.readWhole();
+    date.year = reader.readWhole();
+    return date;
+}
+
+std::string dateText(const stationDate& date)
+{
+    return std::to_string(date.month) + "/" + std::to_string(date.day) + "/" + std::to_string(date.year);
+}
+
+std::string dateText(std::int32_t days)
+{
+    stationDate date;
+    civilFromDays(days, date.year, date.month, date.day);
+    return dateText(date);
+}
+
+std::int32_t checkedDayNumber(const stationDate& date, const stationReader& reader, std::int64_t line)
+{
+    if (!isCalendarDate(date.year, date.month, date.day))
+        throw StationFileError("cannot read " + quote(reader.path()) + ": " + dateText(date) + " on line " +
+                               std::to_string(line) + " is not a calendar date");
+    return dayNumber(date.year, date.month, date.day);
+}
+
+std::int32_t readFirstDate(stationReader& reader)
+{
+    for (int i = 0; i < 3; ++i)
+        reader.skipLine();
+    if (reader.seekEof())
+        throw StationFileError("cannot read " + quote(reader.path()) + ": it has no data line");
+    std::int64_t line = reader.line();
+    return checkedDayNumber(readDate(reader), reader, line);
+}
+
+void alignStationFile(stationReader& reader, std::int32_t startDay)
+{
+    reader.rewind();
+    for (int i = 0; i < 3; ++i)
+        reader.skipLine();
+    for (;;) {
+        if (reader.seekEof())
+            throw FieldError(quote(reader.path()) + " holds neither the start date " + dateText(startDay) +
+                             " nor the day before it");
+        auto lineStart = reader.tell();
+        std::int32_t day = checkedDayNumber(readDate(reader), reader, lineStart.line);
+        reader.skipLine();
+        if (day == startDay - 1) {
+            if (reader.seekEof())
+                throw FieldError(quote(reader.path()) + " ends on " + dateText(day) +
+                                 ", the day before the start date " + dateText(startDay));
+            return;
+        }
+        if (day == startDay) {
+            reader.seek(lineStart);
+            return;
+        }
+    }
+}
+
+std::vector<std::string> listStationFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+        throw SorrelbyError("cannot list the folder " + quote(folder) + ": " + ec.message());
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        std::string name = it->path().filename().string();
+        if (name.size() < 5 || name[0] == '.')
+            continue;
+        std::string suffix = name.substr(name.size() - 4);
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+        if (suffix != ".txt")
+            continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        names.push_back(std::move(name));
+    }
+    if (ec)
+        throw SorrelbyError("cannot list the folder " + quote(folder) + ": " + ec.message());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace sorrelby

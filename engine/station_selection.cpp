@@ -1,0 +1,91 @@
+#include "station_selection.h"
+
+#include "errors.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorrelby {
+
+double distanceInMile(double latitude1, double longitude1, double latitude2, double longitude2)
+{
+    // 57.2958 degrees to the radian and a 3963.1-mile radius, as the station network has always used.
+    double phi1 = latitude1 / 57.2958;
+    double phi2 = latitude2 / 57.2958;
+    double deltaLambda = longitude1 / 57.2958 - longitude2 / 57.2958;
+    double c = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(deltaLambda);
+    double distance = 0;
+    if (!(c >= 1.0)) {
+        if (!(c >= -1.0))
+            throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", " + std::to_string(longitude1) +
+                                " and " + std::to_string(latitude2) + ", " + std::to_string(longitude2) +
+                                " cannot be computed");
+        distance = std::atan2(std::sqrt((1 + c) * (1 - c)), c) * 3963.1;
+    }
+    return distance == 0 ? 0.001 : distance;
+}
+
+void sortAllStations(std::vector<stationRec>& stations)
+{
+    // A stable sort gives exactly the order of the adjacent exchange sort with a strict comparison.
+    std::stable_sort(stations.begin(), stations.end(),
+                     [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
+}
+
+namespace {
+
+std::optional<stationPosition> readWeatherHeader(const std::string& path)
+{
+    try {
+        stationReader reader(path);
+        if (!reader.findEquals(false))
+            return std::nullopt;
+        stationPosition position;
+        position.latitude = reader.readReal();
+        // The longitude may stand on a later line when line 1 holds only one "=".
+        if (!reader.findEquals(true))
+            return std::nullopt;
+        position.longitude = 0 - reader.readReal();
+        return position;
+    } catch (const std::exception&) {
+        return std::nullopt; // an unreadable station is simply not a candidate
+    }
+}
+
+} // namespace
+
+void selectNearStations(runContext& context)
+{
+    context.nearStations.clear();
+    context.nearCount = 0;
+    context.usedCount = 0;
+    if (context.weatherHeaders.size() != context.weatherFiles.size())
+        context.weatherHeaders.assign(context.weatherFiles.size(), std::nullopt);
+
+    for (std::size_t i = 0; i < context.weatherFiles.size(); ++i) {
+        auto& header = context.weatherHeaders[i];
+        if (!header)
+            header = readWeatherHeader(context.weatherFolder + context.weatherFiles[i]);
+        if (!*header)
+            continue;
+        double distance;
+        try {
+            distance = distanceInMile(context.fieldLatitude, context.fieldLongitude, (*header)->latitude,
+                                      (*header)->longitude);
+        } catch (const SorrelbyError&) {
+            continue;
+        }
+        if (!(distance > context.maxDistance)) {
+            context.nearStations.push_back({context.weatherFiles[i], context.weatherFolder, distance});
+            ++context.nearCount;
+        }
+    }
+    if (context.nearCount == 0)
+        return;
+    sortAllStations(context.nearStations);
+    context.usedCount = std::min(context.nearCount, 3);
+}
+
+} // namespace sorrelby
