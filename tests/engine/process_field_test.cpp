@@ -1,1 +1,80 @@
+#include "errors.h"
+#include "run_context.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+
 #include <gtest/gtest.h>
+
+using namespace sorrelby;
+
+namespace {
+
+struct ProcessFieldFixture : ::testing::Test {
+    TempDir dir;
+    runContext context;
+
+    void SetUp() override
+    {
+        context.weatherFolder = dir.makeFolder("weather");
+        context.outputFolder = dir.makeFolder("out");
+        context.settingsFolder = dir.makeFolder("settings");
+        context.rainfallOption = [] { return false; };
+        context.modelOption = [] { return false; };
+        context.fieldLatitude = 40;
+        context.fieldLongitude = -100;
+        dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayDays(1, 3)));
+        dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayDays(1, 3)));
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+    }
+};
+
+} // namespace
+
+TEST_F(ProcessFieldFixture, NoStationInRangeWritesNothing)
+{
+    context.fieldName = "far";
+    context.fieldLatitude = 45;
+    EXPECT_NO_THROW(processField(context));
+    EXPECT_EQ(context.nearCount, 0);
+    EXPECT_TRUE(dir.list("out").empty());
+}
+
+TEST_F(ProcessFieldFixture, BothOptionsOffLeaveTheInterpolatedFileOnly)
+{
+    context.fieldName = "40, -100";
+    processField(context);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"40, -100.txt"}));
+    EXPECT_EQ(context.usedCount, 2);
+
+    // A second field in the same run reads the cached headers and still finds its own stations.
+    context.fieldName = "north";
+    context.fieldLatitude = 40.2;
+    context.maxDistance = 1;
+    processField(context);
+    EXPECT_EQ(context.usedCount, 1);
+    EXPECT_EQ(context.nearStations[0].fileName, "B.TXT");
+}
+
+TEST_F(ProcessFieldFixture, NamesThatCannotBeFileNamesFailTheField)
+{
+    for (const char* name : {"", ".", "..", "../escape", "a/b", "a\\b", "tab\there", "line\nbreak"}) {
+        SCOPED_TRACE(name);
+        context.fieldName = name;
+        EXPECT_THROW(processField(context), FieldError);
+    }
+    EXPECT_TRUE(dir.list("out").empty());
+    EXPECT_EQ(dir.list(""), (std::vector<std::string>{"out", "settings", "weather"}));
+}
+
+TEST(RunArrays, ResizingKeepsTheFirstEntries)
+{
+    runContext context;
+    sizeStationArrays(context, 3);
+    for (int k = 0; k < stationArrays::count; ++k)
+        context.arrays[k] = {1.0 + k, 2.0 + k, 3.0 + k};
+    sizeStationArrays(context, 2);
+    for (int k = 0; k < stationArrays::count; ++k)
+        EXPECT_EQ(context.arrays[k], (std::vector<double>{1.0 + k, 2.0 + k}));
+    freeRunArrays(context);
+    EXPECT_EQ(context.arrays.size(), 0u);
+}

@@ -1,1 +1,144 @@
+#include "errors.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+#include "dates.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sorrelby;
+
+TEST(StationReader, TokensLineEndsAndTheEndOfTheFile)
+{
+    TempDir dir;
+    // A bare CR separates, LF ends lines, extra values are left for the next read, Ctrl-Z ends all.
+    auto path = dir.write("A.TXT", "1\r2 5. .5\n\n  -3e2\t7\r\nlast line\r\n9\x1a" "8 8 8\r\n");
+    stationReader reader(path);
+    EXPECT_EQ(reader.readWhole(), 1);
+    EXPECT_EQ(reader.readWhole(), 2);
+    EXPECT_EQ(reader.readReal(), 5.0);
+    EXPECT_EQ(reader.readReal(), 0.5);
+    EXPECT_EQ(reader.readReal(), -300.0);
+    reader.skipLine();
+    EXPECT_EQ(reader.readLine(), "last line");
+    EXPECT_EQ(reader.readWhole(), 9);
+    EXPECT_TRUE(reader.seekEof());
+    EXPECT_EQ(reader.readWhole(), 0); // asked for after the end
+    EXPECT_EQ(reader.readReal(), 0.0);
+    std::string rest;
+    EXPECT_FALSE(reader.readLineInto(rest));
+}
+
+TEST(StationReader, InvalidTokensNameTheFileAndLine)
+{
+    TempDir dir;
+    auto path = dir.write("B.TXT", "x\r\ny\r\n5 1 2012 12.5\r\n");
+    stationReader reader(path);
+    reader.skipLine();
+    reader.skipLine();
+    reader.readWhole();
+    reader.readWhole();
+    reader.readWhole();
+    try {
+        reader.readWhole();
+        FAIL() << "no error";
+    } catch (const InvalidNumberError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
+    }
+    EXPECT_THROW(stationReader(dir.file("MISSING.TXT")), StationFileError);
+}
+
+TEST(StationReader, ElevationAfterTheThirdEquals)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* text;
+        double elevation;
+    };
+    const Case cases[] = {
+        {"three values", "S = 40.85 W = 96.65 E = 357\r\n", 357},
+        {"number at the line end", "S = 40.85 W = 96.65 E =\t612.5\r\nx\r\n", 612.5},
+        {"two values only", "S = 40.85 W = 96.65\r\nE = 5\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readStationElevation(dir.write("E.TXT", c.text)), c.elevation);
+    }
+    EXPECT_THROW(readStationElevation(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n")), InvalidNumberError);
+}
+
+TEST(StationReader, FirstDateMustBeACalendarDate)
+{
+    TempDir dir;
+    stationReader good(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 3, 2012)})));
+    EXPECT_EQ(readFirstDate(good), dayNumber(2012, 5, 3));
+
+    auto path = dir.write("F.TXT", stationText("40", "100", "300", {dayLine(2, 30, 1990)}));
+    stationReader bad(path);
+    try {
+        readFirstDate(bad);
+        FAIL() << "no error";
+    } catch (const StationFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot read \"" + path + "\": 2/30/1990 on line 4 is not a calendar date");
+    }
+    for (auto [m, d, y] : {std::tuple{13, 1, 2012}, {4, 31, 2012}, {2, 29, 2013}, {1, 1, 0}, {1, 1, 10000}})
+        EXPECT_FALSE(isCalendarDate(y, m, d));
+    EXPECT_TRUE(isCalendarDate(2012, 2, 29));
+}
+
+TEST(StationReader, AlignmentFindsTheStartDayOrTheDayBefore)
+{
+    TempDir dir;
+    auto text = stationText("40", "100", "300", mayDays(1, 5));
+    struct Case {
+        const char* name;
+        int startDay;
+        int nextDay; // day of May the next read returns
+    };
+    const Case cases[] = {
+        {"start date on the first line", 1, 1},
+        {"day before found first", 3, 3},
+        {"start date in the middle", 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stationReader reader(dir.write("A.TXT", text));
+        alignStationFile(reader, dayNumber(2012, 5, c.startDay));
+        EXPECT_EQ(readDate(reader).day, c.nextDay);
+    }
+
+    // After the day before, the next line is taken without a check.
+    stationReader gap(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 2, 2012), dayLine(5, 9, 2012)})));
+    alignStationFile(gap, dayNumber(2012, 5, 3));
+    EXPECT_EQ(readDate(gap).day, 9);
+
+    auto errorOf = [&](const std::string& name, std::vector<std::string> days, int startDay) {
+        auto path = dir.write(name, stationText("40", "100", "300", days));
+        stationReader reader(path);
+        try {
+            alignStationFile(reader, dayNumber(2012, 5, startDay));
+        } catch (const FieldError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(errorOf("N.TXT", mayDays(10, 12), 3), "\"" + dir.file("N.TXT") + "\" holds neither the start date 5/3/2012 nor the day before it");
+    auto ending = mayDays(1, 2);
+    ending.push_back("");
+    ending.push_back("");
+    EXPECT_EQ(errorOf("E.TXT", ending, 3), "\"" + dir.file("E.TXT") + "\" ends on 5/2/2012, the day before the start date 5/3/2012");
+}
+
+TEST(StationFolder, ListsTxtFilesInByteOrder)
+{
+    TempDir dir;
+    for (const char* name : {"b.txt", "A.TXT", "c.Txt", ".hidden.txt", "notes.csv", "txt", "d.txt.bak"})
+        dir.write(std::string("w/") + name, "x");
+    dir.makeFolder("w/folder.txt");
+    std::filesystem::create_symlink(dir.file("w/b.txt"), dir.file("w/link.TXT"));
+    std::filesystem::create_symlink(dir.file("w/gone"), dir.file("w/broken.txt"));
+    EXPECT_EQ(listStationFiles(dir.folder() + "w/"), (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.TXT"}));
+    EXPECT_THROW(listStationFiles(dir.folder() + "missing/"), SorrelbyError);
+}

@@ -1,1 +1,124 @@
+#include "errors.h"
+#include "run_context.h"
+#include "station_fixtures.h"
+#include "station_file.h"
+#include "station_selection.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sorrelby;
+
+TEST(Distance, WorkedDistances)
+{
+    struct Case {
+        const char* name;
+        double lat, lon, stationLat, stationLon;
+        double miles;
+    };
+    const Case cases[] = {
+        {"one degree north and east", 40, -100, 41, -100.0 + 0, 69.169},
+        {"half a degree each way", 40, -100, 40.5, -99.5, 43.507},
+        {"one degree west", 40, -100, 40, -101, 52.986},
+    };
+    // The first case's station is at longitude 100 W in its file, i.e. -100.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(distanceInMile(c.lat, c.lon, c.stationLat, c.stationLon), c.miles, 0.0005);
+    }
+    EXPECT_EQ(distanceInMile(40, -100, 40, -100), 0.001);
+    EXPECT_EQ(distanceInMile(40.1, -100.2, 42, -101), distanceInMile(42, -101, 40.1, -100.2));
+}
+
+TEST(Distance, SortKeepsTiesInListOrder)
+{
+    std::vector<stationRec> stations = {{"C", "/", 5}, {"A", "/", 3}, {"B", "/", 5}, {"D", "/", 1}, {"E", "/", 3}};
+    sortAllStations(stations);
+    std::string order;
+    for (const auto& s : stations)
+        order += s.fileName;
+    EXPECT_EQ(order, "DAECB");
+}
+
+namespace {
+
+struct SelectionFixture : ::testing::Test {
+    TempDir dir;
+    runContext context;
+
+    void SetUp() override
+    {
+        context.weatherFolder = dir.makeFolder("weather");
+        context.fieldLatitude = 40;
+        context.fieldLongitude = -100;
+    }
+    void station(const std::string& name, const std::string& text) { dir.write("weather/" + name, text); }
+    void station(const std::string& name, const std::string& lat, const std::string& lonWest)
+    {
+        station(name, stationText(lat, lonWest, "300", mayDays(1, 3)));
+    }
+    std::string select()
+    {
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+        context.weatherHeaders.clear();
+        selectNearStations(context);
+        std::string names;
+        for (const auto& s : context.nearStations)
+            names += s.fileName + " ";
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(SelectionFixture, KeepsStationsWithinTheLimitNearestFirst)
+{
+    station("A.TXT", "40.5", "99.5");   // 43.507 miles
+    station("B.TXT", "40", "101");      // 52.986 miles: outside 50
+    station("C.TXT", "40", "100");      // the field itself: 0.001
+    station("D.TXT", "40.2", "100");    // about 13.8
+    station("E.TXT", "40.3", "100");    // about 20.7
+    EXPECT_EQ(select(), "C.TXT D.TXT E.TXT A.TXT ");
+    EXPECT_EQ(context.nearCount, 4);
+    EXPECT_EQ(context.usedCount, 3);
+    EXPECT_EQ(context.nearStations[0].distance, 0.001);
+    EXPECT_EQ(context.nearStations[0].folder, context.weatherFolder);
+    EXPECT_NEAR(context.nearStations[3].distance, 43.507, 0.0005);
+
+    context.maxDistance = 0; // every distance is at least 0.001
+    EXPECT_EQ(select(), "");
+    EXPECT_EQ(context.usedCount, 0);
+}
+
+TEST_F(SelectionFixture, AStationExactlyAtTheLimitCounts)
+{
+    station("A.TXT", "40.5", "99.5");
+    context.maxDistance = distanceInMile(40, -100, 40.5, -99.5);
+    EXPECT_EQ(select(), "A.TXT ");
+    EXPECT_EQ(context.usedCount, 1);
+    context.maxDistance = std::nextafter(context.maxDistance, 0.0);
+    EXPECT_EQ(select(), "");
+}
+
+TEST_F(SelectionFixture, TiesKeepTheListingOrder)
+{
+    station("b.txt", "40.1", "100");
+    station("A.TXT", "40.1", "100");
+    station("C.TXT", "40", "100");
+    EXPECT_EQ(select(), "C.TXT A.TXT b.txt ");
+    EXPECT_EQ(context.usedCount, 3);
+}
+
+TEST_F(SelectionFixture, HeadersThatCannotBeReadAreSkipped)
+{
+    station("COMMA.TXT", crlf({"S Latitude = 40.1, Longitude = 100 Elevation = 3", "x", "x"}));
+    station("NOEQ.TXT", crlf({"no position here", "Latitude = 40 Longitude = 100", "x"}));
+    station("ONE.TXT", crlf({"S Latitude = 40.2", "Longitude = 100", "x"})); // longitude on line 2
+    station("ENDS.TXT", crlf({"S Latitude = 40.3", "nothing else"}));
+    station("EMPTY.TXT", "");
+    station("GOOD.TXT", "40.4", "100");
+    std::filesystem::create_directory(dir.file("weather/DIR.TXT"));
+    EXPECT_EQ(select(), "ONE.TXT GOOD.TXT ");
+    EXPECT_EQ(context.usedCount, 2);
+}
