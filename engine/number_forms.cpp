@@ -160,63 +160,80 @@ bool parseWhole(std::string_view token, int& value)
 
 bool parseReal(std::string_view token, double& value)
 {
-    std::size_t i = 0;
+    const char* p = token.data();
+    const char* const end = p + token.size();
     bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-        negative = token[i++] == '-';
-    std::size_t numberStart = i;
-    int intDigits = 0;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    const char* numberStart = p;
+    std::uint64_t mantissa = 0;
+    int significantDigits = 0; // digits from the first non-zero one on
+    int droppedDigits = 0;     // integer digits past 19 significant ones, not in the mantissa
+    int digits = 0;
     int fractionDigits = 0;
-    int leadingZeros = 0; // of the significant part, to tell overflow from underflow
-    bool seenNonZero = false;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-        ++intDigits;
-        if (token[i] != '0')
-            seenNonZero = true;
-        else if (!seenNonZero)
-            ++leadingZeros;
-    }
-    if (i < token.size() && token[i] == '.') {
-        ++i;
-        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-            ++fractionDigits;
-            if (token[i] != '0')
-                seenNonZero = true;
-            else if (!seenNonZero)
-                ++leadingZeros;
+    auto takeDigit = [&](char c, bool inFraction) {
+        ++digits;
+        if (c != '0' || significantDigits > 0) {
+            if (significantDigits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+                if (inFraction)
+                    ++fractionDigits;
+            } else if (!inFraction) {
+                ++droppedDigits;
+            }
+            ++significantDigits;
+        } else if (inFraction) {
+            ++fractionDigits; // leading zeros of the fraction still shift the value
         }
+    };
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        takeDigit(*p, false);
+    if (p < end && *p == '.') {
+        ++p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            takeDigit(*p, true);
     }
-    if (intDigits + fractionDigits == 0)
+    if (digits == 0)
         return false;
     long long exponent = 0;
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool negativeExponent = false;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-            negativeExponent = token[i++] == '-';
-        std::size_t exponentStart = i;
-        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+        if (p < end && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        const char* exponentStart = p;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
             if (exponent < 100000)
-                exponent = exponent * 10 + (token[i] - '0');
-        if (i == exponentStart)
+                exponent = exponent * 10 + (*p - '0');
+        if (p == exponentStart)
             return false;
         if (negativeExponent)
             exponent = -exponent;
     }
-    if (i != token.size())
+    if (p != end)
         return false;
 
     double parsed = 0;
-    auto result = std::from_chars(token.data() + numberStart, token.data() + token.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too small for a double is zero; too large is no number.
-        long long decimalExponent = intDigits - leadingZeros + exponent;
-        if (!seenNonZero || decimalExponent <= 0)
+    long long decimalExponent = exponent - fractionDigits + droppedDigits;
+    if (mantissa == 0) {
+        parsed = 0;
+    } else if (significantDigits <= 15 && decimalExponent >= -22 && decimalExponent <= 22) {
+        // Both operands are exact, so one rounding gives the correctly rounded value.
+        static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        double m = static_cast<double>(mantissa);
+        parsed = decimalExponent < 0 ? m / exact[-decimalExponent] : m * exact[decimalExponent];
+    } else {
+        auto result = std::from_chars(numberStart, end, parsed);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too small for a double is zero; too large is no number.
+            long long magnitude = significantDigits + decimalExponent - (significantDigits > 19 ? significantDigits - 19 : 0);
+            if (magnitude > 0)
+                return false;
             parsed = 0;
-        else
+        } else if (result.ec != std::errc() || result.ptr != end) {
             return false;
-    } else if (result.ec != std::errc() || result.ptr != token.data() + token.size()) {
-        return false;
+        }
     }
     if (!std::isfinite(parsed))
         return false;

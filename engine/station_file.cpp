@@ -160,7 +160,17 @@ bool stationReader::findEquals(bool acrossLines)
 
 std::string_view stationReader::readToken()
 {
-    if (seekEof())
+    // Skip separators inside the buffer without a call per character; seekEof handles refills.
+    const char* data = m_buffer.data();
+    while (m_pos < m_end) {
+        unsigned char c = static_cast<unsigned char>(data[m_pos]);
+        if (c >= 33 || c == ctrlZ)
+            break;
+        if (c == '\n')
+            ++m_line;
+        ++m_pos;
+    }
+    if ((m_pos >= m_end || static_cast<unsigned char>(data[m_pos]) == ctrlZ) && seekEof())
         return {};
     std::size_t start = m_pos;
     for (;;) {
