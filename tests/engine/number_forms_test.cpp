@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 
 using namespace sorrelby;
 
@@ -111,7 +113,31 @@ TEST(NumberForms, RealTokens)
         }
     }
     double negativeZero = 1;
+    EXPECT_TRUE(parseReal("1.7976931348623157e308", negativeZero));
+    EXPECT_FALSE(parseReal("1.7976931348623159e308", negativeZero));
+    ASSERT_TRUE(parseReal("4.9e-324", negativeZero));
+    EXPECT_GT(negativeZero, 0);
     ASSERT_TRUE(parseReal("-0.0", negativeZero));
     EXPECT_TRUE(std::signbit(negativeZero));
     EXPECT_EQ(fixedForm(negativeZero, 1), "-0.0");
+}
+
+TEST(NumberForms, RealTokensRoundCorrectly)
+{
+    // The short-number fast path must agree with the library's correctly rounded conversion.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t digits = random() % 10000000000000000000ull;
+        int length = static_cast<int>(random() % 20) + 1;
+        std::string text = std::to_string(digits).substr(0, static_cast<std::size_t>(length));
+        std::size_t dot = random() % (text.size() + 1);
+        text.insert(dot, ".");
+        if (random() % 3 == 0)
+            text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        double value = -1;
+        ASSERT_TRUE(parseReal(text, value)) << text;
+        ASSERT_EQ(value, expected) << text;
+    }
 }
