@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errors.h"
 #include "run_window.h"
 
 #include <chrono>
@@ -10,6 +11,8 @@
 namespace sorrelby {
 
 class fieldListBook;
+class fieldSource;
+struct runContext;
 
 /// A field of a list run that an error abandoned.
 struct fieldFailure {
@@ -24,30 +27,76 @@ struct runEnvironment {
     const fieldListBook* book = nullptr;
     /// The clock of the remaining-time estimate; tests inject their own.
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    /// List mode lookups from another source than `book` (the command line's CSV list); when set,
+    /// it is used instead of the workbook.
+    fieldSource* fields = nullptr;
+    /// Told after every field the run counts (done so far, its name, its failure or null); optional.
+    std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
 };
+
+/// A distance or coordinate text that the run cannot convert to a number.
+class RunInputError : public SorrelbyError {
+public:
+    using SorrelbyError::SorrelbyError;
+};
+
+/// The fixed texts a run shows.
+inline constexpr const char* noWeatherFilesMessage = "No Tessaly weather files available";
+inline constexpr const char* noCoopFilesMessage = "No COOP weather files available";
+inline constexpr const char* singleFieldDoneMessage = "It is done";
+/// "<count> fields were processed", the same wording for 0 and 1.
+std::string fieldsProcessedMessage(int count);
+
+/// The distance text as a whole decimal number (sign and digits, 32-bit); throws RunInputError.
+int readWholeNumber(const std::string& text);
+/// A coordinate text as a decimal number with the given decimal mark; throws RunInputError.
+double readDecimalNumber(const std::string& text, const std::string& decimalMark);
+
+/// The remaining-time value text of an estimate in minutes: minutes, ":" and two-digit seconds, the
+/// seconds rounded with halves to even; seconds that round to 60 carry into the minutes ("1:00").
+std::string timeLeftText(double minutes);
 
 /// The processing run that "Process..." starts, over a runWindow.
 class processingRun {
 public:
+    using clock = std::chrono::steady_clock;
+
     processingRun(runWindow& window, runEnvironment environment);
 
-    /// The whole run, from reading the inputs to the end message.
+    /// The whole run, from reading the inputs to the end message. A distance or coordinate text that
+    /// is no number (RunInputError) and, in single-field mode, the field's error are thrown after the
+    /// window is restored, without an end message: the window shows what() as an error.
     void BitBtn1Click();
     /// "Abort": asks the run to stop before the next field.
     void BitBtn5Click() { m_stopRequested = true; }
 
     bool active() const { return m_active; }
-    /// Fields abandoned by an error in the last run, in the order met.
+    /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
+    /// whose error ended the run).
     const std::vector<fieldFailure>& failures() const { return m_failures; }
     int processedCount() const { return m_processedCount; }
+    /// Ticked items counted at the start of the last run.
+    int checkedCount() const { return m_checkedCount; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    /// Updates the remaining-time display from the fields done so far; the value shown never goes up.
+    void trackTime(int total, int remaining, clock::time_point start, clock::time_point now);
 
 private:
+    void runList(runContext& context);
+    void runSingleField(runContext& context);
+    void endRun(runContext& context, bool withMessage);
+
     runWindow& m_window;
     runEnvironment m_environment;
     bool m_stopRequested = false;
     bool m_active = false;
     int m_processedCount = 0;
     std::vector<fieldFailure> m_failures;
+    int m_checkedCount = 0;
+    int m_remainingCount = 0;
+    clock::time_point m_startTime;
+    double m_bestEstimate = 100000.0;
 };
 
 } // namespace sorrelby

@@ -1,0 +1,31 @@
+#include "field_source.h"
+
+#include "field_list_book.h"
+
+#include <algorithm>
+
+namespace sorrelby {
+
+workbookFieldSource::workbookFieldSource(const fieldListBook& book, std::string decimalMark)
+    : m_book(book)
+    , m_decimalMark(std::move(decimalMark))
+{
+}
+
+std::optional<int> workbookFieldSource::findFieldRow(int, const std::string& fieldName)
+{
+    return m_book.findFieldRow(fieldName, m_decimalMark);
+}
+
+std::pair<double, double> workbookFieldSource::readFieldCoordinates(int row)
+{
+    return m_book.readFieldCoordinates(row, m_decimalMark);
+}
+
+void sortAsCheckList(std::vector<std::string>& names)
+{
+    // std::string compares as unsigned bytes, which for UTF-8 is code point order.
+    std::stable_sort(names.begin(), names.end());
+}
+
+} // namespace sorrelby

@@ -1,0 +1,289 @@
+#include "processing_run.h"
+
+#include "field_list_book.h"
+#include "field_source.h"
+#include "number_forms.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <cmath>
+#include <optional>
+
+namespace sorrelby {
+
+namespace {
+
+    double roundHalfToEven(double x)
+    {
+        double whole = std::floor(x);
+        double rest = x - whole;
+        if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
+            whole += 1;
+        return whole;
+    }
+
+    /// Sets a flag for the time of a scope, whatever way the scope is left.
+    class activeScope {
+    public:
+        explicit activeScope(bool& flag)
+            : m_flag(flag)
+        {
+            m_flag = true;
+        }
+        ~activeScope() { m_flag = false; }
+
+    private:
+        bool& m_flag;
+    };
+
+    /// The lookups of a list run when no other source is given: the window's workbook.
+    class noFieldList : public fieldSource {
+    public:
+        std::optional<int> findFieldRow(int, const std::string&) override
+        {
+            throw SorrelbyError("no field list workbook is open");
+        }
+        std::pair<double, double> readFieldCoordinates(int) override
+        {
+            throw SorrelbyError("no field list workbook is open");
+        }
+    };
+
+    std::string joinFailures(const std::vector<fieldFailure>& failures)
+    {
+        std::string text;
+        for (const auto& failure : failures) {
+            if (!text.empty())
+                text += '\n';
+            text += failure.fieldName + ": " + failure.reason;
+        }
+        return text;
+    }
+
+} // namespace
+
+std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
+
+int readWholeNumber(const std::string& text)
+{
+    int value = 0;
+    if (!parseWhole(text, value))
+        throw RunInputError(quote(text) + " is not a valid whole number");
+    return value;
+}
+
+double readDecimalNumber(const std::string& text, const std::string& decimalMark)
+{
+    std::string token = text;
+    bool valid = true;
+    if (!decimalMark.empty() && decimalMark != ".") {
+        // Only the regional mark separates the decimals; a "." is then no part of a number.
+        if (token.find('.') != std::string::npos)
+            valid = false;
+        else if (auto at = token.find(decimalMark); at != std::string::npos)
+            token.replace(at, decimalMark.size(), ".");
+    }
+    double value = 0;
+    if (!valid || !parseReal(token, value) || !std::isfinite(value))
+        throw RunInputError(quote(text) + " is not a valid decimal number");
+    return value;
+}
+
+std::string timeLeftText(double minutes)
+{
+    double wholeMinutes = std::trunc(minutes);
+    double seconds = roundHalfToEven((minutes - wholeMinutes) * 60);
+    if (seconds >= 60) { // 59.5 seconds and more: show the next minute rather than "m:60"
+        wholeMinutes += 1;
+        seconds = 0;
+    }
+    auto m = static_cast<long long>(wholeMinutes);
+    auto s = static_cast<long long>(seconds);
+    return std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);
+}
+
+processingRun::processingRun(runWindow& window, runEnvironment environment)
+    : m_window(window)
+    , m_environment(std::move(environment))
+{
+}
+
+void processingRun::trackTime(int total, int remaining, clock::time_point start, clock::time_point now)
+{
+    int done = total - remaining;
+    if (done <= 0)
+        return;
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    double estimate = static_cast<double>(elapsed) / 1000 / done * remaining / 60;
+    // More fields than were ticked at the start (ticks added during the run): nothing known is left.
+    if (estimate < 0)
+        estimate = 0;
+    if (!(estimate < m_bestEstimate))
+        return;
+    m_window.setTimeLeft(timeLeftText(estimate));
+    m_window.repaint();
+    m_bestEstimate = estimate;
+}
+
+void processingRun::BitBtn1Click()
+{
+    activeScope active(m_active);
+    m_failures.clear();
+    m_processedCount = 0;
+
+    m_window.showTimeLeft(true);
+    m_window.setTimeLeft("");
+
+    runContext context;
+    try {
+        context.maxDistance = readWholeNumber(m_window.distanceText());
+    } catch (...) {
+        m_window.showTimeLeft(false);
+        throw;
+    }
+    context.weatherFolder = folderWithSeparator(m_window.weatherFolderText());
+    context.outputFolder = folderWithSeparator(m_window.outputFolderText());
+    context.settingsFolder = m_environment.settingsFolder;
+    context.decimalMark = m_environment.decimalMark;
+
+    // A folder that cannot be listed has no station files; its reason goes with the message.
+    std::string listingError;
+    try {
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+    } catch (const std::exception& error) {
+        listingError = error.what();
+    }
+    if (context.weatherFiles.empty()) {
+        m_window.showTimeLeft(false);
+        m_window.beep();
+        m_window.messageBox(noWeatherFilesMessage, listingError);
+        return;
+    }
+
+    if (m_window.rainfallOption()) {
+        context.rainfallFolder = folderWithSeparator(m_window.rainfallFolderText());
+        listingError.clear();
+        try {
+            context.rainfallFiles = listStationFiles(context.rainfallFolder);
+        } catch (const std::exception& error) {
+            listingError = error.what();
+        }
+        if (context.rainfallFiles.empty()) {
+            m_window.beep();
+            m_window.messageBox(noCoopFilesMessage, listingError);
+        }
+    }
+    // Read for every field as its step is reached, so a change between fields is seen.
+    context.rainfallOption = [this] { return m_window.rainfallOption(); };
+    context.modelOption = [this] { return m_window.modelOption(); };
+
+    int items = m_window.itemCount();
+    m_checkedCount = 0;
+    for (int i = 0; i < items; ++i)
+        if (m_window.itemChecked(i))
+            ++m_checkedCount;
+
+    m_window.setProgressMaximum(items);
+    m_window.setProgressPosition(0);
+    m_window.showProgress(true);
+    m_window.showAbort(true);
+    m_window.enableProcess(false);
+
+    m_startTime = m_environment.now();
+    m_processedCount = 0;
+    m_bestEstimate = 100000.0;
+    m_stopRequested = false;
+
+    try {
+        if (m_window.listMode())
+            runList(context);
+        else
+            runSingleField(context);
+    } catch (...) {
+        endRun(context, false);
+        throw;
+    }
+    endRun(context, true);
+}
+
+void processingRun::runList(runContext& context)
+{
+    std::optional<workbookFieldSource> workbook;
+    noFieldList none;
+    fieldSource* source = m_environment.fields;
+    if (!source && m_environment.book)
+        source = &workbook.emplace(*m_environment.book, m_environment.decimalMark);
+    if (!source)
+        source = &none;
+
+    // The bound is taken once; items are read one by one as the loop reaches them.
+    int items = m_window.itemCount();
+    for (int i = 0; i < items; ++i) {
+        std::optional<fieldFailure> failure;
+        context.fieldName.clear();
+        try {
+            m_window.processEvents();
+            if (m_stopRequested)
+                break;
+            m_window.setProgressPosition(i);
+            if (!m_window.itemChecked(i))
+                continue;
+            context.fieldName = m_window.itemText(i);
+            auto row = source->findFieldRow(i, context.fieldName);
+            if (!row)
+                continue;
+            auto [latitude, longitude] = source->readFieldCoordinates(*row);
+            context.fieldLatitude = latitude;
+            context.fieldLongitude = longitude;
+            processField(context);
+        } catch (const std::exception& error) {
+            // The field is abandoned and still counted; its reason goes into the report.
+            m_failures.push_back({ context.fieldName, error.what() });
+            failure = m_failures.back();
+        }
+        ++m_processedCount;
+        m_remainingCount = m_checkedCount - m_processedCount;
+        trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
+        if (m_environment.fieldProcessed)
+            m_environment.fieldProcessed(m_processedCount, context.fieldName, failure ? &*failure : nullptr);
+    }
+}
+
+void processingRun::runSingleField(runContext& context)
+{
+    std::string latitudeText = m_window.latitudeText();
+    std::string longitudeText = m_window.longitudeText();
+    context.fieldLatitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
+    context.fieldLongitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
+    context.fieldName = latitudeText + ", " + longitudeText;
+    try {
+        processField(context);
+    } catch (const std::exception& error) {
+        m_failures.push_back({ context.fieldName, error.what() });
+        throw;
+    }
+    if (m_environment.fieldProcessed)
+        m_environment.fieldProcessed(1, context.fieldName, nullptr);
+}
+
+void processingRun::endRun(runContext& context, bool withMessage)
+{
+    freeRunArrays(context);
+    m_window.enableProcess(true);
+    m_window.showAbort(false);
+    context.weatherFiles.clear();
+    context.weatherFiles.shrink_to_fit();
+    context.rainfallFiles.clear();
+    context.rainfallFiles.shrink_to_fit();
+    m_window.showProgress(false);
+    m_window.showTimeLeft(false);
+    if (!withMessage)
+        return;
+    m_window.beep();
+    if (m_window.listMode())
+        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures));
+    else
+        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures));
+}
+
+} // namespace sorrelby

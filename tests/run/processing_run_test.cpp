@@ -1,0 +1,461 @@
+#include "field_source.h"
+#include "processing_run.h"
+#include "recording_window.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+using namespace sorrelby;
+using std::chrono::seconds;
+
+namespace {
+
+std::string stationFile(const std::string& name, const std::string& latitude, const std::string& westLongitude,
+    int firstDay = 1)
+{
+    std::vector<std::string> lines = {
+        name + " Lat= " + latitude + " Long= " + westLongitude + " Elev= 300",
+        "Month\tDay\tYear\tDOY\tTmax\tTmin\tRH\tWndSpd\tSoil_T\tsolar\tPrecip\tETr",
+        "\t\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm",
+    };
+    for (int day = firstDay; day <= 5; ++day)
+        lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) +
+                        " 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0");
+    return crlf(lines);
+}
+
+/// A weather folder of three stations near 40 N, 100 W, an empty output folder and a settings folder.
+struct runFixture {
+    TempDir dir;
+    std::string weather = dir.makeFolder("weather");
+    std::string output = dir.makeFolder("out");
+    std::string settings = dir.makeFolder("settings");
+    recordingWindow window;
+    memoryFieldSource fields;
+    runEnvironment environment;
+
+    runFixture()
+    {
+        dir.write("weather/A.TXT", stationFile("A", "40.1", "100.0"));
+        dir.write("weather/B.TXT", stationFile("B", "40.0", "100.2"));
+        dir.write("weather/C.TXT", stationFile("C", "39.8", "100.1", 2));
+        window.weatherFolder = dir.path().string() + "/weather";
+        window.outputFolder = dir.path().string() + "/out";
+        environment.settingsFolder = settings;
+        environment.fields = &fields;
+    }
+
+    /// Ten fields near the stations, named F0 to F9, all in the list and the source.
+    void tenFields(std::initializer_list<int> ticked)
+    {
+        for (int i = 0; i < 10; ++i) {
+            std::string name = "F" + std::to_string(i);
+            fields.rows.push_back({ name, 40.0 + i * 0.01, -100.0 });
+            window.items.push_back({ name, std::find(ticked.begin(), ticked.end(), i) != ticked.end() });
+        }
+    }
+
+    std::vector<std::string> outputs() const { return dir.list("out"); }
+};
+
+} // namespace
+
+TEST(ProcessingRun, TenItemsThreeTicked)
+{
+    runFixture f;
+    f.tenFields({ 1, 4, 8 });
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F1.txt", "F4.txt", "F8.txt" }));
+    EXPECT_EQ(f.window.count("setProgressMaximum(10)"), 1);
+    EXPECT_EQ(f.window.count("processEvents"), 10);
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "3 fields were processed");
+    EXPECT_EQ(f.window.messages[0].second, "");
+    EXPECT_EQ(run.processedCount(), 3);
+    EXPECT_EQ(run.checkedCount(), 3);
+    EXPECT_TRUE(run.failures().empty());
+    EXPECT_FALSE(run.active());
+
+    // The window before the loop and after it, in the order of the run.
+    const auto& ops = f.window.operations;
+    std::vector<std::string> start(ops.begin(), ops.begin() + 7);
+    EXPECT_EQ(start, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "setProgressMaximum(10)",
+                         "setProgressPosition(0)", "showProgress(1)", "showAbort(1)", "enableProcess(0)" }));
+    std::vector<std::string> last(ops.end() - 6, ops.end());
+    EXPECT_EQ(last, (std::vector<std::string>{ "enableProcess(1)", "showAbort(0)", "showProgress(0)", "showTimeLeft(0)",
+                        "beep", "messageBox(3 fields were processed)" }));
+    // Every item's position is set, ticked or not; the run reads each tick as it reaches the item.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(f.window.count("setProgressPosition(" + std::to_string(i) + ")"), i == 0 ? 2 : 1) << i;
+}
+
+TEST(ProcessingRun, CountsAsTheListRunDoes)
+{
+    struct listCase {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> items; // name and tick; "far" has no station in range
+        const char* message;
+        std::vector<std::string> files;
+        std::vector<std::string> failed;
+    };
+    const listCase cases[] = {
+        { "an empty list", {}, "0 fields were processed", {}, {} },
+        { "nothing ticked", { { "F1", false }, { "F2", false } }, "0 fields were processed", {}, {} },
+        { "a name not in the list is skipped and not counted", { { "F1", true }, { "missing", true } },
+            "1 fields were processed", { "F1.txt" }, {} },
+        { "a field without stations in range is counted, no file", { { "far", true }, { "F2", true } },
+            "2 fields were processed", { "F2.txt" }, {} },
+        { "a coordinate error abandons the field, counted and reported", { { "nolat", true }, { "F3", true } },
+            "2 fields were processed", { "F3.txt" }, { "nolat: the latitude cell of row 3 is empty" } },
+        { "a name that is no file name fails in the engine", { { "a/b", true }, { "F1", true } },
+            "2 fields were processed", { "F1.txt" }, { "a/b" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runFixture f;
+        f.fields.rows = { { "F1", 40.0, -100.0 }, { "F2", 40.01, -100.0 }, { "nolat", NAN, -100.0 },
+            { "F3", 40.02, -100.0 }, { "far", 0.0, 0.0 }, { "a/b", 40.0, -100.0 } };
+        for (const auto& [name, ticked] : c.items)
+            f.window.items.push_back({ name, ticked });
+        processingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(f.outputs(), c.files);
+        ASSERT_EQ(f.window.messages.size(), 1u);
+        EXPECT_EQ(f.window.messages[0].first, c.message);
+        ASSERT_EQ(run.failures().size(), c.failed.size());
+        for (std::size_t i = 0; i < c.failed.size(); ++i) {
+            std::string line = run.failures()[i].fieldName + ": " + run.failures()[i].reason;
+            EXPECT_EQ(line.substr(0, c.failed[i].size()), c.failed[i]);
+        }
+        if (!c.failed.empty()) {
+            EXPECT_EQ(f.window.messages[0].second.substr(0, c.failed[0].size()), c.failed[0]);
+        }
+    }
+}
+
+TEST(ProcessingRun, FailureReportListsEveryAbandonedField)
+{
+    runFixture f;
+    f.fields.rows = { { "bad1", NAN, 0 }, { "ok", 40.0, -100.0 }, { "bad2", NAN, 0 } };
+    f.window.items = { { "bad1", true }, { "ok", true }, { "bad2", true } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "3 fields were processed");
+    EXPECT_EQ(f.window.messages[0].second,
+        "bad1: the latitude cell of row 1 is empty\nbad2: the latitude cell of row 3 is empty");
+}
+
+TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
+{
+    runFixture f;
+    f.tenFields({ 0, 1, 2, 3, 4 });
+    processingRun run(f.window, f.environment);
+    f.fields.onLookup = [&](const std::string& name) {
+        if (name == "F1")
+            run.BitBtn5Click();
+    };
+    run.BitBtn1Click();
+
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.txt", "F1.txt" }));
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
+    EXPECT_EQ(f.window.count("processEvents"), 3);
+    EXPECT_EQ(f.window.count("enableProcess(1)"), 1);
+
+    // A new run starts with the flag cleared.
+    f.fields.onLookup = nullptr;
+    f.window.messages.clear();
+    run.BitBtn1Click();
+    EXPECT_EQ(f.window.messages.at(0).first, "5 fields were processed");
+}
+
+TEST(ProcessingRun, AbortClickedAmongTheEventsStopsBeforeTheNextItem)
+{
+    runFixture f;
+    f.tenFields({ 0, 1, 2, 3, 4, 5 });
+    processingRun run(f.window, f.environment);
+    f.window.onEvents = [&](int earlier) {
+        if (earlier == 3)
+            run.BitBtn5Click();
+    };
+    run.BitBtn1Click();
+    EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
+}
+
+TEST(ProcessingRun, OptionsAreReadForEveryField)
+{
+    runFixture f;
+    f.tenFields({ 0, 1, 2 });
+    // The model option flips after the first field, as a click between fields would.
+    int asked = 0;
+    f.window.modelAnswer = [&] { return ++asked == 1; };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.txt", "F2.txt" }));
+}
+
+TEST(ProcessingRun, SingleField)
+{
+    runFixture f;
+    f.window.list = false;
+    f.window.model = true;
+    f.window.items = { { "F1", true } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "40, -100.wth" }));
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "It is done");
+    EXPECT_EQ(f.window.count("processEvents"), 0);
+    EXPECT_TRUE(f.window.timeLeftTexts == std::vector<std::string>{ "" });
+    EXPECT_EQ(f.window.count("setProgressMaximum(1)"), 1);
+    EXPECT_EQ(f.window.count("setProgressPosition(0)"), 1);
+}
+
+TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
+{
+    runFixture f;
+    f.window.list = false;
+    f.window.latitude = "40,05";
+    f.window.longitude = "-100";
+    f.environment.decimalMark = ",";
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.outputs(), (std::vector<std::string>{ "40,05, -100.txt" }));
+    std::string content = f.dir.read("out/40,05, -100.txt");
+    EXPECT_EQ(content.substr(0, content.find(", Elev")), "40,05, -100, Lat(deg)=40,05, Long(deg)=-100");
+
+    // With the comma as the mark, a point makes no number.
+    runFixture g;
+    g.window.list = false;
+    g.window.latitude = "40.05";
+    g.environment.decimalMark = ",";
+    processingRun other(g.window, g.environment);
+    try {
+        other.BitBtn1Click();
+        FAIL() << "no error";
+    } catch (const RunInputError& error) {
+        EXPECT_STREQ(error.what(), "\"40.05\" is not a valid decimal number");
+    }
+}
+
+TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
+{
+    struct singleCase {
+        const char* name;
+        std::string latitude;
+        bool removeOutput;
+        const char* message;
+        bool fieldFailure;
+    };
+    const singleCase cases[] = {
+        { "a latitude that is no number", "4O", false, "\"4O\" is not a valid decimal number", false },
+        { "an output folder that is gone", "40", true, "", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runFixture f;
+        f.window.list = false;
+        f.window.latitude = c.latitude;
+        if (c.removeOutput)
+            std::filesystem::remove(f.dir.path() / "out");
+        processingRun run(f.window, f.environment);
+        std::string what;
+        try {
+            run.BitBtn1Click();
+        } catch (const SorrelbyError& error) {
+            what = error.what();
+        }
+        ASSERT_FALSE(what.empty());
+        if (*c.message)
+            EXPECT_EQ(what, c.message);
+        else
+            EXPECT_NE(what.find(f.dir.path().string() + "/out/"), std::string::npos) << what;
+        EXPECT_EQ(run.failures().size(), c.fieldFailure ? 1u : 0u);
+        // Restored as at the end of a run, without a beep or an end message.
+        const auto& ops = f.window.operations;
+        std::vector<std::string> last(ops.end() - 4, ops.end());
+        EXPECT_EQ(last, (std::vector<std::string>{ "enableProcess(1)", "showAbort(0)", "showProgress(0)",
+                            "showTimeLeft(0)" }));
+        EXPECT_TRUE(f.window.messages.empty());
+        EXPECT_EQ(f.window.count("beep"), 0);
+        EXPECT_FALSE(run.active());
+    }
+}
+
+TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
+{
+    for (const char* text : { "abc", "50.5", "", "99999999999", " 50" }) {
+        SCOPED_TRACE(text);
+        runFixture f;
+        f.tenFields({ 1 });
+        f.window.distance = text;
+        processingRun run(f.window, f.environment);
+        try {
+            run.BitBtn1Click();
+            FAIL() << "no error";
+        } catch (const RunInputError& error) {
+            EXPECT_EQ(std::string(error.what()), "\"" + std::string(text) + "\" is not a valid whole number");
+        }
+        EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+TEST(ProcessingRun, DistanceLimitsTheStations)
+{
+    runFixture f;
+    f.fields.rows = { { "near", 40.1, -100.0 } };
+    f.window.items = { { "near", true } };
+    f.window.distance = "0";
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_TRUE(f.outputs().empty());
+    EXPECT_EQ(f.window.messages.at(0).first, "1 fields were processed");
+}
+
+TEST(ProcessingRun, NoWeatherFiles)
+{
+    struct folderCase {
+        const char* name;
+        bool exists;
+    };
+    for (const auto& c : { folderCase { "an empty folder", true }, folderCase { "a folder that is not there", false } }) {
+        SCOPED_TRACE(c.name);
+        runFixture f;
+        f.tenFields({ 1 });
+        f.dir.makeFolder("empty");
+        f.window.weatherFolder = f.dir.path().string() + (c.exists ? "/empty" : "/gone");
+        processingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+        EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)",
+                                           "beep", "messageBox(No Tessaly weather files available)" }));
+        // A folder that cannot be listed says why in the details.
+        EXPECT_EQ(f.window.messages.at(0).second.empty(), c.exists);
+        EXPECT_TRUE(f.outputs().empty());
+    }
+}
+
+TEST(ProcessingRun, NoCoopFilesWarnsAndGoesOn)
+{
+    runFixture f;
+    f.tenFields({ 2 });
+    f.window.rainfall = true;
+    f.window.model = true;
+    f.dir.makeFolder("rain");
+    f.window.rainfallFolder = f.dir.path().string() + "/rain";
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.window.messages.size(), 2u);
+    EXPECT_EQ(f.window.messages[0].first, "No COOP weather files available");
+    EXPECT_EQ(f.window.messages[1].first, "1 fields were processed");
+    EXPECT_EQ(f.window.count("beep"), 2);
+    // No COOP station in range ends the field after its interpolated file: no model file.
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F2.txt" }));
+}
+
+TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
+{
+    runFixture f;
+    f.tenFields({ 0, 1, 2, 3 });
+    std::deque<int> readings = { 0, 60, 90, 150, 200 }; // seconds: the start, then after each field
+    auto origin = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
+    f.environment.now = [&] {
+        auto at = origin + seconds(readings.front());
+        readings.pop_front();
+        return at;
+    };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_TRUE(readings.empty());
+    EXPECT_EQ(f.window.timeLeftTexts, (std::vector<std::string>{ "", "3:00", "1:30", "0:50", "0:00" }));
+    EXPECT_EQ(f.window.count("repaint"), 4);
+}
+
+TEST(ProcessingRun, TrackTimeNeverGoesUp)
+{
+    recordingWindow window;
+    processingRun run(window, runEnvironment {});
+    auto start = std::chrono::steady_clock::time_point {};
+    using std::chrono::milliseconds;
+    run.trackTime(11, 10, start, start + milliseconds(6600)); // 6.6 s * 10 / 60 = 1.1 minutes
+    run.trackTime(11, 9, start, start + milliseconds(20000)); // 1.5 minutes: higher, nothing changes
+    run.trackTime(11, 8, start, start + milliseconds(20999)); // 20.999 / 3 * 8 / 60 = 0.9333: 0:56
+    EXPECT_EQ(window.timeLeftTexts, (std::vector<std::string>{ "1:06", "0:56" }));
+    EXPECT_EQ(window.operations, (std::vector<std::string>{ "setTimeLeft(1:06)", "repaint", "setTimeLeft(0:56)", "repaint" }));
+}
+
+TEST(ProcessingRun, TimeLeftText)
+{
+    struct textCase {
+        double minutes;
+        const char* text;
+    };
+    const textCase cases[] = {
+        { 3.0, "3:00" },
+        { 1.5, "1:30" },
+        { 150.0 / 3 * 1 / 60, "0:50" },
+        { 0.0, "0:00" },
+        { 1.1, "1:06" },
+        { 0.125, "0:08" },   // 7.5 seconds: halves go to the even neighbour
+        { 0.375, "0:22" },   // 22.5 seconds
+        { 2 + 9.0 / 60, "2:09" },
+        { 59.5 / 60, "1:00" }, // 59.5 seconds round to 60 and carry into the minutes
+        { 4 + 59.75 / 60, "5:00" },
+        { 1234.0, "1234:00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(timeLeftText(c.minutes), c.text);
+    }
+}
+
+TEST(ProcessingRun, ConversionsOfTheInputTexts)
+{
+    EXPECT_EQ(readWholeNumber("50"), 50);
+    EXPECT_EQ(readWholeNumber("-7"), -7);
+    EXPECT_EQ(readWholeNumber("+12"), 12);
+    EXPECT_EQ(readDecimalNumber("-99.5", "."), -99.5);
+    EXPECT_EQ(readDecimalNumber("40,25", ","), 40.25);
+    EXPECT_EQ(readDecimalNumber("40", ","), 40);
+    EXPECT_EQ(readDecimalNumber("1e2", "."), 100);
+    for (const char* bad : { "", "x", "40,25", "1e999", "nan", "inf" }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(readDecimalNumber(bad, "."), RunInputError);
+    }
+}
+
+TEST(ProcessingRun, FieldProcessedIsToldEveryCountedField)
+{
+    runFixture f;
+    f.fields.rows = { { "F1", 40.0, -100.0 }, { "bad", NAN, 0 } };
+    f.window.items = { { "F1", true }, { "missing", true }, { "bad", true } };
+    std::vector<std::string> told;
+    f.environment.fieldProcessed = [&](int done, const std::string& name, const fieldFailure* failure) {
+        told.push_back(std::to_string(done) + " " + name + (failure ? " failed" : ""));
+    };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_EQ(told, (std::vector<std::string>{ "1 F1", "2 bad failed" }));
+}
+
+TEST(ProcessingRun, CheckListOrder)
+{
+    std::vector<std::string> names = { "b", "B", "a", "10", "9", "A", "b", "\xc3\xa9t\xc3\xa9", "z" };
+    sortAsCheckList(names);
+    EXPECT_EQ(names, (std::vector<std::string>{ "10", "9", "A", "B", "a", "b", "b", "z", "\xc3\xa9t\xc3\xa9" }));
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "field_source.h"
+#include "processing_run.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// A runWindow that records every call it gets, inputs and operations alike, as text.
+class recordingWindow : public sorrelby::runWindow {
+public:
+    struct item {
+        std::string text;
+        bool checked = true;
+    };
+
+    std::string distance = "50";
+    std::string weatherFolder;
+    std::string rainfallFolder;
+    std::string outputFolder;
+    std::string latitude = "40";
+    std::string longitude = "-100";
+    bool rainfall = false;
+    bool model = false;
+    bool list = true;
+    std::vector<item> items;
+    /// Called inside processEvents, with the number of earlier calls.
+    std::function<void(int)> onEvents;
+    /// Called inside modelOption, which the run asks once per field that reaches the model step.
+    std::function<bool()> modelAnswer;
+
+    std::vector<std::string> calls;
+    /// Only the operations, without the reads of inputs.
+    std::vector<std::string> operations;
+    std::vector<std::string> timeLeftTexts;
+    std::vector<std::pair<std::string, std::string>> messages;
+    int eventCalls = 0;
+
+    std::string distanceText() override { return read("distanceText", distance); }
+    std::string weatherFolderText() override { return read("weatherFolderText", weatherFolder); }
+    std::string rainfallFolderText() override { return read("rainfallFolderText", rainfallFolder); }
+    std::string outputFolderText() override { return read("outputFolderText", outputFolder); }
+    std::string latitudeText() override { return read("latitudeText", latitude); }
+    std::string longitudeText() override { return read("longitudeText", longitude); }
+    bool rainfallOption() override { return read("rainfallOption", rainfall); }
+    bool modelOption() override
+    {
+        calls.push_back("modelOption");
+        return modelAnswer ? modelAnswer() : model;
+    }
+    bool listMode() override { return read("listMode", list); }
+    int itemCount() override
+    {
+        calls.push_back("itemCount");
+        return static_cast<int>(items.size());
+    }
+    std::string itemText(int index) override
+    {
+        calls.push_back("itemText(" + std::to_string(index) + ")");
+        return items.at(static_cast<std::size_t>(index)).text;
+    }
+    bool itemChecked(int index) override
+    {
+        calls.push_back("itemChecked(" + std::to_string(index) + ")");
+        return items.at(static_cast<std::size_t>(index)).checked;
+    }
+
+    void showTimeLeft(bool visible) override { operation(std::string("showTimeLeft(") + (visible ? "1" : "0") + ")"); }
+    void setTimeLeft(const std::string& text) override
+    {
+        operation("setTimeLeft(" + text + ")");
+        timeLeftTexts.push_back(text);
+    }
+    void repaint() override { operation("repaint"); }
+    void setProgressMaximum(int maximum) override { operation("setProgressMaximum(" + std::to_string(maximum) + ")"); }
+    void setProgressPosition(int position) override
+    {
+        operation("setProgressPosition(" + std::to_string(position) + ")");
+    }
+    void showProgress(bool visible) override { operation(std::string("showProgress(") + (visible ? "1" : "0") + ")"); }
+    void showAbort(bool visible) override { operation(std::string("showAbort(") + (visible ? "1" : "0") + ")"); }
+    void enableProcess(bool enabled) override
+    {
+        operation(std::string("enableProcess(") + (enabled ? "1" : "0") + ")");
+    }
+    void processEvents() override
+    {
+        operation("processEvents");
+        int earlier = eventCalls++;
+        if (onEvents)
+            onEvents(earlier);
+    }
+    void beep() override { operation("beep"); }
+    void messageBox(const std::string& text, const std::string& details) override
+    {
+        operation("messageBox(" + text + ")");
+        messages.emplace_back(text, details);
+    }
+
+    /// How often an operation was recorded.
+    int count(const std::string& name) const
+    {
+        int n = 0;
+        for (const auto& op : operations)
+            if (op == name)
+                ++n;
+        return n;
+    }
+
+private:
+    template <typename T> T read(const char* name, const T& value)
+    {
+        calls.push_back(name);
+        return value;
+    }
+    void operation(const std::string& text)
+    {
+        calls.push_back(text);
+        operations.push_back(text);
+    }
+};
+
+/// A field list held in memory, looked up by name; rows with a NaN coordinate fail like empty cells.
+class memoryFieldSource : public sorrelby::fieldSource {
+public:
+    struct row {
+        std::string name;
+        double latitude;
+        double longitude;
+    };
+    std::vector<row> rows;
+    /// Called at every coordinate lookup with the field's name (to act "during" a field).
+    std::function<void(const std::string&)> onLookup;
+
+    std::optional<int> findFieldRow(int, const std::string& fieldName) override
+    {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].name == fieldName)
+                return static_cast<int>(i);
+        return std::nullopt;
+    }
+    std::pair<double, double> readFieldCoordinates(int index) override
+    {
+        const row& r = rows.at(static_cast<std::size_t>(index));
+        if (onLookup)
+            onLookup(r.name);
+        if (std::isnan(r.latitude))
+            throw sorrelby::SorrelbyError("the latitude cell of row " + std::to_string(index + 1) + " is empty");
+        return { r.latitude, r.longitude };
+    }
+};
