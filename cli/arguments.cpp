@@ -1,0 +1,181 @@
+#include "arguments.h"
+
+#include <getopt.h>
+
+namespace sorrelby {
+
+namespace {
+
+    enum optionCode : int {
+        weatherOption = 1000,
+        outOption,
+        distanceOption,
+        rainfallOption,
+        modelOption,
+        noModelOption,
+        latOption,
+        lonOption,
+        fieldsOption,
+        selectOption,
+        listFieldsOption,
+        verboseOption,
+        beepOption,
+    };
+
+    const option longOptions[] = {
+        { "weather", required_argument, nullptr, weatherOption },
+        { "out", required_argument, nullptr, outOption },
+        { "distance", required_argument, nullptr, distanceOption },
+        { "rainfall", required_argument, nullptr, rainfallOption },
+        { "model", no_argument, nullptr, modelOption },
+        { "no-model", no_argument, nullptr, noModelOption },
+        { "lat", required_argument, nullptr, latOption },
+        { "lon", required_argument, nullptr, lonOption },
+        { "fields", required_argument, nullptr, fieldsOption },
+        { "select", required_argument, nullptr, selectOption },
+        { "list-fields", required_argument, nullptr, listFieldsOption },
+        { "verbose", no_argument, nullptr, verboseOption },
+        { "beep", no_argument, nullptr, beepOption },
+        { "help", no_argument, nullptr, 'h' },
+        { nullptr, 0, nullptr, 0 },
+    };
+
+} // namespace
+
+cliOptions parseArguments(int argc, char** argv)
+{
+    cliOptions options;
+    // getopt keeps its state in globals: start afresh for every call, and report errors ourselves.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int index = -1;
+        int code = getopt_long(argc, argv, "+:h", longOptions, &index);
+        if (code == -1)
+            break;
+        std::string value = optarg ? optarg : "";
+        switch (code) {
+        case weatherOption:
+            options.weatherFolder = value;
+            break;
+        case outOption:
+            options.outputFolder = value;
+            break;
+        case distanceOption:
+            options.distance = value;
+            break;
+        case rainfallOption:
+            options.rainfallFolder = value;
+            break;
+        case modelOption:
+            options.model = true;
+            break;
+        case noModelOption:
+            options.model = false;
+            break;
+        case latOption:
+            options.latitude = value;
+            break;
+        case lonOption:
+            options.longitude = value;
+            break;
+        case fieldsOption:
+            options.fields = value;
+            break;
+        case selectOption:
+            options.select.push_back(value);
+            break;
+        case listFieldsOption:
+            options.listFields = value;
+            break;
+        case verboseOption:
+            options.verbose = true;
+            break;
+        case beepOption:
+            options.beep = true;
+            break;
+        case 'h':
+            options.help = true;
+            break;
+        case ':':
+            throw UsageError(std::string(argv[optind - 1]) + " needs a value");
+        default:
+            throw UsageError("unknown option " + std::string(argv[optind - 1]));
+        }
+    }
+    if (optind < argc)
+        throw UsageError("unexpected argument " + std::string(argv[optind]));
+    if (options.help || !options.listFields.empty())
+        return options;
+
+    if (options.weatherFolder.empty())
+        throw UsageError("--weather DIR is required");
+    if (options.outputFolder.empty())
+        throw UsageError("--out DIR is required");
+    bool single = options.latitude || options.longitude;
+    if (single && !(options.latitude && options.longitude))
+        throw UsageError("--lat and --lon go together");
+    if (single && !options.fields.empty())
+        throw UsageError("give either --lat and --lon or --fields, not both");
+    if (!single && options.fields.empty())
+        throw UsageError("give --lat and --lon (one field) or --fields FILE (a list)");
+    if (!options.select.empty() && options.fields.empty())
+        throw UsageError("--select needs --fields");
+    return options;
+}
+
+std::string usageText()
+{
+    return R"(Usage:
+  sorrelby-cli --weather DIR --out DIR (--lat X --lon Y | --fields FILE [--select NAME]...) [options]
+  sorrelby-cli --list-fields FILE
+  sorrelby-cli --help
+
+Makes the daily weather file of each field from the nearest stations (up to three within the
+distance) of the weather folder: <field>.txt, or <field>.wth in the crop model's layout.
+
+Inputs:
+  --weather DIR       folder of the primary network's station files (*.txt, any letter case)
+  --out DIR           folder that receives the field files (it must exist)
+  --distance MILES    largest field-to-station distance, a whole number (default 50)
+  --rainfall DIR      take each field's rainfall from the COOP station files of DIR when a
+                      COOP station is among its three nearest rainfall stations
+  --model             write the model weather file <field>.wth instead of <field>.txt (default)
+  --no-model          keep the interpolated weather file <field>.txt
+
+One field:
+  --lat X --lon Y     the field's latitude and longitude in decimal degrees ("." as decimal
+                      mark, west and south negative); the field is named "X, Y" as typed
+
+A list of fields:
+  --fields FILE       a workbook (.xls or .xlsx, told by its content): names in column E from
+                      row 2, latitude in C, longitude in D, processed in sorted name order;
+                      or a CSV file: a header row, then name,latitude,longitude per row
+                      (RFC 4180 quoting), processed in file order
+  --select NAME       process only this field of the list (repeatable); default: every field
+  --list-fields FILE  print the names of the list, one per line, and exit
+
+Output:
+  --verbose           one line on stderr per field processed
+  --beep              sound the terminal bell where the window would beep
+  -h, --help          this text
+
+The end message ("N fields were processed", or "It is done" for one field) goes to stdout;
+warnings and every failed field with its reason go to stderr. On a terminal a progress line
+shows the fields done and the time left. Ctrl-C stops after the field in progress; a second
+Ctrl-C quits at once.
+
+Exit status: 0 every field succeeded, 1 a field failed or the run was stopped, 2 wrong usage
+or unusable input (a missing folder, no station files, a field list that cannot be read).
+
+Examples:
+  sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6
+  sorrelby-cli --weather samples/weather --out out --distance 80 --no-model --lat 40.5 --lon -84.1
+  sorrelby-cli --weather samples/weather --rainfall samples/rainfall --out out --fields samples/fields.xlsx
+  sorrelby-cli --weather samples/weather --out out --fields samples/fields.xlsx --select "Palmyra Bottom" --select 1207
+  sorrelby-cli --weather wx --out out --fields fields.csv --verbose
+  sorrelby-cli --list-fields samples/fields.xlsx
+)";
+}
+
+} // namespace sorrelby

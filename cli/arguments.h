@@ -1,0 +1,40 @@
+#pragma once
+
+#include "errors.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+/// Wrong use of the command line: unknown option, missing value, conflicting options.
+class UsageError : public SorrelbyError {
+public:
+    using SorrelbyError::SorrelbyError;
+};
+
+/// The command line, one option per input of the window.
+struct cliOptions {
+    bool help = false;
+    std::string listFields;           ///< --list-fields FILE
+    std::string weatherFolder;        ///< --weather DIR
+    std::string outputFolder;         ///< --out DIR
+    std::optional<std::string> rainfallFolder; ///< --rainfall DIR: the rainfall option on
+    std::string distance = "50";      ///< --distance, as typed
+    bool model = true;                ///< --model / --no-model
+    std::optional<std::string> latitude;  ///< --lat, as typed
+    std::optional<std::string> longitude; ///< --lon, as typed
+    std::string fields;               ///< --fields FILE (workbook or CSV)
+    std::vector<std::string> select;  ///< --select NAME, repeatable
+    bool verbose = false;
+    bool beep = false;
+};
+
+/// Reads the arguments; throws UsageError naming the option at fault.
+cliOptions parseArguments(int argc, char** argv);
+
+/// The --help text.
+std::string usageText();
+
+} // namespace sorrelby

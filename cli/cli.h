@@ -1,0 +1,15 @@
+#pragma once
+
+#include <iosfwd>
+
+namespace sorrelby {
+
+/// sorrelby-cli: reads the arguments, runs the processing run through a terminal runWindow and
+/// returns the exit status: 0 every field succeeded, 1 a field failed or the run was stopped,
+/// 2 wrong usage or unusable input. A progress line is drawn when err is std::cerr on a terminal.
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+/// The same, with the caller saying whether err is a terminal (for the live progress line).
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
+
+} // namespace sorrelby

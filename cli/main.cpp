@@ -1,0 +1,5 @@
+#include "cli.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) { return sorrelby::runCli(argc, argv, std::cout, std::cerr); }

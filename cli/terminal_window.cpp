@@ -1,0 +1,136 @@
+#include "terminal_window.h"
+
+#include "interrupt.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace sorrelby {
+
+namespace {
+    constexpr int barWidth = 24;
+    constexpr auto drawInterval = std::chrono::milliseconds(100);
+} // namespace
+
+terminalWindow::terminalWindow(terminalInputs inputs, terminalSettings settings, std::ostream& out,
+    std::ostream& err)
+    : m_inputs(std::move(inputs))
+    , m_settings(settings)
+    , m_out(out)
+    , m_err(err)
+{
+}
+
+void terminalWindow::showTimeLeft(bool visible)
+{
+    m_timeLeftShown = visible;
+    if (!visible)
+        m_timeLeft.clear();
+    draw(false);
+}
+
+void terminalWindow::setTimeLeft(const std::string& text)
+{
+    m_timeLeft = text;
+    draw(false);
+}
+
+void terminalWindow::repaint() { draw(false); }
+
+void terminalWindow::showProgress(bool visible)
+{
+    m_progressShown = visible;
+    if (visible)
+        draw(true);
+    else
+        clearLine();
+}
+
+void terminalWindow::processEvents()
+{
+    if (interruptHandler::requested() && m_run) {
+        m_run->BitBtn5Click();
+        if (!m_stopAnnounced) {
+            m_stopAnnounced = true;
+            error("Stopping after the field in progress (Ctrl-C again quits at once).");
+        }
+    }
+    draw(false);
+}
+
+void terminalWindow::beep()
+{
+    // The bell is a control character: only on a terminal, and only when asked for.
+    if (m_settings.beep && m_settings.progressLine)
+        m_err << '\a' << std::flush;
+}
+
+void terminalWindow::messageBox(const std::string& text, const std::string& details)
+{
+    clearLine();
+    bool warning = text == noWeatherFilesMessage || text == noCoopFilesMessage;
+    if (text == noWeatherFilesMessage)
+        m_noWeatherFiles = true;
+    (warning ? m_err : m_out) << text << '\n';
+    m_out.flush();
+    if (!details.empty())
+        m_err << details << '\n';
+    m_err.flush();
+}
+
+void terminalWindow::fieldProcessed(int done, const std::string& fieldName, const fieldFailure* failure)
+{
+    if (!m_settings.verbose)
+        return;
+    clearLine();
+    int ticked = m_run ? m_run->checkedCount() : 0;
+    m_err << done;
+    if (m_inputs.list)
+        m_err << '/' << ticked;
+    m_err << ' ' << fieldName;
+    if (failure)
+        m_err << ": failed: " << failure->reason;
+    m_err << '\n' << std::flush;
+    draw(true);
+}
+
+void terminalWindow::error(const std::string& text)
+{
+    clearLine();
+    m_err << text << '\n' << std::flush;
+    draw(true);
+}
+
+void terminalWindow::draw(bool force)
+{
+    if (!m_settings.progressLine || !m_progressShown || !m_run)
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (!force && m_lineOnScreen && now - m_lastDraw < drawInterval)
+        return;
+    m_lastDraw = now;
+
+    int done = m_run->processedCount();
+    int ticked = m_run->checkedCount();
+    int filled = ticked > 0 ? std::clamp(done * barWidth / ticked, 0, barWidth) : 0;
+    std::ostringstream line;
+    line << "\r[" << std::string(filled, '#') << std::string(barWidth - filled, '-') << "] " << done << '/'
+         << ticked;
+    if (m_timeLeftShown)
+        line << "  Time left (mm:ss): " << m_timeLeft;
+    if (m_abortShown && m_inputs.list)
+        line << "  (Ctrl-C stops)";
+    line << "\x1b[K";
+    m_err << line.str() << std::flush;
+    m_lineOnScreen = true;
+}
+
+void terminalWindow::clearLine()
+{
+    if (!m_lineOnScreen)
+        return;
+    m_err << "\r\x1b[K" << std::flush;
+    m_lineOnScreen = false;
+}
+
+} // namespace sorrelby
