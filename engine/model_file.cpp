@@ -1,1 +1,92 @@
 #include "model_file.h"
+
+#include "dates.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace sorrelby {
+
+namespace {
+
+void appendWhole(std::string& out, int value)
+{
+    char text[12];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+// The table's columns: which of the eight daily values, and with how many decimals.
+struct modelColumn {
+    int value;
+    int decimals;
+};
+constexpr modelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+
+} // namespace
+
+int GetTimeZone(double longitude)
+{
+    double hours = std::trunc(longitude / 15);
+    if (!(hours > std::numeric_limits<int>::min() && hours < std::numeric_limits<int>::max()))
+        return 0; // no longitude on earth gets here; keeps the conversion defined for any input
+    return static_cast<int>(hours);
+}
+
+void writeModelFile(runContext& context)
+{
+    const int timeZone = GetTimeZone(context.fieldLongitude);
+    const bool oneStation = context.usedCount == 1;
+    {
+        stationReader field(context.fieldTxtFile);
+        outputFile work(context.modelTempFile());
+        work.writeLine(field.readLine());
+
+        std::string line = fixedForm(context.fieldLatitude, 2);
+        line += '\t';
+        appendFixed(line, context.fieldLongitude, 2);
+        line += '\t';
+        appendFixed(line, context.fieldElevation, 0);
+        line += '\t';
+        appendWhole(line, timeZone);
+        line += "\t(Lat, long, elevation (m), timezone)";
+        work.writeLine(line);
+        work.writeLine("Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T");
+        work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
+
+        field.skipLine();
+        field.skipLine();
+        std::string& buffer = work.buffer();
+        double values[8];
+        while (!field.seekEof()) {
+            std::int64_t lineNumber = field.line();
+            stationDate date = readDate(field);
+            if (oneStation)
+                field.readWhole(); // the station's fourth whole number
+            for (double& value : values)
+                value = field.readReal();
+            field.skipLine();
+            checkedDayNumber(date, field, lineNumber);
+
+            appendWhole(buffer, date.year);
+            buffer += '\t';
+            appendWhole(buffer, dayOfYear(date.year, date.month, date.day));
+            for (const modelColumn& column : modelColumns) {
+                buffer += '\t';
+                appendFixed(buffer, values[column.value], column.decimals);
+            }
+            buffer.append("\r\n", 2);
+            work.flushIfFull();
+        }
+        work.commit();
+    }
+    replaceFile(context.modelTempFile(), context.fieldWthFile);
+    removeFile(context.fieldTxtFile);
+}
+
+} // namespace sorrelby

@@ -1,1 +1,354 @@
 #include "rainfall.h"
+
+#include "errors.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <memory>
+#include <optional>
+
+namespace sorrelby {
+
+namespace {
+
+// Decimals of the eight numbers of a day line of <field>.txt.
+constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
+constexpr int rainfallValue = 6; // index of the seventh number, the day's rainfall
+
+// Indices into the station arrays while the substitution uses them.
+enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
+
+constexpr double millimetresPerInch = 25.4;
+constexpr double rainfallBound = 300.0;
+
+void appendWhole(std::string& out, int value)
+{
+    char text[12];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+// Latitude and longitude of a rainfall-folder file. Both "=" searches stay on line 1; the longitude
+// is read from wherever the second search stopped, so a line 1 with one "=" reads it from line 2.
+std::optional<stationPosition> readRainfallHeader(const std::string& path)
+{
+    try {
+        stationReader reader(path);
+        if (!reader.findEquals(false))
+            return std::nullopt;
+        stationPosition position;
+        position.latitude = reader.readReal();
+        reader.findEquals(false);
+        position.longitude = 0 - reader.readReal();
+        return position;
+    } catch (const SorrelbyError&) {
+        return std::nullopt; // an unreadable file is simply not a rainfall station
+    }
+}
+
+// Reads one data line of a rainfall station by its kind; gives the day's rainfall in millimetres
+// (0 above the bound) and the second depth as read.
+double readStationRainfall(stationReader& reader, int kind, double& secondDepth)
+{
+    for (int i = 0; i < 4; ++i)
+        reader.readWhole(); // month, day, year and the fourth whole number
+    double rainfall = 0;
+    secondDepth = 0;
+    if (kind == 1) {
+        for (int i = 0; i < 7; ++i)
+            rainfall = reader.readReal(); // the seventh value is the precipitation in millimetres
+    } else {
+        if (kind == 2) {
+            reader.readReal();
+            reader.readReal();
+        }
+        double depth = reader.readReal();
+        secondDepth = reader.readReal();
+        rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
+    }
+    reader.skipLine();
+    return rainfall > rainfallBound ? 0 : rainfall;
+}
+
+// Copies the rest of reader's file, line by line, each line ended by CR LF.
+void copyRemainingLines(stationReader& reader, outputFile& out)
+{
+    std::string& buffer = out.buffer();
+    while (reader.readLineInto(buffer)) {
+        buffer.append("\r\n", 2);
+        out.flushIfFull();
+    }
+}
+
+} // namespace
+
+void ifCOOPstationsInMixStations(std::vector<stationRec> coopStations, std::vector<stationRec> mixStations,
+                                 bool& found)
+{
+    found = false;
+    const std::size_t mixCount = std::min<std::size_t>(mixStations.size(), 3);
+    const std::size_t coopCount = std::min<std::size_t>(coopStations.size(), 3);
+    for (std::size_t i = 0; i < mixCount; ++i)
+        for (std::size_t j = 0; j < coopCount; ++j)
+            if (mixStations[i].fileName == coopStations[j].fileName && mixStations[i].folder == coopStations[j].folder)
+                found = true;
+}
+
+rainfallOutcome selectRainfallStations(runContext& context)
+{
+    context.coopStations.clear();
+    context.mixStations.clear();
+    if (context.rainfallHeaders.size() != context.rainfallFiles.size())
+        context.rainfallHeaders.assign(context.rainfallFiles.size(), std::nullopt);
+
+    for (std::size_t i = 0; i < context.rainfallFiles.size(); ++i) {
+        auto& header = context.rainfallHeaders[i];
+        if (!header)
+            header = readRainfallHeader(context.rainfallFolder + context.rainfallFiles[i]);
+        if (!*header)
+            continue;
+        double distance;
+        try {
+            distance = distanceInMile(context.fieldLatitude, context.fieldLongitude, (*header)->latitude,
+                                      (*header)->longitude);
+        } catch (const SorrelbyError&) {
+            continue;
+        }
+        if (!(distance > context.maxDistance))
+            context.coopStations.push_back({context.rainfallFiles[i], context.rainfallFolder, distance});
+    }
+    if (context.coopStations.empty())
+        return rainfallOutcome::noCoopStation;
+
+    sortAllStations(context.coopStations);
+    const std::size_t coopCount = std::min<std::size_t>(context.coopStations.size(), 3);
+    const std::size_t primaryCount =
+        std::min(static_cast<std::size_t>(std::max(context.usedCount, 0)), context.nearStations.size());
+    context.mixStations.assign(context.nearStations.begin(), context.nearStations.begin() + primaryCount);
+    context.mixStations.insert(context.mixStations.end(), context.coopStations.begin(),
+                               context.coopStations.begin() + coopCount);
+    sortAllStations2(context.mixStations);
+
+    const std::size_t rainfallStations = std::min<std::size_t>(context.mixStations.size(), 3);
+    if (context.arrays.size() != rainfallStations)
+        sizeStationArrays(context, rainfallStations);
+
+    bool found = false;
+    ifCOOPstationsInMixStations(context.coopStations, context.mixStations, found);
+    return found ? rainfallOutcome::substitute : rainfallOutcome::note;
+}
+
+int rainfallFileKind(const stationRec& station, const std::string& weatherFolder)
+{
+    if (station.folder == weatherFolder)
+        return 1;
+    stationReader reader(station.path());
+    reader.skipLine();
+    // Search line 2 for the marker as it streams by; no prefix of "T-High" recurs inside it.
+    static constexpr char marker[] = "T-High";
+    constexpr int markerLength = sizeof marker - 1;
+    int matched = 0;
+    for (;;) {
+        int c = reader.readChar();
+        if (c < 0 || c == '\n')
+            return 3;
+        if (c == marker[matched])
+            ++matched;
+        else
+            matched = c == marker[0] ? 1 : 0;
+        if (matched == markerLength)
+            return 2;
+    }
+}
+
+void substituteRainfall(runContext& context)
+{
+    const std::size_t count = std::min<std::size_t>(context.mixStations.size(), 3);
+    if (count == 0)
+        throw FieldError("no rainfall station was chosen for " + quote(context.fieldTxtFile));
+    if (context.arrays.size() != count)
+        sizeStationArrays(context, count);
+    const int n = static_cast<int>(count);
+    const std::vector<stationRec>& stations = context.mixStations;
+    auto& arrays = context.arrays;
+    const bool oneStation = context.usedCount == 1;
+
+    // 1. Every rainfall station's kind and first date; the common start is the latest of these.
+    std::array<int, 3> kinds {};
+    std::array<std::unique_ptr<stationReader>, 3> readers;
+    std::int32_t commonStart = 0;
+    for (int k = 0; k < n; ++k) {
+        kinds[k] = rainfallFileKind(stations[k], context.weatherFolder);
+        readers[k] = std::make_unique<stationReader>(stations[k].path());
+        std::int32_t first = readFirstDate(*readers[k]);
+        commonStart = k == 0 ? first : std::max(commonStart, first);
+    }
+
+    std::string startText;
+    std::string endText;
+    outputFile temp(context.tempFile());
+    {
+        // 2. Lines 1 to 3 of <field>.txt and its first day.
+        stationReader field(context.fieldTxtFile);
+        std::string lineOne = field.readLine();
+        std::string labelLine = field.readLine();
+        std::string unitLine = field.readLine();
+        auto noDayLine = [&] {
+            return FieldError(quote(context.fieldTxtFile) + " has no day line from " + dateText(commonStart) + " on");
+        };
+        auto dayLine = field.tell();
+        if (field.seekEof())
+            throw noDayLine();
+        std::int64_t firstLine = field.line();
+        std::int32_t firstDay = checkedDayNumber(readDate(field), field, firstLine);
+        field.seek(dayLine);
+
+        // 3. Line 1 names the rainfall stations; lines 2 and 3 stay.
+        lineOne += "; Rainfall data interpolated from ";
+        appendWhole(lineOne, n);
+        lineOne += " stations: ";
+        for (int k = 0; k < n; ++k) {
+            lineOne += stations[k].fileName;
+            lineOne += ", ";
+            appendFixed(lineOne, stations[k].distance, 1);
+            lineOne += "miles; ";
+        }
+        temp.writeLine(lineOne);
+        temp.writeLine(labelLine);
+        temp.writeLine(unitLine);
+
+        // 4. Day lines before the common start keep their rainfall.
+        std::string& buffer = temp.buffer();
+        if (firstDay >= commonStart) {
+            commonStart = firstDay;
+        } else {
+            while (!field.seekEof()) {
+                std::int64_t line = field.line();
+                stationDate date = readDate(field);
+                std::int32_t day = checkedDayNumber(date, field, line);
+                appendWhole(buffer, date.month);
+                buffer += '\t';
+                appendWhole(buffer, date.day);
+                buffer += '\t';
+                appendWhole(buffer, date.year);
+                field.readLineInto(buffer);
+                buffer.append("\r\n", 2);
+                temp.flushIfFull();
+                if (day >= commonStart - 1)
+                    break;
+            }
+        }
+        // 5. Start text.
+        startText = dateText(commonStart);
+        auto lineStart = field.tell();
+        if (field.seekEof())
+            throw noDayLine();
+        field.seek(lineStart);
+
+        // 6. Every station stands before its line for the common start.
+        for (int k = 0; k < n; ++k)
+            alignStationFile(*readers[k], commonStart);
+
+        // 7. Weights by inverse distance squared, summed in station order.
+        double total = 0;
+        for (int k = 0; k < n; ++k) {
+            double r = 1 / stations[k].distance;
+            arrays[rawWeightArray][k] = r * r;
+            total += arrays[rawWeightArray][k];
+        }
+        for (int k = 0; k < n; ++k)
+            arrays[weightArray][k] = arrays[rawWeightArray][k] / total;
+
+        // 8. Day loop: lines of all files paired by position from the common start.
+        bool replaced = false;
+        stationDate lastDate;
+        for (;;) {
+            stationDate date;
+            int fourth = 0;
+            double values[8];
+            try {
+                for (int k = 0; k < n; ++k)
+                    arrays[rainfallArray][k] = readStationRainfall(*readers[k], kinds[k], arrays[secondDepthArray][k]);
+                date = readDate(field);
+                if (oneStation)
+                    fourth = field.readWhole();
+                for (double& value : values)
+                    value = field.readReal();
+                field.skipLine();
+            } catch (const InvalidNumberError& error) {
+                // The day that failed and every later line keep their rainfall.
+                field.seek(lineStart);
+                if (!replaced)
+                    throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from " +
+                                     startText + ": " + error.what());
+                break;
+            }
+            double rainfall = 0;
+            for (int k = 0; k < n; ++k)
+                rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
+            values[rainfallValue] = rainfall;
+
+            appendWhole(buffer, date.month);
+            buffer += '\t';
+            appendWhole(buffer, date.day);
+            buffer += '\t';
+            appendWhole(buffer, date.year);
+            if (oneStation) {
+                buffer += '\t';
+                appendWhole(buffer, fourth);
+            }
+            for (int v = 0; v < 8; ++v) {
+                buffer += '\t';
+                appendFixed(buffer, values[v], dayValueDecimals[v]);
+            }
+            buffer.append("\r\n", 2);
+            temp.flushIfFull();
+            replaced = true;
+            lastDate = date;
+
+            lineStart = field.tell();
+            bool ended = false;
+            for (int k = 0; k < n && !ended; ++k)
+                ended = readers[k]->seekEof();
+            if (ended || field.seekEof()) {
+                field.seek(lineStart);
+                break;
+            }
+        }
+        // 9. End text: the last day whose rainfall was replaced.
+        endText = dateText(lastDate);
+
+        // 10. The rest of <field>.txt as it stands.
+        copyRemainingLines(field, temp);
+    }
+    for (auto& reader : readers)
+        reader.reset();
+    temp.commit();
+
+    // 11. The final content, with the period on line 1, replaces <field>.txt in one rename.
+    stationReader work(context.tempFile());
+    outputFile result(context.fieldTxtFile);
+    result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
+    copyRemainingLines(work, result);
+    result.commit();
+}
+
+void noteNoCloserCoopStations(runContext& context)
+{
+    {
+        stationReader field(context.fieldTxtFile);
+        outputFile temp(context.tempFile());
+        temp.writeLine(field.readLine() +
+                       ". No COOP stations are closer than the three Tessaly stations already selected.");
+        copyRemainingLines(field, temp);
+        temp.commit();
+    }
+    replaceFile(context.tempFile(), context.fieldTxtFile);
+}
+
+} // namespace sorrelby

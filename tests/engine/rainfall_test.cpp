@@ -1,1 +1,699 @@
+#include "dates.h"
+#include "errors.h"
+#include "rainfall.h"
+#include "run_context.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sorrelby;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct date {
+    int month, day, year;
+};
+
+/// Consecutive dates from first to last, both included.
+std::vector<date> dates(date first, date last)
+{
+    std::vector<date> out;
+    for (auto n = dayNumber(first.year, first.month, first.day); n <= dayNumber(last.year, last.month, last.day); ++n) {
+        date d {};
+        civilFromDays(n, d.year, d.month, d.day);
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::string mdy(const date& d, const std::string& separator)
+{
+    return std::to_string(d.month) + separator + std::to_string(d.day) + separator + std::to_string(d.year);
+}
+
+/// A day line of <field>.txt as the interpolation writes it, with the given rainfall text.
+std::string fieldDay(const date& d, const std::string& rainfall = "9.9")
+{
+    return mdy(d, "\t") + "\t25.3\t10.1\t65\t3.2\t15.100\t20.460\t" + rainfall + "\t5.2";
+}
+
+/// Weather-kind day lines whose precipitation is the day of the month, so pairings show in the result.
+std::vector<std::string> weatherDays(date first, date last)
+{
+    std::vector<std::string> lines;
+    for (const date& d : dates(first, last))
+        lines.push_back(dayLine(d.month, d.day, d.year, "20 10 50 2 15 20 " + std::to_string(d.day) + " 3"));
+    return lines;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+    return lines;
+}
+
+std::string shortest(double value)
+{
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+const std::string fieldLineOne = "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=300, interpolated from 3 stations: "
+                                 "P1.TXT, 5.0miles; P2.TXT, 8.0miles; P3.TXT, 12.0miles";
+const std::string label = "Month\tDay\tYear\tTmax\tTmin\tRH\tWndSpd\tSoil_T\tsolar\tPrecip\tETr";
+const std::string units = "\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm";
+const std::string tHighLabel = "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSnow";
+const std::string plainLabel = "Month Day Year DOY Precip Snow";
+const std::string noteText = ". No COOP stations are closer than the three Tessaly stations already selected.";
+
+struct RainfallFixture : ::testing::Test {
+    TempDir dir;
+    runContext context;
+
+    void SetUp() override
+    {
+        context.weatherFolder = dir.makeFolder("weather");
+        context.rainfallFolder = dir.makeFolder("rain");
+        context.outputFolder = dir.makeFolder("out");
+        context.settingsFolder = dir.makeFolder("settings");
+        context.fieldName = "F";
+        context.fieldLatitude = 40;
+        context.fieldLongitude = -100;
+        context.fieldTxtFile = context.outputFolder + "F.txt";
+        context.fieldWthFile = context.outputFolder + "F.wth";
+        context.usedCount = 3;
+    }
+
+    /// Writes <field>.txt in the two/three-station layout; returns its content.
+    std::string writeField(const std::vector<std::string>& days)
+    {
+        std::vector<std::string> lines = {fieldLineOne, label, units};
+        lines.insert(lines.end(), days.begin(), days.end());
+        std::string text = crlf(lines);
+        dir.write("out/F.txt", text);
+        return text;
+    }
+    std::string writeFieldDays(date first, date last)
+    {
+        std::vector<std::string> days;
+        for (const date& d : dates(first, last))
+            days.push_back(fieldDay(d));
+        return writeField(days);
+    }
+    void weather(const std::string& name, const std::vector<std::string>& days)
+    {
+        dir.write("weather/" + name, stationText("40", "100", "300", days));
+    }
+    /// A rainfall-folder file with the given label line.
+    void rain(const std::string& name, const std::string& labelLine, const std::vector<std::string>& days,
+              const std::string& latitude = "40.1")
+    {
+        std::vector<std::string> lines = {"GAUGE  Latitude = " + latitude + "  Longitude = 100  Elevation = 244",
+                                          labelLine, "in in"};
+        lines.insert(lines.end(), days.begin(), days.end());
+        dir.write("rain/" + name, crlf(lines));
+    }
+    stationRec primary(const std::string& name, double distance) { return {name, context.weatherFolder, distance}; }
+    stationRec coop(const std::string& name, double distance) { return {name, context.rainfallFolder, distance}; }
+
+    std::vector<std::string> output() { return splitLines(dir.read("out/F.txt")); }
+    std::string errorOf(void (*step)(runContext&))
+    {
+        try {
+            step(context);
+        } catch (const SorrelbyError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+} // namespace
+
+// ---- Selection ----------------------------------------------------------------------------------
+
+TEST_F(RainfallFixture, SelectionOutcomes)
+{
+    // COOP gauges due north of the field; their distances come from their headers.
+    auto coopAt = [&](double latitude) { return distanceInMile(40, -100, latitude, -100); };
+    const double tieLatitude = 40 + 12 / 69.17;
+    const double tie = coopAt(tieLatitude);
+    const double nearer = 40 + 11.9 / 69.17;
+    ASSERT_LT(coopAt(nearer), 12);
+
+    struct Case {
+        const char* name;
+        std::vector<double> primaries;
+        std::vector<double> coopLatitudes;
+        double maxDistance;
+        rainfallOutcome outcome;
+        std::vector<std::string> mixed; // the whole mixed list, nearest first
+    };
+    const Case cases[] = {
+        {"no COOP station in range", {5, 8, 12}, {41}, 50, rainfallOutcome::noCoopStation, {}},
+        {"a COOP station tied with the third primary stays behind it", {5, 8, tie}, {tieLatitude}, 50,
+         rainfallOutcome::note, {"P1", "P2", "P3", "C1"}},
+        {"a COOP station at 11.9 miles", {5, 8, 12}, {nearer}, 50, rainfallOutcome::substitute,
+         {"P1", "P2", "C1", "P3"}},
+        {"one primary and one COOP station", {5}, {nearer}, 50, rainfallOutcome::substitute, {"P1", "C1"}},
+        {"two primaries and the three nearest of four COOP stations", {5, 30},
+         {40 + 3 / 69.17, 40 + 25 / 69.17, 40 + 10 / 69.17, 40 + 20 / 69.17}, 50, rainfallOutcome::substitute,
+         {"C1", "P1", "C3", "C4", "P2"}},
+        {"a COOP station exactly at the limit", {5, 8, tie}, {tieLatitude}, tie, rainfallOutcome::note,
+         {"P1", "P2", "P3", "C1"}},
+        {"a COOP station a hair beyond the limit", {5, 8, tie}, {tieLatitude}, std::nextafter(tie, 0.0),
+         rainfallOutcome::noCoopStation, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.nearStations.clear();
+        for (std::size_t i = 0; i < c.primaries.size(); ++i)
+            context.nearStations.push_back(primary("P" + std::to_string(i + 1), c.primaries[i]));
+        context.nearStations.push_back(primary("P9", 40)); // in range but beyond usedCount
+        context.nearCount = static_cast<int>(context.nearStations.size());
+        context.usedCount = static_cast<int>(c.primaries.size());
+        context.rainfallFiles.clear();
+        context.rainfallHeaders.clear();
+        for (std::size_t i = 0; i < c.coopLatitudes.size(); ++i) {
+            std::string name = "C" + std::to_string(i + 1);
+            rain(name, plainLabel, {}, shortest(c.coopLatitudes[i]));
+            context.rainfallFiles.push_back(name);
+        }
+        context.maxDistance = c.maxDistance;
+        context.arrays = {};
+
+        EXPECT_EQ(selectRainfallStations(context), c.outcome);
+        std::vector<std::string> mixed;
+        for (const auto& s : context.mixStations) {
+            mixed.push_back(s.fileName);
+            EXPECT_EQ(s.folder, s.fileName[0] == 'P' ? context.weatherFolder : context.rainfallFolder);
+        }
+        EXPECT_EQ(mixed, c.mixed);
+        if (c.outcome != rainfallOutcome::noCoopStation) {
+            EXPECT_EQ(context.arrays.size(), std::min<std::size_t>(c.mixed.size(), 3));
+        }
+    }
+}
+
+TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
+{
+    rain("GOOD.TXT", plainLabel, {});
+    dir.write("rain/NOEQ.TXT", crlf({"GAUGE  Latitude 40.1  Longitude 100", "x = 40.1 = 100", "in in"}));
+    // The "=" searches stay on line 1: a longitude on line 2 is not found.
+    dir.write("rain/LINE2.TXT", crlf({"GAUGE  Latitude = 40.1", "Longitude = 100", "in in"}));
+    dir.write("rain/COMMA.TXT", crlf({"GAUGE  Latitude = 40.1,  Longitude = 100", "x", "y"}));
+    dir.makeFolder("rain/DIR.TXT");
+    context.rainfallFiles = {"MISSING.TXT", "NOEQ.TXT", "LINE2.TXT", "COMMA.TXT", "DIR.TXT", "GOOD.TXT"};
+    context.nearStations = {primary("P1", 5), primary("P2", 8), primary("P3", 12)};
+    context.usedCount = 3;
+    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::substitute);
+    ASSERT_EQ(context.coopStations.size(), 1u);
+    EXPECT_EQ(context.coopStations[0].fileName, "GOOD.TXT");
+    EXPECT_NEAR(context.coopStations[0].distance, 6.917, 0.001);
+
+    // The headers are read once per run; the next field measures its own distances from them.
+    std::filesystem::remove(dir.file("rain/GOOD.TXT"));
+    context.fieldLatitude = 45;
+    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::noCoopStation);
+    context.fieldLatitude = 40.1;
+    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::substitute);
+    EXPECT_LT(context.coopStations.at(0).distance, 0.01);
+
+    // A run that started with the option off has no rainfall files.
+    context.rainfallFiles.clear();
+    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::noCoopStation);
+    EXPECT_TRUE(context.mixStations.empty());
+}
+
+TEST(RainfallSelection, CoopStationsAmongTheThreeNearest)
+{
+    const stationRec c1 {"C1.TXT", "/rain/", 1}, c2 {"C2.TXT", "/rain/", 2}, c3 {"C3.TXT", "/rain/", 3},
+        c4 {"C4.TXT", "/rain/", 4};
+    const stationRec p1 {"P1.TXT", "/weather/", 1}, p2 {"P2.TXT", "/weather/", 2}, p3 {"P3.TXT", "/weather/", 3};
+    struct Case {
+        const char* name;
+        std::vector<stationRec> coop;
+        std::vector<stationRec> mixed;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a COOP station third", {c1}, {p1, p2, c1}, true},
+        {"a COOP station fourth", {c1}, {p1, p2, p3, c1}, false},
+        {"only the first three COOP stations count", {c1, c2, c3, c4}, {c4}, false},
+        {"file names compared with their letter case", {c1}, {{"c1.txt", "/rain/", 1}}, false},
+        {"same name in another folder", {c1}, {{"C1.TXT", "/weather/", 1}}, false},
+        {"folders compared exactly", {c1}, {{"C1.TXT", "/Rain/", 1}}, false},
+        {"no COOP station", {}, {p1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool found = !c.found;
+        ifCOOPstationsInMixStations(c.coop, c.mixed, found);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
+TEST_F(RainfallFixture, FileKinds)
+{
+    std::string rainFolder = context.rainfallFolder;
+    std::string sameFolderOtherCase = dir.folder() + "WEATHER/";
+    struct Case {
+        const char* name;
+        std::string folder;
+        std::string weatherFolder;
+        std::string fileText; // "" writes no file
+        int kind;
+    };
+    const Case cases[] = {
+        {"the weather folder, never opened", context.weatherFolder, context.weatherFolder, "", 1},
+        {"the same folder text in both places", rainFolder, rainFolder, "", 1},
+        {"the same folder in another letter case", context.weatherFolder, sameFolderOtherCase,
+         crlf({"x = 1 = 2", tHighLabel, "F F in in"}), 2},
+        {"T-High in line 2", rainFolder, context.weatherFolder, crlf({"x = 1 = 2", tHighLabel, "y"}), 2},
+        {"T-High at the end of line 2 without line end", rainFolder, context.weatherFolder, "x = 1 = 2\r\nab T-T-High",
+         2},
+        {"a lower-case h", rainFolder, context.weatherFolder, crlf({"x = 1 = 2", "Month Day T-high Precip", "y"}), 3},
+        {"the marker on line 1 or 3 only", rainFolder, context.weatherFolder,
+         crlf({"T-High = 1 = 2", plainLabel, "T-High"}), 3},
+        {"a file of one line", rainFolder, context.weatherFolder, "x = 1 = 2", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(c.folder + "K.TXT");
+        if (!c.fileText.empty())
+            dir.write(c.folder.substr(dir.folder().size()) + "K.TXT", c.fileText);
+        EXPECT_EQ(rainfallFileKind({"K.TXT", c.folder, 1}, c.weatherFolder), c.kind);
+    }
+    std::filesystem::remove(rainFolder + "K.TXT");
+    try {
+        rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder);
+        FAIL() << "no error";
+    } catch (const StationFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
+    }
+}
+
+// ---- Substitution -------------------------------------------------------------------------------
+
+TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
+{
+    // A from the day before the common start, B on it, C from earlier: the common start is 5/1/2010.
+    std::vector<std::string> a, b, c;
+    for (const date& d : dates({4, 30, 2010}, {9, 30, 2010}))
+        a.push_back(dayLine(d.month, d.day, d.year, "20 10 50 2 15 20 10 3"));
+    for (const date& d : dates({5, 1, 2010}, {9, 30, 2010}))
+        b.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    for (const date& d : dates({4, 25, 2010}, {9, 30, 2010}))
+        c.push_back(mdy(d, " ") + " 1 0 0");
+    weather("A.TXT", a);
+    rain("B.TXT", tHighLabel, b);
+    rain("C.TXT", plainLabel, c);
+    std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
+    context.mixStations = {primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5)};
+
+    substituteRainfall(context);
+
+    auto lines = output();
+    auto old = splitLines(before);
+    ASSERT_EQ(lines.size(), old.size());
+    EXPECT_EQ(lines[0], fieldLineOne +
+                            "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
+                            "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
+    EXPECT_EQ(lines[1], label);
+    EXPECT_EQ(lines[2], units);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
+    // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
+    EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
+    EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+
+    // The work file keeps the new content without the period; nothing else is left in the output folder.
+    auto work = splitLines(dir.read("settings/temp.~"));
+    EXPECT_EQ(work[0] + " for the period from 5/1/2010 to 9/30/2010", lines[0]);
+    EXPECT_EQ(std::vector<std::string>(work.begin() + 1, work.end()), std::vector<std::string>(lines.begin() + 1, lines.end()));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+}
+
+TEST_F(RainfallFixture, RainfallOfOneDayByKind)
+{
+    struct Source {
+        char kind; // 'w' weather kind, 't' four-value kind, 'p' plain kind
+        double distance;
+        const char* values; // the precipitation, or the depths P and Q in inches and what follows them
+    };
+    struct Case {
+        const char* name;
+        Source a, b;
+        const char* rainfall;
+    };
+    const Case cases[] = {
+        {"weights 0.8 and 0.2", {'w', 1, "10"}, {'w', 2, "20"}, "12.0"},
+        {"inches, the second depth at one tenth", {'t', 3, "0.5 2.0"}, {'p', 3, "0.5 2.0"}, "17.8"},
+        {"over 300 mm counts 0 and keeps its weight", {'w', 1, "10"}, {'p', 2, "99.99 0"}, "8.0"},
+        {"four-value kind over 300 mm", {'t', 1, "99.99 0"}, {'w', 1, "10"}, "5.0"},
+        {"300 stays", {'w', 1, "300"}, {'w', 1, "300"}, "300.0"},
+        {"300.1 counts 0", {'w', 1, "300.1"}, {'w', 1, "10"}, "5.0"},
+        {"values after the depths are ignored", {'p', 1, "0.5 2.0 99 99"}, {'t', 1, "0.5 2.0 99"}, "17.8"},
+        {"negative rainfall is taken as read", {'w', 1, "-1"}, {'w', 1, "-3"}, "-2.0"},
+    };
+    context.usedCount = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.mixStations.clear();
+        const std::pair<std::string, Source> sources[] = {{"A.TXT", c.a}, {"B.TXT", c.b}};
+        for (const auto& [name, source] : sources) {
+            std::filesystem::remove(context.weatherFolder + name);
+            std::filesystem::remove(context.rainfallFolder + name);
+            std::vector<std::string> days;
+            for (const date& d : dates({5, 1, 2010}, {5, 2, 2010})) {
+                if (source.kind == 'w')
+                    days.push_back(dayLine(d.month, d.day, d.year, std::string("20 10 50 2 15 20 ") + source.values + " 3"));
+                else if (source.kind == 't')
+                    days.push_back(mdy(d, "\t") + "\t1\t80\t60\t" + source.values);
+                else
+                    days.push_back(mdy(d, " ") + " 1 " + source.values);
+            }
+            if (source.kind == 'w') {
+                weather(name, days);
+                context.mixStations.push_back(primary(name, source.distance));
+            } else {
+                rain(name, source.kind == 't' ? tHighLabel : plainLabel, days);
+                context.mixStations.push_back(coop(name, source.distance));
+            }
+        }
+        writeFieldDays({5, 1, 2010}, {5, 2, 2010});
+        substituteRainfall(context);
+        auto lines = output();
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/2/2010"));
+        EXPECT_EQ(lines[3], fieldDay({5, 1, 2010}, c.rainfall));
+        EXPECT_EQ(lines[4], fieldDay({5, 2, 2010}, c.rainfall));
+    }
+}
+
+TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
+{
+    // Two equidistant weather-kind stations whose rainfall is the day of the month: a replaced line
+    // shows the mean of the two days paired with it; "9.9" is the rainfall the interpolation wrote.
+    auto withBlankEnd = weatherDays({5, 1, 2010}, {5, 4, 2010});
+    withBlankEnd.insert(withBlankEnd.end(), {"", "   ", ""});
+    auto lacking = weatherDays({5, 1, 2010}, {5, 4, 2010});
+    lacking.erase(lacking.begin() + 1);
+    auto badToken = weatherDays({5, 1, 2010}, {5, 4, 2010});
+    badToken[2] = "5 3 2010 1 20 10 50 2 15 20 x 3";
+
+    std::vector<std::string> laterStart(45, "9.9");
+    for (int day = 15; day <= 20; ++day)
+        laterStart.push_back(std::to_string(day) + ".0");
+
+    struct Case {
+        const char* name;
+        date fieldFirst, fieldLast;
+        std::vector<std::string> a, b;
+        std::vector<std::string> rainfall; // per day line of the result
+        const char* period;
+    };
+    const Case cases[] = {
+        {"stations that begin later: earlier lines copied", {3, 1, 2010}, {4, 20, 2010},
+         weatherDays({4, 1, 2010}, {4, 20, 2010}), weatherDays({4, 15, 2010}, {4, 20, 2010}), laterStart,
+         "4/15/2010 to 4/20/2010"},
+        {"stations that begin earlier: the file's first day", {5, 3, 2010}, {5, 5, 2010},
+         weatherDays({5, 1, 2010}, {5, 5, 2010}), weatherDays({4, 28, 2010}, {5, 5, 2010}), {"3.0", "4.0", "5.0"},
+         "5/3/2010 to 5/5/2010"},
+        {"the file holds the day before the common start", {4, 29, 2010}, {5, 3, 2010},
+         weatherDays({4, 30, 2010}, {5, 3, 2010}), weatherDays({5, 1, 2010}, {5, 3, 2010}),
+         {"9.9", "9.9", "1.0", "2.0", "3.0"}, "5/1/2010 to 5/3/2010"},
+        {"a station that ends early", {5, 1, 2010}, {5, 6, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
+         weatherDays({5, 1, 2010}, {5, 4, 2010}), {"1.0", "2.0", "3.0", "4.0", "9.9", "9.9"}, "5/1/2010 to 5/4/2010"},
+        {"blank lines end a station", {5, 1, 2010}, {5, 6, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
+         withBlankEnd, {"1.0", "2.0", "3.0", "4.0", "9.9", "9.9"}, "5/1/2010 to 5/4/2010"},
+        {"the field's file ends first", {5, 1, 2010}, {5, 2, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
+         weatherDays({5, 1, 2010}, {5, 6, 2010}), {"1.0", "2.0"}, "5/1/2010 to 5/2/2010"},
+        {"a station lacking a day is paired by position", {5, 1, 2010}, {5, 4, 2010},
+         weatherDays({5, 1, 2010}, {5, 4, 2010}), lacking, {"1.0", "2.5", "3.5", "9.9"}, "5/1/2010 to 5/3/2010"},
+        {"a bad token ends the loop at the day before", {5, 1, 2010}, {5, 4, 2010},
+         weatherDays({5, 1, 2010}, {5, 4, 2010}), badToken, {"1.0", "2.0", "9.9", "9.9"}, "5/1/2010 to 5/2/2010"},
+    };
+    context.usedCount = 2;
+    context.mixStations = {primary("A.TXT", 3), primary("B.TXT", 3)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        weather("A.TXT", c.a);
+        weather("B.TXT", c.b);
+        auto days = dates(c.fieldFirst, c.fieldLast);
+        writeFieldDays(c.fieldFirst, c.fieldLast);
+        substituteRainfall(context);
+
+        auto lines = output();
+        ASSERT_EQ(lines.size(), 3 + days.size());
+        ASSERT_EQ(days.size(), c.rainfall.size());
+        EXPECT_EQ(lines[0], fieldLineOne + "; Rainfall data interpolated from 2 stations: A.TXT, 3.0miles; B.TXT, "
+                                           "3.0miles;  for the period from " + c.period);
+        for (std::size_t i = 0; i < days.size(); ++i)
+            EXPECT_EQ(lines[3 + i], fieldDay(days[i], c.rainfall[i]));
+    }
+}
+
+TEST_F(RainfallFixture, LinesCopiedAsTheyStand)
+{
+    // Lines before the common start get TABs between month, day and year and keep the rest as read;
+    // a day line that fails to read is copied whole with everything after it.
+    weather("A.TXT", weatherDays({5, 2, 2010}, {5, 6, 2010}));
+    weather("B.TXT", weatherDays({5, 2, 2010}, {5, 6, 2010}));
+    context.usedCount = 2;
+    context.mixStations = {primary("A.TXT", 3), primary("B.TXT", 3)};
+    writeField({"  4   30  2010 \t25.3  x  y", "5 1 2010\t25.3\t10.1", fieldDay({5, 2, 2010}),
+                "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2", "  " + fieldDay({5, 4, 2010}), "",
+                "trailing text"});
+    substituteRainfall(context);
+    auto lines = output();
+    const std::vector<std::string> expected = {"4\t30\t2010 \t25.3  x  y",
+                                               "5\t1\t2010\t25.3\t10.1",
+                                               fieldDay({5, 2, 2010}, "2.0"),
+                                               "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2",
+                                               "  " + fieldDay({5, 4, 2010}),
+                                               "",
+                                               "trailing text"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
+    EXPECT_THAT(lines[0], HasSubstr("  for the period from 5/2/2010 to 5/2/2010"));
+}
+
+TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
+{
+    const std::string weatherFolder = context.weatherFolder;
+    const std::string txt = context.fieldTxtFile;
+    auto gap = weatherDays({5, 1, 2010}, {5, 8, 2010});
+    gap.erase(gap.begin() + 3, gap.begin() + 5); // no 5/4 nor 5/5
+    auto badFirst = weatherDays({5, 1, 2010}, {5, 3, 2010});
+    badFirst[0] = "5 1 2010 1 20 10 50 2 15 20 x 3";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> a, b, fieldDays;
+        std::string message;
+    };
+    std::vector<std::string> mayField;
+    for (const date& d : dates({5, 1, 2010}, {5, 8, 2010}))
+        mayField.push_back(fieldDay(d));
+    const Case cases[] = {
+        {"a station without the common start or the day before", gap, weatherDays({5, 5, 2010}, {5, 8, 2010}),
+         mayField, "\"" + weatherFolder + "A.TXT\" holds neither the start date 5/5/2010 nor the day before it"},
+        {"a station that ends on the day before", weatherDays({5, 1, 2010}, {5, 4, 2010}),
+         weatherDays({5, 5, 2010}, {5, 8, 2010}), mayField,
+         "\"" + weatherFolder + "A.TXT\" ends on 5/4/2010, the day before the start date 5/5/2010"},
+        {"a field's file that ends before the common start", weatherDays({5, 10, 2010}, {5, 12, 2010}),
+         weatherDays({5, 10, 2010}, {5, 12, 2010}), mayField, "\"" + txt + "\" has no day line from 5/10/2010 on"},
+        {"a field's file without day lines", weatherDays({5, 1, 2010}, {5, 3, 2010}),
+         weatherDays({5, 1, 2010}, {5, 3, 2010}), {"", ""}, "\"" + txt + "\" has no day line from 5/1/2010 on"},
+        {"no day replaced", weatherDays({5, 1, 2010}, {5, 3, 2010}), badFirst, mayField,
+         "no rainfall could be replaced in \"" + txt + "\" from 5/1/2010: cannot read \"" + weatherFolder +
+             "B.TXT\": \"x\" on line 4 is not a number"},
+    };
+    context.usedCount = 2;
+    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        weather("A.TXT", c.a);
+        weather("B.TXT", c.b);
+        std::string before = writeField(c.fieldDays);
+        try {
+            substituteRainfall(context);
+            ADD_FAILURE() << "no error";
+        } catch (const FieldError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(dir.read("out/F.txt"), before);
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
+}
+
+// ---- Note ---------------------------------------------------------------------------------------
+
+TEST_F(RainfallFixture, TheNoteGrowsLineOneOnly)
+{
+    std::vector<std::string> days = {fieldDay({5, 1, 2010}), "  odd line  ", "", fieldDay({5, 2, 2010})};
+    std::string before = writeField(days);
+    dir.write("out/F.txt", before + "no line end");
+    noteNoCloserCoopStations(context);
+    auto lines = output();
+    auto old = splitLines(before + "no line end\r\n");
+    ASSERT_EQ(lines.size(), old.size());
+    EXPECT_EQ(lines[0], fieldLineOne + noteText);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), std::vector<std::string>(old.begin() + 1, old.end()));
+    EXPECT_FALSE(dir.exists("settings/temp.~")) << "the work file is moved onto <field>.txt";
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+}
+
+TEST_F(RainfallFixture, AWorkFolderOnAnotherFileSystem)
+{
+    // The work file is copied into the output folder first, then renamed onto <field>.txt.
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.folder().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system to try";
+    std::string pattern = "/dev/shm/sorrelby-rain-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    context.settingsFolder = pattern + "/";
+    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    noteNoCloserCoopStations(context);
+    EXPECT_EQ(output().at(0), fieldLineOne + noteText);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(context.tempFile()));
+    std::filesystem::remove_all(pattern);
+}
+
+// ---- Faults -------------------------------------------------------------------------------------
+
+TEST_F(RainfallFixture, AReadOnlyOutputFolderLosesNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    ::chmod(context.outputFolder.c_str(), 0555);
+
+    EXPECT_EQ(errorOf(substituteRainfall), "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
+    EXPECT_EQ(errorOf(noteNoCloserCoopStations), "cannot move \"" + context.tempFile() + "\" to \"" +
+                                                     context.fieldTxtFile + "\": Permission denied");
+    ::chmod(context.outputFolder.c_str(), 0755);
+    EXPECT_EQ(dir.read("out/F.txt"), before);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+}
+
+TEST_F(RainfallFixture, AWorkFileThatCannotBeWrittenLosesNothing)
+{
+    // A work folder that is a plain file fails for every user, root included.
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    context.settingsFolder = dir.write("settings-file", "x") + "/";
+
+    for (auto step : {substituteRainfall, noteNoCloserCoopStations}) {
+        EXPECT_EQ(errorOf(step), "cannot create \"" + context.tempFile() + "\": Not a directory");
+        EXPECT_EQ(dir.read("out/F.txt"), before);
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
+}
+
+// ---- Whole fields -------------------------------------------------------------------------------
+
+namespace {
+
+/// A weather-kind day line in the fixed-width layout of real station files.
+std::string fixedWidthDay(const date& d, const char* precipitation)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%5d%4d%5d%4d%7s%7s%7s%7s%7s%7s%7s%7s", d.month, d.day, d.year,
+                  dayOfYear(d.year, d.month, d.day), "20.0", "10.0", "50.0", "2.0", "15.0", "20.00", precipitation,
+                  "3.00");
+    return line;
+}
+
+} // namespace
+
+TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
+{
+    // One primary station 0.69 miles north and one four-value gauge 1.38 miles north: weights ~0.8/0.2.
+    std::vector<std::string> days;
+    for (const date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+        days.push_back(fixedWidthDay(d, "1.00"));
+    dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
+    std::vector<std::string> gauge;
+    for (const date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    rain("C.TXT", tHighLabel, gauge, "40.02");
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallOption = [] { return true; };
+    context.modelOption = [] { return false; };
+
+    processField(context);
+    ASSERT_EQ(context.usedCount, 1);
+    const std::string lineOne = "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=300, data of: A.TXT, 0.7miles; Rainfall data "
+                                "interpolated from 2 stations: A.TXT, 0.7miles; C.TXT, 1.4miles;  for the period from "
+                                "5/1/2012 to 5/2/2012";
+    // 0.8 * 1 + 0.2 * 17.78 = 4.356; the fourth whole number stays after the year.
+    EXPECT_EQ(dir.read("out/F.txt"),
+              crlf({lineOne, "Month Day Year DOY Tmax Tmin RH WndSpd Soil_T solar Precip ETr",
+                    "  oC oC % m/s oC MJ/m2 mm mm",
+                    "4\t29\t2012 120   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
+                    "4\t30\t2012 121   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
+                    "5\t1\t2012\t122\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0",
+                    "5\t2\t2012\t123\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0"}));
+
+    context.modelOption = [] { return true; };
+    processField(context);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+    EXPECT_EQ(dir.read("out/F.wth"),
+              crlf({lineOne, "40.00\t-100.00\t300\t-6\t(Lat, long, elevation (m), timezone)",
+                    "Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T",
+                    "\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC",
+                    "2012\t120\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
+                    "2012\t121\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
+                    "2012\t122\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000",
+                    "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000"}));
+}
+
+TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
+{
+    // Three primary stations 0.7, 1.4 and 2.1 miles north of the field.
+    for (int i = 1; i <= 3; ++i)
+        dir.write("weather/P" + std::to_string(i) + ".TXT",
+                  stationText("40.0" + std::to_string(i), "100", "300", weatherDays({5, 1, 2010}, {5, 3, 2010})));
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.rainfallOption = [] { return true; };
+    context.modelOption = [] { return true; };
+
+    // No COOP station in range: <field>.txt as interpolated, and no model file despite the option.
+    rain("FAR.TXT", plainLabel, {"5 1 2010 1 0 0"}, "41");
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    processField(context);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    std::string interpolated = dir.read("out/F.txt");
+
+    // A COOP station beyond the third primary: the note, then the model file.
+    rain("NEAR.TXT", plainLabel, {"5 1 2010 1 0 0"}, "40.04");
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallHeaders.clear();
+    processField(context);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+    auto model = splitLines(dir.read("out/F.wth"));
+    EXPECT_EQ(model.at(0), splitLines(interpolated).at(0) + noteText);
+    EXPECT_EQ(model.size(), 7u);
+}
