@@ -52,6 +52,14 @@ namespace {
     // RFC 4180: blanks belong to the value; only the coordinates are trimmed when read.
     int noBlanks(unsigned char) { return 0; }
 
+    std::string parseError(csv_parser& parser, long rowNumber)
+    {
+        int error = csv_error(&parser);
+        std::string what = error == CSV_EPARSE ? "a quote that is not closed, or one inside an unquoted value"
+                                               : csv_strerror(error);
+        return what + ", in row " + std::to_string(rowNumber);
+    }
+
     std::string trimmed(const std::string& text)
     {
         auto first = text.find_first_not_of(" \t");
@@ -82,7 +90,7 @@ csvFieldList::csvFieldList(const std::string& path)
     for (;;) {
         std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
         if (got > 0 && csv_parse(&parser, buffer, got, endOfValue, endOfRow, &reading) != got)
-            fail(std::string(csv_strerror(csv_error(&parser))) + " in row " + std::to_string(reading.rowNumber + 1));
+            fail(parseError(parser, reading.rowNumber + 1));
         if (!reading.error.empty())
             fail(reading.error);
         if (got < sizeof buffer) {
@@ -92,7 +100,7 @@ csvFieldList::csvFieldList(const std::string& path)
         }
     }
     if (csv_fini(&parser, endOfValue, endOfRow, &reading) != 0)
-        fail(std::string(csv_strerror(csv_error(&parser))) + " in row " + std::to_string(reading.rowNumber + 1));
+        fail(parseError(parser, reading.rowNumber + 1));
     if (!reading.error.empty())
         fail(reading.error);
 
