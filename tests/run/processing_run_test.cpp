@@ -1,3 +1,4 @@
+#include "field_list_book.h"
 #include "field_source.h"
 #include "processing_run.h"
 #include "recording_window.h"
@@ -458,4 +459,25 @@ TEST(ProcessingRun, CheckListOrder)
     std::vector<std::string> names = { "b", "B", "a", "10", "9", "A", "b", "\xc3\xa9t\xc3\xa9", "z" };
     sortAsCheckList(names);
     EXPECT_EQ(names, (std::vector<std::string>{ "10", "9", "A", "B", "a", "b", "b", "z", "\xc3\xa9t\xc3\xa9" }));
+}
+
+TEST(ProcessingRun, ListRunThroughTheWorkbook)
+{
+    fieldListBook book;
+    book.open(std::string(SORRELBY_FIXTURES) + "/fields.xlsx");
+    runFixture f;
+    f.dir.write("weather/PALMYRA.TXT", stationFile("PALMYRA", "41.9", "83.9"));
+    f.environment.fields = nullptr;
+    f.environment.book = &book;
+    // A numeric name is found by numeric comparison; a name missing from column E is not counted.
+    f.window.items = { { "1207", true }, { "Not in the book", true }, { "Palmyra Bottom", true },
+        { "Saline Creek", false } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
+    EXPECT_TRUE(run.failures().empty());
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "Palmyra Bottom.txt" }));
+    std::string content = f.dir.read("out/Palmyra Bottom.txt");
+    EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
 }
