@@ -199,6 +199,24 @@ TEST(Cli, TableOfArguments)
     }
 }
 
+TEST(Cli, ProgressLineOnATerminal)
+{
+    cliFixture f;
+    f.dir.write("f.csv", "name,lat,lon\na,40,-100\nb,40,-100\n");
+    std::string argument[] = { "sorrelby-cli", "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"),
+        "--beep" };
+    std::vector<char*> argv;
+    for (auto& a : argument)
+        argv.push_back(a.data());
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli(static_cast<int>(argv.size()), argv.data(), out, err, true), 0);
+    EXPECT_EQ(out.str(), "2 fields were processed\n");
+    // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
+    // asked for.
+    EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().substr(err.str().size() - 5), "\r\x1b[K\a");
+}
+
 TEST(Cli, HelpDocumentsEveryOption)
 {
     cliFixture f;
