@@ -127,6 +127,8 @@ void processingRun::trackTime(int total, int remaining, clock::time_point start,
 
 void processingRun::BitBtn1Click()
 {
+    if (m_active)
+        return; // a click that arrives among a run's events: runs never overlap
     activeScope active(m_active);
     m_failures.clear();
     m_processedCount = 0;

@@ -194,6 +194,18 @@ TEST(ProcessingRun, AbortClickedAmongTheEventsStopsBeforeTheNextItem)
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
 }
 
+TEST(ProcessingRun, ClickDuringARunStartsNoOtherRun)
+{
+    runFixture f;
+    f.tenFields({ 0, 1 });
+    processingRun run(f.window, f.environment);
+    f.window.onEvents = [&](int) { run.BitBtn1Click(); };
+    run.BitBtn1Click();
+    EXPECT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.count("showTimeLeft(1)"), 1);
+    EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
+}
+
 TEST(ProcessingRun, OptionsAreReadForEveryField)
 {
     runFixture f;
