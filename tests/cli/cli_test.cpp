@@ -256,13 +256,16 @@ TEST(Cli, WorkbookList)
         EXPECT_EQ(listed.status, 0);
         EXPECT_EQ(listed.err, "");
         // The check list's order: code points, so the numeric name and capitals come first.
-        EXPECT_EQ(listed.out.substr(0, 38), "1207\nBad Axe Beet Ground\nBerne Road Field\n");
+        EXPECT_EQ(listed.out.substr(0, 42), "1207\nBad Axe Beet Ground\nBerne Road Field\n");
         EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 28);
 
         cliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
                                      "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
-        EXPECT_EQ(run.status, 0) << run.err;
+        // London Pike lies below the number cell 1207: its lookup fails, as the window's would.
+        EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "3 fields were processed\n");
+        EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
+                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
