@@ -1,0 +1,534 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "folder_dialog.h"
+#include "fonts.h"
+#include "processing_run.h"
+#include "settings_file.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+using namespace sorrelby;
+
+namespace {
+
+const QSize designClientSize(846, 572);
+const QSize designFormSize(862, 630); // outer size at design, borders and menu included
+const QColor blue(0, 0, 255);
+const QColor red(255, 0, 0);
+
+/// Text colour of a control while it is enabled; disabled, it greys as usual.
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, colour);
+        palette.setColor(group, QPalette::ButtonText, colour);
+        palette.setColor(group, QPalette::Text, colour);
+    }
+    widget->setPalette(palette);
+}
+
+/// Background of an edit box, enabled or not.
+void setBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+/// Drawn glyphs of "Check all" and "Uncheck all".
+QIcon glyph(bool check)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (check) {
+        painter.setPen(QPen(QColor(0, 128, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    } else {
+        painter.setPen(QPen(QColor(160, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    applyDesignLook();
+
+    ElasticForm1 = new ElasticForm(ui->ClientArea, designClientSize, designFormSize, this);
+    connect(ElasticForm1, &ElasticForm::afterResize, this, &TForm1::ElasticForm1AfterResize);
+
+    connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton1Click();
+    });
+    connect(ui->RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton2Click();
+    });
+    connect(ui->BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    // A click on an item's box changes its mark; a click elsewhere in the list counts too.
+    connect(ui->CheckListBox1, &QListWidget::itemChanged, this, &TForm1::CheckListBox1Click);
+    connect(ui->CheckListBox1, &QListWidget::clicked, this, &TForm1::CheckListBox1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(ui->BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(ui->BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
+    connect(ui->BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
+    connect(ui->BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(ui->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
+    connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
+
+    FormCreate();
+    placeAtStart();
+    ui->CheckListBox1->setFocus();
+}
+
+TForm1::~TForm1()
+{
+    if (Form2)
+        delete Form2.data();
+}
+
+TForm2* TForm1::aboutWindow() const { return Form2; }
+
+void TForm1::applyDesignLook()
+{
+    setFont(tahomaFont(11));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    ui->ClientArea->setAutoFillBackground(true);
+    setMinimumSize(designClientSize / 2);
+
+    const int large = 13, normal = 12, small = 11;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->Label3, ui->Label4, ui->Label5, ui->Label7,
+             ui->Label15, ui->Label16, ui->Label8, ui->Label2, ui->Label9, ui->Label12, ui->Label13, ui->Label14,
+             ui->RadioButton1, ui->RadioButton2, ui->BitBtn4, ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn1})
+        w->setFont(calibriFont(large));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6,
+             ui->Edit7, ui->Edit8, ui->CheckListBox1, ui->Label17, ui->Label6, ui->Label18, ui->Label11,
+             ui->Label10, ui->ProgressBar1})
+        w->setFont(calibriFont(normal));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn2, ui->BitBtn3, ui->Edit3})
+        w->setFont(calibriFont(small));
+    ui->Label1->setFont(calibriFont(large, true));
+    ui->CheckBox1->setFont(calibriFont(normal, false, true));
+    ui->BitBtn5->setFont(calibriFont(small, true));
+    ui->CheckBox2->setFont(tahomaFont(11));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label7, ui->Label8, ui->Label9, ui->Label12,
+             ui->Label13, ui->Label14, ui->BitBtn1})
+        setTextColour(w, blue);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn5, ui->Label11, ui->Label10})
+        setTextColour(w, red);
+
+    // Text boxes in the menu colour (the window's own background), the two coordinates in the
+    // button-face colour while they are disabled.
+    const QColor menuColour = palette().color(QPalette::Window);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6})
+        setBackground(w, menuColour);
+    setBackground(ui->Edit7, palette().color(QPalette::Button));
+    setBackground(ui->Edit8, palette().color(QPalette::Button));
+
+    ui->CheckListBox1->setColumns(7);
+    ui->CheckListBox1->setItemHeight(14);
+
+    ui->BitBtn2->setIcon(glyph(true));
+    ui->BitBtn3->setIcon(glyph(false));
+    ui->BitBtn2->setDefault(true);
+    // A focused button takes Enter itself; from any other control Enter reaches keyPressEvent.
+    for (QPushButton* b : ui->ClientArea->findChildren<QPushButton*>())
+        b->setAutoDefault(true);
+
+    ui->BitBtn5->hide();
+    ui->ProgressBar1->hide();
+    ui->Label11->hide();
+    ui->Label10->hide();
+}
+
+// ---- start and close -------------------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    // Each step needs the one before; an error ends the sequence with what is set so far.
+    try {
+        findStartFolder(m_folders);
+        findDocumentsFolder(m_folders);
+        findSettingsFolder(m_folders);
+        if (QFileInfo(QString::fromStdString(m_folders.settingsFile)).isFile())
+            applySettingsFile();
+    } catch (const std::exception& e) {
+        showError(QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::applySettingsFile()
+{
+    const SettingsValues values = readSettingsFile(m_folders.settingsFile);
+    // Both or neither: half a size is no size the window had.
+    if (values.width && values.height)
+        ElasticForm1->setDesignFormSize(*values.width, *values.height);
+    if (values.distance)
+        ui->Edit1->setText(QString::number(*values.distance));
+    const QString workbook = QString::fromStdString(values.workbookPath);
+    if (QFileInfo(workbook).isFile())
+        openFieldListBook(workbook);
+    const QString weather = QString::fromStdString(values.weatherFolder);
+    if (QFileInfo(weather).isDir())
+        ui->Edit4->setText(weather);
+    if (values.rainfallOption)
+        ui->CheckBox1->setChecked(*values.rainfallOption == 1);
+    const QString rainfall = QString::fromStdString(values.rainfallFolder);
+    if (QFileInfo(rainfall).isDir())
+        ui->Edit5->setText(rainfall);
+    const QString output = QString::fromStdString(values.outputFolder);
+    if (QFileInfo(output).isDir())
+        ui->Edit6->setText(output);
+    if (values.modelOption)
+        ui->CheckBox2->setChecked(*values.modelOption == 1);
+}
+
+void TForm1::placeAtStart()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize menu(0, menuBar()->sizeHint().height());
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(), designFormSize);
+    // Without a size saved at the last close the client area opens at its design size.
+    const QSize outer = ElasticForm1->startFormSize(designClientSize + menu + frameSize, available.size());
+    resize(outer - frameSize);
+    move(available.x() + (available.width() - outer.width()) / 2,
+        available.y() + (available.height() - outer.height()) / 2);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The window manager's frame is known only once the window is on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+            placeAtStart();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (runActive()) {
+        // The run finishes its current field, stops, and closes the window on its way out.
+        m_closeRequested = true;
+        m_run->BitBtn5Click();
+        event->ignore();
+        return;
+    }
+    if (Form2)
+        Form2->close();
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    m_fieldListBook.close();
+    if (!m_folders.settingsFile.empty()) {
+        SettingsLines lines;
+        lines.width = frameGeometry().width();
+        lines.height = frameGeometry().height();
+        lines.distanceText = ui->Edit1->text().toStdString();
+        lines.workbookPath = ui->Edit2->text().toStdString();
+        lines.weatherFolder = ui->Edit4->text().toStdString();
+        lines.rainfallOption = ui->CheckBox1->isChecked();
+        lines.rainfallFolder = ui->Edit5->text().toStdString();
+        lines.outputFolder = ui->Edit6->text().toStdString();
+        lines.modelOption = ui->CheckBox2->isChecked();
+        try {
+            writeSettingsFile(m_folders.settingsFile, lines);
+        } catch (const std::exception& e) {
+            showError(QString::fromStdString(e.what()));
+        }
+    }
+    if (!m_folders.tempFile.empty())
+        QFile::remove(QString::fromStdString(m_folders.tempFile));
+}
+
+void TForm1::showError(const QString& text)
+{
+    QApplication::beep();
+    QMessageBox::critical(isVisible() ? this : nullptr, "Sorrelby", text);
+}
+
+// ---- the two modes and the check list ---------------------------------------------------------
+
+void TForm1::RadioButton1Click()
+{
+    const QColor window = palette().color(QPalette::Base);
+    ui->Edit7->setEnabled(true);
+    ui->Edit8->setEnabled(true);
+    setBackground(ui->Edit7, window);
+    setBackground(ui->Edit8, window);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label15, ui->Label16, ui->Label17})
+        w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2,
+             ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3})
+        w->setEnabled(false);
+}
+
+void TForm1::RadioButton2Click()
+{
+    const QColor buttonFace = palette().color(QPalette::Button);
+    ui->Edit7->setEnabled(false);
+    ui->Edit8->setEnabled(false);
+    setBackground(ui->Edit7, buttonFace);
+    setBackground(ui->Edit8, buttonFace);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label15, ui->Label16, ui->Label17})
+        w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2,
+             ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3})
+        w->setEnabled(true);
+}
+
+void TForm1::CheckListBox1Click() { ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount())); }
+
+void TForm1::BitBtn2Click()
+{
+    {
+        const QSignalBlocker quiet(ui->CheckListBox1);
+        for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+            ui->CheckListBox1->setChecked(i, true);
+    }
+    CheckListBox1Click();
+}
+
+void TForm1::BitBtn3Click()
+{
+    {
+        const QSignalBlocker quiet(ui->CheckListBox1);
+        for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+            ui->CheckListBox1->setChecked(i, false);
+    }
+    CheckListBox1Click();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter from a control that is not a button (a focused button takes it itself): "Check all",
+    // the window's default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (ui->BitBtn2->isEnabled())
+            ui->BitBtn2->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- the field list file and the folders ------------------------------------------------------
+
+std::string TForm1::decimalMark() const { return QLocale().decimalPoint().toStdString(); }
+
+void TForm1::BitBtn4Click()
+{
+    QFileDialog dialog(this, " Select file for the list of fields", QString::fromStdString(m_folders.documentsFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter("All files (*)");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openFieldListBook(dialog.selectedFiles().first());
+}
+
+void TForm1::openFieldListBook(const QString& path)
+{
+    ui->Edit2->setText(path);
+    auto fail = [this](const char* reason) {
+        QApplication::beep();
+        QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.", QMessageBox::Ok,
+            isVisible() ? this : nullptr);
+        box.setDetailedText(QString::fromUtf8(reason));
+        box.exec();
+    };
+    try {
+        m_fieldListBook.open(path.toStdString());
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return;
+    }
+    ui->CheckListBox1->clear();
+    try {
+        QStringList names;
+        for (const std::string& name : m_fieldListBook.fieldNames(decimalMark()))
+            names << QString::fromStdString(name);
+        ui->CheckListBox1->setNames(names);
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return;
+    }
+    ui->Edit3->clear();
+}
+
+void TForm1::pickFolder(QLineEdit* target, const QString& title)
+{
+    FolderDialog dialog(this, title, QString::fromStdString(m_folders.documentsFolder));
+    if (dialog.exec() == QDialog::Accepted && !dialog.folder().isEmpty())
+        target->setText(QDir::toNativeSeparators(dialog.folder()));
+}
+
+void TForm1::BitBtn6Click() { pickFolder(ui->Edit4, ui->BitBtn6->text()); }
+void TForm1::BitBtn7Click() { pickFolder(ui->Edit5, ui->BitBtn7->text()); }
+void TForm1::BitBtn8Click() { pickFolder(ui->Edit6, ui->BitBtn8->text()); }
+
+void TForm1::CheckBox1Click()
+{
+    const bool on = ui->CheckBox1->isChecked();
+    ui->BitBtn7->setEnabled(on);
+    ui->Edit5->setEnabled(on);
+}
+
+// ---- the run ----------------------------------------------------------------------------------
+
+bool TForm1::runActive() const { return m_run != nullptr; }
+
+void TForm1::BitBtn1Click()
+{
+    if (m_run)
+        return;
+    runEnvironment environment;
+    environment.settingsFolder = m_folders.settingsFolder;
+    environment.decimalMark = decimalMark();
+    environment.book = &m_fieldListBook;
+    processingRun run(*this, environment);
+    m_run = &run;
+    try {
+        run.BitBtn1Click();
+    } catch (const std::exception& e) {
+        showError(QString::fromStdString(e.what()));
+    }
+    m_run = nullptr;
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        close();
+    }
+}
+
+void TForm1::BitBtn5Click()
+{
+    if (m_run)
+        m_run->BitBtn5Click();
+}
+
+std::string TForm1::distanceText() { return ui->Edit1->text().toStdString(); }
+std::string TForm1::weatherFolderText() { return ui->Edit4->text().toStdString(); }
+std::string TForm1::rainfallFolderText() { return ui->Edit5->text().toStdString(); }
+std::string TForm1::outputFolderText() { return ui->Edit6->text().toStdString(); }
+std::string TForm1::latitudeText() { return ui->Edit7->text().toStdString(); }
+std::string TForm1::longitudeText() { return ui->Edit8->text().toStdString(); }
+bool TForm1::rainfallOption() { return ui->CheckBox1->isChecked(); }
+bool TForm1::modelOption() { return ui->CheckBox2->isChecked(); }
+bool TForm1::listMode() { return ui->RadioButton2->isChecked(); }
+int TForm1::itemCount() { return ui->CheckListBox1->count(); }
+
+std::string TForm1::itemText(int index)
+{
+    // A workbook opened during the run may have shortened the list.
+    const QListWidgetItem* item = ui->CheckListBox1->item(index);
+    return item ? item->text().toStdString() : std::string();
+}
+
+bool TForm1::itemChecked(int index) { return ui->CheckListBox1->isChecked(index); }
+
+void TForm1::showTimeLeft(bool visible)
+{
+    ui->Label11->setVisible(visible);
+    ui->Label10->setVisible(visible);
+}
+
+void TForm1::setTimeLeft(const std::string& text)
+{
+    ui->Label10->setText(QString::fromStdString(text));
+    ui->Label10->repaint();
+}
+
+void TForm1::repaint() { QMainWindow::repaint(); }
+void TForm1::setProgressMaximum(int maximum) { ui->ProgressBar1->setRange(0, std::max(0, maximum)); }
+void TForm1::setProgressPosition(int position) { ui->ProgressBar1->setValue(position); }
+void TForm1::showProgress(bool visible) { ui->ProgressBar1->setVisible(visible); }
+void TForm1::showAbort(bool visible) { ui->BitBtn5->setVisible(visible); }
+void TForm1::enableProcess(bool enabled) { ui->BitBtn1->setEnabled(enabled); }
+void TForm1::processEvents() { QCoreApplication::processEvents(); }
+
+void TForm1::beep()
+{
+    if (!m_closeRequested)
+        QApplication::beep();
+}
+
+void TForm1::messageBox(const std::string& text, const std::string& details)
+{
+    if (m_closeRequested) // the user is closing the window: no end message to answer
+        return;
+    QMessageBox box(QMessageBox::NoIcon, "Sorrelby", QString::fromStdString(text), QMessageBox::Ok, this);
+    if (!details.empty())
+        box.setDetailedText(QString::fromStdString(details));
+    box.exec();
+}
+
+// ---- Help ---------------------------------------------------------------------------------------
+
+void TForm1::usermanual1Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_folders.manualFile)));
+}
+
+void TForm1::AboutSorrelby1Click()
+{
+    Form2 = new TForm2(this);
+    Form2->show();
+    setEnabled(false);
+}
+
+// ---- re-placing after a resize ------------------------------------------------------------------
+
+void TForm1::ElasticForm1AfterResize()
+{
+    auto right = [](const QWidget* w) { return w->x() + w->width(); };
+    auto moveLeft = [](QWidget* w, int left) { w->move(left, w->y()); };
+    auto moveTop = [](QWidget* w, int top) { w->move(w->x(), top); };
+    moveLeft(ui->Edit1, right(ui->Label4) + 5);
+    moveLeft(ui->Label5, right(ui->Edit1) + 3);
+    moveLeft(ui->Edit2, right(ui->BitBtn4) + 5);
+    moveLeft(ui->Edit3, right(ui->Label2) + 5);
+    moveLeft(ui->Label10, right(ui->Label11) + 3);
+    moveTop(ui->Edit2, ui->BitBtn4->y() + ui->BitBtn4->height() - ui->Edit2->height() - 1);
+    moveTop(ui->Edit4, ui->BitBtn6->y() + ui->BitBtn6->height() - ui->Edit4->height() - 1);
+    moveTop(ui->Edit5, ui->BitBtn7->y() + ui->BitBtn7->height() - ui->Edit5->height() - 1);
+    moveTop(ui->Edit6, ui->BitBtn8->y() + ui->BitBtn8->height() - ui->Edit6->height() - 1);
+}

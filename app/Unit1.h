@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app_folders.h"
+#include "elastic_form.h"
+#include "field_list_book.h"
+#include "run_window.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QLineEdit;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace sorrelby {
+class processingRun;
+}
+
+class TForm2;
+
+/// The main window: the six steps of a run's inputs, the run's progress, and the Help menu. It is
+/// the window of the runs it starts.
+class TForm1 : public QMainWindow, public sorrelby::runWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const sorrelby::AppFolders& folders() const { return m_folders; }
+    sorrelby::ElasticForm& elasticForm() { return *ElasticForm1; }
+    /// The About window on view, or null.
+    TForm2* aboutWindow() const;
+    /// True while a run started by "Process..." is going on.
+    bool runActive() const;
+
+    // runWindow
+    std::string distanceText() override;
+    std::string weatherFolderText() override;
+    std::string rainfallFolderText() override;
+    std::string outputFolderText() override;
+    std::string latitudeText() override;
+    std::string longitudeText() override;
+    bool rainfallOption() override;
+    bool modelOption() override;
+    bool listMode() override;
+    int itemCount() override;
+    std::string itemText(int index) override;
+    bool itemChecked(int index) override;
+    void showTimeLeft(bool visible) override;
+    void setTimeLeft(const std::string& text) override;
+    void repaint() override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressPosition(int position) override;
+    void showProgress(bool visible) override;
+    void showAbort(bool visible) override;
+    void enableProcess(bool enabled) override;
+    void processEvents() override;
+    void beep() override;
+    void messageBox(const std::string& text, const std::string& details) override;
+
+public slots:
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void BitBtn4Click();
+    void CheckListBox1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void CheckBox1Click();
+    void BitBtn1Click();
+    void BitBtn5Click();
+    void usermanual1Click();
+    void AboutSorrelby1Click();
+    void ElasticForm1AfterResize();
+
+    /// Loads the names of the workbook at path into the check list (Edit2 shows the path whatever
+    /// follows); a failure beeps and says so, leaving the list as it then stands.
+    void openFieldListBook(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void applyDesignLook();
+    void applySettingsFile();
+    void pickFolder(QLineEdit* target, const QString& title);
+    void placeAtStart();
+    void showError(const QString& text);
+    std::string decimalMark() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    sorrelby::ElasticForm* ElasticForm1 = nullptr;
+    sorrelby::fieldListBook m_fieldListBook;
+    sorrelby::AppFolders m_folders;
+    QPointer<TForm2> Form2;
+    sorrelby::processingRun* m_run = nullptr;
+    bool m_closeRequested = false;
+    bool m_shown = false;
+};

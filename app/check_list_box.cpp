@@ -1,0 +1,128 @@
+#include "check_list_box.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorrelby {
+
+namespace {
+
+/// Sorted by Unicode code point, upper and lower case distinct: the order in which the command line
+/// takes a workbook's names too (sortAsCheckList), so both run a list in one order.
+class NameItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        // UTF-8 bytes order as code points do; UTF-16 units would not beyond U+FFFF.
+        return text().toUtf8() < other.text().toUtf8();
+    }
+};
+
+} // namespace
+
+CheckListBox::CheckListBox(QWidget* parent)
+    : QListWidget(parent)
+{
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setMovement(QListView::Static);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+    setSortingEnabled(true);
+    m_designFontPixels = std::max(1, font().pixelSize());
+    updateGrid();
+}
+
+void CheckListBox::setColumns(int columns)
+{
+    m_columns = std::max(1, columns);
+    updateGrid();
+}
+
+void CheckListBox::setItemHeight(int pixels)
+{
+    m_designItemHeight = pixels;
+    m_designFontPixels = font().pixelSize() > 0 ? font().pixelSize() : 0;
+    updateGrid();
+}
+
+int CheckListBox::itemHeight() const
+{
+    if (m_designFontPixels <= 0 || font().pixelSize() <= 0)
+        return m_designItemHeight;
+    return std::max(1, int(std::lround(double(m_designItemHeight) * font().pixelSize() / m_designFontPixels)));
+}
+
+void CheckListBox::addName(const QString& name)
+{
+    auto* item = new NameItem(name);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    addItem(item);
+}
+
+void CheckListBox::setNames(const QStringList& names)
+{
+    clear();
+    // One sort at the end rather than a sorted insertion per name.
+    setSortingEnabled(false);
+    for (const QString& name : names) {
+        auto* item = new NameItem(name);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        addItem(item);
+    }
+    setSortingEnabled(true);
+    sortItems(Qt::AscendingOrder);
+}
+
+bool CheckListBox::isChecked(int index) const
+{
+    const QListWidgetItem* it = item(index);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void CheckListBox::setChecked(int index, bool checked)
+{
+    if (QListWidgetItem* it = item(index))
+        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+int CheckListBox::checkedCount() const
+{
+    int checked = 0;
+    for (int i = 0; i < count(); ++i)
+        checked += isChecked(i) ? 1 : 0;
+    return checked;
+}
+
+void CheckListBox::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    updateGrid();
+}
+
+void CheckListBox::changeEvent(QEvent* event)
+{
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGrid();
+}
+
+void CheckListBox::updateGrid()
+{
+    const QSize cell(std::max(1, viewport()->width() / m_columns), itemHeight());
+    if (gridSize() != cell)
+        setGridSize(cell);
+}
+
+} // namespace sorrelby

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class SettingsFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeNumberLine_data();
+    void wholeNumberLine();
+    void readsNineLines();
+    void eachLineStandsAlone_data();
+    void eachLineStandsAlone();
+    void cutShort_data();
+    void cutShort();
+    void lastLineWithoutLineEnd();
+    void writesNineLinesWithCrLf();
+    void roundTrip();
+    void writeFailureNamesTheFile();
+    void readFailureNamesTheFile();
+};

@@ -1,0 +1,1196 @@
+#include "window_test.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "app_test_support.h"
+#include "check_list_box.h"
+#include "field_source.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+using sorrelby::CheckListBox;
+
+namespace {
+
+const QSize designClient(846, 572);
+
+template <class T = QWidget> T* control(QWidget& form, const char* name)
+{
+    T* widget = form.findChild<T*>(name);
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+QLineEdit* edit(QWidget& form, const char* name) { return control<QLineEdit>(form, name); }
+CheckListBox* list(QWidget& form) { return control<CheckListBox>(form, "CheckListBox1"); }
+
+/// A window in its own temporary home, made after the home's settings are written.
+struct Window {
+    TempHome home;
+    std::unique_ptr<TForm1> form;
+
+    void open() { form = std::make_unique<TForm1>(); }
+    void show()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    /// Closes the window as the user would; true when it closed.
+    bool close() { return form->close(); }
+    std::string path(const std::string& name) const { return home.dir().file(name); }
+};
+
+std::string sampleWorkbook() { return sampleFile("fields.xlsx"); }
+
+QStringList itemTexts(CheckListBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->item(i)->text();
+    return texts;
+}
+
+QStringList checkedTexts(CheckListBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->isChecked(i))
+            texts << box->item(i)->text();
+    return texts;
+}
+
+void tick(CheckListBox* box, const QString& name)
+{
+    const auto found = box->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    found.first()->setCheckState(Qt::Checked);
+}
+
+/// Settings.stg lines as the window writes them, with these changes.
+std::string settings(std::map<int, std::string> changes)
+{
+    std::vector<std::string> lines = {"862", "630", "50", "", "", "0", "", "", "1"};
+    for (const auto& [line, text] : changes)
+        lines[line - 1] = text;
+    return crlf(lines);
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+int scaled(int value, double scale) { return int(std::lround(value * scale)); }
+
+} // namespace
+
+// ---- MainWindowTest ---------------------------------------------------------------------------
+
+void MainWindowTest::controlsAtDesign()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    QCOMPARE(f.windowTitle(), QString("Sorrelby"));
+
+    struct Row {
+        const char* name;
+        QRect geometry;
+        const char* text; // null: no text to compare
+        bool enabled;
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"Label1", {20, 6, 505, 15}, "To interpolate weather data for a selected field using data of three nearest weather stations", true, false},
+        {"Label3", {20, 46, 39, 15}, "Step 1: ", true, false},
+        {"Label4", {65, 46, 283, 15}, "Maximum field-to-station distance for interpolation", true, false},
+        {"Edit1", {368, 42, 41, 22}, "50", true, false},
+        {"Label5", {414, 46, 30, 15}, "miles", true, false},
+        {"Label7", {20, 75, 39, 15}, "Step 2: ", true, false},
+        {"RadioButton2", {65, 76, 118, 17}, "For a list of fields", true, false},
+        {"BitBtn4", {190, 75, 212, 25}, "Select field list file (in Excel)", true, false},
+        {"Edit2", {407, 75, 423, 22}, "", true, false},
+        {"RadioButton1", {65, 106, 114, 17}, "For a single field", true, false},
+        {"Label15", {203, 109, 43, 15}, "Latitude", false, false},
+        {"Edit7", {252, 105, 54, 22}, "40", false, false},
+        {"Label16", {192, 130, 53, 15}, "Longitude", false, false},
+        {"Edit8", {252, 128, 54, 22}, "-100", false, false},
+        {"Label17", {315, 109, 504, 28},
+            "(Both in decimal degree. Longitude must be a negative value for western hemisphere, while latitude must be a negative value for southern hemisphere) ",
+            false, false},
+        {"Label8", {20, 169, 39, 15}, "Step 3: ", true, false},
+        {"Label2", {65, 170, 124, 15}, "Select fields of interest", true, false},
+        {"Edit3", {200, 169, 25, 21}, "", true, false},
+        {"BitBtn2", {650, 164, 81, 20}, "Check all", true, false},
+        {"BitBtn3", {744, 164, 81, 20}, "Uncheck all", true, false},
+        {"CheckListBox1", {65, 185, 760, 95}, nullptr, true, false},
+        {"Label9", {13, 303, 46, 15}, "Step 4a: ", true, false},
+        {"BitBtn6", {65, 301, 212, 25}, "Select folder of source weather files", true, false},
+        {"Edit4", {286, 304, 539, 22}, "", true, false},
+        {"CheckBox1", {65, 341, 60, 17}, "optional ", true, false},
+        {"Label12", {13, 357, 46, 15}, "Step 4b: ", true, false},
+        {"BitBtn7", {65, 357, 212, 25}, "Select folder of source rainfall files", false, false},
+        {"Edit5", {286, 358, 539, 22}, "", false, false},
+        {"Label13", {20, 412, 39, 15}, "Step 5: ", true, false},
+        {"BitBtn8", {65, 412, 212, 25}, "Select folder of output files", true, false},
+        {"Edit6", {286, 412, 539, 22}, "", true, false},
+        {"CheckBox2", {67, 478, 166, 17}, "Output for Pellory/Wendrel models ", true, false},
+        {"Label14", {20, 495, 39, 15}, "Step 6: ", true, false},
+        {"BitBtn1", {65, 495, 212, 25}, "Process...", true, false},
+        {"BitBtn5", {284, 495, 48, 18}, "Abort", true, true},
+        {"ProgressBar1", {284, 511, 48, 11}, nullptr, true, true},
+        {"Label11", {335, 508, 100, 14}, "Time left (mm:ss): ", true, true},
+        {"Label10", {437, 508, 42, 14}, "", true, true},
+        {"Label6", {67, 528, 375, 14}, "For multiple fields, output weather files are named after field names.", true, false},
+        {"Label18", {67, 544, 424, 14}, "For a single field, the output file is named after latitude and longitude values.", true, false},
+    };
+    for (const Row& row : rows) {
+        QWidget* c = control(f, row.name);
+        const QString where = row.name;
+        QVERIFY2(c->geometry() == row.geometry, qPrintable(where));
+        QVERIFY2(c->isEnabled() == row.enabled, qPrintable(where));
+        QVERIFY2(c->isHidden() == row.hidden, qPrintable(where));
+        if (!row.text)
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(c))
+            text = label->text();
+        else if (auto* line = qobject_cast<QLineEdit*>(c))
+            text = line->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(c))
+            text = button->text();
+        QCOMPARE(text, QString::fromUtf8(row.text));
+    }
+    QVERIFY(control<QRadioButton>(f, "RadioButton2")->isChecked());
+    QVERIFY(!control<QRadioButton>(f, "RadioButton1")->isChecked());
+    QVERIFY(!control<QCheckBox>(f, "CheckBox1")->isChecked());
+    QVERIFY(control<QCheckBox>(f, "CheckBox2")->isChecked());
+    QVERIFY(edit(f, "Edit2")->isReadOnly());
+    QVERIFY(edit(f, "Edit3")->isReadOnly());
+    QVERIFY(!edit(f, "Edit4")->isReadOnly());
+    QCOMPARE(edit(f, "Edit1")->alignment(), Qt::AlignCenter);
+    QVERIFY(control<QLabel>(f, "Label17")->wordWrap());
+    QVERIFY(control<QLabel>(f, "Label3")->alignment() & Qt::AlignRight);
+    QCOMPARE(list(f)->count(), 0);
+    QCOMPARE(list(f)->columns(), 7);
+
+    // The Help menu with its two items.
+    const auto menus = f.menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus[0]->text(), QString("Help"));
+    const auto items = menus[0]->menu()->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->objectName(), QString("usermanual1"));
+    QCOMPARE(items[0]->text(), QString("User instruction"));
+    QCOMPARE(items[1]->objectName(), QString("AboutSorrelby1"));
+    QCOMPARE(items[1]->text(), QString("About Sorrelby"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::fontsAndColours()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    struct Row {
+        const char* name;
+        int pixels;
+        bool calibri;
+    };
+    const Row rows[] = {
+        {"Label3", 13, true},
+        {"Label4", 13, true},
+        {"RadioButton1", 13, true},
+        {"BitBtn1", 13, true},
+        {"BitBtn4", 13, true},
+        {"Edit1", 12, true},
+        {"CheckListBox1", 12, true},
+        {"CheckBox1", 12, true},
+        {"Label17", 12, true},
+        {"Label6", 12, true},
+        {"Label11", 12, true},
+        {"BitBtn2", 11, true},
+        {"BitBtn5", 11, true},
+        {"Edit3", 11, true},
+        {"CheckBox2", 11, false},
+    };
+    for (const Row& row : rows) {
+        const QFont font = control(f, row.name)->font();
+        QVERIFY2(font.pixelSize() == row.pixels, row.name);
+        QVERIFY2(font.families().contains("Calibri") == row.calibri, row.name);
+        // Calibri resolves to its metric-compatible face where Calibri itself is missing.
+        if (row.calibri)
+            QVERIFY2(QFontInfo(font).family() == "Carlito" || QFontInfo(font).family() == "Calibri", row.name);
+    }
+    QVERIFY(control(f, "Label1")->font().bold());
+    QVERIFY(control(f, "CheckBox1")->font().italic());
+    QVERIFY(control(f, "BitBtn5")->font().bold());
+    QCOMPARE(f.font().pixelSize(), 11);
+    QVERIFY(f.font().families().contains("Tahoma"));
+
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    for (const char* name : {"Label3", "Label7", "Label8", "Label9", "Label12", "Label13", "Label14"})
+        QVERIFY2(control(f, name)->palette().color(QPalette::Active, QPalette::WindowText) == blue, name);
+    QCOMPARE(control(f, "BitBtn1")->palette().color(QPalette::Active, QPalette::ButtonText), blue);
+    QCOMPARE(control(f, "BitBtn5")->palette().color(QPalette::Active, QPalette::ButtonText), red);
+    QCOMPARE(control(f, "Label11")->palette().color(QPalette::Active, QPalette::WindowText), red);
+    QCOMPARE(control(f, "Label10")->palette().color(QPalette::Active, QPalette::WindowText), red);
+    // A disabled step label greys like any other.
+    QVERIFY(control(f, "Label8")->palette().color(QPalette::Disabled, QPalette::WindowText) != blue);
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::focusOrderAndStart()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    const QStringList order = {"CheckListBox1", "BitBtn1", "BitBtn2", "BitBtn3", "Edit1", "BitBtn4", "Edit2",
+        "Edit3", "BitBtn5", "CheckBox1", "BitBtn6", "BitBtn7", "Edit4", "Edit5", "BitBtn8", "Edit6", "RadioButton1",
+        "RadioButton2", "Edit7", "Edit8", "CheckBox2"};
+    QStringList chain;
+    QWidget* start = list(f);
+    QWidget* at = start;
+    do {
+        if (order.contains(at->objectName()))
+            chain << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != start);
+    QCOMPARE(chain, order);
+
+    w.show();
+    QCOMPARE(f.focusWidget(), static_cast<QWidget*>(list(f)));
+    QVERIFY(control<QPushButton>(f, "BitBtn2")->isDefault());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::modeSwitching()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    tick(list(f), "1207");
+    tick(list(f), "Saline Creek");
+    f.CheckListBox1Click();
+    QCOMPARE(edit(f, "Edit3")->text(), QString("2"));
+    edit(f, "Edit3")->setText("stale"); // the switch must not recount
+
+    const char* single[] = {"Edit7", "Edit8", "Label15", "Label16", "Label17"};
+    const char* listControls[] = {"BitBtn4", "Edit2", "Label8", "Label2", "CheckListBox1", "BitBtn2", "BitBtn3"};
+    const QColor window = f.palette().color(QPalette::Base);
+    const QColor buttonFace = f.palette().color(QPalette::Button);
+
+    for (int round = 0; round < 2; ++round) {
+        control<QRadioButton>(f, "RadioButton1")->click();
+        QVERIFY(!f.listMode());
+        for (const char* name : single)
+            QVERIFY2(control(f, name)->isEnabled(), name);
+        for (const char* name : listControls)
+            QVERIFY2(!control(f, name)->isEnabled(), name);
+        QCOMPARE(edit(f, "Edit7")->palette().color(QPalette::Base), window);
+
+        control<QRadioButton>(f, "RadioButton2")->click();
+        QVERIFY(f.listMode());
+        for (const char* name : single)
+            QVERIFY2(!control(f, name)->isEnabled(), name);
+        for (const char* name : listControls)
+            QVERIFY2(control(f, name)->isEnabled(), name);
+        QCOMPARE(edit(f, "Edit8")->palette().color(QPalette::Base), buttonFace);
+    }
+    QCOMPARE(list(f)->count(), 28);
+    QCOMPARE(checkedTexts(list(f)), QStringList({"1207", "Saline Creek"}));
+    QCOMPARE(edit(f, "Edit3")->text(), QString("stale"));
+    QCOMPARE(edit(f, "Edit7")->text(), QString("40"));
+    QCOMPARE(edit(f, "Edit8")->text(), QString("-100"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::checkAllOnEmptyList()
+{
+    Window w;
+    w.open();
+    control<QPushButton>(*w.form, "BitBtn2")->click();
+    QCOMPARE(edit(*w.form, "Edit3")->text(), QString("0"));
+    edit(*w.form, "Edit3")->clear();
+    control<QPushButton>(*w.form, "BitBtn3")->click();
+    QCOMPARE(edit(*w.form, "Edit3")->text(), QString("0"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::loadEmptiesCount()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
+    QCOMPARE(edit(f, "Edit3")->text(), QString());
+    QCOMPARE(list(f)->count(), 28);
+    // Sorted as the command line sorts a workbook's names, so both run a list in one order.
+    std::vector<std::string> names;
+    for (const QString& text : itemTexts(list(f)))
+        names.push_back(text.toStdString());
+    std::vector<std::string> sorted = names;
+    sorrelby::sortAsCheckList(sorted);
+    QVERIFY(names == sorted);
+    QCOMPARE(itemTexts(list(f)).first(), QString("1207"));
+    QCOMPARE(itemTexts(list(f)).filter("Webberville").size(), 2);
+
+    control<QPushButton>(f, "BitBtn2")->click();
+    QCOMPARE(edit(f, "Edit3")->text(), QString("28"));
+    // A second load replaces every item, all unchecked, and empties the count again.
+    f.openFieldListBook(QString::fromStdString(sampleFile("fields.xls")));
+    QCOMPARE(list(f)->count(), 28);
+    QCOMPARE(checkedTexts(list(f)), QStringList());
+    QCOMPARE(edit(f, "Edit3")->text(), QString());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::failedLoadKeepsList()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    tick(list(f), "Norwalk Hill");
+    f.CheckListBox1Click();
+    const std::string notAWorkbook = w.home.dir().write("fields.csv", "Field,Lat,Lon\r\nA,40,-83\r\n");
+
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    f.openFieldListBook(QString::fromStdString(notAWorkbook));
+    QCOMPARE(answerer.texts, QStringList({"Sorry, Can't open field list file."}));
+    QVERIFY2(answerer.details.first().contains("fields.csv"), qPrintable(answerer.details.first()));
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(notAWorkbook));
+    QCOMPARE(edit(f, "Edit3")->text(), QString("1"));
+    QCOMPARE(list(f)->count(), 28);
+    QCOMPARE(checkedTexts(list(f)), QStringList({"Norwalk Hill"}));
+
+    // A missing file fails the same way.
+    answerer.pressInMessageBox();
+    f.openFieldListBook(QString::fromStdString(w.path("missing.xlsx")));
+    QCOMPARE(answerer.texts.size(), 2);
+    QCOMPARE(answerer.texts[1], QString("Sorry, Can't open field list file."));
+    QCOMPARE(list(f)->count(), 28);
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::clickOnItemBoxRecounts()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    CheckListBox* box = list(f);
+    QListWidgetItem* item = box->item(3);
+
+    QStyleOptionViewItem option;
+    option.initFrom(box);
+    option.rect = box->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    option.font = box->font();
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, box);
+
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center());
+    QCOMPARE(item->checkState(), Qt::Checked);
+    QCOMPARE(edit(f, "Edit3")->text(), QString("1"));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, indicator.center());
+    QCOMPARE(item->checkState(), Qt::Unchecked);
+    QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
+
+    // A click on a name selects it without changing its mark, and counts.
+    edit(f, "Edit3")->clear();
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(5)).center());
+    QCOMPARE(box->item(5)->checkState(), Qt::Unchecked);
+    QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::enterChecksAll()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+
+    // From an edit box, the check list or a check box: "Check all".
+    for (const char* name : {"Edit1", "Edit4", "CheckListBox1", "CheckBox2"}) {
+        control<QPushButton>(f, "BitBtn3")->click();
+        QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
+        control(f, name)->setFocus();
+        QTest::keyClick(control(f, name), Qt::Key_Return);
+        QVERIFY2(edit(f, "Edit3")->text() == "28", name);
+    }
+    // A focused button takes Enter itself.
+    control(f, "BitBtn3")->setFocus();
+    QTest::keyClick(control(f, "BitBtn3"), Qt::Key_Return);
+    QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
+
+    // In single-field mode "Check all" is disabled: Enter does nothing.
+    control<QRadioButton>(f, "RadioButton1")->click();
+    QTest::keyClick(edit(f, "Edit7"), Qt::Key_Return);
+    QCOMPARE(checkedTexts(list(f)), QStringList());
+    QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::checkListColumns()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    CheckListBox* box = list(f);
+    QCOMPARE(box->gridSize().width(), box->viewport()->width() / 7);
+    QCOMPARE(box->gridSize().height(), 14);
+    // Down the first column, then on to the second, as many rows in each as the height holds.
+    const QRect first = box->visualItemRect(box->item(0));
+    int perColumn = 1;
+    while (box->visualItemRect(box->item(perColumn)).left() == first.left()) {
+        QCOMPARE(box->visualItemRect(box->item(perColumn)).top(), first.top() + 14 * perColumn);
+        ++perColumn;
+    }
+    QVERIFY2(perColumn * 14 <= box->viewport()->height() && (perColumn + 2) * 14 > box->viewport()->height(),
+        qPrintable(QString::number(perColumn)));
+    const QRect next = box->visualItemRect(box->item(perColumn));
+    QCOMPARE(next.left(), first.left() + box->gridSize().width());
+    QCOMPARE(next.top(), first.top());
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+
+    // More names than seven columns hold: the list scrolls sideways.
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QString("Field %1").arg(i, 3, 10, QChar('0'));
+    box->setNames(many);
+    QTRY_VERIFY(box->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(!box->verticalScrollBar()->isVisible());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::fieldListDialog()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    ModalAnswerer answerer;
+    QString title, folder;
+    QStringList filters;
+    answerer.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    });
+    f.BitBtn4Click();
+    QCOMPARE(title, QString(" Select file for the list of fields"));
+    QCOMPARE(folder, QString::fromStdString(w.home.documentsFolder()));
+    QCOMPARE(filters, QStringList({"All files (*)"}));
+    QCOMPARE(edit(f, "Edit2")->text(), QString());
+
+    // A chosen file is loaded.
+    answerer.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(QString::fromStdString(sampleWorkbook()));
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+    });
+    f.BitBtn4Click();
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
+    QCOMPARE(list(f)->count(), 28);
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::folderPickers()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    ModalAnswerer answerer;
+
+    // Cancelled: the box keeps what was typed; the picker started in the documents folder anyway.
+    edit(f, "Edit4")->setText("/typed/by/hand");
+    QString folder;
+    answerer.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        folder = dialog->directory().absolutePath();
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+    });
+    f.BitBtn6Click();
+    QCOMPARE(folder, QString::fromStdString(w.home.documentsFolder()));
+    QCOMPARE(edit(f, "Edit4")->text(), QString("/typed/by/hand"));
+
+    // A new folder's name: the picker asks, creates it with its parents, and the box takes it.
+    const QString created = QString::fromStdString(w.home.documentsFolder() + "/out/2024");
+    answerer.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(created);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+    });
+    answerer.pressInMessageBox(QMessageBox::Yes);
+    f.BitBtn8Click();
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts[0].contains("does not exist"), qPrintable(answerer.texts[0]));
+    QVERIFY(QFileInfo(created).isDir());
+    QCOMPARE(edit(f, "Edit6")->text(), created);
+
+    // An existing folder replaces a different path in the box.
+    answerer.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile(created);
+        QTimer::singleShot(0, dialog, &QDialog::accept);
+    });
+    f.BitBtn6Click();
+    QCOMPARE(edit(f, "Edit4")->text(), created);
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::rainfallOption()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    control<QCheckBox>(f, "CheckBox1")->click();
+    QVERIFY(control(f, "BitBtn7")->isEnabled());
+    QVERIFY(control(f, "Edit5")->isEnabled());
+    control<QCheckBox>(f, "CheckBox1")->click();
+    QVERIFY(!control(f, "BitBtn7")->isEnabled());
+    QVERIFY(!control(f, "Edit5")->isEnabled());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::replacingAfterResize_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("design") << designClient;
+    QTest::newRow("larger") << QSize(1269, 858);
+    QTest::newRow("smaller") << QSize(600, 430);
+    QTest::newRow("wide and low") << QSize(1100, 400);
+    QTest::newRow("odd") << QSize(777, 555);
+}
+
+void MainWindowTest::replacingAfterResize()
+{
+    QFETCH(QSize, client);
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    QWidget* area = f.centralWidget();
+    f.resize(client.width(), client.height() + f.menuBar()->height());
+    QTRY_COMPARE(area->size(), client);
+    QTest::qWait(0);
+
+    auto right = [&](const char* name) { return control(f, name)->x() + control(f, name)->width(); };
+    auto bottom = [&](const char* name) { return control(f, name)->y() + control(f, name)->height(); };
+    QCOMPARE(control(f, "Edit1")->x(), right("Label4") + 5);
+    QCOMPARE(control(f, "Label5")->x(), right("Edit1") + 3);
+    QCOMPARE(control(f, "Edit2")->x(), right("BitBtn4") + 5);
+    QCOMPARE(control(f, "Edit3")->x(), right("Label2") + 5);
+    QCOMPARE(control(f, "Label10")->x(), right("Label11") + 3);
+    QCOMPARE(bottom("Edit2"), bottom("BitBtn4") - 1);
+    QCOMPARE(bottom("Edit4"), bottom("BitBtn6") - 1);
+    QCOMPARE(bottom("Edit5"), bottom("BitBtn7") - 1);
+    QCOMPARE(bottom("Edit6"), bottom("BitBtn8") - 1);
+
+    // Everything else follows the window's size in proportion, fonts as far as both directions allow.
+    const double sx = double(client.width()) / designClient.width();
+    const double sy = double(client.height()) / designClient.height();
+    struct Row {
+        const char* name;
+        QRect design;
+        int font;
+    };
+    const Row rows[] = {
+        {"BitBtn1", {65, 495, 212, 25}, 13},
+        {"CheckListBox1", {65, 185, 760, 95}, 12},
+        {"Label4", {65, 46, 283, 15}, 13},
+        {"Edit1", {368, 42, 41, 22}, 12},
+        {"BitBtn3", {744, 164, 81, 20}, 11},
+        {"CheckBox2", {67, 478, 166, 17}, 11},
+    };
+    for (const Row& row : rows) {
+        const QWidget* c = control(f, row.name);
+        QVERIFY2(c->y() == scaled(row.design.y(), sy), row.name);
+        QVERIFY2(c->height() == scaled(row.design.y() + row.design.height(), sy) - scaled(row.design.y(), sy), row.name);
+        QVERIFY2(c->width() == scaled(row.design.x() + row.design.width(), sx) - scaled(row.design.x(), sx), row.name);
+        QVERIFY2(c->font().pixelSize() == std::max(1, scaled(row.font, std::min(sx, sy))), row.name);
+    }
+    QCOMPARE(control(f, "BitBtn1")->x(), scaled(65, sx));
+    QCOMPARE(list(f)->gridSize().width(), list(f)->viewport()->width() / 7);
+    QVERIFY(w.close());
+}
+
+// ---- SettingsWindowTest -------------------------------------------------------------------------
+
+void SettingsWindowTest::folders()
+{
+    Window w;
+    w.open();
+    const auto& folders = w.form->folders();
+    const std::string home = w.home.dir().path().string();
+    QCOMPARE(folders.startFolder, home + "/");
+    QCOMPARE(folders.manualFile, home + "/User instruction.pdf");
+    QCOMPARE(folders.documentsFolder, w.home.documentsFolder());
+    QCOMPARE(folders.settingsFolder, w.home.settingsFolder());
+    QCOMPARE(folders.settingsFile, w.home.settingsFolder() + "Settings.stg");
+    QCOMPARE(folders.tempFile, w.home.settingsFolder() + "temp.~");
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::firstStart()
+{
+    Window w;
+    QVERIFY(!std::filesystem::exists(w.home.settingsFolder()));
+    w.open();
+    QVERIFY(std::filesystem::is_directory(w.home.settingsFolder()));
+    TForm1& f = *w.form;
+    QCOMPARE(edit(f, "Edit1")->text(), QString("50"));
+    QVERIFY(f.listMode());
+    QCOMPARE(edit(f, "Edit4")->text(), QString());
+    QVERIFY(!f.rainfallOption());
+    QVERIFY(f.modelOption());
+    w.show();
+    const QSize outer = f.frameGeometry().size();
+    w.home.dir().write(".local/share/Sorrelby/temp.~", "work");
+    QVERIFY(w.close());
+    QCOMPARE(linesOf(w.home.readSettings()),
+        linesOf(crlf({std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "", "", "1"})));
+    QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
+}
+
+void SettingsWindowTest::distanceLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("75") << "75" << "75";
+    QTest::newRow("075") << "075" << "75";
+    QTest::newRow("after a blank") << " 75" << "75";
+    QTest::newRow("empty box at close") << "" << "50";
+    QTest::newRow("text in the box") << "far" << "50";
+    QTest::newRow("decimal") << "7.5" << "50";
+}
+
+void SettingsWindowTest::distanceLine()
+{
+    // Whatever line 3 holds, the lines after it still apply.
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    Window w;
+    const std::string weather = w.home.dir().makeFolder("weather");
+    const std::string out = w.home.dir().makeFolder("out");
+    w.home.writeSettings(settings({{3, line.toStdString()}, {5, weather}, {6, "1"}, {8, out}, {9, "0"}}));
+    w.open();
+    TForm1& f = *w.form;
+    QCOMPARE(edit(f, "Edit1")->text(), shown);
+    QCOMPARE(edit(f, "Edit4")->text().toStdString(), weather);
+    QVERIFY(f.rainfallOption());
+    QCOMPARE(edit(f, "Edit6")->text().toStdString(), out);
+    QVERIFY(!f.modelOption());
+    // The box is written back as it stands.
+    edit(f, "Edit1")->setText(line);
+    QVERIFY(w.close());
+    QCOMPARE(QString::fromStdString(linesOf(w.home.readSettings()).at(2)), line);
+}
+
+void SettingsWindowTest::restoresEverything()
+{
+    Window w;
+    const std::string weather = w.home.dir().makeFolder("weather");
+    const std::string rain = w.home.dir().makeFolder("rain");
+    const std::string out = w.home.dir().makeFolder("out");
+    w.home.writeSettings(settings({{3, "60"}, {4, sampleWorkbook()}, {5, weather}, {6, "1"}, {7, rain}, {8, out}}));
+    w.open();
+    TForm1& f = *w.form;
+    QCOMPARE(edit(f, "Edit1")->text(), QString("60"));
+    QCOMPARE(edit(f, "Edit2")->text().toStdString(), sampleWorkbook());
+    QCOMPARE(list(f)->count(), 28);
+    QCOMPARE(edit(f, "Edit3")->text(), QString());
+    QCOMPARE(edit(f, "Edit4")->text().toStdString(), weather);
+    QVERIFY(control<QCheckBox>(f, "CheckBox1")->isChecked());
+    QVERIFY(control(f, "BitBtn7")->isEnabled());
+    QVERIFY(control(f, "Edit5")->isEnabled());
+    QCOMPARE(edit(f, "Edit5")->text().toStdString(), rain);
+    QCOMPARE(edit(f, "Edit6")->text().toStdString(), out);
+    QVERIFY(f.modelOption());
+    QVERIFY(w.close());
+    const auto lines = linesOf(w.home.readSettings());
+    QCOMPARE(lines.size(), std::size_t(9));
+    QCOMPARE(lines[2], std::string("60"));
+    QCOMPARE(lines[3], sampleWorkbook());
+    QCOMPARE(lines[4], weather);
+    QCOMPARE(lines[5], std::string("1"));
+    QCOMPARE(lines[6], rain);
+    QCOMPARE(lines[7], out);
+    QCOMPARE(lines[8], std::string("1"));
+}
+
+void SettingsWindowTest::missingFolderIsForgotten()
+{
+    Window w;
+    const std::string gone = w.home.dir().file("moved away");
+    w.home.writeSettings(settings({{4, w.home.dir().file("gone.xlsx")}, {5, gone}, {7, gone}, {8, gone}}));
+    w.open();
+    TForm1& f = *w.form;
+    for (const char* name : {"Edit2", "Edit4", "Edit5", "Edit6"})
+        QVERIFY2(edit(f, name)->text().isEmpty(), name);
+    QVERIFY(w.close());
+    const auto lines = linesOf(w.home.readSettings());
+    for (int line : {4, 5, 7, 8})
+        QVERIFY(lines.at(line - 1).empty());
+}
+
+void SettingsWindowTest::rainfallFolderRestoredWhileOff()
+{
+    Window w;
+    const std::string rain = w.home.dir().makeFolder("rain");
+    w.home.writeSettings(settings({{6, "0"}, {7, rain}}));
+    w.open();
+    TForm1& f = *w.form;
+    QCOMPARE(edit(f, "Edit5")->text().toStdString(), rain);
+    QVERIFY(!edit(f, "Edit5")->isEnabled());
+    QVERIFY(!control(f, "BitBtn7")->isEnabled());
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::fileCutShort()
+{
+    Window w;
+    w.home.writeSettings(crlf({"0", "0"}));
+    w.open();
+    TForm1& f = *w.form;
+    QCOMPARE(edit(f, "Edit1")->text(), QString("0"));
+    QVERIFY(!f.rainfallOption());
+    QVERIFY(!f.modelOption());
+    // A design size of 0 leaves the window at its design size.
+    w.show();
+    QCOMPARE(f.centralWidget()->size(), designClient);
+    QCOMPARE(control(f, "BitBtn1")->geometry(), QRect(65, 495, 212, 25));
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::windowSize_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("opened"); // "saved", "design" or "screen"
+    QTest::newRow("saved") << "700" << "520" << "saved";
+    QTest::newRow("zero") << "0" << "0" << "design";
+    QTest::newRow("negative") << "-862" << "-630" << "design";
+    QTest::newRow("tiny") << "20" << "15" << "design";
+    QTest::newRow("width not a number") << "wide" << "520" << "design";
+    QTest::newRow("height empty") << "700" << "" << "design";
+    QTest::newRow("huge") << "100000" << "100000" << "screen";
+}
+
+void SettingsWindowTest::windowSize()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, opened);
+    Window w;
+    w.home.writeSettings(settings({{1, width.toStdString()}, {2, height.toStdString()}}));
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    if (opened == "saved")
+        QCOMPARE(f.frameGeometry().size(), QSize(width.toInt(), height.toInt()));
+    else if (opened == "screen")
+        QCOMPARE(f.frameGeometry().size(), f.screen()->availableGeometry().size());
+    else
+        QCOMPARE(f.centralWidget()->size(), designClient);
+    // Whatever the size, the re-placing has run over the scaled layout.
+    QVERIFY(f.centralWidget()->width() > 0);
+    QCOMPARE(control(f, "Edit1")->x(), control(f, "Label4")->x() + control(f, "Label4")->width() + 5);
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::enlargedWindowWritesItsSize()
+{
+    // The outer size, frame included, is written, and the next start opens at it.
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    const QSize frame = f.frameGeometry().size() - f.size();
+    f.resize(QSize(780, 580) - frame);
+    QTRY_COMPARE(f.frameGeometry().size(), QSize(780, 580));
+    QVERIFY(w.close());
+    const auto lines = linesOf(w.home.readSettings());
+    QCOMPARE(lines.at(0), std::string("780"));
+    QCOMPARE(lines.at(1), std::string("580"));
+
+    w.open();
+    w.show();
+    QCOMPARE(w.form->frameGeometry().size(), QSize(780, 580));
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::noWorkbookAtSavedPath()
+{
+    // A saved path whose file exists but is no workbook: its message during start-up, then the rest.
+    Window w;
+    const std::string text = w.home.dir().write("fields.xlsx", "not a workbook");
+    const std::string out = w.home.dir().makeFolder("out");
+    w.home.writeSettings(settings({{4, text}, {8, out}}));
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    w.open();
+    QCOMPARE(answerer.texts, QStringList({"Sorry, Can't open field list file."}));
+    QCOMPARE(edit(*w.form, "Edit2")->text().toStdString(), text);
+    QCOMPARE(edit(*w.form, "Edit6")->text().toStdString(), out);
+    QVERIFY(w.close());
+}
+
+void SettingsWindowTest::unwritableSettingsStillCloses()
+{
+    Window w;
+    w.open();
+    w.show();
+    // The file's name taken by a folder: writing fails whoever runs the test.
+    std::filesystem::create_directories(w.home.settingsFile());
+    w.home.dir().write(".local/share/Sorrelby/temp.~", "work");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    QVERIFY(w.close());
+    QCOMPARE(answerer.texts.size(), 1);
+    QCOMPARE(answerer.texts[0],
+        QString("cannot write \"%1\": Is a directory").arg(QString::fromStdString(w.home.settingsFile())));
+    QVERIFY(!w.form->isVisible());
+    QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
+}
+
+// ---- AboutWindowTest ----------------------------------------------------------------------------
+
+namespace {
+
+QStringList memoLines(QWidget* about, const char* name)
+{
+    return control<QPlainTextEdit>(*about, name)->toPlainText().split('\n');
+}
+
+} // namespace
+
+void AboutWindowTest::content()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.AboutSorrelby1Click();
+    TForm2* about = f.aboutWindow();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->windowTitle(), QString("About Sorrelby"));
+    QCOMPARE(about->minimumSize(), QSize(473, 411));
+    QCOMPARE(about->maximumSize(), QSize(473, 411));
+    QVERIFY(about->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(about->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(std::abs(about->frameGeometry().center().x() - f.frameGeometry().center().x()) <= 1);
+    QVERIFY(std::abs(about->frameGeometry().center().y() - f.frameGeometry().center().y()) <= 1);
+
+    const QStringList memo1 = memoLines(about, "Memo1");
+    QCOMPARE(memo1.size(), 8);
+    QCOMPARE(memo1[0], QString("Sorrelby"));
+    QCOMPARE(memo1[2], QString("Version " SORRELBY_VERSION));
+    QCOMPARE(memo1[4], QString("The Sorrelby developers"));
+    const QStringList memo2 = memoLines(about, "Memo2");
+    QCOMPARE(memo2.size(), 6);
+    QCOMPARE(memo2[0], QString("For further informtaion, contact:"));
+    const QStringList memo3 = memoLines(about, "Memo3");
+    QCOMPARE(memo3.size(), 5);
+    QCOMPARE(memo3[0], QString("Disclaimer:"));
+    for (const char* name : {"Memo1", "Memo2", "Memo3"})
+        QVERIFY2(control<QPlainTextEdit>(*about, name)->isReadOnly(), name);
+    QCOMPARE(control<QPlainTextEdit>(*about, "Memo3")->font().pixelSize(), 12);
+    QCOMPARE(control<QPlainTextEdit>(*about, "Memo1")->font().pixelSize(), 13);
+
+    const QPixmap logo = control<QLabel>(*about, "Image1")->pixmap();
+    QCOMPARE(logo.size(), QSize(125, 52));
+
+    // The focus starts on "OK"; then Memo1, Memo3, Memo2.
+    QCOMPARE(about->focusWidget(), control(*about, "Button1"));
+    QStringList chain;
+    QWidget* at = control(*about, "Button1");
+    for (int i = 0; i < 4; ++i) {
+        chain << at->objectName();
+        do
+            at = at->nextInFocusChain();
+        while (at->objectName().isEmpty() || at->objectName() == "Image1" || at->objectName() == "TForm2"
+            || !at->objectName().startsWith("Memo"));
+    }
+    QCOMPARE(chain, QStringList({"Button1", "Memo1", "Memo3", "Memo2"}));
+    control<QPushButton>(*about, "Button1")->click();
+    QVERIFY(w.close());
+}
+
+void AboutWindowTest::closingEnablesMainWindow_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close button") << "close";
+}
+
+void AboutWindowTest::closingEnablesMainWindow()
+{
+    QFETCH(QString, way);
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.AboutSorrelby1Click();
+    QPointer<TForm2> about = f.aboutWindow();
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!f.isEnabled());
+    QVERIFY(about->isEnabled());
+    if (way == "OK")
+        QTest::mouseClick(control(*about, "Button1"), Qt::LeftButton);
+    else if (way == "Esc")
+        QTest::keyClick(control(*about, "Memo2"), Qt::Key_Escape);
+    else
+        about->close();
+    QVERIFY(f.isEnabled());
+    QTRY_VERIFY(!about);
+    QVERIFY(!f.aboutWindow());
+    QVERIFY(w.close());
+}
+
+void AboutWindowTest::freshWindowPerUse()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.AboutSorrelby1Click();
+    QPointer<TForm2> first = f.aboutWindow();
+    control<QPushButton>(*first, "Button1")->click();
+    QTRY_VERIFY(!first);
+    f.AboutSorrelby1Click();
+    QPointer<TForm2> second = f.aboutWindow();
+    QVERIFY(second && second->isVisible());
+    QVERIFY(!f.isEnabled());
+    // Closing the main window closes the About window with it.
+    QVERIFY(w.close());
+    QTRY_VERIFY(!second);
+}
+
+void AboutWindowTest::noCaretInMemos()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.AboutSorrelby1Click();
+    TForm2* about = f.aboutWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+        auto* memo = control<QPlainTextEdit>(*about, name);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY2(memo->cursorWidth() == 0, name);
+        QTest::keyClick(memo, Qt::Key_Right);
+        QVERIFY2(memo->cursorWidth() == 0, name);
+        QVERIFY2(memo->isReadOnly(), name);
+    }
+    control<QPushButton>(*about, "Button1")->click();
+    QVERIFY(w.close());
+}
+
+// ---- WindowRunTest ------------------------------------------------------------------------------
+
+namespace {
+
+/// A window set for a list run over two sample stations near Toledo and Detroit.
+struct RunWindow : Window {
+    std::string weather, out;
+
+    void prepare()
+    {
+        weather = home.dir().makeFolder("weather");
+        out = home.dir().makeFolder("out");
+        for (const char* station : {"TOLEDO.TXT", "DETROIT.TXT"})
+            std::filesystem::copy_file(sampleFile(std::string("weather/") + station), weather + station);
+        open();
+        show();
+        edit(*form, "Edit4")->setText(QString::fromStdString(weather));
+        edit(*form, "Edit6")->setText(QString::fromStdString(out));
+        form->openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    }
+    std::vector<std::string> outputs() const { return home.dir().list("out"); }
+};
+
+} // namespace
+
+void WindowRunTest::listRun()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    for (const char* name : {"Palmyra Bottom", "Dundee North 80", "Bad Axe Beet Ground"})
+        tick(list(f), name);
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({"3 fields were processed"}));
+    QCOMPARE(answerer.details, QStringList({""}));
+    // No station within 50 miles of Bad Axe: counted, no file.
+    QCOMPARE(w.outputs(), (std::vector<std::string>{"Dundee North 80.wth", "Palmyra Bottom.wth"}));
+    const std::string wth = w.home.dir().read("out/Palmyra Bottom.wth");
+    const std::string mark = QLocale().decimalPoint().toStdString();
+    QVERIFY(wth.rfind("Palmyra Bottom, Lat(deg)=41" + mark + "856, Long(deg)=-83" + mark + "942", 0) == 0);
+    QVERIFY(wth.find("\r\n") != std::string::npos);
+    // The window is restored.
+    QVERIFY(control(f, "BitBtn1")->isEnabled());
+    QVERIFY(control(f, "BitBtn5")->isHidden());
+    QVERIFY(control(f, "ProgressBar1")->isHidden());
+    QVERIFY(control(f, "Label11")->isHidden());
+    QVERIFY(control(f, "Label10")->isHidden());
+    QVERIFY(!f.runActive());
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::listRunWithFailure()
+{
+    // A field whose file cannot be written is counted and reported in the details.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    w.home.dir().makeFolder("out/Saline Creek.txt");
+    for (const char* name : {"Saline Creek", "Palmyra Bottom"})
+        tick(list(f), name);
+    control<QCheckBox>(f, "CheckBox2")->setChecked(false);
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({"2 fields were processed"}));
+    const QStringList reported = answerer.details.first().split('\n');
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported[0].startsWith("Saline Creek: "), qPrintable(reported[0]));
+    QVERIFY2(reported[0].contains("Saline Creek.txt"), qPrintable(reported[0]));
+    QVERIFY(w.home.dir().exists("out/Palmyra Bottom.txt"));
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::singleFieldRun()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    control<QRadioButton>(f, "RadioButton1")->click();
+    edit(f, "Edit7")->setText("41.9");
+    edit(f, "Edit8")->setText("-83.7");
+    if (QLocale().decimalPoint() != ".") {
+        edit(f, "Edit7")->setText(QString("41") + QLocale().decimalPoint() + "9");
+        edit(f, "Edit8")->setText(QString("-83") + QLocale().decimalPoint() + "7");
+    }
+    const std::string name = edit(f, "Edit7")->text().toStdString() + ", " + edit(f, "Edit8")->text().toStdString();
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({"It is done"}));
+    QCOMPARE(w.outputs(), std::vector<std::string>{name + ".wth"});
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::badDistance()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    edit(f, "Edit1")->setText("fifty");
+    tick(list(f), "Palmyra Bottom");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts[0].contains("\"fifty\""), qPrintable(answerer.texts[0]));
+    QVERIFY(control(f, "Label11")->isHidden());
+    QVERIFY(control(f, "BitBtn1")->isEnabled());
+    QCOMPARE(w.outputs(), std::vector<std::string>{});
+    QVERIFY(w.close());
+}
+
+namespace {
+
+/// Asks the window to close as soon as the first field's remaining time is painted.
+class CloseAfterFirstField : public QObject {
+public:
+    explicit CloseAfterFirstField(TForm1& form)
+        : m_form(form)
+    {
+        control(form, "Label10")->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // The first estimate, painted once the first field is done (the run starts with an empty one).
+        if (event->type() == QEvent::Paint && m_form.runActive() && !m_asked
+            && !control<QLabel>(m_form, "Label10")->text().isEmpty()) {
+            m_asked = true;
+            QTimer::singleShot(0, &m_form, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    TForm1& m_form;
+    bool m_asked = false;
+};
+
+} // namespace
+
+void WindowRunTest::closeDuringRun()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    for (const char* name : {"Dundee North 80", "Palmyra Bottom", "Saline Creek"})
+        tick(list(f), name);
+    w.home.dir().write(".local/share/Sorrelby/temp.~", "work");
+    CloseAfterFirstField closer(f);
+    ModalAnswerer answerer; // would answer an end message; none must come
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    // The close waited for the field in progress, stopped the run and closed the window normally.
+    QVERIFY(!f.isVisible());
+    QVERIFY(!f.runActive());
+    QCOMPARE(answerer.texts, QStringList());
+    QCOMPARE(w.outputs(), std::vector<std::string>{"Dundee North 80.wth"});
+    QVERIFY(w.home.dir().exists(".local/share/Sorrelby/Settings.stg"));
+    QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+
+/// The main window: its controls, the two modes, the check list, the pickers and the re-placing.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAtDesign();
+    void fontsAndColours();
+    void focusOrderAndStart();
+    void modeSwitching();
+    void checkAllOnEmptyList();
+    void loadEmptiesCount();
+    void failedLoadKeepsList();
+    void clickOnItemBoxRecounts();
+    void enterChecksAll();
+    void checkListColumns();
+    void fieldListDialog();
+    void folderPickers();
+    void rainfallOption();
+    void replacingAfterResize_data();
+    void replacingAfterResize();
+};
+
+/// Settings.stg and the folders, through the window's start and close.
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void folders();
+    void firstStart();
+    void distanceLine_data();
+    void distanceLine();
+    void restoresEverything();
+    void missingFolderIsForgotten();
+    void rainfallFolderRestoredWhileOff();
+    void fileCutShort();
+    void windowSize_data();
+    void windowSize();
+    void enlargedWindowWritesItsSize();
+    void noWorkbookAtSavedPath();
+    void unwritableSettingsStillCloses();
+};
+
+/// The About window.
+class AboutWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void content();
+    void closingEnablesMainWindow_data();
+    void closingEnablesMainWindow();
+    void freshWindowPerUse();
+    void noCaretInMemos();
+};
+
+/// Runs through the window.
+class WindowRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listRun();
+    void listRunWithFailure();
+    void singleFieldRun();
+    void badDistance();
+    void closeDuringRun();
+};
