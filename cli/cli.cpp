@@ -122,11 +122,12 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     if (!options.listFields.empty())
         return listFields(options.listFields, out, err);
 
-    const std::pair<const char*, std::string> folders[] = {
+    std::vector<std::pair<const char*, std::string>> folders = {
         { "weather folder", options.weatherFolder },
-        { "rainfall folder", options.rainfallFolder.value_or(".") },
         { "output folder", options.outputFolder },
     };
+    if (options.rainfallFolder)
+        folders.emplace_back("rainfall folder", *options.rainfallFolder);
     for (const auto& [what, folder] : folders)
         if (auto problem = folderProblem(folder); !problem.empty()) {
             err << "sorrelby-cli: cannot use " << quote(folder) << " as the " << what << ": " << problem << '\n';
@@ -140,7 +141,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     inputs.rainfall = options.rainfallFolder.has_value();
     inputs.rainfallFolder = options.rainfallFolder.value_or("");
     inputs.model = options.model;
-    inputs.list = options.fields.size() > 0;
+    inputs.list = !options.fields.empty();
     inputs.latitude = options.latitude.value_or("");
     inputs.longitude = options.longitude.value_or("");
 
