@@ -1,5 +1,8 @@
 #pragma once
 
+#include "errors.h"
+
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -10,9 +13,9 @@
 namespace sorrelby {
 
 /// A workbook that cannot be opened or read, or a field lookup that fails.
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public SorrelbyError {
 public:
-    using std::runtime_error::runtime_error;
+    using SorrelbyError::SorrelbyError;
 };
 
 /// The value of one cell of the first worksheet.
@@ -37,11 +40,17 @@ public:
     /// Opens the workbook at path. Throws WorkbookError (naming the file and the reason) on failure,
     /// leaving the earlier content in place.
     void open(const std::string& path);
+    /// Opens a workbook held in memory, as open() does for a file; name stands for the file in
+    /// messages.
+    void openMemory(const void* data, std::size_t size, const std::string& name);
     /// Drops the content.
     void close();
     bool isOpen() const;
+    /// Path (or name) of the open workbook; empty when none is open.
+    std::string path() const;
 
-    /// Value of the cell at (row, column) of the first worksheet, both counted from 1.
+    /// Value of the cell at (row, column) of the first worksheet, both counted from 1; empty outside
+    /// the sheet or when no workbook is open.
     cellValue cell(int row, int column) const;
 
     /// Column-5 names from row 2 down to the row above the first empty cell below row 2, in their
@@ -51,20 +60,27 @@ public:
 
     /// Row of the first column-5 cell, from row 1, that equals fieldName by the cell's kind; no row
     /// when not found. Throws WorkbookError when fieldName cannot be converted for a number, date or
-    /// Boolean cell met on the way. Answers from an index built on open, with the same results and
-    /// errors as the row-by-row search.
+    /// Boolean cell met on the way, or when no workbook is open. Answers from an index built on
+    /// open, with the same results and errors as the row-by-row search.
     std::optional<int> findFieldRow(const std::string& fieldName, const std::string& decimalMark = ".") const;
 
     /// Latitude (column 3) and longitude (column 4) of row; number cells or text that reads as a
-    /// number. Throws WorkbookError for an empty cell or a text that is not a number.
+    /// number. Throws WorkbookError for an empty cell, a text that is not a number, a date or a
+    /// Boolean, or when no workbook is open.
     std::pair<double, double> readFieldCoordinates(int row, const std::string& decimalMark = ".") const;
 
 private:
     struct content;
+    void replaceContent(std::unique_ptr<content> next);
+    const content& openContent() const;
     std::unique_ptr<content> m_content;
 };
 
 /// True when the file starts like a workbook (OLE2 signature or a zip), not a CSV text.
 bool looksLikeWorkbook(const std::string& path);
+
+/// Text form of a cell value: text unchanged, a number in general form with up to 15 significant
+/// digits and decimalMark, a date as YYYY-MM-DD, a Boolean as TRUE or FALSE, empty as "".
+std::string cellText(const cellValue& value, const std::string& decimalMark = ".");
 
 } // namespace sorrelby

@@ -1,0 +1,87 @@
+#include "field_index.h"
+
+#include "cell_conversions.h"
+
+#include <cmath>
+
+namespace sorrelby {
+
+void FieldIndex::build(const SheetCells& cells)
+{
+    *this = FieldIndex();
+    std::uint32_t row = 2;
+    while (cells.find(row, nameColumn))
+        ++row;
+    m_lastRow = row - 1;
+
+    auto firstOf = [](std::uint32_t& first, std::uint32_t row) {
+        if (first == 0)
+            first = row;
+    };
+    for (row = 1; row <= m_lastRow; ++row) {
+        const SheetCells::Stored* cell = cells.find(row, nameColumn);
+        if (!cell)
+            continue;
+        switch (cell->kind) {
+        case SheetCells::Kind::text:
+            m_texts.try_emplace(cells.text(cell->text), row);
+            break;
+        case SheetCells::Kind::number:
+            firstOf(m_firstNumber, row);
+            if (!std::isnan(cell->number))
+                m_numbers.try_emplace(cell->number == 0 ? 0.0 : cell->number, row);
+            break;
+        case SheetCells::Kind::date: {
+            firstOf(m_firstDate, row);
+            std::int32_t day = 0;
+            if (serialToDay(cell->number, cells.date1904(), day))
+                m_dates.try_emplace(day, row);
+            break;
+        }
+        case SheetCells::Kind::boolean:
+            firstOf(m_firstBoolean, row);
+            firstOf(cell->boolean ? m_firstTrue : m_firstFalse, row);
+            break;
+        case SheetCells::Kind::none:
+            break;
+        }
+    }
+}
+
+FieldIndex::Outcome FieldIndex::find(std::string_view fieldName, std::string_view decimalMark) const
+{
+    // Each kind of cell gives the first row where the search would stop on it; the earliest wins.
+    Outcome best;
+    auto consider = [&best](std::uint32_t row, Outcome::what result) {
+        if (row != 0 && (best.result == Outcome::what::none || row < best.row))
+            best = { result, row };
+    };
+
+    if (auto it = m_texts.find(fieldName); it != m_texts.end())
+        consider(it->second, Outcome::what::match);
+
+    if (m_firstNumber != 0) {
+        double number = 0;
+        if (!readNumberText(fieldName, decimalMark, number))
+            consider(m_firstNumber, Outcome::what::notNumber);
+        else if (auto it = m_numbers.find(number == 0 ? 0.0 : number); it != m_numbers.end())
+            consider(it->second, Outcome::what::match);
+    }
+    if (m_firstDate != 0) {
+        std::int32_t day = 0;
+        if (!readIsoDate(fieldName, day))
+            consider(m_firstDate, Outcome::what::notDate);
+        else if (auto it = m_dates.find(day); it != m_dates.end())
+            consider(it->second, Outcome::what::match);
+    }
+    if (m_firstBoolean != 0) {
+        bool value = false;
+        if (!readBooleanText(fieldName, decimalMark, value))
+            consider(m_firstBoolean, Outcome::what::notBoolean);
+        else
+            consider(value ? m_firstTrue : m_firstFalse, Outcome::what::match);
+    }
+    return best;
+}
+
+} // namespace sorrelby

@@ -1,0 +1,41 @@
+#include "field_list_book.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace sorrelby;
+namespace fs = std::filesystem;
+
+// Every input the fuzzers found harmful once (fuzz/regressions) and every seed (fuzz/corpus) either
+// opens or fails with a WorkbookError; under the sanitizers this also checks memory use.
+TEST(FuzzCorpus, EveryFileOpensOrFailsCleanly)
+{
+    int files = 0;
+    for (const char* folder : { "regressions", "corpus" }) {
+        fs::path root = fs::path(SORRELBY_FUZZ_FILES) / folder;
+        if (!fs::exists(root))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.path().filename().string().front() == '.'
+                || entry.path().extension() == ".md")
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            fieldListBook book;
+            try {
+                book.openMemory(bytes.data(), bytes.size(), entry.path().filename().string());
+                auto names = book.fieldNames();
+                for (const auto& name : names)
+                    if (auto row = book.findFieldRow(name))
+                        book.readFieldCoordinates(*row);
+            } catch (const WorkbookError&) {
+            }
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 0);
+}
