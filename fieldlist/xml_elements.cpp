@@ -84,7 +84,8 @@ void XmlElementStream::startMarkup()
     m_state = State::markup;
     m_markup = Markup::unknown;
     m_quote = 0;
-    m_token.assign("<");
+    m_token.clear();
+    m_token.push_back('<');
 }
 
 bool XmlElementStream::markupEnds(char c)

@@ -119,8 +119,14 @@ std::string record(std::uint16_t type, const std::string& body)
 
 std::string biff8Text(const std::string& latin1, bool shortCount)
 {
-    std::string count = shortCount ? std::string(1, static_cast<char>(latin1.size())) : u16(static_cast<std::uint32_t>(latin1.size()));
-    return count + std::string(1, '\0') + latin1;
+    std::string bytes;
+    if (shortCount)
+        bytes.push_back(static_cast<char>(latin1.size()));
+    else
+        bytes.append(u16(static_cast<std::uint32_t>(latin1.size())));
+    bytes.push_back('\0');
+    bytes.append(latin1);
+    return bytes;
 }
 
 std::string biff8Text16(const std::u16string& text)
