@@ -21,7 +21,7 @@ inline constexpr std::size_t maxSheets = std::size_t { 1 } << 16;
 inline constexpr std::size_t maxRelationships = std::size_t { 1 } << 16;
 inline constexpr std::size_t maxZipEntries = std::size_t { 1 } << 20;
 
-inline constexpr std::uint64_t maxPartBytes = std::uint64_t { 512 } << 20; ///< one zip part, unpacked
+inline constexpr std::uint64_t maxPartBytes = std::uint64_t { 256 } << 20; ///< one zip part, unpacked
 inline constexpr std::size_t maxElementBytes = std::size_t { 16 } << 20;    ///< one row, one string, ...
 inline constexpr std::size_t maxXmlDepth = 256;
 
