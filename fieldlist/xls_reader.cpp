@@ -350,6 +350,21 @@ private:
     std::size_t m_sharedStrings = 0;
 };
 
+// libgsf reports each fault of a damaged compound file on stderr (as warnings, or as failed checks
+// that it then handles); the reader reports the failure itself, so those messages are dropped.
+void silenceCompoundFileMessages()
+{
+    static const bool silenced = [] {
+        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { };
+        auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
+            | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        for (const char* domain : { "libgsf", "libgsf:msole" })
+            g_log_set_handler(domain, levels, drop, nullptr);
+        return true;
+    }();
+    (void)silenced;
+}
+
 bool sameName(const char* name, const char* wanted)
 {
     return name && g_ascii_strcasecmp(name, wanted) == 0;
@@ -357,6 +372,7 @@ bool sameName(const char* name, const char* wanted)
 
 void readCompound(GsfInput* input, SheetCells& cells)
 {
+    silenceCompoundFileMessages();
     GError* error = nullptr;
     GObjectPtr<GsfInfile> compound(gsf_infile_msole_new(input, &error));
     if (!compound) {
