@@ -117,11 +117,11 @@ void writeSeveralStations(runContext& context)
         } catch (const InvalidNumberError&) {
             break; // a bad token ends the record at the day before
         }
-        buffer += std::to_string(date.month);
+        appendWhole(buffer, date.month);
         buffer += '\t';
-        buffer += std::to_string(date.day);
+        appendWhole(buffer, date.day);
         buffer += '\t';
-        buffer += std::to_string(date.year);
+        appendWhole(buffer, date.year);
         for (int k = 0; k < 8; ++k) {
             double value = 0;
             for (int i = 0; i < n; ++i)

@@ -14,13 +14,6 @@ namespace sorrelby {
 
 namespace {
 
-void appendWhole(std::string& out, int value)
-{
-    char text[12];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
-
 // The table's columns: which of the eight daily values, and with how many decimals.
 struct modelColumn {
     int value;

@@ -11,22 +11,25 @@ namespace {
 
 constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
-void appendDigits(std::string& out, std::uint64_t value, int decimals)
+void appendDigits(std::string& out, bool negative, std::uint64_t value, int decimals)
 {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    int count = static_cast<int>(end - digits);
-    if (count <= decimals) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(decimals - count), '0');
-        out.append(digits, end);
-        return;
+    // Build the text right to left in a small buffer and append it once.
+    char text[40];
+    char* end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
     }
-    out.append(digits, static_cast<std::size_t>(count - decimals));
-    if (decimals > 0) {
-        out += '.';
-        out.append(end - decimals, end);
-    }
+    if (decimals > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        *--p = '-';
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
 // The exact rule: expand to 18 significant digits (17 decimals below 10), then cut after the
@@ -94,16 +97,12 @@ std::string generalForm(double value, std::string_view decimalMark)
 
 void appendFixed(std::string& out, double value, int decimals)
 {
-    if (std::signbit(value))
-        out += '-';
+    static constexpr double fastLimits[] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4};
+    bool negative = std::signbit(value);
     double magnitude = std::fabs(value);
-    if (!std::isfinite(magnitude)) {
-        out += std::isnan(magnitude) ? "nan" : "inf";
-        return;
-    }
     if (decimals < 0)
         decimals = 0;
-    if (decimals < 12 && magnitude < 1e15 / powersOfTen[decimals]) {
+    if (decimals < 12 && magnitude < fastLimits[decimals]) {
         // Fast path: away from a half, the scaled value decides the digits on its own. The margin
         // covers the product's rounding and the 18-digit expansion.
         double scaled = magnitude * powersOfTen[decimals];
@@ -111,9 +110,15 @@ void appendFixed(std::string& out, double value, int decimals)
         double rest = scaled - lower;
         double margin = scaled * 1e-15 + 1e-13;
         if (std::fabs(rest - 0.5) > margin) {
-            appendDigits(out, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
+            appendDigits(out, negative, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
             return;
         }
+    }
+    if (negative)
+        out += '-';
+    if (!std::isfinite(magnitude)) {
+        out += std::isnan(magnitude) ? "nan" : "inf";
+        return;
     }
     appendFixedSlow(out, magnitude, decimals);
 }
@@ -123,6 +128,13 @@ std::string fixedForm(double value, int decimals)
     std::string text;
     appendFixed(text, value, decimals);
     return text;
+}
+
+void appendWhole(std::string& out, long long value)
+{
+    char text[24];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
 }
 
 std::string wholeForm(double value)

@@ -15,6 +15,9 @@ std::string fixedForm(double value, int decimals);
 /// Appends the fixed form to out (the hot path of the day loops).
 void appendFixed(std::string& out, double value, int decimals);
 
+/// Appends a whole number in plain decimal digits.
+void appendWhole(std::string& out, long long value);
+
 /// Nearest whole number, halves to even, as a plain integer.
 std::string wholeForm(double value);
 

@@ -26,13 +26,6 @@ enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepth
 constexpr double millimetresPerInch = 25.4;
 constexpr double rainfallBound = 300.0;
 
-void appendWhole(std::string& out, int value)
-{
-    char text[12];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
-}
-
 // Latitude and longitude of a rainfall-folder file. Both "=" searches stay on line 1; the longitude
 // is read from wherever the second search stopped, so a line 1 with one "=" reads it from line 2.
 std::optional<stationPosition> readRainfallHeader(const std::string& path)
@@ -334,7 +327,9 @@ void substituteRainfall(runContext& context)
     stationReader work(context.tempFile());
     outputFile result(context.fieldTxtFile);
     result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
-    copyRemainingLines(work, result);
+    // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
+    while (work.readRawInto(result.buffer()))
+        result.flushIfFull();
     result.commit();
 }
 

@@ -139,6 +139,20 @@ bool stationReader::readLineInto(std::string& out)
     return true;
 }
 
+bool stationReader::readRawInto(std::string& out)
+{
+    if (peekChar() < 0)
+        return false;
+    const char* start = m_buffer.data() + m_pos;
+    std::size_t length = m_end - m_pos;
+    if (const void* z = std::memchr(start, ctrlZ, length))
+        length = static_cast<std::size_t>(static_cast<const char*>(z) - start);
+    out.append(start, length);
+    m_line += std::count(start, start + length, '\n');
+    m_pos += length;
+    return true;
+}
+
 std::string stationReader::readLine()
 {
     std::string line;
@@ -158,19 +172,27 @@ bool stationReader::findEquals(bool acrossLines)
     }
 }
 
-std::string_view stationReader::readToken()
+bool stationReader::skipSeparatorsInBuffer()
 {
-    // Skip separators inside the buffer without a call per character; seekEof handles refills.
+    // Skip separators inside the buffer without a call per character; false when the buffer ran
+    // out or a Ctrl-Z stands next, which the callers leave to seekEof.
     const char* data = m_buffer.data();
     while (m_pos < m_end) {
         unsigned char c = static_cast<unsigned char>(data[m_pos]);
-        if (c >= 33 || c == ctrlZ)
-            break;
+        if (c >= 33)
+            return true;
+        if (c == ctrlZ)
+            return false;
         if (c == '\n')
             ++m_line;
         ++m_pos;
     }
-    if ((m_pos >= m_end || static_cast<unsigned char>(data[m_pos]) == ctrlZ) && seekEof())
+    return false;
+}
+
+std::string_view stationReader::readToken()
+{
+    if (!skipSeparatorsInBuffer() && seekEof())
         return {};
     std::size_t start = m_pos;
     for (;;) {
@@ -204,6 +226,27 @@ void stationReader::invalidNumber(std::string_view token, const char* what)
 
 int stationReader::readWhole()
 {
+    // Fast path for the usual token: a sign and up to nine digits, ended inside the buffer.
+    if (skipSeparatorsInBuffer()) {
+        const char* p = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_end;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* digits = p;
+        int value = 0;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+            value = value * 10 + (*p++ - '0');
+        if (p > digits && p < end && static_cast<unsigned char>(*p) < 33) {
+            m_pos = static_cast<std::size_t>(p - m_buffer.data());
+            return negative ? -value : value;
+        }
+    }
+    return readWholeSlow();
+}
+
+int stationReader::readWholeSlow()
+{
     std::string_view token = readToken();
     if (token.empty())
         return 0;
@@ -214,6 +257,42 @@ int stationReader::readWhole()
 }
 
 double stationReader::readReal()
+{
+    // Fast path for the usual token: up to 15 digits with an optional fraction, no exponent, ended
+    // inside the buffer. Mantissa and power of ten are exact, so one division rounds correctly.
+    if (skipSeparatorsInBuffer()) {
+        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* p = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_end;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int fractionDigits = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            ++digits;
+        }
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && *p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+                ++digits;
+                ++fractionDigits;
+            }
+        }
+        if (digits > 0 && digits <= 15 && p < end && static_cast<unsigned char>(*p) < 33) {
+            m_pos = static_cast<std::size_t>(p - m_buffer.data());
+            double value = static_cast<double>(mantissa) / powers[fractionDigits];
+            return negative ? -value : value;
+        }
+    }
+    return readRealSlow();
+}
+
+double stationReader::readRealSlow()
 {
     std::string_view token = readToken();
     if (token.empty())

@@ -35,6 +35,8 @@ public:
     std::string readLine();
     /// Appends the rest of the current line (without line end) to out; false at the end of the file.
     bool readLineInto(std::string& out);
+    /// Appends the next stretch of raw bytes (up to a Ctrl-Z) to out; false when none is left.
+    bool readRawInto(std::string& out);
     /// Reads characters of the current line until an "=" is taken; false when the line (or file)
     /// ends first. With acrossLines, the search goes on past line ends to the end of the file.
     bool findEquals(bool acrossLines);
@@ -57,7 +59,10 @@ public:
 
 private:
     bool fill();
+    bool skipSeparatorsInBuffer();
     std::string_view readToken();
+    int readWholeSlow();
+    double readRealSlow();
     [[noreturn]] void invalidNumber(std::string_view token, const char* what);
 
     std::string m_path;
