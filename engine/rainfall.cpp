@@ -96,25 +96,8 @@ rainfallOutcome selectRainfallStations(runContext& context)
 {
     context.coopStations.clear();
     context.mixStations.clear();
-    if (context.rainfallHeaders.size() != context.rainfallFiles.size())
-        context.rainfallHeaders.assign(context.rainfallFiles.size(), std::nullopt);
-
-    for (std::size_t i = 0; i < context.rainfallFiles.size(); ++i) {
-        auto& header = context.rainfallHeaders[i];
-        if (!header)
-            header = readRainfallHeader(context.rainfallFolder + context.rainfallFiles[i]);
-        if (!*header)
-            continue;
-        double distance;
-        try {
-            distance = distanceInMile(context.fieldLatitude, context.fieldLongitude, (*header)->latitude,
-                                      (*header)->longitude);
-        } catch (const SorrelbyError&) {
-            continue;
-        }
-        if (!(distance > context.maxDistance))
-            context.coopStations.push_back({context.rainfallFiles[i], context.rainfallFolder, distance});
-    }
+    context.coopStations = stationsInRange(context, context.rainfallFolder, context.rainfallFiles,
+                                           context.rainfallHeaders, readRainfallHeader);
     if (context.coopStations.empty())
         return rainfallOutcome::noCoopStation;
 

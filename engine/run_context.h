@@ -25,6 +25,13 @@ struct stationPosition {
     double longitude = 0; // east positive, already negated from the file
 };
 
+/// Header positions of a folder's station files, read once per run; index-aligned with the file
+/// list, an entry empty until read and holding no position when the header could not be read.
+struct stationHeaderCache {
+    std::vector<std::optional<std::optional<stationPosition>>> entries;
+    void clear() { entries.clear(); }
+};
+
 /// State of one processing run: run-wide inputs, then the current field and what its steps leave behind.
 struct runContext {
     // Run-wide values, set once before the first field.
@@ -62,9 +69,9 @@ struct runContext {
 
     stationArrays arrays;
 
-    // Station headers read once per run; index-aligned with weatherFiles / rainfallFiles.
-    std::vector<std::optional<std::optional<stationPosition>>> weatherHeaders;
-    std::vector<std::optional<std::optional<stationPosition>>> rainfallHeaders;
+    // Station headers read once per run.
+    stationHeaderCache weatherHeaders;
+    stationHeaderCache rainfallHeaders;
 
     std::string tempFile() const { return settingsFolder + "temp.~"; }
     std::string modelTempFile() const { return settingsFolder + "temp2.~"; }

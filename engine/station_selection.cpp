@@ -56,18 +56,17 @@ std::optional<stationPosition> readWeatherHeader(const std::string& path)
 
 } // namespace
 
-void selectNearStations(runContext& context)
+std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
+                                        const std::vector<std::string>& files, stationHeaderCache& cache,
+                                        stationHeaderReader readHeader)
 {
-    context.nearStations.clear();
-    context.nearCount = 0;
-    context.usedCount = 0;
-    if (context.weatherHeaders.size() != context.weatherFiles.size())
-        context.weatherHeaders.assign(context.weatherFiles.size(), std::nullopt);
-
-    for (std::size_t i = 0; i < context.weatherFiles.size(); ++i) {
-        auto& header = context.weatherHeaders[i];
+    if (cache.entries.size() != files.size())
+        cache.entries.assign(files.size(), std::nullopt);
+    std::vector<stationRec> stations;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto& header = cache.entries[i];
         if (!header)
-            header = readWeatherHeader(context.weatherFolder + context.weatherFiles[i]);
+            header = readHeader(folder + files[i]);
         if (!*header)
             continue;
         double distance;
@@ -77,11 +76,18 @@ void selectNearStations(runContext& context)
         } catch (const SorrelbyError&) {
             continue;
         }
-        if (!(distance > context.maxDistance)) {
-            context.nearStations.push_back({context.weatherFiles[i], context.weatherFolder, distance});
-            ++context.nearCount;
-        }
+        if (!(distance > context.maxDistance)) // a station exactly at the limit counts
+            stations.push_back({files[i], folder, distance});
     }
+    return stations;
+}
+
+void selectNearStations(runContext& context)
+{
+    context.nearStations =
+        stationsInRange(context, context.weatherFolder, context.weatherFiles, context.weatherHeaders, readWeatherHeader);
+    context.nearCount = static_cast<int>(context.nearStations.size());
+    context.usedCount = 0;
     if (context.nearCount == 0)
         return;
     sortAllStations(context.nearStations);

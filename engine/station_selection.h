@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sorrelby {
 
 struct runContext;
+struct stationPosition;
+struct stationHeaderCache;
 
 /// One candidate station: where its file is and how far it lies from the field.
 struct stationRec {
@@ -26,6 +29,15 @@ void sortAllStations(std::vector<stationRec>& stations);
 
 /// The same sort, for the mixed list of primary and COOP stations.
 inline void sortAllStations2(std::vector<stationRec>& stations) { sortAllStations(stations); }
+
+/// Header reader of a folder's station files: the position, or none when the header cannot be read.
+using stationHeaderReader = std::optional<stationPosition> (*)(const std::string& path);
+
+/// The stations of folder/files within maxDistance of the current field, in listing order. Each
+/// header is read once per run into cache; unreadable headers and uncomputable distances are skipped.
+std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
+                                        const std::vector<std::string>& files, stationHeaderCache& cache,
+                                        stationHeaderReader readHeader);
 
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.
