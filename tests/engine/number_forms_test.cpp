@@ -131,9 +131,13 @@ TEST(NumberForms, RealTokensRoundCorrectly)
         int length = static_cast<int>(random() % 20) + 1;
         std::string text = std::to_string(digits).substr(0, static_cast<std::size_t>(length));
         std::size_t dot = random() % (text.size() + 1);
-        text.insert(dot, ".");
-        if (random() % 3 == 0)
-            text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(dot), '.');
+        if (random() % 3 == 0) {
+            char exponent[8];
+            auto end = std::to_chars(exponent, exponent + sizeof exponent, static_cast<int>(random() % 60) - 30).ptr;
+            text.push_back('e');
+            text.append(exponent, end);
+        }
         double expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         double value = -1;
