@@ -156,6 +156,11 @@ void TForm1::applyDesignLook()
     setBackground(ui->Edit7, palette().color(QPalette::Button));
     setBackground(ui->Edit8, palette().color(QPalette::Button));
 
+    // Two captions need more room in the fonts found here than at design: the hint grows to its
+    // two lines, the model option's box to its caption. Nothing lies below or beside either.
+    ui->Label17->resize(ui->Label17->width(), std::max(ui->Label17->height(), ui->Label17->heightForWidth(ui->Label17->width())));
+    ui->CheckBox2->resize(std::max(ui->CheckBox2->width(), ui->CheckBox2->sizeHint().width()), ui->CheckBox2->height());
+
     ui->CheckListBox1->setColumns(7);
     ui->CheckListBox1->setItemHeight(14);
 

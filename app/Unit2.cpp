@@ -6,6 +6,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #ifndef SORRELBY_VERSION
 #define SORRELBY_VERSION "unknown"
@@ -45,12 +48,19 @@ const char* const disclaimerLines[] = {
     "system. Check the weather files it makes before you rely on them.",
 };
 
-template <std::size_t n> QString lines(const char* const (&text)[n])
+template <std::size_t n> void setLines(QTextEdit* memo, const char* const (&text)[n])
 {
     QStringList list;
     for (const char* line : text)
         list << QString::fromUtf8(line);
-    return list.join('\n');
+    memo->setPlainText(list.join('\n'));
+    // Lines as close as a memo sets them (the font's height, without its extra leading), so that
+    // every line fits the memo's size.
+    QTextBlockFormat format;
+    format.setLineHeight(QFontMetrics(memo->font()).height(), QTextBlockFormat::FixedHeight);
+    QTextCursor all(memo->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
 }
 
 } // namespace
@@ -72,14 +82,14 @@ TForm2::TForm2(QWidget* mainWindow)
     face.setColor(QPalette::Window, palette().color(QPalette::Button));
     setPalette(face);
 
-    ui->Memo1->setPlainText(lines(makerLines));
-    ui->Memo2->setPlainText(lines(contactLines));
-    ui->Memo3->setPlainText(lines(disclaimerLines));
     ui->Memo1->setFont(sorrelby::calibriFont(13));
     ui->Memo2->setFont(sorrelby::calibriFont(13));
     ui->Memo3->setFont(sorrelby::calibriFont(12));
+    setLines(ui->Memo1, makerLines);
+    setLines(ui->Memo2, contactLines);
+    setLines(ui->Memo3, disclaimerLines);
     ui->Button1->setFont(sorrelby::calibriFont(13));
-    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3}) {
+    for (QTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3}) {
         QPalette palette = memo->palette();
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             palette.setColor(group, QPalette::Base, face.color(QPalette::Window));
@@ -141,11 +151,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     // Memo1KeyDown ... Memo3MouseDown: the text stays selectable, the caret never shows.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
-        for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3})
+        for (QTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3})
             if (watched == memo || watched == memo->viewport())
                 hideCaret(memo);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::hideCaret(QPlainTextEdit* memo) { memo->setCursorWidth(0); }
+void TForm2::hideCaret(QTextEdit* memo) { memo->setCursorWidth(0); }

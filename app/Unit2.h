@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace Ui {
 class TForm2;
@@ -32,7 +32,7 @@ protected:
 
 private:
     void FormClose();
-    static void hideCaret(QPlainTextEdit* memo);
+    static void hideCaret(QTextEdit* memo);
 
     std::unique_ptr<Ui::TForm2> ui;
     QPointer<QWidget> m_mainWindow;

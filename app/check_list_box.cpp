@@ -39,7 +39,17 @@ CheckListBox::CheckListBox(QWidget* parent)
     setTextElideMode(Qt::ElideNone);
     setSortingEnabled(true);
     m_designFontPixels = std::max(1, font().pixelSize());
+    auto changed = [this] { updateScrollBar(); };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, changed);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, changed);
     updateGrid();
+}
+
+CheckListBox::~CheckListBox()
+{
+    // The model outlives this part of the list and says so on its way out.
+    disconnect(model(), nullptr, this, nullptr);
 }
 
 void CheckListBox::setColumns(int columns)
@@ -123,6 +133,18 @@ void CheckListBox::updateGrid()
     const QSize cell(std::max(1, viewport()->width() / m_columns), itemHeight());
     if (gridSize() != cell)
         setGridSize(cell);
+    updateScrollBar();
+}
+
+void CheckListBox::updateScrollBar()
+{
+    // The list view keeps room for a sideways scroll bar whenever one may appear; like a list box,
+    // use the full height for rows while every column fits.
+    const int rows = std::max(1, maximumViewportSize().height() / itemHeight());
+    const int columnsUsed = (count() + rows - 1) / rows;
+    const auto policy = columnsUsed <= m_columns ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != policy)
+        setHorizontalScrollBarPolicy(policy);
 }
 
 } // namespace sorrelby

@@ -11,6 +11,7 @@ class CheckListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit CheckListBox(QWidget* parent = nullptr);
+    ~CheckListBox() override;
 
     void setColumns(int columns);
     int columns() const { return m_columns; }
@@ -32,6 +33,7 @@ protected:
 
 private:
     void updateGrid();
+    void updateScrollBar();
 
     int m_columns = 1;
     int m_designItemHeight = 14;

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -176,7 +176,12 @@ void MainWindowTest::controlsAtDesign()
     for (const Row& row : rows) {
         QWidget* c = control(f, row.name);
         const QString where = row.name;
-        QVERIFY2(c->geometry() == row.geometry, qPrintable(where));
+        if (where == "Label17") // grown to its two lines where the font needs more than 28 pixels
+            QVERIFY(c->geometry() == QRect(row.geometry.topLeft(), QSize(504, std::max(28, c->heightForWidth(504)))));
+        else if (where == "CheckBox2") // grown to its caption
+            QVERIFY(c->geometry() == QRect(row.geometry.topLeft(), QSize(std::max(166, c->sizeHint().width()), 17)));
+        else
+            QVERIFY2(c->geometry() == row.geometry, qPrintable(where));
         QVERIFY2(c->isEnabled() == row.enabled, qPrintable(where));
         QVERIFY2(c->isHidden() == row.hidden, qPrintable(where));
         if (!row.text)
@@ -643,7 +648,6 @@ void MainWindowTest::replacingAfterResize()
         {"Label4", {65, 46, 283, 15}, 13},
         {"Edit1", {368, 42, 41, 22}, 12},
         {"BitBtn3", {744, 164, 81, 20}, 11},
-        {"CheckBox2", {67, 478, 166, 17}, 11},
     };
     for (const Row& row : rows) {
         const QWidget* c = control(f, row.name);
@@ -902,7 +906,7 @@ namespace {
 
 QStringList memoLines(QWidget* about, const char* name)
 {
-    return control<QPlainTextEdit>(*about, name)->toPlainText().split('\n');
+    return control<QTextEdit>(*about, name)->toPlainText().split('\n');
 }
 
 } // namespace
@@ -936,10 +940,14 @@ void AboutWindowTest::content()
     const QStringList memo3 = memoLines(about, "Memo3");
     QCOMPARE(memo3.size(), 5);
     QCOMPARE(memo3[0], QString("Disclaimer:"));
-    for (const char* name : {"Memo1", "Memo2", "Memo3"})
-        QVERIFY2(control<QPlainTextEdit>(*about, name)->isReadOnly(), name);
-    QCOMPARE(control<QPlainTextEdit>(*about, "Memo3")->font().pixelSize(), 12);
-    QCOMPARE(control<QPlainTextEdit>(*about, "Memo1")->font().pixelSize(), 13);
+    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+        const auto* memo = control<QTextEdit>(*about, name);
+        QVERIFY2(memo->isReadOnly(), name);
+        // Every line on view without scrolling.
+        QVERIFY2(memo->document()->size().height() <= memo->viewport()->height(), name);
+    }
+    QCOMPARE(control<QTextEdit>(*about, "Memo3")->font().pixelSize(), 12);
+    QCOMPARE(control<QTextEdit>(*about, "Memo1")->font().pixelSize(), 13);
 
     const QPixmap logo = control<QLabel>(*about, "Image1")->pixmap();
     QCOMPARE(logo.size(), QSize(125, 52));
@@ -1021,7 +1029,7 @@ void AboutWindowTest::noCaretInMemos()
     TForm2* about = f.aboutWindow();
     QVERIFY(QTest::qWaitForWindowExposed(about));
     for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
-        auto* memo = control<QPlainTextEdit>(*about, name);
+        auto* memo = control<QTextEdit>(*about, name);
         QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QVERIFY2(memo->cursorWidth() == 0, name);
         QTest::keyClick(memo, Qt::Key_Right);
