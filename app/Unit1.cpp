@@ -36,7 +36,7 @@ const QColor red(255, 0, 0);
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    for (auto group : { QPalette::Active, QPalette::Inactive }) {
         palette.setColor(group, QPalette::WindowText, colour);
         palette.setColor(group, QPalette::ButtonText, colour);
         palette.setColor(group, QPalette::Text, colour);
@@ -48,7 +48,7 @@ void setTextColour(QWidget* widget, const QColor& colour)
 void setBackground(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         palette.setColor(group, QPalette::Base, colour);
     widget->setPalette(palette);
 }
@@ -62,7 +62,7 @@ QIcon glyph(bool check)
     painter.setRenderHint(QPainter::Antialiasing);
     if (check) {
         painter.setPen(QPen(QColor(0, 128, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        painter.drawPolyline(QPolygonF({ QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4) }));
     } else {
         painter.setPen(QPen(QColor(160, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(4, 4), QPointF(12, 12));
@@ -117,7 +117,10 @@ TForm1::~TForm1()
         delete Form2.data();
 }
 
-TForm2* TForm1::aboutWindow() const { return Form2; }
+TForm2* TForm1::aboutWindow() const
+{
+    return Form2;
+}
 
 void TForm1::applyDesignLook()
 {
@@ -127,39 +130,43 @@ void TForm1::applyDesignLook()
     setMinimumSize(designClientSize / 2);
 
     const int large = 13, normal = 12, small = 11;
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->Label3, ui->Label4, ui->Label5, ui->Label7,
-             ui->Label15, ui->Label16, ui->Label8, ui->Label2, ui->Label9, ui->Label12, ui->Label13, ui->Label14,
-             ui->RadioButton1, ui->RadioButton2, ui->BitBtn4, ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn1})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label1, ui->Label3, ui->Label4, ui->Label5,
+             ui->Label7, ui->Label15, ui->Label16, ui->Label8, ui->Label2, ui->Label9, ui->Label12,
+             ui->Label13, ui->Label14, ui->RadioButton1, ui->RadioButton2, ui->BitBtn4, ui->BitBtn6,
+             ui->BitBtn7, ui->BitBtn8, ui->BitBtn1 })
         w->setFont(calibriFont(large));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6,
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6,
              ui->Edit7, ui->Edit8, ui->CheckListBox1, ui->Label17, ui->Label6, ui->Label18, ui->Label11,
-             ui->Label10, ui->ProgressBar1})
+             ui->Label10, ui->ProgressBar1 })
         w->setFont(calibriFont(normal));
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn2, ui->BitBtn3, ui->Edit3})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn2, ui->BitBtn3, ui->Edit3 })
         w->setFont(calibriFont(small));
     ui->Label1->setFont(calibriFont(large, true));
     ui->CheckBox1->setFont(calibriFont(normal, false, true));
     ui->BitBtn5->setFont(calibriFont(small, true));
     ui->CheckBox2->setFont(tahomaFont(11));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label3, ui->Label7, ui->Label8, ui->Label9, ui->Label12,
-             ui->Label13, ui->Label14, ui->BitBtn1})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
+             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
         setTextColour(w, blue);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn5, ui->Label11, ui->Label10})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
         setTextColour(w, red);
 
     // Text boxes in the menu colour (the window's own background), the two coordinates in the
     // button-face colour while they are disabled.
     const QColor menuColour = palette().color(QPalette::Window);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6 })
         setBackground(w, menuColour);
     setBackground(ui->Edit7, palette().color(QPalette::Button));
     setBackground(ui->Edit8, palette().color(QPalette::Button));
 
     // Two captions need more room in the fonts found here than at design: the hint grows to its
     // two lines, the model option's box to its caption. Nothing lies below or beside either.
-    ui->Label17->resize(ui->Label17->width(), std::max(ui->Label17->height(), ui->Label17->heightForWidth(ui->Label17->width())));
-    ui->CheckBox2->resize(std::max(ui->CheckBox2->width(), ui->CheckBox2->sizeHint().width()), ui->CheckBox2->height());
+    ui->Label17->resize(ui->Label17->width(),
+        std::max(ui->Label17->height(), ui->Label17->heightForWidth(ui->Label17->width())));
+    ui->CheckBox2->resize(
+        std::max(ui->CheckBox2->width(), ui->CheckBox2->sizeHint().width()), ui->CheckBox2->height());
 
     ui->CheckListBox1->setColumns(7);
     ui->CheckListBox1->setItemHeight(14);
@@ -299,10 +306,10 @@ void TForm1::RadioButton1Click()
     ui->Edit8->setEnabled(true);
     setBackground(ui->Edit7, window);
     setBackground(ui->Edit8, window);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label15, ui->Label16, ui->Label17})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label15, ui->Label16, ui->Label17 })
         w->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2,
-             ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2, ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3 })
         w->setEnabled(false);
 }
 
@@ -313,14 +320,17 @@ void TForm1::RadioButton2Click()
     ui->Edit8->setEnabled(false);
     setBackground(ui->Edit7, buttonFace);
     setBackground(ui->Edit8, buttonFace);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label15, ui->Label16, ui->Label17})
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label15, ui->Label16, ui->Label17 })
         w->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2,
-             ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2, ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3 })
         w->setEnabled(true);
 }
 
-void TForm1::CheckListBox1Click() { ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount())); }
+void TForm1::CheckListBox1Click()
+{
+    ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount()));
+}
 
 void TForm1::BitBtn2Click()
 {
@@ -358,11 +368,15 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 // ---- the field list file and the folders ------------------------------------------------------
 
-std::string TForm1::decimalMark() const { return QLocale().decimalPoint().toStdString(); }
+std::string TForm1::decimalMark() const
+{
+    return QLocale().decimalPoint().toStdString();
+}
 
 void TForm1::BitBtn4Click()
 {
-    QFileDialog dialog(this, " Select file for the list of fields", QString::fromStdString(m_folders.documentsFolder));
+    QFileDialog dialog(
+        this, " Select file for the list of fields", QString::fromStdString(m_folders.documentsFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter("All files (*)");
@@ -376,8 +390,8 @@ void TForm1::openFieldListBook(const QString& path)
     ui->Edit2->setText(path);
     auto fail = [this](const char* reason) {
         QApplication::beep();
-        QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.", QMessageBox::Ok,
-            isVisible() ? this : nullptr);
+        QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.",
+            QMessageBox::Ok, isVisible() ? this : nullptr);
         box.setDetailedText(QString::fromUtf8(reason));
         box.exec();
     };
@@ -407,9 +421,18 @@ void TForm1::pickFolder(QLineEdit* target, const QString& title)
         target->setText(QDir::toNativeSeparators(dialog.folder()));
 }
 
-void TForm1::BitBtn6Click() { pickFolder(ui->Edit4, ui->BitBtn6->text()); }
-void TForm1::BitBtn7Click() { pickFolder(ui->Edit5, ui->BitBtn7->text()); }
-void TForm1::BitBtn8Click() { pickFolder(ui->Edit6, ui->BitBtn8->text()); }
+void TForm1::BitBtn6Click()
+{
+    pickFolder(ui->Edit4, ui->BitBtn6->text());
+}
+void TForm1::BitBtn7Click()
+{
+    pickFolder(ui->Edit5, ui->BitBtn7->text());
+}
+void TForm1::BitBtn8Click()
+{
+    pickFolder(ui->Edit6, ui->BitBtn8->text());
+}
 
 void TForm1::CheckBox1Click()
 {
@@ -420,7 +443,10 @@ void TForm1::CheckBox1Click()
 
 // ---- the run ----------------------------------------------------------------------------------
 
-bool TForm1::runActive() const { return m_run != nullptr; }
+bool TForm1::runActive() const
+{
+    return m_run != nullptr;
+}
 
 void TForm1::BitBtn1Click()
 {
@@ -450,16 +476,46 @@ void TForm1::BitBtn5Click()
         m_run->BitBtn5Click();
 }
 
-std::string TForm1::distanceText() { return ui->Edit1->text().toStdString(); }
-std::string TForm1::weatherFolderText() { return ui->Edit4->text().toStdString(); }
-std::string TForm1::rainfallFolderText() { return ui->Edit5->text().toStdString(); }
-std::string TForm1::outputFolderText() { return ui->Edit6->text().toStdString(); }
-std::string TForm1::latitudeText() { return ui->Edit7->text().toStdString(); }
-std::string TForm1::longitudeText() { return ui->Edit8->text().toStdString(); }
-bool TForm1::rainfallOption() { return ui->CheckBox1->isChecked(); }
-bool TForm1::modelOption() { return ui->CheckBox2->isChecked(); }
-bool TForm1::listMode() { return ui->RadioButton2->isChecked(); }
-int TForm1::itemCount() { return ui->CheckListBox1->count(); }
+std::string TForm1::distanceText()
+{
+    return ui->Edit1->text().toStdString();
+}
+std::string TForm1::weatherFolderText()
+{
+    return ui->Edit4->text().toStdString();
+}
+std::string TForm1::rainfallFolderText()
+{
+    return ui->Edit5->text().toStdString();
+}
+std::string TForm1::outputFolderText()
+{
+    return ui->Edit6->text().toStdString();
+}
+std::string TForm1::latitudeText()
+{
+    return ui->Edit7->text().toStdString();
+}
+std::string TForm1::longitudeText()
+{
+    return ui->Edit8->text().toStdString();
+}
+bool TForm1::rainfallOption()
+{
+    return ui->CheckBox1->isChecked();
+}
+bool TForm1::modelOption()
+{
+    return ui->CheckBox2->isChecked();
+}
+bool TForm1::listMode()
+{
+    return ui->RadioButton2->isChecked();
+}
+int TForm1::itemCount()
+{
+    return ui->CheckListBox1->count();
+}
 
 std::string TForm1::itemText(int index)
 {
@@ -468,7 +524,10 @@ std::string TForm1::itemText(int index)
     return item ? item->text().toStdString() : std::string();
 }
 
-bool TForm1::itemChecked(int index) { return ui->CheckListBox1->isChecked(index); }
+bool TForm1::itemChecked(int index)
+{
+    return ui->CheckListBox1->isChecked(index);
+}
 
 void TForm1::showTimeLeft(bool visible)
 {
@@ -482,13 +541,34 @@ void TForm1::setTimeLeft(const std::string& text)
     ui->Label10->repaint();
 }
 
-void TForm1::repaint() { QMainWindow::repaint(); }
-void TForm1::setProgressMaximum(int maximum) { ui->ProgressBar1->setRange(0, std::max(0, maximum)); }
-void TForm1::setProgressPosition(int position) { ui->ProgressBar1->setValue(position); }
-void TForm1::showProgress(bool visible) { ui->ProgressBar1->setVisible(visible); }
-void TForm1::showAbort(bool visible) { ui->BitBtn5->setVisible(visible); }
-void TForm1::enableProcess(bool enabled) { ui->BitBtn1->setEnabled(enabled); }
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
+void TForm1::repaint()
+{
+    QMainWindow::repaint();
+}
+void TForm1::setProgressMaximum(int maximum)
+{
+    ui->ProgressBar1->setRange(0, std::max(0, maximum));
+}
+void TForm1::setProgressPosition(int position)
+{
+    ui->ProgressBar1->setValue(position);
+}
+void TForm1::showProgress(bool visible)
+{
+    ui->ProgressBar1->setVisible(visible);
+}
+void TForm1::showAbort(bool visible)
+{
+    ui->BitBtn5->setVisible(visible);
+}
+void TForm1::enableProcess(bool enabled)
+{
+    ui->BitBtn1->setEnabled(enabled);
+}
+void TForm1::processEvents()
+{
+    QCoreApplication::processEvents();
+}
 
 void TForm1::beep()
 {

@@ -16,7 +16,10 @@
 
 // The logo lives in the window library's resources; a static library needs them pulled in by name,
 // from outside any namespace.
-static void loadResources() { Q_INIT_RESOURCE(sorrelby); }
+static void loadResources()
+{
+    Q_INIT_RESOURCE(sorrelby);
+}
 
 namespace {
 
@@ -89,9 +92,9 @@ TForm2::TForm2(QWidget* mainWindow)
     setLines(ui->Memo2, contactLines);
     setLines(ui->Memo3, disclaimerLines);
     ui->Button1->setFont(sorrelby::calibriFont(13));
-    for (QTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3}) {
+    for (QTextEdit* memo : { ui->Memo1, ui->Memo2, ui->Memo3 }) {
         QPalette palette = memo->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
             palette.setColor(group, QPalette::Base, face.color(QPalette::Window));
         memo->setPalette(palette);
         memo->setFocusPolicy(Qt::StrongFocus);
@@ -151,11 +154,14 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     // Memo1KeyDown ... Memo3MouseDown: the text stays selectable, the caret never shows.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
-        for (QTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3})
+        for (QTextEdit* memo : { ui->Memo1, ui->Memo2, ui->Memo3 })
             if (watched == memo || watched == memo->viewport())
                 hideCaret(memo);
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::hideCaret(QTextEdit* memo) { memo->setCursorWidth(0); }
+void TForm2::hideCaret(QTextEdit* memo)
+{
+    memo->setCursorWidth(0);
+}

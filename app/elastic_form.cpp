@@ -9,7 +9,10 @@ namespace sorrelby {
 
 namespace {
 
-int scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+    int scaled(int value, double scale)
+    {
+        return static_cast<int>(std::lround(value * scale));
+    }
 
 } // namespace
 
@@ -25,7 +28,7 @@ ElasticForm::ElasticForm(QWidget* client, QSize designClientSize, QSize designFo
             continue;
         const QFont font = widget->font();
         int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96 / 72));
-        m_controls.push_back({widget, widget->geometry(), pixels});
+        m_controls.push_back({ widget, widget->geometry(), pixels });
     }
     client->installEventFilter(this);
 }

@@ -27,7 +27,8 @@ void FolderDialog::accept()
     const QString path = folder();
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
         const auto answer = QMessageBox::question(this, windowTitle(),
-            QString("The folder \"%1\" does not exist.\nDo you want to create it?").arg(QDir::toNativeSeparators(path)),
+            QString("The folder \"%1\" does not exist.\nDo you want to create it?")
+                .arg(QDir::toNativeSeparators(path)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;

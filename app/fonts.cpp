@@ -22,7 +22,7 @@ void loadTahoma()
 QFont tahomaFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({"Tahoma", "DejaVu Sans"});
+    font.setFamilies({ "Tahoma", "DejaVu Sans" });
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;
@@ -31,7 +31,7 @@ QFont tahomaFont(int pixelSize)
 QFont calibriFont(int pixelSize, bool bold, bool italic)
 {
     QFont font;
-    font.setFamilies({"Calibri", "Carlito"});
+    font.setFamilies({ "Calibri", "Carlito" });
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);

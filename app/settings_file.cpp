@@ -11,35 +11,41 @@ namespace sorrelby {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+    std::string quoted(const std::string& text)
+    {
+        return "\"" + text + "\"";
+    }
 
-std::string lastSystemError() { return errno ? std::strerror(errno) : "unknown error"; }
+    std::string lastSystemError()
+    {
+        return errno ? std::strerror(errno) : "unknown error";
+    }
 
-/// The next line without its line end (CR LF or LF); false at the end of the file.
-bool nextLine(std::istream& in, std::string& line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
+    /// The next line without its line end (CR LF or LF); false at the end of the file.
+    bool nextLine(std::istream& in, std::string& line)
+    {
+        if (!std::getline(in, line))
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
 
-/// A text for one line of the file: a line break inside it would move every later line.
-std::string oneLine(std::string text)
-{
-    for (char& c : text)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return text;
-}
+    /// A text for one line of the file: a line break inside it would move every later line.
+    std::string oneLine(std::string text)
+    {
+        for (char& c : text)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return text;
+    }
 
-std::string decimal(int value)
-{
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+    std::string decimal(int value)
+    {
+        char buffer[16];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    }
 
 } // namespace
 
@@ -105,8 +111,8 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
     if (!out)
         fail(lastSystemError());
     const std::string crlf = "\r\n";
-    out << decimal(lines.width) << crlf << decimal(lines.height) << crlf << oneLine(lines.distanceText) << crlf
-        << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
+    out << decimal(lines.width) << crlf << decimal(lines.height) << crlf << oneLine(lines.distanceText)
+        << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
         << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf;
     out.close();

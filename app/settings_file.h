@@ -14,15 +14,15 @@ public:
 
 /// The nine lines of "Settings.stg", as written at close.
 struct SettingsLines {
-    int width = 0;               ///< 1: outer width of the main window
-    int height = 0;              ///< 2: outer height
-    std::string distanceText;    ///< 3: Edit1 as it stands
-    std::string workbookPath;    ///< 4: Edit2
-    std::string weatherFolder;   ///< 5: Edit4
+    int width = 0; ///< 1: outer width of the main window
+    int height = 0; ///< 2: outer height
+    std::string distanceText; ///< 3: Edit1 as it stands
+    std::string workbookPath; ///< 4: Edit2
+    std::string weatherFolder; ///< 5: Edit4
     bool rainfallOption = false; ///< 6: CheckBox1
-    std::string rainfallFolder;  ///< 7: Edit5
-    std::string outputFolder;    ///< 8: Edit6
-    bool modelOption = true;     ///< 9: CheckBox2
+    std::string rainfallFolder; ///< 7: Edit5
+    std::string outputFolder; ///< 8: Edit6
+    bool modelOption = true; ///< 9: CheckBox2
 };
 
 /// The nine lines as read at start. A whole-number line that is there but holds no whole number

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
 
     p.setPen(sorrel);
     QFont name;
-    name.setFamilies({"Carlito", "Calibri"});
+    name.setFamilies({ "Carlito", "Calibri" });
     name.setPixelSize(21);
     name.setBold(true);
     p.setFont(name);

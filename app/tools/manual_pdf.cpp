@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     QTextDocument document;
     QFont font;
-    font.setFamilies({"Carlito", "Calibri"});
+    font.setFamilies({ "Carlito", "Calibri" });
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
@@ -43,19 +43,21 @@ int main(int argc, char** argv)
     // Written under another name and moved into place only when complete.
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3], qPrintable(file.errorString()));
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3],
+            qPrintable(file.errorString()));
         return 1;
     }
     {
         QPdfWriter writer(&file);
         writer.setTitle("Sorrelby - User instruction");
         writer.setCreator("Sorrelby " + version);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
-            QPageLayout::Millimeter));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
         document.print(&writer);
     }
     if (!file.commit()) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3], qPrintable(file.errorString()));
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3],
+            qPrintable(file.errorString()));
         return 1;
     }
     return 0;

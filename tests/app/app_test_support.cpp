@@ -1,13 +1,13 @@
 #include "app_test_support.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
-const char* const variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
+const char* const variables[] = { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" };
 }
 
 TempHome::TempHome()
@@ -35,9 +35,15 @@ TempHome::~TempHome()
     }
 }
 
-void TempHome::writeSettings(const std::string& bytes) const { m_dir.write(".local/share/Sorrelby/Settings.stg", bytes); }
+void TempHome::writeSettings(const std::string& bytes) const
+{
+    m_dir.write(".local/share/Sorrelby/Settings.stg", bytes);
+}
 
-std::string TempHome::readSettings() const { return m_dir.read(".local/share/Sorrelby/Settings.stg"); }
+std::string TempHome::readSettings() const
+{
+    return m_dir.read(".local/share/Sorrelby/Settings.stg");
+}
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -45,7 +51,10 @@ ModalAnswerer::ModalAnswerer()
     m_timer.start(5);
 }
 
-void ModalAnswerer::then(Action action) { m_actions.push_back(std::move(action)); }
+void ModalAnswerer::then(Action action)
+{
+    m_actions.push_back(std::move(action));
+}
 
 void ModalAnswerer::pressInMessageBox(int standardButton)
 {
@@ -76,4 +85,7 @@ void ModalAnswerer::poll()
     action(modal);
 }
 
-std::string sampleFile(const std::string& name) { return std::string(SORRELBY_SAMPLES) + "/" + name; }
+std::string sampleFile(const std::string& name)
+{
+    return std::string(SORRELBY_SAMPLES) + "/" + name;
+}

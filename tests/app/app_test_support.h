@@ -51,7 +51,7 @@ public:
     /// Queues "press this button of a message box" (OK when none is named).
     void pressInMessageBox(int standardButton = 0x00000400 /* QMessageBox::Ok */);
 
-    QStringList texts;   ///< text of each message box answered
+    QStringList texts; ///< text of each message box answered
     QStringList details; ///< its detailed text
     int pending() const { return int(m_actions.size()); }
 

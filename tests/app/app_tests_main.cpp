@@ -23,8 +23,8 @@ int main(int argc, char** argv)
     SettingsWindowTest settingsWindow;
     AboutWindowTest aboutWindow;
     WindowRunTest windowRun;
-    for (QObject* test : std::initializer_list<QObject*>{&settingsFile, &mainWindow, &settingsWindow, &aboutWindow,
-             &windowRun})
+    for (QObject* test : std::initializer_list<QObject*> {
+             &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun })
         failed += QTest::qExec(test, argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -9,14 +9,23 @@ using namespace sorrelby;
 
 namespace {
 
-const char* const sampleLines[] = {"900", "700", "75", "/data/fields.xlsx", "/data/weather", "1", "/data/rain",
-    "/data/out", "0"};
+const char* const sampleLines[]
+    = { "900", "700", "75", "/data/fields.xlsx", "/data/weather", "1", "/data/rain", "/data/out", "0" };
 
-std::string settingsText(std::vector<std::string> lines) { return crlf(lines); }
+std::string settingsText(std::vector<std::string> lines)
+{
+    return crlf(lines);
+}
 
-std::vector<std::string> sample() { return {std::begin(sampleLines), std::end(sampleLines)}; }
+std::vector<std::string> sample()
+{
+    return { std::begin(sampleLines), std::end(sampleLines) };
+}
 
-QString show(const std::optional<int>& value) { return value ? QString::number(*value) : QString("none"); }
+QString show(const std::optional<int>& value)
+{
+    return value ? QString::number(*value) : QString("none");
+}
 
 } // namespace
 
@@ -24,22 +33,38 @@ void SettingsFileTest::wholeNumberLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("value");
-    QTest::newRow("plain") << "75" << "75";
-    QTest::newRow("leading zero") << "075" << "75";
-    QTest::newRow("after a blank") << " 75" << "75";
-    QTest::newRow("after a TAB") << "\t75" << "75";
-    QTest::newRow("rest of the line ignored") << "75 miles" << "75";
-    QTest::newRow("negative") << "-12" << "-12";
-    QTest::newRow("plus sign") << "+12" << "12";
-    QTest::newRow("largest") << "2147483647" << "2147483647";
-    QTest::newRow("empty") << "" << "none";
-    QTest::newRow("blanks only") << "   " << "none";
-    QTest::newRow("a path") << "/home/user/fields.xlsx" << "none";
-    QTest::newRow("decimal") << "7.5" << "none";
-    QTest::newRow("decimal comma") << "7,5" << "none";
-    QTest::newRow("too large") << "2147483648" << "none";
-    QTest::newRow("two signs") << "+-5" << "none";
-    QTest::newRow("sign alone") << "-" << "none";
+    QTest::newRow("plain") << "75"
+                           << "75";
+    QTest::newRow("leading zero") << "075"
+                                  << "75";
+    QTest::newRow("after a blank") << " 75"
+                                   << "75";
+    QTest::newRow("after a TAB") << "\t75"
+                                 << "75";
+    QTest::newRow("rest of the line ignored") << "75 miles"
+                                              << "75";
+    QTest::newRow("negative") << "-12"
+                              << "-12";
+    QTest::newRow("plus sign") << "+12"
+                               << "12";
+    QTest::newRow("largest") << "2147483647"
+                             << "2147483647";
+    QTest::newRow("empty") << ""
+                           << "none";
+    QTest::newRow("blanks only") << "   "
+                                 << "none";
+    QTest::newRow("a path") << "/home/user/fields.xlsx"
+                            << "none";
+    QTest::newRow("decimal") << "7.5"
+                             << "none";
+    QTest::newRow("decimal comma") << "7,5"
+                                   << "none";
+    QTest::newRow("too large") << "2147483648"
+                               << "none";
+    QTest::newRow("two signs") << "+-5"
+                               << "none";
+    QTest::newRow("sign alone") << "-"
+                                << "none";
 }
 
 void SettingsFileTest::wholeNumberLine()
@@ -84,8 +109,9 @@ void SettingsFileTest::eachLineStandsAlone()
     lines[line - 1] = text.toStdString();
     TempDir dir;
     const SettingsValues v = readSettingsFile(dir.write("Settings.stg", settingsText(lines)));
-    const std::optional<int> numbers[] = {v.width, v.height, v.distance, {}, {}, v.rainfallOption, {}, {}, v.modelOption};
-    for (int i : {1, 2, 3, 6, 9})
+    const std::optional<int> numbers[]
+        = { v.width, v.height, v.distance, {}, {}, v.rainfallOption, {}, {}, v.modelOption };
+    for (int i : { 1, 2, 3, 6, 9 })
         QCOMPARE(show(numbers[i - 1]), i == line ? QString("none") : QString(sampleLines[i - 1]));
     QCOMPARE(v.workbookPath, std::string("/data/fields.xlsx"));
     QCOMPARE(v.weatherFolder, std::string("/data/weather"));
@@ -154,8 +180,8 @@ void SettingsFileTest::writesNineLinesWithCrLf()
     lines.modelOption = false;
     writeSettingsFile(dir.file("Settings.stg"), lines);
     QCOMPARE(dir.read("Settings.stg"),
-        crlf({"862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0"}));
-    QCOMPARE(dir.list(), std::vector<std::string>{"Settings.stg"});
+        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0" }));
+    QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 
 void SettingsFileTest::roundTrip()
@@ -189,7 +215,8 @@ void SettingsFileTest::writeFailureNamesTheFile()
         writeSettingsFile(missing, SettingsLines());
         QFAIL("no error");
     } catch (const SettingsError& e) {
-        QCOMPARE(QString(e.what()), QString("cannot write \"%1\": No such file or directory").arg(missing.c_str()));
+        QCOMPARE(QString(e.what()),
+            QString("cannot write \"%1\": No such file or directory").arg(missing.c_str()));
     }
     // The file's name taken by a folder: the old content is not touched and no work file is left.
     dir.makeFolder("Settings.stg");
@@ -197,9 +224,10 @@ void SettingsFileTest::writeFailureNamesTheFile()
         writeSettingsFile(dir.file("Settings.stg"), SettingsLines());
         QFAIL("no error");
     } catch (const SettingsError& e) {
-        QCOMPARE(QString(e.what()), QString("cannot write \"%1\": Is a directory").arg(dir.file("Settings.stg").c_str()));
+        QCOMPARE(QString(e.what()),
+            QString("cannot write \"%1\": Is a directory").arg(dir.file("Settings.stg").c_str()));
     }
-    QCOMPARE(dir.list(), std::vector<std::string>{"Settings.stg"});
+    QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 
 void SettingsFileTest::readFailureNamesTheFile()
@@ -210,6 +238,7 @@ void SettingsFileTest::readFailureNamesTheFile()
         readSettingsFile(missing);
         QFAIL("no error");
     } catch (const SettingsError& e) {
-        QCOMPARE(QString(e.what()), QString("cannot open \"%1\": No such file or directory").arg(missing.c_str()));
+        QCOMPARE(
+            QString(e.what()), QString("cannot open \"%1\": No such file or directory").arg(missing.c_str()));
     }
 }

@@ -13,13 +13,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cmath>
 #include <filesystem>
@@ -39,8 +39,14 @@ template <class T = QWidget> T* control(QWidget& form, const char* name)
     return widget;
 }
 
-QLineEdit* edit(QWidget& form, const char* name) { return control<QLineEdit>(form, name); }
-CheckListBox* list(QWidget& form) { return control<CheckListBox>(form, "CheckListBox1"); }
+QLineEdit* edit(QWidget& form, const char* name)
+{
+    return control<QLineEdit>(form, name);
+}
+CheckListBox* list(QWidget& form)
+{
+    return control<CheckListBox>(form, "CheckListBox1");
+}
 
 /// A window in its own temporary home, made after the home's settings are written.
 struct Window {
@@ -58,7 +64,10 @@ struct Window {
     std::string path(const std::string& name) const { return home.dir().file(name); }
 };
 
-std::string sampleWorkbook() { return sampleFile("fields.xlsx"); }
+std::string sampleWorkbook()
+{
+    return sampleFile("fields.xlsx");
+}
 
 QStringList itemTexts(CheckListBox* box)
 {
@@ -87,7 +96,7 @@ void tick(CheckListBox* box, const QString& name)
 /// Settings.stg lines as the window writes them, with these changes.
 std::string settings(std::map<int, std::string> changes)
 {
-    std::vector<std::string> lines = {"862", "630", "50", "", "", "0", "", "", "1"};
+    std::vector<std::string> lines = { "862", "630", "50", "", "", "0", "", "", "1" };
     for (const auto& [line, text] : changes)
         lines[line - 1] = text;
     return crlf(lines);
@@ -109,7 +118,10 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-int scaled(int value, double scale) { return int(std::lround(value * scale)); }
+int scaled(int value, double scale)
+{
+    return int(std::lround(value * scale));
+}
 
 } // namespace
 
@@ -130,56 +142,64 @@ void MainWindowTest::controlsAtDesign()
         bool hidden;
     };
     const Row rows[] = {
-        {"Label1", {20, 6, 505, 15}, "To interpolate weather data for a selected field using data of three nearest weather stations", true, false},
-        {"Label3", {20, 46, 39, 15}, "Step 1: ", true, false},
-        {"Label4", {65, 46, 283, 15}, "Maximum field-to-station distance for interpolation", true, false},
-        {"Edit1", {368, 42, 41, 22}, "50", true, false},
-        {"Label5", {414, 46, 30, 15}, "miles", true, false},
-        {"Label7", {20, 75, 39, 15}, "Step 2: ", true, false},
-        {"RadioButton2", {65, 76, 118, 17}, "For a list of fields", true, false},
-        {"BitBtn4", {190, 75, 212, 25}, "Select field list file (in Excel)", true, false},
-        {"Edit2", {407, 75, 423, 22}, "", true, false},
-        {"RadioButton1", {65, 106, 114, 17}, "For a single field", true, false},
-        {"Label15", {203, 109, 43, 15}, "Latitude", false, false},
-        {"Edit7", {252, 105, 54, 22}, "40", false, false},
-        {"Label16", {192, 130, 53, 15}, "Longitude", false, false},
-        {"Edit8", {252, 128, 54, 22}, "-100", false, false},
-        {"Label17", {315, 109, 504, 28},
-            "(Both in decimal degree. Longitude must be a negative value for western hemisphere, while latitude must be a negative value for southern hemisphere) ",
-            false, false},
-        {"Label8", {20, 169, 39, 15}, "Step 3: ", true, false},
-        {"Label2", {65, 170, 124, 15}, "Select fields of interest", true, false},
-        {"Edit3", {200, 169, 25, 21}, "", true, false},
-        {"BitBtn2", {650, 164, 81, 20}, "Check all", true, false},
-        {"BitBtn3", {744, 164, 81, 20}, "Uncheck all", true, false},
-        {"CheckListBox1", {65, 185, 760, 95}, nullptr, true, false},
-        {"Label9", {13, 303, 46, 15}, "Step 4a: ", true, false},
-        {"BitBtn6", {65, 301, 212, 25}, "Select folder of source weather files", true, false},
-        {"Edit4", {286, 304, 539, 22}, "", true, false},
-        {"CheckBox1", {65, 341, 60, 17}, "optional ", true, false},
-        {"Label12", {13, 357, 46, 15}, "Step 4b: ", true, false},
-        {"BitBtn7", {65, 357, 212, 25}, "Select folder of source rainfall files", false, false},
-        {"Edit5", {286, 358, 539, 22}, "", false, false},
-        {"Label13", {20, 412, 39, 15}, "Step 5: ", true, false},
-        {"BitBtn8", {65, 412, 212, 25}, "Select folder of output files", true, false},
-        {"Edit6", {286, 412, 539, 22}, "", true, false},
-        {"CheckBox2", {67, 478, 166, 17}, "Output for Pellory/Wendrel models ", true, false},
-        {"Label14", {20, 495, 39, 15}, "Step 6: ", true, false},
-        {"BitBtn1", {65, 495, 212, 25}, "Process...", true, false},
-        {"BitBtn5", {284, 495, 48, 18}, "Abort", true, true},
-        {"ProgressBar1", {284, 511, 48, 11}, nullptr, true, true},
-        {"Label11", {335, 508, 100, 14}, "Time left (mm:ss): ", true, true},
-        {"Label10", {437, 508, 42, 14}, "", true, true},
-        {"Label6", {67, 528, 375, 14}, "For multiple fields, output weather files are named after field names.", true, false},
-        {"Label18", {67, 544, 424, 14}, "For a single field, the output file is named after latitude and longitude values.", true, false},
+        { "Label1", { 20, 6, 505, 15 },
+            "To interpolate weather data for a selected field using data of three nearest weather stations",
+            true, false },
+        { "Label3", { 20, 46, 39, 15 }, "Step 1: ", true, false },
+        { "Label4", { 65, 46, 283, 15 }, "Maximum field-to-station distance for interpolation", true, false },
+        { "Edit1", { 368, 42, 41, 22 }, "50", true, false },
+        { "Label5", { 414, 46, 30, 15 }, "miles", true, false },
+        { "Label7", { 20, 75, 39, 15 }, "Step 2: ", true, false },
+        { "RadioButton2", { 65, 76, 118, 17 }, "For a list of fields", true, false },
+        { "BitBtn4", { 190, 75, 212, 25 }, "Select field list file (in Excel)", true, false },
+        { "Edit2", { 407, 75, 423, 22 }, "", true, false },
+        { "RadioButton1", { 65, 106, 114, 17 }, "For a single field", true, false },
+        { "Label15", { 203, 109, 43, 15 }, "Latitude", false, false },
+        { "Edit7", { 252, 105, 54, 22 }, "40", false, false },
+        { "Label16", { 192, 130, 53, 15 }, "Longitude", false, false },
+        { "Edit8", { 252, 128, 54, 22 }, "-100", false, false },
+        { "Label17", { 315, 109, 504, 28 },
+            "(Both in decimal degree. Longitude must be a negative value for western hemisphere, while "
+            "latitude must be a negative value for southern hemisphere) ",
+            false, false },
+        { "Label8", { 20, 169, 39, 15 }, "Step 3: ", true, false },
+        { "Label2", { 65, 170, 124, 15 }, "Select fields of interest", true, false },
+        { "Edit3", { 200, 169, 25, 21 }, "", true, false },
+        { "BitBtn2", { 650, 164, 81, 20 }, "Check all", true, false },
+        { "BitBtn3", { 744, 164, 81, 20 }, "Uncheck all", true, false },
+        { "CheckListBox1", { 65, 185, 760, 95 }, nullptr, true, false },
+        { "Label9", { 13, 303, 46, 15 }, "Step 4a: ", true, false },
+        { "BitBtn6", { 65, 301, 212, 25 }, "Select folder of source weather files", true, false },
+        { "Edit4", { 286, 304, 539, 22 }, "", true, false },
+        { "CheckBox1", { 65, 341, 60, 17 }, "optional ", true, false },
+        { "Label12", { 13, 357, 46, 15 }, "Step 4b: ", true, false },
+        { "BitBtn7", { 65, 357, 212, 25 }, "Select folder of source rainfall files", false, false },
+        { "Edit5", { 286, 358, 539, 22 }, "", false, false },
+        { "Label13", { 20, 412, 39, 15 }, "Step 5: ", true, false },
+        { "BitBtn8", { 65, 412, 212, 25 }, "Select folder of output files", true, false },
+        { "Edit6", { 286, 412, 539, 22 }, "", true, false },
+        { "CheckBox2", { 67, 478, 166, 17 }, "Output for Pellory/Wendrel models ", true, false },
+        { "Label14", { 20, 495, 39, 15 }, "Step 6: ", true, false },
+        { "BitBtn1", { 65, 495, 212, 25 }, "Process...", true, false },
+        { "BitBtn5", { 284, 495, 48, 18 }, "Abort", true, true },
+        { "ProgressBar1", { 284, 511, 48, 11 }, nullptr, true, true },
+        { "Label11", { 335, 508, 100, 14 }, "Time left (mm:ss): ", true, true },
+        { "Label10", { 437, 508, 42, 14 }, "", true, true },
+        { "Label6", { 67, 528, 375, 14 },
+            "For multiple fields, output weather files are named after field names.", true, false },
+        { "Label18", { 67, 544, 424, 14 },
+            "For a single field, the output file is named after latitude and longitude values.", true,
+            false },
     };
     for (const Row& row : rows) {
         QWidget* c = control(f, row.name);
         const QString where = row.name;
         if (where == "Label17") // grown to its two lines where the font needs more than 28 pixels
-            QVERIFY(c->geometry() == QRect(row.geometry.topLeft(), QSize(504, std::max(28, c->heightForWidth(504)))));
+            QVERIFY(c->geometry()
+                == QRect(row.geometry.topLeft(), QSize(504, std::max(28, c->heightForWidth(504)))));
         else if (where == "CheckBox2") // grown to its caption
-            QVERIFY(c->geometry() == QRect(row.geometry.topLeft(), QSize(std::max(166, c->sizeHint().width()), 17)));
+            QVERIFY(c->geometry()
+                == QRect(row.geometry.topLeft(), QSize(std::max(166, c->sizeHint().width()), 17)));
         else
             QVERIFY2(c->geometry() == row.geometry, qPrintable(where));
         QVERIFY2(c->isEnabled() == row.enabled, qPrintable(where));
@@ -232,21 +252,21 @@ void MainWindowTest::fontsAndColours()
         bool calibri;
     };
     const Row rows[] = {
-        {"Label3", 13, true},
-        {"Label4", 13, true},
-        {"RadioButton1", 13, true},
-        {"BitBtn1", 13, true},
-        {"BitBtn4", 13, true},
-        {"Edit1", 12, true},
-        {"CheckListBox1", 12, true},
-        {"CheckBox1", 12, true},
-        {"Label17", 12, true},
-        {"Label6", 12, true},
-        {"Label11", 12, true},
-        {"BitBtn2", 11, true},
-        {"BitBtn5", 11, true},
-        {"Edit3", 11, true},
-        {"CheckBox2", 11, false},
+        { "Label3", 13, true },
+        { "Label4", 13, true },
+        { "RadioButton1", 13, true },
+        { "BitBtn1", 13, true },
+        { "BitBtn4", 13, true },
+        { "Edit1", 12, true },
+        { "CheckListBox1", 12, true },
+        { "CheckBox1", 12, true },
+        { "Label17", 12, true },
+        { "Label6", 12, true },
+        { "Label11", 12, true },
+        { "BitBtn2", 11, true },
+        { "BitBtn5", 11, true },
+        { "Edit3", 11, true },
+        { "CheckBox2", 11, false },
     };
     for (const Row& row : rows) {
         const QFont font = control(f, row.name)->font();
@@ -254,7 +274,8 @@ void MainWindowTest::fontsAndColours()
         QVERIFY2(font.families().contains("Calibri") == row.calibri, row.name);
         // Calibri resolves to its metric-compatible face where Calibri itself is missing.
         if (row.calibri)
-            QVERIFY2(QFontInfo(font).family() == "Carlito" || QFontInfo(font).family() == "Calibri", row.name);
+            QVERIFY2(
+                QFontInfo(font).family() == "Carlito" || QFontInfo(font).family() == "Calibri", row.name);
     }
     QVERIFY(control(f, "Label1")->font().bold());
     QVERIFY(control(f, "CheckBox1")->font().italic());
@@ -263,7 +284,7 @@ void MainWindowTest::fontsAndColours()
     QVERIFY(f.font().families().contains("Tahoma"));
 
     const QColor blue(0, 0, 255), red(255, 0, 0);
-    for (const char* name : {"Label3", "Label7", "Label8", "Label9", "Label12", "Label13", "Label14"})
+    for (const char* name : { "Label3", "Label7", "Label8", "Label9", "Label12", "Label13", "Label14" })
         QVERIFY2(control(f, name)->palette().color(QPalette::Active, QPalette::WindowText) == blue, name);
     QCOMPARE(control(f, "BitBtn1")->palette().color(QPalette::Active, QPalette::ButtonText), blue);
     QCOMPARE(control(f, "BitBtn5")->palette().color(QPalette::Active, QPalette::ButtonText), red);
@@ -279,9 +300,9 @@ void MainWindowTest::focusOrderAndStart()
     Window w;
     w.open();
     TForm1& f = *w.form;
-    const QStringList order = {"CheckListBox1", "BitBtn1", "BitBtn2", "BitBtn3", "Edit1", "BitBtn4", "Edit2",
-        "Edit3", "BitBtn5", "CheckBox1", "BitBtn6", "BitBtn7", "Edit4", "Edit5", "BitBtn8", "Edit6", "RadioButton1",
-        "RadioButton2", "Edit7", "Edit8", "CheckBox2"};
+    const QStringList order = { "CheckListBox1", "BitBtn1", "BitBtn2", "BitBtn3", "Edit1", "BitBtn4", "Edit2",
+        "Edit3", "BitBtn5", "CheckBox1", "BitBtn6", "BitBtn7", "Edit4", "Edit5", "BitBtn8", "Edit6",
+        "RadioButton1", "RadioButton2", "Edit7", "Edit8", "CheckBox2" };
     QStringList chain;
     QWidget* start = list(f);
     QWidget* at = start;
@@ -310,8 +331,9 @@ void MainWindowTest::modeSwitching()
     QCOMPARE(edit(f, "Edit3")->text(), QString("2"));
     edit(f, "Edit3")->setText("stale"); // the switch must not recount
 
-    const char* single[] = {"Edit7", "Edit8", "Label15", "Label16", "Label17"};
-    const char* listControls[] = {"BitBtn4", "Edit2", "Label8", "Label2", "CheckListBox1", "BitBtn2", "BitBtn3"};
+    const char* single[] = { "Edit7", "Edit8", "Label15", "Label16", "Label17" };
+    const char* listControls[]
+        = { "BitBtn4", "Edit2", "Label8", "Label2", "CheckListBox1", "BitBtn2", "BitBtn3" };
     const QColor window = f.palette().color(QPalette::Base);
     const QColor buttonFace = f.palette().color(QPalette::Button);
 
@@ -333,7 +355,7 @@ void MainWindowTest::modeSwitching()
         QCOMPARE(edit(f, "Edit8")->palette().color(QPalette::Base), buttonFace);
     }
     QCOMPARE(list(f)->count(), 28);
-    QCOMPARE(checkedTexts(list(f)), QStringList({"1207", "Saline Creek"}));
+    QCOMPARE(checkedTexts(list(f)), QStringList({ "1207", "Saline Creek" }));
     QCOMPARE(edit(f, "Edit3")->text(), QString("stale"));
     QCOMPARE(edit(f, "Edit7")->text(), QString("40"));
     QCOMPARE(edit(f, "Edit8")->text(), QString("-100"));
@@ -394,12 +416,12 @@ void MainWindowTest::failedLoadKeepsList()
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     f.openFieldListBook(QString::fromStdString(notAWorkbook));
-    QCOMPARE(answerer.texts, QStringList({"Sorry, Can't open field list file."}));
+    QCOMPARE(answerer.texts, QStringList({ "Sorry, Can't open field list file." }));
     QVERIFY2(answerer.details.first().contains("fields.csv"), qPrintable(answerer.details.first()));
     QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(notAWorkbook));
     QCOMPARE(edit(f, "Edit3")->text(), QString("1"));
     QCOMPARE(list(f)->count(), 28);
-    QCOMPARE(checkedTexts(list(f)), QStringList({"Norwalk Hill"}));
+    QCOMPARE(checkedTexts(list(f)), QStringList({ "Norwalk Hill" }));
 
     // A missing file fails the same way.
     answerer.pressInMessageBox();
@@ -452,7 +474,7 @@ void MainWindowTest::enterChecksAll()
     f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
 
     // From an edit box, the check list or a check box: "Check all".
-    for (const char* name : {"Edit1", "Edit4", "CheckListBox1", "CheckBox2"}) {
+    for (const char* name : { "Edit1", "Edit4", "CheckListBox1", "CheckBox2" }) {
         control<QPushButton>(f, "BitBtn3")->click();
         QCOMPARE(edit(f, "Edit3")->text(), QString("0"));
         control(f, name)->setFocus();
@@ -525,7 +547,7 @@ void MainWindowTest::fieldListDialog()
     f.BitBtn4Click();
     QCOMPARE(title, QString(" Select file for the list of fields"));
     QCOMPARE(folder, QString::fromStdString(w.home.documentsFolder()));
-    QCOMPARE(filters, QStringList({"All files (*)"}));
+    QCOMPARE(filters, QStringList({ "All files (*)" }));
     QCOMPARE(edit(f, "Edit2")->text(), QString());
 
     // A chosen file is loaded.
@@ -643,17 +665,19 @@ void MainWindowTest::replacingAfterResize()
         int font;
     };
     const Row rows[] = {
-        {"BitBtn1", {65, 495, 212, 25}, 13},
-        {"CheckListBox1", {65, 185, 760, 95}, 12},
-        {"Label4", {65, 46, 283, 15}, 13},
-        {"Edit1", {368, 42, 41, 22}, 12},
-        {"BitBtn3", {744, 164, 81, 20}, 11},
+        { "BitBtn1", { 65, 495, 212, 25 }, 13 },
+        { "CheckListBox1", { 65, 185, 760, 95 }, 12 },
+        { "Label4", { 65, 46, 283, 15 }, 13 },
+        { "Edit1", { 368, 42, 41, 22 }, 12 },
+        { "BitBtn3", { 744, 164, 81, 20 }, 11 },
     };
     for (const Row& row : rows) {
         const QWidget* c = control(f, row.name);
         QVERIFY2(c->y() == scaled(row.design.y(), sy), row.name);
-        QVERIFY2(c->height() == scaled(row.design.y() + row.design.height(), sy) - scaled(row.design.y(), sy), row.name);
-        QVERIFY2(c->width() == scaled(row.design.x() + row.design.width(), sx) - scaled(row.design.x(), sx), row.name);
+        QVERIFY2(c->height() == scaled(row.design.y() + row.design.height(), sy) - scaled(row.design.y(), sy),
+            row.name);
+        QVERIFY2(c->width() == scaled(row.design.x() + row.design.width(), sx) - scaled(row.design.x(), sx),
+            row.name);
         QVERIFY2(c->font().pixelSize() == std::max(1, scaled(row.font, std::min(sx, sy))), row.name);
     }
     QCOMPARE(control(f, "BitBtn1")->x(), scaled(65, sx));
@@ -695,7 +719,8 @@ void SettingsWindowTest::firstStart()
     w.home.dir().write(".local/share/Sorrelby/temp.~", "work");
     QVERIFY(w.close());
     QCOMPARE(linesOf(w.home.readSettings()),
-        linesOf(crlf({std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "", "", "1"})));
+        linesOf(crlf({ std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "",
+            "", "1" })));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
 
@@ -703,12 +728,18 @@ void SettingsWindowTest::distanceLine_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("75") << "75" << "75";
-    QTest::newRow("075") << "075" << "75";
-    QTest::newRow("after a blank") << " 75" << "75";
-    QTest::newRow("empty box at close") << "" << "50";
-    QTest::newRow("text in the box") << "far" << "50";
-    QTest::newRow("decimal") << "7.5" << "50";
+    QTest::newRow("75") << "75"
+                        << "75";
+    QTest::newRow("075") << "075"
+                         << "75";
+    QTest::newRow("after a blank") << " 75"
+                                   << "75";
+    QTest::newRow("empty box at close") << ""
+                                        << "50";
+    QTest::newRow("text in the box") << "far"
+                                     << "50";
+    QTest::newRow("decimal") << "7.5"
+                             << "50";
 }
 
 void SettingsWindowTest::distanceLine()
@@ -719,7 +750,8 @@ void SettingsWindowTest::distanceLine()
     Window w;
     const std::string weather = w.home.dir().makeFolder("weather");
     const std::string out = w.home.dir().makeFolder("out");
-    w.home.writeSettings(settings({{3, line.toStdString()}, {5, weather}, {6, "1"}, {8, out}, {9, "0"}}));
+    w.home.writeSettings(
+        settings({ { 3, line.toStdString() }, { 5, weather }, { 6, "1" }, { 8, out }, { 9, "0" } }));
     w.open();
     TForm1& f = *w.form;
     QCOMPARE(edit(f, "Edit1")->text(), shown);
@@ -739,7 +771,8 @@ void SettingsWindowTest::restoresEverything()
     const std::string weather = w.home.dir().makeFolder("weather");
     const std::string rain = w.home.dir().makeFolder("rain");
     const std::string out = w.home.dir().makeFolder("out");
-    w.home.writeSettings(settings({{3, "60"}, {4, sampleWorkbook()}, {5, weather}, {6, "1"}, {7, rain}, {8, out}}));
+    w.home.writeSettings(settings(
+        { { 3, "60" }, { 4, sampleWorkbook() }, { 5, weather }, { 6, "1" }, { 7, rain }, { 8, out } }));
     w.open();
     TForm1& f = *w.form;
     QCOMPARE(edit(f, "Edit1")->text(), QString("60"));
@@ -769,14 +802,15 @@ void SettingsWindowTest::missingFolderIsForgotten()
 {
     Window w;
     const std::string gone = w.home.dir().file("moved away");
-    w.home.writeSettings(settings({{4, w.home.dir().file("gone.xlsx")}, {5, gone}, {7, gone}, {8, gone}}));
+    w.home.writeSettings(
+        settings({ { 4, w.home.dir().file("gone.xlsx") }, { 5, gone }, { 7, gone }, { 8, gone } }));
     w.open();
     TForm1& f = *w.form;
-    for (const char* name : {"Edit2", "Edit4", "Edit5", "Edit6"})
+    for (const char* name : { "Edit2", "Edit4", "Edit5", "Edit6" })
         QVERIFY2(edit(f, name)->text().isEmpty(), name);
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    for (int line : {4, 5, 7, 8})
+    for (int line : { 4, 5, 7, 8 })
         QVERIFY(lines.at(line - 1).empty());
 }
 
@@ -784,7 +818,7 @@ void SettingsWindowTest::rainfallFolderRestoredWhileOff()
 {
     Window w;
     const std::string rain = w.home.dir().makeFolder("rain");
-    w.home.writeSettings(settings({{6, "0"}, {7, rain}}));
+    w.home.writeSettings(settings({ { 6, "0" }, { 7, rain } }));
     w.open();
     TForm1& f = *w.form;
     QCOMPARE(edit(f, "Edit5")->text().toStdString(), rain);
@@ -796,7 +830,7 @@ void SettingsWindowTest::rainfallFolderRestoredWhileOff()
 void SettingsWindowTest::fileCutShort()
 {
     Window w;
-    w.home.writeSettings(crlf({"0", "0"}));
+    w.home.writeSettings(crlf({ "0", "0" }));
     w.open();
     TForm1& f = *w.form;
     QCOMPARE(edit(f, "Edit1")->text(), QString("0"));
@@ -814,13 +848,27 @@ void SettingsWindowTest::windowSize_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("opened"); // "saved", "design" or "screen"
-    QTest::newRow("saved") << "700" << "520" << "saved";
-    QTest::newRow("zero") << "0" << "0" << "design";
-    QTest::newRow("negative") << "-862" << "-630" << "design";
-    QTest::newRow("tiny") << "20" << "15" << "design";
-    QTest::newRow("width not a number") << "wide" << "520" << "design";
-    QTest::newRow("height empty") << "700" << "" << "design";
-    QTest::newRow("huge") << "100000" << "100000" << "screen";
+    QTest::newRow("saved") << "700"
+                           << "520"
+                           << "saved";
+    QTest::newRow("zero") << "0"
+                          << "0"
+                          << "design";
+    QTest::newRow("negative") << "-862"
+                              << "-630"
+                              << "design";
+    QTest::newRow("tiny") << "20"
+                          << "15"
+                          << "design";
+    QTest::newRow("width not a number") << "wide"
+                                        << "520"
+                                        << "design";
+    QTest::newRow("height empty") << "700"
+                                  << ""
+                                  << "design";
+    QTest::newRow("huge") << "100000"
+                          << "100000"
+                          << "screen";
 }
 
 void SettingsWindowTest::windowSize()
@@ -829,7 +877,7 @@ void SettingsWindowTest::windowSize()
     QFETCH(QString, height);
     QFETCH(QString, opened);
     Window w;
-    w.home.writeSettings(settings({{1, width.toStdString()}, {2, height.toStdString()}}));
+    w.home.writeSettings(settings({ { 1, width.toStdString() }, { 2, height.toStdString() } }));
     w.open();
     w.show();
     TForm1& f = *w.form;
@@ -872,11 +920,11 @@ void SettingsWindowTest::noWorkbookAtSavedPath()
     Window w;
     const std::string text = w.home.dir().write("fields.xlsx", "not a workbook");
     const std::string out = w.home.dir().makeFolder("out");
-    w.home.writeSettings(settings({{4, text}, {8, out}}));
+    w.home.writeSettings(settings({ { 4, text }, { 8, out } }));
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     w.open();
-    QCOMPARE(answerer.texts, QStringList({"Sorry, Can't open field list file."}));
+    QCOMPARE(answerer.texts, QStringList({ "Sorry, Can't open field list file." }));
     QCOMPARE(edit(*w.form, "Edit2")->text().toStdString(), text);
     QCOMPARE(edit(*w.form, "Edit6")->text().toStdString(), out);
     QVERIFY(w.close());
@@ -940,7 +988,7 @@ void AboutWindowTest::content()
     const QStringList memo3 = memoLines(about, "Memo3");
     QCOMPARE(memo3.size(), 5);
     QCOMPARE(memo3[0], QString("Disclaimer:"));
-    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+    for (const char* name : { "Memo1", "Memo2", "Memo3" }) {
         const auto* memo = control<QTextEdit>(*about, name);
         QVERIFY2(memo->isReadOnly(), name);
         // Every line on view without scrolling.
@@ -963,7 +1011,7 @@ void AboutWindowTest::content()
         while (at->objectName().isEmpty() || at->objectName() == "Image1" || at->objectName() == "TForm2"
             || !at->objectName().startsWith("Memo"));
     }
-    QCOMPARE(chain, QStringList({"Button1", "Memo1", "Memo3", "Memo2"}));
+    QCOMPARE(chain, QStringList({ "Button1", "Memo1", "Memo3", "Memo2" }));
     control<QPushButton>(*about, "Button1")->click();
     QVERIFY(w.close());
 }
@@ -1028,7 +1076,7 @@ void AboutWindowTest::noCaretInMemos()
     f.AboutSorrelby1Click();
     TForm2* about = f.aboutWindow();
     QVERIFY(QTest::qWaitForWindowExposed(about));
-    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+    for (const char* name : { "Memo1", "Memo2", "Memo3" }) {
         auto* memo = control<QTextEdit>(*about, name);
         QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QVERIFY2(memo->cursorWidth() == 0, name);
@@ -1052,7 +1100,7 @@ struct RunWindow : Window {
     {
         weather = home.dir().makeFolder("weather");
         out = home.dir().makeFolder("out");
-        for (const char* station : {"TOLEDO.TXT", "DETROIT.TXT"})
+        for (const char* station : { "TOLEDO.TXT", "DETROIT.TXT" })
             std::filesystem::copy_file(sampleFile(std::string("weather/") + station), weather + station);
         open();
         show();
@@ -1070,15 +1118,15 @@ void WindowRunTest::listRun()
     RunWindow w;
     w.prepare();
     TForm1& f = *w.form;
-    for (const char* name : {"Palmyra Bottom", "Dundee North 80", "Bad Axe Beet Ground"})
+    for (const char* name : { "Palmyra Bottom", "Dundee North 80", "Bad Axe Beet Ground" })
         tick(list(f), name);
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     control<QPushButton>(f, "BitBtn1")->click();
-    QCOMPARE(answerer.texts, QStringList({"3 fields were processed"}));
-    QCOMPARE(answerer.details, QStringList({""}));
+    QCOMPARE(answerer.texts, QStringList({ "3 fields were processed" }));
+    QCOMPARE(answerer.details, QStringList({ "" }));
     // No station within 50 miles of Bad Axe: counted, no file.
-    QCOMPARE(w.outputs(), (std::vector<std::string>{"Dundee North 80.wth", "Palmyra Bottom.wth"}));
+    QCOMPARE(w.outputs(), (std::vector<std::string> { "Dundee North 80.wth", "Palmyra Bottom.wth" }));
     const std::string wth = w.home.dir().read("out/Palmyra Bottom.wth");
     const std::string mark = QLocale().decimalPoint().toStdString();
     QVERIFY(wth.rfind("Palmyra Bottom, Lat(deg)=41" + mark + "856, Long(deg)=-83" + mark + "942", 0) == 0);
@@ -1100,13 +1148,13 @@ void WindowRunTest::listRunWithFailure()
     w.prepare();
     TForm1& f = *w.form;
     w.home.dir().makeFolder("out/Saline Creek.txt");
-    for (const char* name : {"Saline Creek", "Palmyra Bottom"})
+    for (const char* name : { "Saline Creek", "Palmyra Bottom" })
         tick(list(f), name);
     control<QCheckBox>(f, "CheckBox2")->setChecked(false);
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     control<QPushButton>(f, "BitBtn1")->click();
-    QCOMPARE(answerer.texts, QStringList({"2 fields were processed"}));
+    QCOMPARE(answerer.texts, QStringList({ "2 fields were processed" }));
     const QStringList reported = answerer.details.first().split('\n');
     QCOMPARE(reported.size(), 1);
     QVERIFY2(reported[0].startsWith("Saline Creek: "), qPrintable(reported[0]));
@@ -1127,12 +1175,13 @@ void WindowRunTest::singleFieldRun()
         edit(f, "Edit7")->setText(QString("41") + QLocale().decimalPoint() + "9");
         edit(f, "Edit8")->setText(QString("-83") + QLocale().decimalPoint() + "7");
     }
-    const std::string name = edit(f, "Edit7")->text().toStdString() + ", " + edit(f, "Edit8")->text().toStdString();
+    const std::string name
+        = edit(f, "Edit7")->text().toStdString() + ", " + edit(f, "Edit8")->text().toStdString();
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     control<QPushButton>(f, "BitBtn1")->click();
-    QCOMPARE(answerer.texts, QStringList({"It is done"}));
-    QCOMPARE(w.outputs(), std::vector<std::string>{name + ".wth"});
+    QCOMPARE(answerer.texts, QStringList({ "It is done" }));
+    QCOMPARE(w.outputs(), std::vector<std::string> { name + ".wth" });
     QVERIFY(w.close());
 }
 
@@ -1150,7 +1199,7 @@ void WindowRunTest::badDistance()
     QVERIFY2(answerer.texts[0].contains("\"fifty\""), qPrintable(answerer.texts[0]));
     QVERIFY(control(f, "Label11")->isHidden());
     QVERIFY(control(f, "BitBtn1")->isEnabled());
-    QCOMPARE(w.outputs(), std::vector<std::string>{});
+    QCOMPARE(w.outputs(), std::vector<std::string> {});
     QVERIFY(w.close());
 }
 
@@ -1187,7 +1236,7 @@ void WindowRunTest::closeDuringRun()
     RunWindow w;
     w.prepare();
     TForm1& f = *w.form;
-    for (const char* name : {"Dundee North 80", "Palmyra Bottom", "Saline Creek"})
+    for (const char* name : { "Dundee North 80", "Palmyra Bottom", "Saline Creek" })
         tick(list(f), name);
     w.home.dir().write(".local/share/Sorrelby/temp.~", "work");
     CloseAfterFirstField closer(f);
@@ -1198,7 +1247,7 @@ void WindowRunTest::closeDuringRun()
     QVERIFY(!f.isVisible());
     QVERIFY(!f.runActive());
     QCOMPARE(answerer.texts, QStringList());
-    QCOMPARE(w.outputs(), std::vector<std::string>{"Dundee North 80.wth"});
+    QCOMPARE(w.outputs(), std::vector<std::string> { "Dundee North 80.wth" });
     QVERIFY(w.home.dir().exists(".local/share/Sorrelby/Settings.stg"));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
