@@ -17,14 +17,22 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     sorrelby::loadTahoma();
 
-    int failed = 0;
     SettingsFileTest settingsFile;
     MainWindowTest mainWindow;
     SettingsWindowTest settingsWindow;
     AboutWindowTest aboutWindow;
     WindowRunTest windowRun;
-    for (QObject* test : std::initializer_list<QObject*> {
-             &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun })
+    QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun };
+    // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
+    if (argc > 1) {
+        for (QObject* test : tests)
+            if (QString(argv[1]) == test->metaObject()->className()) {
+                argv[1] = argv[0];
+                return QTest::qExec(test, argc - 1, argv + 1) == 0 ? 0 : 1;
+            }
+    }
+    int failed = 0;
+    for (QObject* test : tests)
         failed += QTest::qExec(test, argc, argv);
     return failed == 0 ? 0 : 1;
 }

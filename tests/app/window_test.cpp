@@ -1130,7 +1130,9 @@ void WindowRunTest::listRun()
     const std::string wth = w.home.dir().read("out/Palmyra Bottom.wth");
     const std::string mark = QLocale().decimalPoint().toStdString();
     QVERIFY(wth.rfind("Palmyra Bottom, Lat(deg)=41" + mark + "856, Long(deg)=-83" + mark + "942", 0) == 0);
-    QVERIFY(wth.find("\r\n") != std::string::npos);
+    // The file's own numbers keep "." under a decimal comma.
+    const std::size_t line2 = wth.find("\r\n") + 2;
+    QCOMPARE(wth.substr(line2, 12), std::string("41.86\t-83.94"));
     // The window is restored.
     QVERIFY(control(f, "BitBtn1")->isEnabled());
     QVERIFY(control(f, "BitBtn5")->isHidden());
