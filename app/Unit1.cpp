@@ -125,7 +125,6 @@ TForm2* TForm1::aboutWindow() const
 void TForm1::applyDesignLook()
 {
     setFont(tahomaFont(11));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     ui->ClientArea->setAutoFillBackground(true);
     setMinimumSize(designClientSize / 2);
 

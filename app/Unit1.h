@@ -31,7 +31,6 @@ public:
     ~TForm1() override;
 
     const sorrelby::AppFolders& folders() const { return m_folders; }
-    sorrelby::ElasticForm& elasticForm() { return *ElasticForm1; }
     /// The About window on view, or null.
     TForm2* aboutWindow() const;
     /// True while a run started by "Process..." is going on.

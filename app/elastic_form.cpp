@@ -49,14 +49,6 @@ QSize ElasticForm::startFormSize(const QSize& standard, const QSize& available) 
     return available.isEmpty() ? wanted : wanted.boundedTo(available);
 }
 
-int ElasticForm::designFontPixels(const QWidget* control) const
-{
-    for (const Control& c : m_controls)
-        if (c.widget == control)
-            return c.fontPixels;
-    return 0;
-}
-
 bool ElasticForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
@@ -69,18 +61,18 @@ void ElasticForm::rescale()
     const QSize size = m_client->size();
     if (size.isEmpty() || m_designClientSize.isEmpty())
         return;
-    m_scaleX = double(size.width()) / m_designClientSize.width();
-    m_scaleY = double(size.height()) / m_designClientSize.height();
+    const double scaleX = double(size.width()) / m_designClientSize.width();
+    const double scaleY = double(size.height()) / m_designClientSize.height();
     // Text grows only as far as both directions allow, so that it still fits its control.
-    const double fontScale = std::min(m_scaleX, m_scaleY);
+    const double fontScale = std::min(scaleX, scaleY);
 
     for (const Control& c : m_controls) {
         if (!c.widget)
             continue;
-        const int left = scaled(c.design.left(), m_scaleX);
-        const int top = scaled(c.design.top(), m_scaleY);
-        const int right = scaled(c.design.left() + c.design.width(), m_scaleX);
-        const int bottom = scaled(c.design.top() + c.design.height(), m_scaleY);
+        const int left = scaled(c.design.left(), scaleX);
+        const int top = scaled(c.design.top(), scaleY);
+        const int right = scaled(c.design.left() + c.design.width(), scaleX);
+        const int bottom = scaled(c.design.top() + c.design.height(), scaleY);
         c.widget->setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
         const int pixels = std::max(1, scaled(c.fontPixels, fontScale));
         if (c.widget->font().pixelSize() != pixels) {

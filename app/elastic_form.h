@@ -30,11 +30,6 @@ public:
     /// otherwise standard, the size that shows the client area at its design size.
     QSize startFormSize(const QSize& standard, const QSize& available) const;
 
-    double horizontalScale() const { return m_scaleX; }
-    double verticalScale() const { return m_scaleY; }
-    /// Design pixel height of a control's font (0 for a control not followed).
-    int designFontPixels(const QWidget* control) const;
-
 signals:
     void afterResize();
 
@@ -55,8 +50,6 @@ private:
     QSize m_defaultFormSize;
     QSize m_designFormSize;
     bool m_handedOver = false;
-    double m_scaleX = 1;
-    double m_scaleY = 1;
     std::vector<Control> m_controls;
 };
 
