@@ -3,6 +3,7 @@
 #include "biff_records.h"
 #include "number_formats.h"
 
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -396,9 +397,14 @@ void readCompound(GsfInput* input, SheetCells& cells)
     }
     if (workbook < 0)
         throw WorkbookError("its compound file holds no workbook stream");
-    GObjectPtr<GsfInput> stream(gsf_infile_child_by_index(compound.get(), workbook));
-    if (!stream)
-        throw WorkbookError("its workbook stream cannot be read");
+    // Through the class, not gsf_infile_child_by_index(), which would print the reason on stderr.
+    auto* infileClass = GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(compound.get()));
+    GObjectPtr<GsfInput> stream(infileClass->child_by_index(compound.get(), workbook, &error));
+    if (!stream || error) {
+        std::string reason = error ? error->message : "unknown reason";
+        g_clear_error(&error);
+        throw WorkbookError("its workbook stream cannot be read (" + reason + ")");
+    }
     WorkbookStreamReader(stream.get(), namedWorkbook, cells).read();
 }
 

@@ -1,5 +1,6 @@
 // Feeds any bytes to the .xls reader (OLE2 compound file, BIFF records) and the lookups after it.
 #include "exercise.h"
+#include "leak_suppressions.h"
 #include "xls_reader.h"
 
 #include <cstddef>
