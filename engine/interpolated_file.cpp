@@ -117,19 +117,23 @@ void writeSeveralStations(runContext& context)
         } catch (const InvalidNumberError&) {
             break; // a bad token ends the record at the day before
         }
-        appendWhole(buffer, date.month);
-        buffer += '\t';
-        appendWhole(buffer, date.day);
-        buffer += '\t';
-        appendWhole(buffer, date.year);
+        // The whole line is built in place, then appended once.
+        char line[3 * 24 + 8 * (fixedFormMaxLength + 1) + 2];
+        char* p = writeWhole(line, date.month);
+        *p++ = '\t';
+        p = writeWhole(p, date.day);
+        *p++ = '\t';
+        p = writeWhole(p, date.year);
         for (int k = 0; k < 8; ++k) {
             double value = 0;
             for (int i = 0; i < n; ++i)
                 value += arrays[firstValueArray + k][i] * arrays[weightArray][i];
-            buffer += '\t';
-            appendFixed(buffer, value, dayValueDecimals[k]);
+            *p++ = '\t';
+            p = writeFixed(p, value, dayValueDecimals[k]);
         }
-        buffer.append("\r\n", 2);
+        *p++ = '\r';
+        *p++ = '\n';
+        buffer.append(line, static_cast<std::size_t>(p - line));
         out.flushIfFull();
 
         bool ended = false;

@@ -1,6 +1,7 @@
 #include "number_forms.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,11 +12,17 @@ namespace {
 
 constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
-void appendDigits(std::string& out, bool negative, std::uint64_t value, int decimals)
+char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
 {
-    // Build the text right to left in a small buffer and append it once.
-    char text[40];
-    char* end = text + sizeof text;
+    // Count the digits first, then fill them in from the right, straight into out.
+    int digits = 1;
+    for (std::uint64_t rest = value; rest >= 10; rest /= 10)
+        ++digits;
+    if (digits <= decimals)
+        digits = decimals + 1; // a leading "0."
+    if (negative)
+        *out++ = '-';
+    char* end = out + digits + (decimals > 0 ? 1 : 0);
     char* p = end;
     for (int i = 0; i < decimals; ++i) {
         *--p = static_cast<char>('0' + value % 10);
@@ -23,13 +30,11 @@ void appendDigits(std::string& out, bool negative, std::uint64_t value, int deci
     }
     if (decimals > 0)
         *--p = '.';
-    do {
+    while (p > out) {
         *--p = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value != 0);
-    if (negative)
-        *--p = '-';
-    out.append(p, static_cast<std::size_t>(end - p));
+    }
+    return end;
 }
 
 // The exact rule: expand to 18 significant digits (17 decimals below 10), then cut after the
@@ -95,7 +100,7 @@ std::string generalForm(double value, std::string_view decimalMark)
     return text;
 }
 
-void appendFixed(std::string& out, double value, int decimals)
+char* writeFixed(char* out, double value, int decimals)
 {
     static constexpr double fastLimits[] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4};
     bool negative = std::signbit(value);
@@ -109,18 +114,24 @@ void appendFixed(std::string& out, double value, int decimals)
         double lower = std::floor(scaled);
         double rest = scaled - lower;
         double margin = scaled * 1e-15 + 1e-13;
-        if (std::fabs(rest - 0.5) > margin) {
-            appendDigits(out, negative, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
-            return;
-        }
+        if (std::fabs(rest - 0.5) > margin)
+            return writeDigits(out, negative, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
     }
+    std::string text;
     if (negative)
-        out += '-';
-    if (!std::isfinite(magnitude)) {
-        out += std::isnan(magnitude) ? "nan" : "inf";
-        return;
-    }
-    appendFixedSlow(out, magnitude, decimals);
+        text += '-';
+    if (!std::isfinite(magnitude))
+        text += std::isnan(magnitude) ? "nan" : "inf";
+    else
+        appendFixedSlow(text, magnitude, decimals);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+void appendFixed(std::string& out, double value, int decimals)
+{
+    char text[fixedFormMaxLength];
+    out.append(text, static_cast<std::size_t>(writeFixed(text, value, decimals) - text));
 }
 
 std::string fixedForm(double value, int decimals)
@@ -130,11 +141,12 @@ std::string fixedForm(double value, int decimals)
     return text;
 }
 
+char* writeWhole(char* out, long long value) { return std::to_chars(out, out + 24, value).ptr; }
+
 void appendWhole(std::string& out, long long value)
 {
     char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    out.append(text, static_cast<std::size_t>(writeWhole(text, value) - text));
 }
 
 std::string wholeForm(double value)

@@ -16,6 +16,8 @@ namespace sorrelby {
 
 namespace {
 constexpr std::size_t bufferSize = 1 << 16;
+
+
 constexpr unsigned char ctrlZ = 26;
 } // namespace
 
@@ -172,24 +174,6 @@ bool stationReader::findEquals(bool acrossLines)
     }
 }
 
-bool stationReader::skipSeparatorsInBuffer()
-{
-    // Skip separators inside the buffer without a call per character; false when the buffer ran
-    // out or a Ctrl-Z stands next, which the callers leave to seekEof.
-    const char* data = m_buffer.data();
-    while (m_pos < m_end) {
-        unsigned char c = static_cast<unsigned char>(data[m_pos]);
-        if (c >= 33)
-            return true;
-        if (c == ctrlZ)
-            return false;
-        if (c == '\n')
-            ++m_line;
-        ++m_pos;
-    }
-    return false;
-}
-
 std::string_view stationReader::readToken()
 {
     if (!skipSeparatorsInBuffer() && seekEof())
@@ -224,27 +208,6 @@ void stationReader::invalidNumber(std::string_view token, const char* what)
                              std::to_string(m_line) + " is not " + what);
 }
 
-int stationReader::readWhole()
-{
-    // Fast path for the usual token: a sign and up to nine digits, ended inside the buffer.
-    if (skipSeparatorsInBuffer()) {
-        const char* p = m_buffer.data() + m_pos;
-        const char* end = m_buffer.data() + m_end;
-        bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        const char* digits = p;
-        int value = 0;
-        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
-            value = value * 10 + (*p++ - '0');
-        if (p > digits && p < end && static_cast<unsigned char>(*p) < 33) {
-            m_pos = static_cast<std::size_t>(p - m_buffer.data());
-            return negative ? -value : value;
-        }
-    }
-    return readWholeSlow();
-}
-
 int stationReader::readWholeSlow()
 {
     std::string_view token = readToken();
@@ -254,42 +217,6 @@ int stationReader::readWholeSlow()
     if (!parseWhole(token, value))
         invalidNumber(token, "a whole number");
     return value;
-}
-
-double stationReader::readReal()
-{
-    // Fast path for the usual token: up to 15 digits with an optional fraction, no exponent, ended
-    // inside the buffer. Mantissa and power of ten are exact, so one division rounds correctly.
-    if (skipSeparatorsInBuffer()) {
-        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const char* p = m_buffer.data() + m_pos;
-        const char* end = m_buffer.data() + m_end;
-        bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        std::uint64_t mantissa = 0;
-        int digits = 0;
-        int fractionDigits = 0;
-        while (p < end && *p >= '0' && *p <= '9') {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-            ++digits;
-        }
-        if (p < end && *p == '.') {
-            ++p;
-            while (p < end && *p >= '0' && *p <= '9') {
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-                ++digits;
-                ++fractionDigits;
-            }
-        }
-        if (digits > 0 && digits <= 15 && p < end && static_cast<unsigned char>(*p) < 33) {
-            m_pos = static_cast<std::size_t>(p - m_buffer.data());
-            double value = static_cast<double>(mantissa) / powers[fractionDigits];
-            return negative ? -value : value;
-        }
-    }
-    return readRealSlow();
 }
 
 double stationReader::readRealSlow()

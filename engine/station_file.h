@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     std::int64_t line() const { return m_line; }
 
 private:
+    static constexpr unsigned char ctrlZ = 26;
     bool fill();
     bool skipSeparatorsInBuffer();
     std::string_view readToken();
@@ -74,6 +76,109 @@ private:
     std::int64_t m_line = 1;
     std::string m_token;
 };
+
+
+// The day loops read numbers by the million: the usual tokens are parsed in place, inline.
+
+namespace detail {
+// The quotients of short mantissas by 10, 100 and 1000, divided once at compile time (correctly
+// rounded like the run-time division) so the day loops need no division for the usual values.
+struct shortQuotientTable {
+    static constexpr int decimals = 3;
+    static constexpr int count = 4096;
+    double values[decimals][count];
+};
+constexpr shortQuotientTable makeShortQuotients()
+{
+    shortQuotientTable table {};
+    double power = 1;
+    for (int d = 0; d < shortQuotientTable::decimals; ++d) {
+        power *= 10;
+        for (int m = 0; m < shortQuotientTable::count; ++m)
+            table.values[d][m] = m / power;
+    }
+    return table;
+}
+inline constexpr shortQuotientTable shortQuotients = makeShortQuotients();
+} // namespace detail
+
+inline bool stationReader::skipSeparatorsInBuffer()
+{
+    // Skip separators inside the buffer without a call per character; false when the buffer ran
+    // out or a Ctrl-Z stands next, which the callers leave to seekEof.
+    const char* data = m_buffer.data();
+    while (m_pos < m_end) {
+        unsigned char c = static_cast<unsigned char>(data[m_pos]);
+        if (c >= 33)
+            return true;
+        if (c == stationReader::ctrlZ)
+            return false;
+        if (c == '\n')
+            ++m_line;
+        ++m_pos;
+    }
+    return false;
+}
+
+inline int stationReader::readWhole()
+{
+    // Fast path for the usual token: a sign and up to nine digits, ended inside the buffer.
+    if (skipSeparatorsInBuffer()) {
+        const char* p = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_end;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* digits = p;
+        int value = 0;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+            value = value * 10 + (*p++ - '0');
+        if (p > digits && p < end && static_cast<unsigned char>(*p) < 33) {
+            m_pos = static_cast<std::size_t>(p - m_buffer.data());
+            return negative ? -value : value;
+        }
+    }
+    return readWholeSlow();
+}
+
+inline double stationReader::readReal()
+{
+    // Fast path for the usual token: up to 15 digits with an optional fraction, no exponent, ended
+    // inside the buffer. Mantissa and power of ten are exact, so one division rounds correctly.
+    if (skipSeparatorsInBuffer()) {
+        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char* p = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_end;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int fractionDigits = 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            ++digits;
+        }
+        if (p < end && *p == '.') {
+            ++p;
+            while (p < end && *p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+                ++digits;
+                ++fractionDigits;
+            }
+        }
+        if (digits > 0 && digits <= 15 && p < end && static_cast<unsigned char>(*p) < 33) {
+            m_pos = static_cast<std::size_t>(p - m_buffer.data());
+            double value = fractionDigits > 0 && fractionDigits <= detail::shortQuotients.decimals &&
+                                   mantissa < static_cast<std::uint64_t>(detail::shortQuotients.count)
+                               ? detail::shortQuotients.values[fractionDigits - 1][mantissa]
+                               : static_cast<double>(mantissa) / powers[fractionDigits];
+            return negative ? -value : value;
+        }
+    }
+    return readRealSlow();
+}
 
 /// A calendar date as the station files write it.
 struct stationDate {
