@@ -26,24 +26,6 @@ enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepth
 constexpr double millimetresPerInch = 25.4;
 constexpr double rainfallBound = 300.0;
 
-// Latitude and longitude of a rainfall-folder file. Both "=" searches stay on line 1; the longitude
-// is read from wherever the second search stopped, so a line 1 with one "=" reads it from line 2.
-std::optional<stationPosition> readRainfallHeader(const std::string& path)
-{
-    try {
-        stationReader reader(path);
-        if (!reader.findEquals(false))
-            return std::nullopt;
-        stationPosition position;
-        position.latitude = reader.readReal();
-        reader.findEquals(false);
-        position.longitude = 0 - reader.readReal();
-        return position;
-    } catch (const SorrelbyError&) {
-        return std::nullopt; // an unreadable file is simply not a rainfall station
-    }
-}
-
 // Reads one data line of a rainfall station by its kind; gives the day's rainfall in millimetres
 // (0 above the bound) and the second depth as read.
 double readStationRainfall(stationReader& reader, int kind, double& secondDepth)
@@ -97,7 +79,7 @@ rainfallOutcome selectRainfallStations(runContext& context)
     context.coopStations.clear();
     context.mixStations.clear();
     context.coopStations = stationsInRange(context, context.rainfallFolder, context.rainfallFiles,
-                                           context.rainfallHeaders, readRainfallHeader);
+                                           context.rainfallHeaders, longitudeSearch::lineOne);
     if (context.coopStations.empty())
         return rainfallOutcome::noCoopStation;
 

@@ -34,9 +34,7 @@ void sortAllStations(std::vector<stationRec>& stations)
                      [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
 }
 
-namespace {
-
-std::optional<stationPosition> readWeatherHeader(const std::string& path)
+std::optional<stationPosition> readStationPosition(const std::string& path, longitudeSearch search)
 {
     try {
         stationReader reader(path);
@@ -44,21 +42,19 @@ std::optional<stationPosition> readWeatherHeader(const std::string& path)
             return std::nullopt;
         stationPosition position;
         position.latitude = reader.readReal();
-        // The longitude may stand on a later line when line 1 holds only one "=".
-        if (!reader.findEquals(true))
+        bool found = reader.findEquals(search == longitudeSearch::acrossLines);
+        if (!found && search == longitudeSearch::acrossLines)
             return std::nullopt;
-        position.longitude = 0 - reader.readReal();
+        position.longitude = 0 - reader.readReal(); // the files count west positive
         return position;
-    } catch (const std::exception&) {
+    } catch (const SorrelbyError&) {
         return std::nullopt; // an unreadable station is simply not a candidate
     }
 }
 
-} // namespace
-
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
                                         const std::vector<std::string>& files, stationHeaderCache& cache,
-                                        stationHeaderReader readHeader)
+                                        longitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -66,7 +62,7 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto& header = cache.entries[i];
         if (!header)
-            header = readHeader(folder + files[i]);
+            header = readStationPosition(folder + files[i], search);
         if (!*header)
             continue;
         double distance;
@@ -85,7 +81,8 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
 void selectNearStations(runContext& context)
 {
     context.nearStations =
-        stationsInRange(context, context.weatherFolder, context.weatherFiles, context.weatherHeaders, readWeatherHeader);
+        stationsInRange(context, context.weatherFolder, context.weatherFiles, context.weatherHeaders,
+                                           longitudeSearch::acrossLines);
     context.nearCount = static_cast<int>(context.nearStations.size());
     context.usedCount = 0;
     if (context.nearCount == 0)

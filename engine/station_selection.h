@@ -30,14 +30,18 @@ void sortAllStations(std::vector<stationRec>& stations);
 /// The same sort, for the mixed list of primary and COOP stations.
 inline void sortAllStations2(std::vector<stationRec>& stations) { sortAllStations(stations); }
 
-/// Header reader of a folder's station files: the position, or none when the header cannot be read.
-using stationHeaderReader = std::optional<stationPosition> (*)(const std::string& path);
+/// Where the search for the second "=" of a header may look: the weather scan goes on past line 1
+/// to the next "="; the rainfall scan stays on line 1 and reads the longitude where it stopped.
+enum class longitudeSearch { acrossLines, lineOne };
+
+/// The position of a station from its header line, or none when it cannot be read.
+std::optional<stationPosition> readStationPosition(const std::string& path, longitudeSearch search);
 
 /// The stations of folder/files within maxDistance of the current field, in listing order. Each
 /// header is read once per run into cache; unreadable headers and uncomputable distances are skipped.
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
                                         const std::vector<std::string>& files, stationHeaderCache& cache,
-                                        stationHeaderReader readHeader);
+                                        longitudeSearch search);
 
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.

@@ -1,6 +1,7 @@
 #include "biff_records.h"
 
 #include "field_list_book.h"
+#include "utf8.h"
 
 #include <gsf/gsf-input.h>
 
@@ -17,25 +18,6 @@ std::string hex4(std::uint16_t value)
     for (int shift = 12; shift >= 0; shift -= 4)
         text += digits[(value >> shift) & 0xF];
     return text;
-}
-
-void appendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 std::string utf8FromUtf16(const std::vector<std::uint16_t>& units)

@@ -6,6 +6,7 @@
 #include "workbook_limits.h"
 #include "xml_elements.h"
 #include "zip_package.h"
+#include "utf8.h"
 
 #include <charconv>
 #include <optional>
@@ -400,25 +401,6 @@ private:
     std::size_t m_sharedStrings = 0;
     std::uint32_t m_lastRow = 0;
 };
-
-void appendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 /// The code unit of an _xHHHH_ escape starting at text[at], if one does.
 std::optional<std::uint32_t> escapeAt(std::string_view text, std::size_t at)
