@@ -105,12 +105,12 @@ void writeSeveralStations(runContext& context)
         stationDate date;
         try {
             for (int i = 0; i < n; ++i) {
-                stationReader& reader = *readers[i];
-                date = readDate(reader);
-                reader.readWhole(); // the fourth whole number is not used
+                int wholes[4]; // month, day, year and the fourth whole number, which is not used
+                double values[8];
+                readers[i]->readNumberLine(wholes, 4, values, 8);
+                date = {wholes[0], wholes[1], wholes[2]};
                 for (int k = 0; k < 8; ++k)
-                    arrays[firstValueArray + k][i] = reader.readReal();
-                reader.skipLine();
+                    arrays[firstValueArray + k][i] = values[k];
                 if (arrays[firstValueArray + precipitation][i] > 300)
                     arrays[firstValueArray + precipitation][i] = 0;
             }

@@ -58,12 +58,9 @@ void writeModelFile(runContext& context)
         double values[8];
         while (!field.seekEof()) {
             std::int64_t lineNumber = field.line();
-            stationDate date = readDate(field);
-            if (oneStation)
-                field.readWhole(); // the station's fourth whole number
-            for (double& value : values)
-                value = field.readReal();
-            field.skipLine();
+            int wholes[4] = {}; // month, day, year and, in a one-station file, the station's fourth number
+            field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
+            stationDate date {wholes[0], wholes[1], wholes[2]};
             checkedDayNumber(date, field, lineNumber);
 
             appendWhole(buffer, date.year);

@@ -30,23 +30,19 @@ constexpr double rainfallBound = 300.0;
 // (0 above the bound) and the second depth as read.
 double readStationRainfall(stationReader& reader, int kind, double& secondDepth)
 {
-    for (int i = 0; i < 4; ++i)
-        reader.readWhole(); // month, day, year and the fourth whole number
+    int wholes[4]; // month, day, year and the fourth whole number
+    double values[7];
+    const int count = kind == 1 ? 7 : kind == 2 ? 4 : 2;
+    reader.readNumberLine(wholes, 4, values, count);
     double rainfall = 0;
     secondDepth = 0;
     if (kind == 1) {
-        for (int i = 0; i < 7; ++i)
-            rainfall = reader.readReal(); // the seventh value is the precipitation in millimetres
+        rainfall = values[6]; // the precipitation in millimetres
     } else {
-        if (kind == 2) {
-            reader.readReal();
-            reader.readReal();
-        }
-        double depth = reader.readReal();
-        secondDepth = reader.readReal();
+        double depth = values[count - 2];
+        secondDepth = values[count - 1];
         rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
     }
-    reader.skipLine();
     return rainfall > rainfallBound ? 0 : rainfall;
 }
 
@@ -232,12 +228,10 @@ void substituteRainfall(runContext& context)
             try {
                 for (int k = 0; k < n; ++k)
                     arrays[rainfallArray][k] = readStationRainfall(*readers[k], kinds[k], arrays[secondDepthArray][k]);
-                date = readDate(field);
-                if (oneStation)
-                    fourth = field.readWhole();
-                for (double& value : values)
-                    value = field.readReal();
-                field.skipLine();
+                int wholes[4] = {};
+                field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
+                date = {wholes[0], wholes[1], wholes[2]};
+                fourth = wholes[3];
             } catch (const InvalidNumberError& error) {
                 // The day that failed and every later line keep their rainfall.
                 field.seek(lineStart);

@@ -230,6 +230,93 @@ double stationReader::readRealSlow()
     return value;
 }
 
+namespace {
+
+// Token parsers for a line known to end in "\n" inside the buffer: the "\n" (below code 33) stops
+// every scan, so no bounds checks are needed. False for anything but the usual short token, or a
+// token that would lie beyond the line; the caller then reads the line the general way.
+bool wholeInLine(const char*& p, const char* lineEnd, int& value)
+{
+    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd)
+        ++p;
+    if (p >= lineEnd)
+        return false;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* digits = p;
+    int result = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 9)
+        result = result * 10 + (*p++ - '0');
+    if (p == digits || static_cast<unsigned char>(*p) >= 33)
+        return false;
+    value = negative ? -result : result;
+    return true;
+}
+
+bool realInLine(const char*& p, const char* lineEnd, double& value)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd)
+        ++p;
+    if (p >= lineEnd)
+        return false;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    std::uint64_t mantissa = 0;
+    const char* start = p;
+    while (*p >= '0' && *p <= '9')
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    int digits = static_cast<int>(p - start);
+    int fractionDigits = 0;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (*p >= '0' && *p <= '9')
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        fractionDigits = static_cast<int>(p - fraction);
+        digits += fractionDigits;
+    }
+    if (digits == 0 || digits > 15 || static_cast<unsigned char>(*p) >= 33)
+        return false;
+    double result = fractionDigits <= detail::shortQuotients.decimals &&
+                            mantissa < static_cast<std::uint64_t>(detail::shortQuotients.count) && fractionDigits > 0
+                        ? detail::shortQuotients.values[fractionDigits - 1][mantissa]
+                        : static_cast<double>(mantissa) / powers[fractionDigits];
+    value = negative ? -result : result;
+    return true;
+}
+
+} // namespace
+
+void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
+{
+    if (skipSeparatorsInBuffer()) {
+        const char* begin = m_buffer.data() + m_pos;
+        std::size_t length = m_end - m_pos;
+        const char* lineEnd = static_cast<const char*>(std::memchr(begin, '\n', length));
+        if (lineEnd && !std::memchr(begin, ctrlZ, static_cast<std::size_t>(lineEnd - begin))) {
+            const char* p = begin;
+            bool usual = true;
+            for (int i = 0; usual && i < wholeCount; ++i)
+                usual = wholeInLine(p, lineEnd, wholes[i]);
+            for (int i = 0; usual && i < realCount; ++i)
+                usual = realInLine(p, lineEnd, reals[i]);
+            if (usual) {
+                m_pos = static_cast<std::size_t>(lineEnd + 1 - m_buffer.data());
+                ++m_line;
+                return;
+            }
+        }
+    }
+    for (int i = 0; i < wholeCount; ++i)
+        wholes[i] = readWhole();
+    for (int i = 0; i < realCount; ++i)
+        reals[i] = readReal();
+    skipLine();
+}
+
 void stationReader::seek(position where)
 {
     m_line = where.line;

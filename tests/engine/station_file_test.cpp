@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace sorrelby;
@@ -141,4 +142,41 @@ TEST(StationFolder, ListsTxtFilesInByteOrder)
     std::filesystem::create_symlink(dir.file("w/gone"), dir.file("w/broken.txt"));
     EXPECT_EQ(listStationFiles(dir.folder() + "w/"), (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.TXT"}));
     EXPECT_THROW(listStationFiles(dir.folder() + "missing/"), SorrelbyError);
+}
+
+TEST(StationReader, LineReadsMatchTokenReads)
+{
+    // Whole-line reads take a fast path; it must give exactly what the token-by-token reads give,
+    // also for lines that continue on the next one, unusual tokens and lines across the buffer.
+    std::string text = "5 1 2012 1 1 2 3 4 5 6 7 8 extra values\r\n"
+                       "5 2 2012 2 1e1 -0.0 +3 4. .5 6 7\r\n8\r\n"
+                       "5\r3 2012 3 1.234567890123456 2 3 4 5 6 7 8\n\n\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "12 31 1999 365 -12.5 3.25 100 2.0 15.125 20.46 0.25 5.16\r\n";
+    TempDir dir;
+    auto path = dir.write("L.TXT", text);
+    stationReader lines(path);
+    stationReader tokens(path);
+    for (int line = 0; line < 3003; ++line) {
+        SCOPED_TRACE(line);
+        int wholes[4];
+        double reals[8];
+        lines.readNumberLine(wholes, 4, reals, 8);
+        for (int w : wholes)
+            ASSERT_EQ(w, tokens.readWhole());
+        for (double r : reals) {
+            double expected = tokens.readReal();
+            ASSERT_EQ(r, expected);
+            ASSERT_EQ(std::signbit(r), std::signbit(expected));
+        }
+        tokens.skipLine();
+        ASSERT_EQ(lines.tell().offset, tokens.tell().offset);
+        ASSERT_EQ(lines.line(), tokens.line());
+    }
+    EXPECT_TRUE(lines.seekEof());
+
+    stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
+    int wholes[4];
+    double reals[8];
+    EXPECT_THROW(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError);
 }
