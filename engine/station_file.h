@@ -26,8 +26,6 @@ public:
     int readChar();
     /// Next character without taking it, or -1 at the end.
     int peekChar();
-    /// True when no character is left.
-    bool eof() { return peekChar() < 0; }
     /// Skips blanks, TABs and line ends; true when nothing else is left.
     bool seekEof();
     /// Skips to just after the next line end.
