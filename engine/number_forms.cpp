@@ -14,15 +14,10 @@ constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1
 
 char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
 {
-    // Count the digits first, then fill them in from the right, straight into out.
-    int digits = 1;
-    for (std::uint64_t rest = value; rest >= 10; rest /= 10)
-        ++digits;
-    if (digits <= decimals)
-        digits = decimals + 1; // a leading "0."
-    if (negative)
-        *out++ = '-';
-    char* end = out + digits + (decimals > 0 ? 1 : 0);
+    // Fill in from the right, then copy: a short text goes in one fixed-size copy, which stays
+    // inside both buffers (text has 16 spare bytes past its end; out has room for any fixed form).
+    char text[48];
+    char* const end = text + 32;
     char* p = end;
     for (int i = 0; i < decimals; ++i) {
         *--p = static_cast<char>('0' + value % 10);
@@ -30,11 +25,18 @@ char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
     }
     if (decimals > 0)
         *--p = '.';
-    while (p > out) {
+    do {
         *--p = static_cast<char>('0' + value % 10);
         value /= 10;
-    }
-    return end;
+    } while (value != 0);
+    if (negative)
+        *--p = '-';
+    std::size_t length = static_cast<std::size_t>(end - p);
+    if (length <= 16)
+        std::memcpy(out, p, 16);
+    else
+        std::memcpy(out, p, length);
+    return out + length;
 }
 
 // The exact rule: expand to 18 significant digits (17 decimals below 10), then cut after the
@@ -111,11 +113,11 @@ char* writeFixed(char* out, double value, int decimals)
         // Fast path: away from a half, the scaled value decides the digits on its own. The margin
         // covers the product's rounding and the 18-digit expansion.
         double scaled = magnitude * powersOfTen[decimals];
-        double lower = std::floor(scaled);
-        double rest = scaled - lower;
+        auto lower = static_cast<std::uint64_t>(scaled); // below 1e15, so exact and the floor
+        double rest = scaled - static_cast<double>(lower);
         double margin = scaled * 1e-15 + 1e-13;
         if (std::fabs(rest - 0.5) > margin)
-            return writeDigits(out, negative, static_cast<std::uint64_t>(lower) + (rest > 0.5 ? 1 : 0), decimals);
+            return writeDigits(out, negative, lower + (rest > 0.5 ? 1 : 0), decimals);
     }
     std::string text;
     if (negative)

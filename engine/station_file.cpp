@@ -237,8 +237,11 @@ namespace {
 // token that would lie beyond the line; the caller then reads the line the general way.
 bool wholeInLine(const char*& p, const char* lineEnd, int& value)
 {
-    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd)
+    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd) {
+        if (*p == 26)
+            return false; // a Ctrl-Z ends the file: the general reads handle it
         ++p;
+    }
     if (p >= lineEnd)
         return false;
     bool negative = *p == '-';
@@ -258,8 +261,11 @@ bool realInLine(const char*& p, const char* lineEnd, double& value)
 {
     static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd)
+    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd) {
+        if (*p == 26)
+            return false; // a Ctrl-Z ends the file: the general reads handle it
         ++p;
+    }
     if (p >= lineEnd)
         return false;
     bool negative = *p == '-';
@@ -296,13 +302,16 @@ void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, i
         const char* begin = m_buffer.data() + m_pos;
         std::size_t length = m_end - m_pos;
         const char* lineEnd = static_cast<const char*>(std::memchr(begin, '\n', length));
-        if (lineEnd && !std::memchr(begin, ctrlZ, static_cast<std::size_t>(lineEnd - begin))) {
+        if (lineEnd) {
             const char* p = begin;
             bool usual = true;
             for (int i = 0; usual && i < wholeCount; ++i)
                 usual = wholeInLine(p, lineEnd, wholes[i]);
             for (int i = 0; usual && i < realCount; ++i)
                 usual = realInLine(p, lineEnd, reals[i]);
+            // The rest of the line is skipped, but never past a Ctrl-Z.
+            if (usual && std::memchr(p, ctrlZ, static_cast<std::size_t>(lineEnd - p)))
+                usual = false;
             if (usual) {
                 m_pos = static_cast<std::size_t>(lineEnd + 1 - m_buffer.data());
                 ++m_line;

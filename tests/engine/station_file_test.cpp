@@ -151,6 +151,7 @@ TEST(StationReader, LineReadsMatchTokenReads)
     std::string text = "5 1 2012 1 1 2 3 4 5 6 7 8 extra values\r\n"
                        "5 2 2012 2 1e1 -0.0 +3 4. .5 6 7\r\n8\r\n"
                        "5\r3 2012 3 1.234567890123456 2 3 4 5 6 7 8\n\n\n";
+
     for (int i = 0; i < 3000; ++i)
         text += "12 31 1999 365 -12.5 3.25 100 2.0 15.125 20.46 0.25 5.16\r\n";
     TempDir dir;
@@ -175,8 +176,21 @@ TEST(StationReader, LineReadsMatchTokenReads)
     }
     EXPECT_TRUE(lines.seekEof());
 
-    stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
+    // A Ctrl-Z in the rest of a line ends the file there, as it does for the token reads.
+    stationReader endedLines(dir.write("Z.TXT", "1 2 2012 4 1 2 3 4 5 6 7 8 \x1a 9 9\r\n7 7 7\r\n"));
     int wholes[4];
     double reals[8];
+    endedLines.readNumberLine(wholes, 4, reals, 8);
+    EXPECT_EQ(reals[7], 8.0);
+    EXPECT_TRUE(endedLines.seekEof());
+    stationReader midToken(dir.write("M.TXT", "1 2 2012 4 1 2 3\x1a 4 5 6 7 8\r\n7 7 7\r\n"));
+    int someWholes[4];
+    double someReals[8];
+    midToken.readNumberLine(someWholes, 4, someReals, 8);
+    EXPECT_EQ(someReals[2], 3.0);
+    EXPECT_EQ(someReals[3], 0.0); // asked for after the end
+    EXPECT_TRUE(midToken.seekEof());
+
+    stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
     EXPECT_THROW(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError);
 }
