@@ -235,14 +235,21 @@ namespace {
 // Token parsers for a line known to end in "\n" inside the buffer: the "\n" (below code 33) stops
 // every scan, so no bounds checks are needed. False for anything but the usual short token, or a
 // token that would lie beyond the line; the caller then reads the line the general way.
-bool wholeInLine(const char*& p, const char* lineEnd, int& value)
+// Moves p to the next token of the line; false when the line ends first or a Ctrl-Z (which ends
+// the file, a case for the general reads) stands in the way.
+bool skipToToken(const char*& p, const char* lineEnd)
 {
     while (static_cast<unsigned char>(*p) < 33 && p < lineEnd) {
         if (*p == 26)
-            return false; // a Ctrl-Z ends the file: the general reads handle it
+            return false;
         ++p;
     }
-    if (p >= lineEnd)
+    return p < lineEnd;
+}
+
+bool wholeInLine(const char*& p, const char* lineEnd, int& value)
+{
+    if (!skipToToken(p, lineEnd))
         return false;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -259,14 +266,7 @@ bool wholeInLine(const char*& p, const char* lineEnd, int& value)
 
 bool realInLine(const char*& p, const char* lineEnd, double& value)
 {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    while (static_cast<unsigned char>(*p) < 33 && p < lineEnd) {
-        if (*p == 26)
-            return false; // a Ctrl-Z ends the file: the general reads handle it
-        ++p;
-    }
-    if (p >= lineEnd)
+    if (!skipToToken(p, lineEnd))
         return false;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -286,10 +286,7 @@ bool realInLine(const char*& p, const char* lineEnd, double& value)
     }
     if (digits == 0 || digits > 15 || static_cast<unsigned char>(*p) >= 33)
         return false;
-    double result = fractionDigits <= detail::shortQuotients.decimals &&
-                            mantissa < static_cast<std::uint64_t>(detail::shortQuotients.count) && fractionDigits > 0
-                        ? detail::shortQuotients.values[fractionDigits - 1][mantissa]
-                        : static_cast<double>(mantissa) / powers[fractionDigits];
+    double result = detail::shortDecimal(mantissa, fractionDigits);
     value = negative ? -result : result;
     return true;
 }

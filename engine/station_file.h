@@ -101,6 +101,17 @@ constexpr shortQuotientTable makeShortQuotients()
     return table;
 }
 inline constexpr shortQuotientTable shortQuotients = makeShortQuotients();
+
+/// mantissa / 10^fractionDigits, correctly rounded, for a mantissa of at most 15 digits.
+inline double shortDecimal(std::uint64_t mantissa, int fractionDigits)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (fractionDigits > 0 && fractionDigits <= shortQuotients.decimals &&
+        mantissa < static_cast<std::uint64_t>(shortQuotients.count))
+        return shortQuotients.values[fractionDigits - 1][mantissa];
+    return static_cast<double>(mantissa) / powers[fractionDigits];
+}
 } // namespace detail
 
 inline bool stationReader::skipSeparatorsInBuffer()
@@ -147,8 +158,6 @@ inline double stationReader::readReal()
     // Fast path for the usual token: up to 15 digits with an optional fraction, no exponent, ended
     // inside the buffer. Mantissa and power of ten are exact, so one division rounds correctly.
     if (skipSeparatorsInBuffer()) {
-        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const char* p = m_buffer.data() + m_pos;
         const char* end = m_buffer.data() + m_end;
         bool negative = *p == '-';
@@ -171,10 +180,7 @@ inline double stationReader::readReal()
         }
         if (digits > 0 && digits <= 15 && p < end && static_cast<unsigned char>(*p) < 33) {
             m_pos = static_cast<std::size_t>(p - m_buffer.data());
-            double value = fractionDigits > 0 && fractionDigits <= detail::shortQuotients.decimals &&
-                                   mantissa < static_cast<std::uint64_t>(detail::shortQuotients.count)
-                               ? detail::shortQuotients.values[fractionDigits - 1][mantissa]
-                               : static_cast<double>(mantissa) / powers[fractionDigits];
+            double value = detail::shortDecimal(mantissa, fractionDigits);
             return negative ? -value : value;
         }
     }
