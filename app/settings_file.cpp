@@ -1,7 +1,9 @@
 #include "settings_file.h"
 
+#include "errors.h"
+#include "number_forms.h"
+
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +12,6 @@
 namespace sorrelby {
 
 namespace {
-
-    std::string quoted(const std::string& text)
-    {
-        return "\"" + text + "\"";
-    }
 
     std::string lastSystemError()
     {
@@ -40,13 +37,6 @@ namespace {
         return text;
     }
 
-    std::string decimal(int value)
-    {
-        char buffer[16];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return std::string(buffer, result.ptr);
-    }
-
 } // namespace
 
 std::optional<int> readWholeNumberLine(const std::string& line)
@@ -57,13 +47,8 @@ std::optional<int> readWholeNumberLine(const std::string& line)
     std::size_t end = begin;
     while (end < line.size() && end - begin < 32 && static_cast<unsigned char>(line[end]) > 32)
         ++end;
-    const char* first = line.data() + begin;
-    const char* last = line.data() + end;
-    if (*first == '+' && last - first > 1 && first[1] != '-') // from_chars takes a minus sign only
-        ++first;
     int value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last)
+    if (!parseWhole(std::string_view(line).substr(begin, end - begin), value))
         return std::nullopt;
     return value;
 }
@@ -72,7 +57,7 @@ SettingsValues readSettingsFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw SettingsError("cannot open " + quoted(path) + ": " + lastSystemError());
+        throw SettingsError("cannot open " + quote(path) + ": " + lastSystemError());
 
     SettingsValues values;
     std::string line;
@@ -92,7 +77,7 @@ SettingsValues readSettingsFile(const std::string& path)
     values.outputFolder = text();
     values.modelOption = wholeNumber();
     if (in.bad())
-        throw SettingsError("cannot read " + quoted(path) + ": " + lastSystemError());
+        throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;
 }
 
@@ -103,7 +88,7 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
     auto fail = [&](const std::string& reason) {
         std::error_code ignored;
         fs::remove(newPath, ignored);
-        throw SettingsError("cannot write " + quoted(path) + ": " + reason);
+        throw SettingsError("cannot write " + quote(path) + ": " + reason);
     };
 
     errno = 0;
@@ -111,7 +96,7 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
     if (!out)
         fail(lastSystemError());
     const std::string crlf = "\r\n";
-    out << decimal(lines.width) << crlf << decimal(lines.height) << crlf << oneLine(lines.distanceText)
+    out << wholeForm(lines.width) << crlf << wholeForm(lines.height) << crlf << oneLine(lines.distanceText)
         << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
         << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf;

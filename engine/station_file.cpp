@@ -232,11 +232,9 @@ double stationReader::readRealSlow()
 
 namespace {
 
-// Token parsers for a line known to end in "\n" inside the buffer: the "\n" (below code 33) stops
-// every scan, so no bounds checks are needed. False for anything but the usual short token, or a
-// token that would lie beyond the line; the caller then reads the line the general way.
-// Moves p to the next token of the line; false when the line ends first or a Ctrl-Z (which ends
-// the file, a case for the general reads) stands in the way.
+// Token reads for a line known to end in "\n" inside the buffer: false for anything but the usual
+// short token, for a token beyond the line, or for a Ctrl-Z (which ends the file) in the way; the
+// caller then reads the line the general way.
 bool skipToToken(const char*& p, const char* lineEnd)
 {
     while (static_cast<unsigned char>(*p) < 33 && p < lineEnd) {
@@ -247,48 +245,15 @@ bool skipToToken(const char*& p, const char* lineEnd)
     return p < lineEnd;
 }
 
+// The line ends in "\n" at lineEnd, so a token found on it is always ended before lineEnd + 1.
 bool wholeInLine(const char*& p, const char* lineEnd, int& value)
 {
-    if (!skipToToken(p, lineEnd))
-        return false;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    const char* digits = p;
-    int result = 0;
-    while (*p >= '0' && *p <= '9' && p - digits < 9)
-        result = result * 10 + (*p++ - '0');
-    if (p == digits || static_cast<unsigned char>(*p) >= 33)
-        return false;
-    value = negative ? -result : result;
-    return true;
+    return skipToToken(p, lineEnd) && detail::parseShortWhole(p, lineEnd + 1, value);
 }
 
 bool realInLine(const char*& p, const char* lineEnd, double& value)
 {
-    if (!skipToToken(p, lineEnd))
-        return false;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    std::uint64_t mantissa = 0;
-    const char* start = p;
-    while (*p >= '0' && *p <= '9')
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    int digits = static_cast<int>(p - start);
-    int fractionDigits = 0;
-    if (*p == '.') {
-        const char* fraction = ++p;
-        while (*p >= '0' && *p <= '9')
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-        fractionDigits = static_cast<int>(p - fraction);
-        digits += fractionDigits;
-    }
-    if (digits == 0 || digits > 15 || static_cast<unsigned char>(*p) >= 33)
-        return false;
-    double result = detail::shortDecimal(mantissa, fractionDigits);
-    value = negative ? -result : result;
-    return true;
+    return skipToToken(p, lineEnd) && detail::parseShortReal(p, lineEnd + 1, value);
 }
 
 } // namespace

@@ -112,6 +112,7 @@ inline double shortDecimal(std::uint64_t mantissa, int fractionDigits)
         return shortQuotients.values[fractionDigits - 1][mantissa];
     return static_cast<double>(mantissa) / powers[fractionDigits];
 }
+
 } // namespace detail
 
 inline bool stationReader::skipSeparatorsInBuffer()
@@ -132,22 +133,65 @@ inline bool stationReader::skipSeparatorsInBuffer()
     return false;
 }
 
+namespace detail {
+
+/// The usual whole-number token at p: a sign and up to nine digits, ended by a character below
+/// code 33 before end. Moves p past it; false (p unspecified) for anything else.
+inline bool parseShortWhole(const char*& p, const char* end, int& value)
+{
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* digits = p;
+    int result = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+        result = result * 10 + (*p++ - '0');
+    if (p == digits || p >= end || static_cast<unsigned char>(*p) >= 33)
+        return false;
+    value = negative ? -result : result;
+    return true;
+}
+
+/// The usual real token at p: up to 15 digits with an optional fraction, no exponent, ended by a
+/// character below code 33 before end. Mantissa and power of ten are exact, so the one division
+/// (or table entry) rounds correctly. Moves p past it; false for anything else.
+inline bool parseShortReal(const char*& p, const char* end, double& value)
+{
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        ++digits;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            ++digits;
+            ++fractionDigits;
+        }
+    }
+    if (digits == 0 || digits > 15 || p >= end || static_cast<unsigned char>(*p) >= 33)
+        return false;
+    double result = shortDecimal(mantissa, fractionDigits);
+    value = negative ? -result : result;
+    return true;
+}
+
+} // namespace detail
+
 inline int stationReader::readWhole()
 {
-    // Fast path for the usual token: a sign and up to nine digits, ended inside the buffer.
     if (skipSeparatorsInBuffer()) {
         const char* p = m_buffer.data() + m_pos;
-        const char* end = m_buffer.data() + m_end;
-        bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        const char* digits = p;
         int value = 0;
-        while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
-            value = value * 10 + (*p++ - '0');
-        if (p > digits && p < end && static_cast<unsigned char>(*p) < 33) {
+        if (detail::parseShortWhole(p, m_buffer.data() + m_end, value)) {
             m_pos = static_cast<std::size_t>(p - m_buffer.data());
-            return negative ? -value : value;
+            return value;
         }
     }
     return readWholeSlow();
@@ -155,33 +199,12 @@ inline int stationReader::readWhole()
 
 inline double stationReader::readReal()
 {
-    // Fast path for the usual token: up to 15 digits with an optional fraction, no exponent, ended
-    // inside the buffer. Mantissa and power of ten are exact, so one division rounds correctly.
     if (skipSeparatorsInBuffer()) {
         const char* p = m_buffer.data() + m_pos;
-        const char* end = m_buffer.data() + m_end;
-        bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        std::uint64_t mantissa = 0;
-        int digits = 0;
-        int fractionDigits = 0;
-        while (p < end && *p >= '0' && *p <= '9') {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-            ++digits;
-        }
-        if (p < end && *p == '.') {
-            ++p;
-            while (p < end && *p >= '0' && *p <= '9') {
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-                ++digits;
-                ++fractionDigits;
-            }
-        }
-        if (digits > 0 && digits <= 15 && p < end && static_cast<unsigned char>(*p) < 33) {
+        double value = 0;
+        if (detail::parseShortReal(p, m_buffer.data() + m_end, value)) {
             m_pos = static_cast<std::size_t>(p - m_buffer.data());
-            double value = detail::shortDecimal(mantissa, fractionDigits);
-            return negative ? -value : value;
+            return value;
         }
     }
     return readRealSlow();

@@ -13,15 +13,6 @@ namespace sorrelby {
 
 namespace {
 
-    double roundHalfToEven(double x)
-    {
-        double whole = std::floor(x);
-        double rest = x - whole;
-        if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
-            whole += 1;
-        return whole;
-    }
-
     /// Sets a flag for the time of a scope, whatever way the scope is left.
     class activeScope {
     public:
@@ -92,7 +83,7 @@ double readDecimalNumber(const std::string& text, const std::string& decimalMark
 std::string timeLeftText(double minutes)
 {
     double wholeMinutes = std::trunc(minutes);
-    double seconds = roundHalfToEven((minutes - wholeMinutes) * 60);
+    double seconds = std::nearbyint((minutes - wholeMinutes) * 60); // halves to even
     if (seconds >= 60) { // 59.5 seconds and more: show the next minute rather than "m:60"
         wholeMinutes += 1;
         seconds = 0;
