@@ -248,12 +248,12 @@ bool skipToToken(const char*& p, const char* lineEnd)
 // The line ends in "\n" at lineEnd, so a token found on it is always ended before lineEnd + 1.
 bool wholeInLine(const char*& p, const char* lineEnd, int& value)
 {
-    return skipToToken(p, lineEnd) && detail::parseShortWhole(p, lineEnd + 1, value);
+    return skipToToken(p, lineEnd) && detail::parseShortWhole<false>(p, lineEnd + 1, value);
 }
 
 bool realInLine(const char*& p, const char* lineEnd, double& value)
 {
-    return skipToToken(p, lineEnd) && detail::parseShortReal(p, lineEnd + 1, value);
+    return skipToToken(p, lineEnd) && detail::parseShortReal<false>(p, lineEnd + 1, value);
 }
 
 } // namespace

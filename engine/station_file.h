@@ -136,7 +136,10 @@ inline bool stationReader::skipSeparatorsInBuffer()
 namespace detail {
 
 /// The usual whole-number token at p: a sign and up to nine digits, ended by a character below
-/// code 33 before end. Moves p past it; false (p unspecified) for anything else.
+/// code 33 before end. Moves p past it; false (p unspecified) for anything else. Without
+/// checkEnd the caller knows such a character stands before end (a line's "\n"), and the scan
+/// leaves out the bounds checks.
+template <bool checkEnd = true>
 inline bool parseShortWhole(const char*& p, const char* end, int& value)
 {
     bool negative = *p == '-';
@@ -144,9 +147,9 @@ inline bool parseShortWhole(const char*& p, const char* end, int& value)
         ++p;
     const char* digits = p;
     int result = 0;
-    while (p < end && *p >= '0' && *p <= '9' && p - digits < 9)
+    while ((!checkEnd || p < end) && *p >= '0' && *p <= '9' && p - digits < 9)
         result = result * 10 + (*p++ - '0');
-    if (p == digits || p >= end || static_cast<unsigned char>(*p) >= 33)
+    if (p == digits || (checkEnd && p >= end) || static_cast<unsigned char>(*p) >= 33)
         return false;
     value = negative ? -result : result;
     return true;
@@ -154,7 +157,9 @@ inline bool parseShortWhole(const char*& p, const char* end, int& value)
 
 /// The usual real token at p: up to 15 digits with an optional fraction, no exponent, ended by a
 /// character below code 33 before end. Mantissa and power of ten are exact, so the one division
-/// (or table entry) rounds correctly. Moves p past it; false for anything else.
+/// (or table entry) rounds correctly. Moves p past it; false for anything else. checkEnd as for
+/// parseShortWhole.
+template <bool checkEnd = true>
 inline bool parseShortReal(const char*& p, const char* end, double& value)
 {
     bool negative = *p == '-';
@@ -163,19 +168,19 @@ inline bool parseShortReal(const char*& p, const char* end, double& value)
     std::uint64_t mantissa = 0;
     int digits = 0;
     int fractionDigits = 0;
-    while (p < end && *p >= '0' && *p <= '9') {
+    while ((!checkEnd || p < end) && *p >= '0' && *p <= '9') {
         mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         ++digits;
     }
-    if (p < end && *p == '.') {
+    if ((!checkEnd || p < end) && *p == '.') {
         ++p;
-        while (p < end && *p >= '0' && *p <= '9') {
+        while ((!checkEnd || p < end) && *p >= '0' && *p <= '9') {
             mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
             ++digits;
             ++fractionDigits;
         }
     }
-    if (digits == 0 || digits > 15 || p >= end || static_cast<unsigned char>(*p) >= 33)
+    if (digits == 0 || digits > 15 || (checkEnd && p >= end) || static_cast<unsigned char>(*p) >= 33)
         return false;
     double result = shortDecimal(mantissa, fractionDigits);
     value = negative ? -result : result;
