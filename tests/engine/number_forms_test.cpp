@@ -45,6 +45,25 @@ TEST(NumberForms, FixedFormRoundsHalvesAwayOnTheDecimalExpansion)
     }
 }
 
+TEST(NumberForms, FixedFormAwayFromHalvesMatchesCorrectRounding)
+{
+    // Away from a half both rounding rules agree, so std::to_chars is the reference here; the
+    // values span every digit count and decimal count the short and the long writers take.
+    std::mt19937_64 random(1215);
+    for (int i = 0; i < 300000; ++i) {
+        int decimals = static_cast<int>(random() % 9);
+        std::uint64_t mantissa = random() % (std::uint64_t(1) << (1 + random() % 50));
+        if (mantissa % 10 == 5)
+            continue; // a half, or nearly
+        double value = static_cast<double>(mantissa) / std::pow(10.0, decimals + 1);
+        if (random() % 2)
+            value = -value;
+        char expected[64];
+        auto end = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals).ptr;
+        ASSERT_EQ(fixedForm(value, decimals), std::string(expected, end)) << mantissa << " " << decimals;
+    }
+}
+
 TEST(NumberForms, WholeFormTakesHalvesToEven)
 {
     EXPECT_EQ(wholeForm(612.5), "612");
