@@ -1,5 +1,6 @@
 #include "interpolated_file.h"
 
+#include "day_lines.h"
 #include "errors.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -31,8 +32,9 @@ std::string lineOneStart(const runContext& context, double elevation)
 void writeOneStation(runContext& context)
 {
     const stationRec& station = context.nearStations[0];
-    context.fieldElevation = readStationElevation(station.path());
     stationReader reader(station.path());
+    context.fieldElevation = readStationElevation(reader);
+    reader.rewind();
     outputFile out(context.fieldTxtFile);
     out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", " +
                   fixedForm(station.distance, 1) + "miles");
@@ -56,14 +58,15 @@ void writeSeveralStations(runContext& context)
     if (context.arrays.size() != static_cast<std::size_t>(n))
         sizeStationArrays(context, static_cast<std::size_t>(n));
     auto& arrays = context.arrays;
-    for (int i = 0; i < n; ++i)
-        arrays[elevationArray][i] = readStationElevation(context.nearStations[i].path());
-
+    // One reader per station serves its elevation too: the rewinds stay inside the first buffer.
     std::array<std::unique_ptr<stationReader>, 3> readers;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         readers[i] = std::make_unique<stationReader>(context.nearStations[i].path());
+        arrays[elevationArray][i] = readStationElevation(*readers[i]);
+    }
 
     // Label and unit lines of the nearest station, then every station's first date.
+    readers[0]->rewind();
     readers[0]->skipLine();
     std::string labelLine = readers[0]->readLine();
     std::string unitLine = readers[0]->readLine();
@@ -100,17 +103,23 @@ void writeSeveralStations(runContext& context)
     out.writeLine(labelLine);
     out.writeLine(unitLine);
 
+    // Month, day, year, the fourth whole number (not used) and the eight daily values. The
+    // nearest station's lines are read here, the others ahead on the run's helper thread.
+    if (!context.readAhead && readAheadHelper::pays())
+        context.readAhead = std::make_shared<readAheadHelper>();
+    std::array<std::unique_ptr<dayLineReader>, 3> days;
+    for (int i = 0; i < n; ++i)
+        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, i > 0 ? context.readAhead.get() : nullptr);
+
     std::string& buffer = out.buffer();
     for (;;) {
         stationDate date;
         try {
             for (int i = 0; i < n; ++i) {
-                int wholes[4]; // month, day, year and the fourth whole number, which is not used
-                double values[8];
-                readers[i]->readNumberLine(wholes, 4, values, 8);
-                date = {wholes[0], wholes[1], wholes[2]};
+                const dayNumbers& day = days[i]->next();
+                date = {day.wholes[0], day.wholes[1], day.wholes[2]};
                 for (int k = 0; k < 8; ++k)
-                    arrays[firstValueArray + k][i] = values[k];
+                    arrays[firstValueArray + k][i] = day.reals[k];
                 if (arrays[firstValueArray + precipitation][i] > 300)
                     arrays[firstValueArray + precipitation][i] = 0;
             }
@@ -138,7 +147,7 @@ void writeSeveralStations(runContext& context)
 
         bool ended = false;
         for (int i = 0; i < n; ++i)
-            ended = ended || readers[i]->seekEof();
+            ended = ended || days[i]->endsAfter();
         if (ended)
             break;
     }

@@ -22,6 +22,7 @@ void freeRunArrays(runContext& context) noexcept
     std::vector<stationRec>().swap(context.mixStations);
     context.nearCount = 0;
     context.usedCount = 0;
+    context.readAhead.reset();
 }
 
 std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }

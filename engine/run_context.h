@@ -3,11 +3,14 @@
 #include "station_selection.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace sorrelby {
+
+class readAheadHelper;
 
 /// Per-station working values of a step: twelve arrays of one length, one entry per station.
 struct stationArrays {
@@ -73,6 +76,9 @@ struct runContext {
     stationHeaderCache weatherHeaders;
     stationHeaderCache rainfallHeaders;
 
+    /// The thread that reads station files ahead, started at the first field that can use it.
+    std::shared_ptr<readAheadHelper> readAhead;
+
     std::string tempFile() const { return settingsFolder + "temp.~"; }
     std::string modelTempFile() const { return settingsFolder + "temp2.~"; }
 };
@@ -80,7 +86,7 @@ struct runContext {
 /// Sets the length of all twelve station arrays; entries that remain keep their values.
 void sizeStationArrays(runContext& context, std::size_t n);
 
-/// Releases the station arrays and the three station lists at the end of a run.
+/// Releases the station arrays, the three station lists and the read-ahead thread at the end of a run.
 void freeRunArrays(runContext& context) noexcept;
 
 /// Makes the files of the current field: selection, interpolated file, rainfall, model file.

@@ -301,9 +301,9 @@ void stationReader::seek(position where)
     m_pos = m_end = 0;
 }
 
-double readStationElevation(const std::string& path)
+double readStationElevation(stationReader& reader)
 {
-    stationReader reader(path);
+    reader.rewind();
     for (int i = 0; i < 3; ++i)
         if (!reader.findEquals(false))
             return 0; // no elevation on line 1

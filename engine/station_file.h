@@ -222,8 +222,9 @@ struct stationDate {
     int year = 0;
 };
 
-/// Elevation in metres from the value after the third "=" of line 1; 0 when line 1 has fewer.
-double readStationElevation(const std::string& path);
+/// Elevation in metres from the value after the third "=" of line 1, read from the top of the
+/// reader's file; 0 when line 1 has fewer. Leaves the reader somewhere on line 1.
+double readStationElevation(stationReader& reader);
 
 /// Skips lines 1 to 3 and reads month, day and year of the first data line as a day number.
 /// Throws StationFileError when they are no calendar date.

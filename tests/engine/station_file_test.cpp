@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 using namespace sorrelby;
 
@@ -65,9 +67,12 @@ TEST(StationReader, ElevationAfterTheThirdEquals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readStationElevation(dir.write("E.TXT", c.text)), c.elevation);
+        stationReader reader(dir.write("E.TXT", c.text));
+        reader.skipLine(); // read from the top wherever the reader stands
+        EXPECT_EQ(readStationElevation(reader), c.elevation);
     }
-    EXPECT_THROW(readStationElevation(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n")), InvalidNumberError);
+    stationReader bad(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n"));
+    EXPECT_THROW(readStationElevation(bad), InvalidNumberError);
 }
 
 TEST(StationReader, FirstDateMustBeACalendarDate)
@@ -193,4 +198,52 @@ TEST(StationReader, LineReadsMatchTokenReads)
 
     stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
     EXPECT_THROW(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError);
+}
+
+TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)
+{
+    // Random lines mixing the token forms and spacings the whole-line read treats apart: short
+    // and long tokens, signs, dots at either end, exponents, wide padding past 128 bytes, lines
+    // with too few or too many numbers, bytes above 127 in the skipped rest.
+    const char* wholeForms[] = {"0", "7", "-3", "+12", "2012", "99999999", "-99999999", "123456789",
+                                "2147483647", "-2147483648", "0000000012"};
+    const char* realForms[] = {"0", "-0.0", "1.", ".5", "-.25", "+3.5", "14.44", "1234567.", "12345678",
+                               "1.2345678", "-9999999", "0.000001", "123456789.5", "1.234567890123456",
+                               "1e3", "2.5E-2", "12345678901234567", "4095", "4.096", "0.409"};
+    const char* gaps[] = {" ", "  ", "\t", " \t ", "   ", "\r", "        "};
+    std::mt19937 random(20261215);
+    auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
+    std::string text;
+    int numbersPerLine[] = {12, 12, 12, 12, 11, 13, 14};
+    for (int line = 0; line < 20000; ++line) {
+        int count = pick(numbersPerLine);
+        for (int k = 0; k < count; ++k) {
+            text += k == 0 && random() % 2 ? "" : pick(gaps);
+            text += k < 4 ? pick(wholeForms) : pick(realForms);
+            if (random() % 50 == 0)
+                text += std::string(40, ' ');
+        }
+        if (count >= 12 && random() % 20 == 0)
+            text += " rest \xE9\xFF";
+        text += random() % 3 ? "\r\n" : "\n";
+    }
+    TempDir dir;
+    auto path = dir.write("R.TXT", text);
+    stationReader lines(path);
+    stationReader tokens(path);
+    while (!lines.seekEof()) {
+        int wholes[4];
+        double reals[8];
+        lines.readNumberLine(wholes, 4, reals, 8);
+        for (int w : wholes)
+            ASSERT_EQ(w, tokens.readWhole()) << "line " << tokens.line();
+        for (double r : reals) {
+            double expected = tokens.readReal();
+            ASSERT_EQ(r, expected) << "line " << tokens.line();
+            ASSERT_EQ(std::signbit(r), std::signbit(expected));
+        }
+        tokens.skipLine();
+        ASSERT_EQ(lines.tell().offset, tokens.tell().offset);
+        ASSERT_EQ(lines.line(), tokens.line());
+    }
 }

@@ -1,0 +1,240 @@
+#include "day_lines.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace sorrelby {
+
+namespace {
+// Blocks per file, and lines per block: the first block is short so that the field's writing
+// starts soon. The helper is woken only when half a file's blocks are empty, and then fills all
+// it can, so the threads seldom need to wake each other.
+constexpr std::size_t blocksPerFile = 16;
+constexpr std::size_t sparesKept = 64;
+constexpr std::size_t firstBlockLines = 32;
+constexpr std::size_t blockLines = 128;
+
+// Waking a sleeping thread takes long next to a block's work, so a thread about to wait first
+// spins a little while: the reader for about a block, the helper for about the gap between
+// two fields.
+constexpr auto readerSpin = std::chrono::microseconds(50);
+constexpr auto helperSpin = std::chrono::microseconds(300);
+
+template <typename Ready>
+void spinUntil(Ready ready, std::chrono::microseconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        for (int i = 0; i < 64; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return;
+    }
+}
+} // namespace
+
+bool readAheadHelper::pays() { return std::thread::hardware_concurrency() > 1; }
+
+readAheadHelper::readAheadHelper()
+    : m_thread([this] { work(); })
+{
+}
+
+readAheadHelper::~readAheadHelper()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_workReady.notify_all();
+    m_thread.join();
+}
+
+readAheadHelper::block readAheadHelper::spareBlock()
+{
+    if (m_spare.empty()) {
+        block lines;
+        lines.reserve(blockLines);
+        return lines;
+    }
+    block lines = std::move(m_spare.back());
+    m_spare.pop_back();
+    return lines;
+}
+
+void readAheadHelper::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (!m_quit && m_queue.empty()) {
+            lock.unlock();
+            spinUntil([this] { return m_queueLength.load(std::memory_order_relaxed) > 0; }, helperSpin);
+            lock.lock();
+            m_sleeping = true;
+            m_workReady.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            m_sleeping = false;
+        }
+        if (m_quit)
+            return;
+        // A queued file has an empty block and more lines to read.
+        dayLineReader* file = m_queue.front();
+        m_queue.pop_front();
+        m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
+        file->m_queued = false;
+        block lines = std::move(file->m_empty.back());
+        file->m_empty.pop_back();
+        std::size_t count = file->m_fillLines;
+        file->m_fillLines = blockLines;
+        file->m_filling = true;
+        lock.unlock();
+        bool last = file->fill(lines, count);
+        lock.lock();
+        file->m_filling = false;
+        file->m_full.push_back(std::move(lines));
+        file->m_fullCount.store(file->m_full.size(), std::memory_order_release);
+        file->m_finished = last;
+        if (!last && !file->m_empty.empty())
+            file->queue(); // after the other files: each gets a block in turn
+        if (file->m_waiting)
+            m_blockReady.notify_all();
+    }
+}
+
+dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper)
+    : m_reader(reader)
+    , m_wholeCount(wholeCount)
+    , m_realCount(realCount)
+    , m_helper(helper)
+    , m_fillLines(firstBlockLines)
+{
+    if (!m_helper)
+        return;
+    std::lock_guard lock(m_helper->m_mutex);
+    for (std::size_t i = 0; i < blocksPerFile; ++i)
+        m_empty.push_back(m_helper->spareBlock());
+    queue();
+}
+
+void dayLineReader::queue()
+{
+    m_helper->m_queue.push_back(this);
+    m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+    m_queued = true;
+    if (m_helper->m_sleeping)
+        m_helper->m_workReady.notify_one();
+}
+
+dayLineReader::~dayLineReader() { detach(); }
+
+void dayLineReader::detach()
+{
+    if (!m_helper)
+        return;
+    std::unique_lock lock(m_helper->m_mutex);
+    if (m_queued) {
+        std::erase(m_helper->m_queue, this);
+        m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+        m_queued = false;
+    }
+    m_waiting = true;
+    m_helper->m_blockReady.wait(lock, [this] { return !m_filling; });
+    m_waiting = false;
+    auto keep = [this](block& lines) {
+        if (m_helper->m_spare.size() < sparesKept && lines.capacity() >= blockLines)
+            m_helper->m_spare.push_back(std::move(lines));
+    };
+    for (auto& lines : m_empty)
+        keep(lines);
+    for (auto& lines : m_full)
+        keep(lines);
+    keep(m_current);
+    m_empty.clear();
+    m_full.clear();
+    m_fullCount.store(0, std::memory_order_relaxed);
+    m_current = block();
+    m_next = 0;
+    m_helper = nullptr;
+}
+
+void dayLineReader::readInto(entry& e, bool& last)
+{
+    // The reads in the order the caller makes them; the first that throws is the last read.
+    try {
+        m_reader.readNumberLine(e.numbers.wholes, m_wholeCount, e.numbers.reals, m_realCount);
+    } catch (...) {
+        e.lineError = std::current_exception();
+        last = true;
+        return;
+    }
+    try {
+        e.ended = m_reader.seekEof();
+        last = e.ended;
+    } catch (...) {
+        e.endError = std::current_exception();
+        last = true;
+    }
+}
+
+bool dayLineReader::fill(block& lines, std::size_t count)
+{
+    // On the helper's thread; the blocks were reserved for blockLines, so nothing allocates.
+    lines.clear();
+    bool last = false;
+    while (lines.size() < count && !last) {
+        lines.emplace_back();
+        readInto(lines.back(), last);
+    }
+    return last;
+}
+
+const dayNumbers& dayLineReader::next()
+{
+    if (m_helper && m_last && (m_last->lineError || m_last->endError || m_last->ended))
+        detach(); // asked past the last line read ahead: the reads go on in turn from there
+    if (!m_helper) {
+        m_inline = entry();
+        bool last = false;
+        readInto(m_inline, last);
+        m_last = &m_inline;
+    } else {
+        if (m_next == m_current.size()) {
+            std::unique_lock lock(m_helper->m_mutex);
+            if (!m_current.empty()) {
+                m_empty.push_back(std::move(m_current));
+                m_current = block();
+                if (!m_queued && !m_filling && !m_finished && m_empty.size() >= blocksPerFile / 2)
+                    queue();
+            }
+            if (m_full.empty()) {
+                if (!m_queued && !m_filling && !m_finished)
+                    queue();
+                lock.unlock();
+                spinUntil([this] { return m_fullCount.load(std::memory_order_relaxed) > 0; }, readerSpin);
+                lock.lock();
+                m_waiting = true;
+                m_helper->m_blockReady.wait(lock, [this] { return !m_full.empty(); });
+                m_waiting = false;
+            }
+            m_current = std::move(m_full.front());
+            m_full.pop_front();
+            m_fullCount.store(m_full.size(), std::memory_order_relaxed);
+            m_next = 0;
+        }
+        m_last = &m_current[m_next++];
+    }
+    if (m_last->lineError)
+        std::rethrow_exception(m_last->lineError);
+    return m_last->numbers;
+}
+
+bool dayLineReader::endsAfter()
+{
+    if (m_last->endError)
+        std::rethrow_exception(m_last->endError);
+    return m_last->ended;
+}
+
+} // namespace sorrelby

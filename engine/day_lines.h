@@ -1,0 +1,109 @@
+#pragma once
+
+#include "station_file.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sorrelby {
+
+/// The numbers of one day line.
+struct dayNumbers {
+    static constexpr int maxWholes = 4;
+    static constexpr int maxReals = 8;
+    int wholes[maxWholes] = {};
+    double reals[maxReals] = {};
+};
+
+class dayLineReader;
+
+/// A run's helper thread that reads station files ahead of the field being written, so that
+/// reading and writing share the machine's cores. One thread serves every file of every field
+/// in turn, a block of lines at a time; it lives as long as the run.
+class readAheadHelper {
+public:
+    readAheadHelper();
+    ~readAheadHelper();
+    readAheadHelper(const readAheadHelper&) = delete;
+    readAheadHelper& operator=(const readAheadHelper&) = delete;
+
+    /// Whether reading ahead pays on this machine (more than one core).
+    static bool pays();
+
+private:
+    friend class dayLineReader;
+    struct entry {
+        dayNumbers numbers;
+        std::exception_ptr lineError; ///< what the line read threw
+        std::exception_ptr endError;  ///< what the end-of-file test after it threw
+        bool ended = false;
+    };
+    using block = std::vector<entry>;
+
+    void work();
+    block spareBlock();
+
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;  ///< the helper waits here for files to read
+    std::condition_variable m_blockReady; ///< readers wait here for blocks
+    std::deque<dayLineReader*> m_queue;   ///< files with an empty block to fill, in turn
+    std::atomic<std::size_t> m_queueLength {0}; ///< for spinning without the mutex
+    std::vector<block> m_spare;           ///< blocks kept from earlier files
+    bool m_sleeping = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+/// The day lines of one station file, read in turn: each line's numbers (readNumberLine), then
+/// whether only blank lines follow it (seekEof). With a helper, they are read ahead on its
+/// thread; the caller sees exactly what the reads in turn give, each exception included, thrown
+/// where the reads would throw it. Memory stays at a few blocks of lines.
+class dayLineReader {
+public:
+    /// helper may be null: the lines are then read as they are asked for.
+    dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper);
+    ~dayLineReader();
+    dayLineReader(const dayLineReader&) = delete;
+    dayLineReader& operator=(const dayLineReader&) = delete;
+
+    /// The next line's numbers; throws what readNumberLine throws for it.
+    const dayNumbers& next();
+    /// After next(): true when only blank lines follow that line; throws what seekEof throws.
+    bool endsAfter();
+
+private:
+    friend class readAheadHelper;
+    using entry = readAheadHelper::entry;
+    using block = readAheadHelper::block;
+
+    void readInto(entry& e, bool& last);
+    bool fill(block& lines, std::size_t count);
+    void queue();
+    void detach();
+
+    stationReader& m_reader;
+    int m_wholeCount;
+    int m_realCount;
+    readAheadHelper* m_helper;
+    entry m_inline; ///< the line in hand when reading in turn
+    const entry* m_last = nullptr;
+    block m_current;
+    std::size_t m_next = 0;
+
+    // Shared with the helper, under its mutex.
+    std::deque<block> m_full;
+    std::atomic<std::size_t> m_fullCount {0}; ///< for spinning without the mutex
+    std::vector<block> m_empty;
+    std::size_t m_fillLines;
+    bool m_queued = false;
+    bool m_filling = false;
+    bool m_finished = false;
+    bool m_waiting = false;
+};
+
+} // namespace sorrelby
