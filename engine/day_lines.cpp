@@ -84,23 +84,28 @@ void readAheadHelper::work()
         m_queue.pop_front();
         m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
         file->m_queued = false;
-        block lines = std::move(file->m_empty.back());
-        file->m_empty.pop_back();
-        std::size_t count = file->m_fillLines;
-        file->m_fillLines = blockLines;
-        file->m_filling = true;
-        lock.unlock();
-        bool last = file->fill(lines, count);
-        lock.lock();
-        file->m_filling = false;
-        file->m_full.push_back(std::move(lines));
-        file->m_fullCount.store(file->m_full.size(), std::memory_order_release);
-        file->m_finished = last;
-        if (!last && !file->m_empty.empty())
-            file->queue(); // after the other files: each gets a block in turn
+        file->fillBlock(lock);
         if (file->m_waiting)
             m_blockReady.notify_all();
     }
+}
+
+void dayLineReader::fillBlock(std::unique_lock<std::mutex>& lock)
+{
+    block lines = std::move(m_empty.back());
+    m_empty.pop_back();
+    std::size_t count = m_fillLines;
+    m_fillLines = blockLines;
+    m_filling = true;
+    lock.unlock();
+    bool last = fill(lines, count);
+    lock.lock();
+    m_filling = false;
+    m_full.push_back(std::move(lines));
+    m_fullCount.store(m_full.size(), std::memory_order_release);
+    m_finished = last;
+    if (!last && !m_empty.empty() && !m_queued)
+        queue(); // after the other files: each gets a block in turn
 }
 
 dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper)
@@ -208,14 +213,23 @@ const dayNumbers& dayLineReader::next()
                 if (!m_queued && !m_filling && !m_finished && m_empty.size() >= blocksPerFile / 2)
                     queue();
             }
-            if (m_full.empty()) {
-                if (!m_queued && !m_filling && !m_finished)
-                    queue();
+            while (m_full.empty()) {
+                if (!m_filling && !m_finished && !m_empty.empty()) {
+                    // The helper has not begun this file's next block: read it here rather than wait.
+                    if (m_queued) {
+                        std::erase(m_helper->m_queue, this);
+                        m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+                        m_queued = false;
+                    }
+                    fillBlock(lock);
+                    continue;
+                }
+                // The helper is reading it.
                 lock.unlock();
                 spinUntil([this] { return m_fullCount.load(std::memory_order_relaxed) > 0; }, readerSpin);
                 lock.lock();
                 m_waiting = true;
-                m_helper->m_blockReady.wait(lock, [this] { return !m_full.empty(); });
+                m_helper->m_blockReady.wait(lock, [this] { return !m_full.empty() || !m_filling; });
                 m_waiting = false;
             }
             m_current = std::move(m_full.front());

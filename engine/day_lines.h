@@ -83,6 +83,7 @@ private:
 
     void readInto(entry& e, bool& last);
     bool fill(block& lines, std::size_t count);
+    void fillBlock(std::unique_lock<std::mutex>& lock);
     void queue();
     void detach();
 
