@@ -80,8 +80,12 @@ void readAheadHelper::work()
         if (m_quit)
             return;
         // A queued file has an empty block and more lines to read.
-        dayLineReader* file = m_queue.front();
-        m_queue.pop_front();
+        // Files read only when the helper is idle come after all others.
+        auto pick = std::find_if(m_queue.begin(), m_queue.end(), [](dayLineReader* f) { return !f->m_whenIdle; });
+        if (pick == m_queue.end())
+            pick = m_queue.begin();
+        dayLineReader* file = *pick;
+        m_queue.erase(pick);
         m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
         file->m_queued = false;
         file->fillBlock(lock);
@@ -108,11 +112,13 @@ void dayLineReader::fillBlock(std::unique_lock<std::mutex>& lock)
         queue(); // after the other files: each gets a block in turn
 }
 
-dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper)
+dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper,
+                             bool whenIdle)
     : m_reader(reader)
     , m_wholeCount(wholeCount)
     , m_realCount(realCount)
     , m_helper(helper)
+    , m_whenIdle(whenIdle)
     , m_fillLines(firstBlockLines)
 {
     if (!m_helper)
@@ -210,7 +216,7 @@ const dayNumbers& dayLineReader::next()
             if (!m_current.empty()) {
                 m_empty.push_back(std::move(m_current));
                 m_current = block();
-                if (!m_queued && !m_filling && !m_finished && m_empty.size() >= blocksPerFile / 2)
+                if (!m_queued && !m_filling && !m_finished && (m_whenIdle || m_empty.size() >= blocksPerFile / 2))
                     queue();
             }
             while (m_full.empty()) {

@@ -65,8 +65,11 @@ private:
 /// where the reads would throw it. Memory stays at a few blocks of lines.
 class dayLineReader {
 public:
-    /// helper may be null: the lines are then read as they are asked for.
-    dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper);
+    /// helper may be null: the lines are then read as they are asked for. With whenIdle, the
+    /// helper reads this file only while no other file needs it, and the caller reads what is
+    /// not ready yet itself: the helper's spare time goes to the caller's own share.
+    dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper,
+                  bool whenIdle = false);
     ~dayLineReader();
     dayLineReader(const dayLineReader&) = delete;
     dayLineReader& operator=(const dayLineReader&) = delete;
@@ -91,6 +94,7 @@ private:
     int m_wholeCount;
     int m_realCount;
     readAheadHelper* m_helper;
+    bool m_whenIdle;
     entry m_inline; ///< the line in hand when reading in turn
     const entry* m_last = nullptr;
     block m_current;

@@ -103,13 +103,14 @@ void writeSeveralStations(runContext& context)
     out.writeLine(labelLine);
     out.writeLine(unitLine);
 
-    // Month, day, year, the fourth whole number (not used) and the eight daily values. The
-    // nearest station's lines are read here, the others ahead on the run's helper thread.
+    // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
+    // stations' lines are read ahead on the run's helper thread; the nearest station's are read
+    // here, and by the helper only when it has time to spare, since this thread also writes.
     if (!context.readAhead && readAheadHelper::pays())
         context.readAhead = std::make_shared<readAheadHelper>();
     std::array<std::unique_ptr<dayLineReader>, 3> days;
     for (int i = 0; i < n; ++i)
-        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, i > 0 ? context.readAhead.get() : nullptr);
+        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, context.readAhead.get(), i == 0);
 
     std::string& buffer = out.buffer();
     for (;;) {
