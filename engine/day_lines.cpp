@@ -57,7 +57,7 @@ readAheadHelper::block readAheadHelper::spareBlock()
 {
     if (m_spare.empty()) {
         block lines;
-        lines.reserve(blockLines);
+        lines.lines = std::make_unique<dayNumbers[]>(blockLines);
         return lines;
     }
     block lines = std::move(m_spare.back());
@@ -121,6 +121,7 @@ dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCoun
     , m_whenIdle(whenIdle)
     , m_fillLines(firstBlockLines)
 {
+    m_inline.lines = std::make_unique<dayNumbers[]>(1);
     if (!m_helper)
         return;
     std::lock_guard lock(m_helper->m_mutex);
@@ -154,7 +155,7 @@ void dayLineReader::detach()
     m_helper->m_blockReady.wait(lock, [this] { return !m_filling; });
     m_waiting = false;
     auto keep = [this](block& lines) {
-        if (m_helper->m_spare.size() < sparesKept && lines.capacity() >= blockLines)
+        if (m_helper->m_spare.size() < sparesKept && lines.lines)
             m_helper->m_spare.push_back(std::move(lines));
     };
     for (auto& lines : m_empty)
@@ -170,50 +171,48 @@ void dayLineReader::detach()
     m_helper = nullptr;
 }
 
-void dayLineReader::readInto(entry& e, bool& last)
-{
-    // The reads in the order the caller makes them; the first that throws is the last read.
-    try {
-        m_reader.readNumberLine(e.numbers.wholes, m_wholeCount, e.numbers.reals, m_realCount);
-    } catch (...) {
-        e.lineError = std::current_exception();
-        last = true;
-        return;
-    }
-    try {
-        e.ended = m_reader.seekEof();
-        last = e.ended;
-    } catch (...) {
-        e.endError = std::current_exception();
-        last = true;
-    }
-}
-
 bool dayLineReader::fill(block& lines, std::size_t count)
 {
-    // On the helper's thread; the blocks were reserved for blockLines, so nothing allocates.
-    lines.clear();
-    bool last = false;
-    while (lines.size() < count && !last) {
-        lines.emplace_back();
-        readInto(lines.back(), last);
+    // The reads in the order the caller makes them, until one throws or the file ends. On the
+    // helper's thread too: nothing here allocates.
+    lines.count = 0;
+    lines.last = false;
+    lines.lineError = nullptr;
+    lines.endError = nullptr;
+    lines.ended = false;
+    while (lines.count < count && !lines.last) {
+        dayNumbers& numbers = lines.lines[lines.count++];
+        try {
+            m_reader.readNumberLine(numbers.wholes, m_wholeCount, numbers.reals, m_realCount);
+        } catch (...) {
+            lines.lineError = std::current_exception();
+            lines.last = true;
+            break;
+        }
+        try {
+            lines.ended = m_reader.seekEof();
+            lines.last = lines.ended;
+        } catch (...) {
+            lines.endError = std::current_exception();
+            lines.last = true;
+        }
     }
-    return last;
+    return lines.last;
 }
 
 const dayNumbers& dayLineReader::next()
 {
-    if (m_helper && m_last && (m_last->lineError || m_last->endError || m_last->ended))
+    if (m_helper && m_givenLast)
         detach(); // asked past the last line read ahead: the reads go on in turn from there
+    std::size_t index;
     if (!m_helper) {
-        m_inline = entry();
-        bool last = false;
-        readInto(m_inline, last);
-        m_last = &m_inline;
+        fill(m_inline, 1);
+        m_given = &m_inline;
+        index = 0;
     } else {
-        if (m_next == m_current.size()) {
+        if (m_next == m_current.count) {
             std::unique_lock lock(m_helper->m_mutex);
-            if (!m_current.empty()) {
+            if (m_current.lines) {
                 m_empty.push_back(std::move(m_current));
                 m_current = block();
                 if (!m_queued && !m_filling && !m_finished && (m_whenIdle || m_empty.size() >= blocksPerFile / 2))
@@ -243,18 +242,22 @@ const dayNumbers& dayLineReader::next()
             m_fullCount.store(m_full.size(), std::memory_order_relaxed);
             m_next = 0;
         }
-        m_last = &m_current[m_next++];
+        m_given = &m_current;
+        index = m_next++;
     }
-    if (m_last->lineError)
-        std::rethrow_exception(m_last->lineError);
-    return m_last->numbers;
+    m_givenLast = m_given->last && index + 1 == m_given->count;
+    if (m_givenLast && m_given->lineError)
+        std::rethrow_exception(m_given->lineError);
+    return m_given->lines[index];
 }
 
 bool dayLineReader::endsAfter()
 {
-    if (m_last->endError)
-        std::rethrow_exception(m_last->endError);
-    return m_last->ended;
+    if (!m_givenLast)
+        return false;
+    if (m_given->endError)
+        std::rethrow_exception(m_given->endError);
+    return m_given->ended;
 }
 
 } // namespace sorrelby

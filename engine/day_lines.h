@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,13 +38,17 @@ public:
 
 private:
     friend class dayLineReader;
-    struct entry {
-        dayNumbers numbers;
-        std::exception_ptr lineError; ///< what the line read threw
-        std::exception_ptr endError;  ///< what the end-of-file test after it threw
-        bool ended = false;
+
+    /// Lines read in turn. Only the last can end the reading: by a line that threw, an end test
+    /// that threw, or the end of the file after it.
+    struct block {
+        std::unique_ptr<dayNumbers[]> lines;
+        std::size_t count = 0;
+        bool last = false;
+        std::exception_ptr lineError; ///< what the last line's read threw
+        std::exception_ptr endError;  ///< what the end test after the last line threw
+        bool ended = false;           ///< only blank lines follow the last line
     };
-    using block = std::vector<entry>;
 
     void work();
     block spareBlock();
@@ -51,7 +56,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workReady;  ///< the helper waits here for files to read
     std::condition_variable m_blockReady; ///< readers wait here for blocks
-    std::deque<dayLineReader*> m_queue;   ///< files with an empty block to fill, in turn
+    std::deque<dayLineReader*> m_queue;   ///< files with an empty block to fill
     std::atomic<std::size_t> m_queueLength {0}; ///< for spinning without the mutex
     std::vector<block> m_spare;           ///< blocks kept from earlier files
     bool m_sleeping = false;
@@ -81,10 +86,8 @@ public:
 
 private:
     friend class readAheadHelper;
-    using entry = readAheadHelper::entry;
     using block = readAheadHelper::block;
 
-    void readInto(entry& e, bool& last);
     bool fill(block& lines, std::size_t count);
     void fillBlock(std::unique_lock<std::mutex>& lock);
     void queue();
@@ -95,10 +98,11 @@ private:
     int m_realCount;
     readAheadHelper* m_helper;
     bool m_whenIdle;
-    entry m_inline; ///< the line in hand when reading in turn
-    const entry* m_last = nullptr;
-    block m_current;
-    std::size_t m_next = 0;
+    block m_inline;             ///< the line in hand when reading in turn
+    block m_current;            ///< the block in hand when reading ahead
+    std::size_t m_next = 0;     ///< its next line
+    const block* m_given = nullptr; ///< the block of the line last given
+    bool m_givenLast = false;   ///< that line was its block's last, and the block ends the reading
 
     // Shared with the helper, under its mutex.
     std::deque<block> m_full;
