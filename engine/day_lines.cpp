@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unistd.h>
 
 namespace sorrelby {
 
@@ -13,6 +14,8 @@ constexpr std::size_t blocksPerFile = 16;
 constexpr std::size_t sparesKept = 64;
 constexpr std::size_t firstBlockLines = 32;
 constexpr std::size_t blockLines = 128;
+// Replaced files not yet released keep their disk space; past this many, they go at once.
+constexpr std::size_t maxPendingCloses = 16;
 
 // Waking a sleeping thread takes long next to a block's work, so a thread about to wait first
 // spins a little while: the reader for about a block, the helper for about the gap between
@@ -36,14 +39,14 @@ void spinUntil(Ready ready, std::chrono::microseconds limit)
 }
 } // namespace
 
-bool readAheadHelper::pays() { return std::thread::hardware_concurrency() > 1; }
+bool runHelper::pays() { return std::thread::hardware_concurrency() > 1; }
 
-readAheadHelper::readAheadHelper()
+runHelper::runHelper()
     : m_thread([this] { work(); })
 {
 }
 
-readAheadHelper::~readAheadHelper()
+runHelper::~runHelper()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -51,9 +54,25 @@ readAheadHelper::~readAheadHelper()
     }
     m_workReady.notify_all();
     m_thread.join();
+    for (int fd : m_closes)
+        ::close(fd);
 }
 
-readAheadHelper::block readAheadHelper::spareBlock()
+void runHelper::closeLater(int fd)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_closes.size() >= maxPendingCloses) {
+        lock.unlock();
+        ::close(fd);
+        return;
+    }
+    m_closes.push_back(fd);
+    updatePending();
+    if (m_sleeping)
+        m_workReady.notify_one();
+}
+
+runHelper::block runHelper::spareBlock()
 {
     if (m_spare.empty()) {
         block lines;
@@ -65,28 +84,38 @@ readAheadHelper::block readAheadHelper::spareBlock()
     return lines;
 }
 
-void readAheadHelper::work()
+void runHelper::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!m_quit && m_queue.empty()) {
+        if (!m_quit && m_queue.empty() && m_closes.empty()) {
             lock.unlock();
-            spinUntil([this] { return m_queueLength.load(std::memory_order_relaxed) > 0; }, helperSpin);
+            spinUntil([this] { return m_pending.load(std::memory_order_relaxed) > 0; }, helperSpin);
             lock.lock();
             m_sleeping = true;
-            m_workReady.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            m_workReady.wait(lock, [this] { return m_quit || !m_queue.empty() || !m_closes.empty(); });
             m_sleeping = false;
         }
         if (m_quit)
             return;
-        // A queued file has an empty block and more lines to read.
-        // Files read only when the helper is idle come after all others.
+        // First the files the field waits for, then the releases, then the files read only when
+        // the helper has nothing else to do.
         auto pick = std::find_if(m_queue.begin(), m_queue.end(), [](dayLineReader* f) { return !f->m_whenIdle; });
+        if (pick == m_queue.end() && !m_closes.empty()) {
+            int fd = m_closes.back();
+            m_closes.pop_back();
+            updatePending();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+            continue;
+        }
         if (pick == m_queue.end())
             pick = m_queue.begin();
+        // A queued file has an empty block and more lines to read.
         dayLineReader* file = *pick;
         m_queue.erase(pick);
-        m_queueLength.store(m_queue.size(), std::memory_order_relaxed);
+        updatePending();
         file->m_queued = false;
         file->fillBlock(lock);
         if (file->m_waiting)
@@ -112,7 +141,7 @@ void dayLineReader::fillBlock(std::unique_lock<std::mutex>& lock)
         queue(); // after the other files: each gets a block in turn
 }
 
-dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper,
+dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, runHelper* helper,
                              bool whenIdle)
     : m_reader(reader)
     , m_wholeCount(wholeCount)
@@ -133,7 +162,7 @@ dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCoun
 void dayLineReader::queue()
 {
     m_helper->m_queue.push_back(this);
-    m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+    m_helper->updatePending();
     m_queued = true;
     if (m_helper->m_sleeping)
         m_helper->m_workReady.notify_one();
@@ -148,7 +177,7 @@ void dayLineReader::detach()
     std::unique_lock lock(m_helper->m_mutex);
     if (m_queued) {
         std::erase(m_helper->m_queue, this);
-        m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+        m_helper->updatePending();
         m_queued = false;
     }
     m_waiting = true;
@@ -223,7 +252,7 @@ const dayNumbers& dayLineReader::next()
                     // The helper has not begun this file's next block: read it here rather than wait.
                     if (m_queued) {
                         std::erase(m_helper->m_queue, this);
-                        m_helper->m_queueLength.store(m_helper->m_queue.size(), std::memory_order_relaxed);
+                        m_helper->updatePending();
                         m_queued = false;
                     }
                     fillBlock(lock);

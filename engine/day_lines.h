@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_file.h"
 #include "station_file.h"
 
 #include <atomic>
@@ -23,18 +24,22 @@ struct dayNumbers {
 
 class dayLineReader;
 
-/// A run's helper thread that reads station files ahead of the field being written, so that
-/// reading and writing share the machine's cores. One thread serves every file of every field
-/// in turn, a block of lines at a time; it lives as long as the run.
-class readAheadHelper {
+/// A run's helper thread, so that a field's work shares the machine's cores: it reads station
+/// files ahead of the field being written, a block of lines at a time, and releases the files
+/// that the field's new files replace. One thread serves every field in turn; it lives as long
+/// as the run.
+class runHelper final : public descriptorCloser {
 public:
-    readAheadHelper();
-    ~readAheadHelper();
-    readAheadHelper(const readAheadHelper&) = delete;
-    readAheadHelper& operator=(const readAheadHelper&) = delete;
+    runHelper();
+    ~runHelper();
+    runHelper(const runHelper&) = delete;
+    runHelper& operator=(const runHelper&) = delete;
 
-    /// Whether reading ahead pays on this machine (more than one core).
+    /// Whether a helper pays on this machine (more than one core).
     static bool pays();
+
+    /// Closes fd on the helper's thread (at once here when many are waiting already).
+    void closeLater(int fd) override;
 
 private:
     friend class dayLineReader;
@@ -51,13 +56,15 @@ private:
     };
 
     void work();
+    void updatePending() { m_pending.store(m_queue.size() + m_closes.size(), std::memory_order_relaxed); }
     block spareBlock();
 
     std::mutex m_mutex;
     std::condition_variable m_workReady;  ///< the helper waits here for files to read
     std::condition_variable m_blockReady; ///< readers wait here for blocks
     std::deque<dayLineReader*> m_queue;   ///< files with an empty block to fill
-    std::atomic<std::size_t> m_queueLength {0}; ///< for spinning without the mutex
+    std::vector<int> m_closes;            ///< descriptors to close
+    std::atomic<std::size_t> m_pending {0}; ///< files and descriptors waiting, for spinning without the mutex
     std::vector<block> m_spare;           ///< blocks kept from earlier files
     bool m_sleeping = false;
     bool m_quit = false;
@@ -73,7 +80,7 @@ public:
     /// helper may be null: the lines are then read as they are asked for. With whenIdle, the
     /// helper reads this file only while no other file needs it, and the caller reads what is
     /// not ready yet itself: the helper's spare time goes to the caller's own share.
-    dayLineReader(stationReader& reader, int wholeCount, int realCount, readAheadHelper* helper,
+    dayLineReader(stationReader& reader, int wholeCount, int realCount, runHelper* helper,
                   bool whenIdle = false);
     ~dayLineReader();
     dayLineReader(const dayLineReader&) = delete;
@@ -85,8 +92,8 @@ public:
     bool endsAfter();
 
 private:
-    friend class readAheadHelper;
-    using block = readAheadHelper::block;
+    friend class runHelper;
+    using block = runHelper::block;
 
     bool fill(block& lines, std::size_t count);
     void fillBlock(std::unique_lock<std::mutex>& lock);
@@ -96,7 +103,7 @@ private:
     stationReader& m_reader;
     int m_wholeCount;
     int m_realCount;
-    readAheadHelper* m_helper;
+    runHelper* m_helper;
     bool m_whenIdle;
     block m_inline;             ///< the line in hand when reading in turn
     block m_current;            ///< the block in hand when reading ahead

@@ -49,7 +49,7 @@ void writeOneStation(runContext& context)
         buffer.append("\r\n", 2);
         out.flushIfFull();
     }
-    out.commit();
+    out.commit(fieldHelper(context));
 }
 
 void writeSeveralStations(runContext& context)
@@ -106,11 +106,10 @@ void writeSeveralStations(runContext& context)
     // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
     // stations' lines are read ahead on the run's helper thread; the nearest station's are read
     // here, and by the helper only when it has time to spare, since this thread also writes.
-    if (!context.readAhead && readAheadHelper::pays())
-        context.readAhead = std::make_shared<readAheadHelper>();
+    runHelper* helper = fieldHelper(context);
     std::array<std::unique_ptr<dayLineReader>, 3> days;
     for (int i = 0; i < n; ++i)
-        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, context.readAhead.get(), i == 0);
+        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, helper, i == 0);
 
     std::string& buffer = out.buffer();
     for (;;) {
@@ -152,7 +151,7 @@ void writeSeveralStations(runContext& context)
         if (ended)
             break;
     }
-    out.commit();
+    out.commit(helper);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model_file.h"
 
 #include "dates.h"
+#include "day_lines.h"
 #include "number_forms.h"
 #include "output_file.h"
 #include "run_context.h"
@@ -73,10 +74,10 @@ void writeModelFile(runContext& context)
             buffer.append("\r\n", 2);
             work.flushIfFull();
         }
-        work.commit();
+        work.commit(fieldHelper(context));
     }
-    replaceFile(context.modelTempFile(), context.fieldWthFile);
-    removeFile(context.fieldTxtFile);
+    replaceFile(context.modelTempFile(), context.fieldWthFile, fieldHelper(context));
+    removeFile(context.fieldTxtFile, fieldHelper(context));
 }
 
 } // namespace sorrelby

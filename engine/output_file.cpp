@@ -36,6 +36,20 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A reference to a file about to be replaced or removed, so that freeing its blocks and pages
+// happens where the closer closes it rather than in the rename or unlink; -1 without a closer or
+// a file. An O_PATH descriptor opens nothing, so a FIFO or device there is never touched.
+int holdReplaced(const std::string& path, descriptorCloser* closer)
+{
+    return closer ? ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+}
+
+void releaseReplaced(int fd, descriptorCloser* closer)
+{
+    if (fd >= 0)
+        closer->closeLater(fd);
+}
+
 } // namespace
 
 void checkFieldName(const std::string& fieldName)
@@ -100,24 +114,40 @@ void outputFile::flush()
     m_buffer.clear();
 }
 
-void outputFile::commit()
+void outputFile::commit(descriptorCloser* closer)
 {
     flush();
     int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail("cannot write", errno);
-    if (m_writePath != m_target && ::rename(m_writePath.c_str(), m_target.c_str()) != 0)
-        fail("cannot replace", errno);
+    if (m_writePath == m_target) {
+        m_committed = true;
+        return;
+    }
+    int replaced = holdReplaced(m_target, closer);
+    if (::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
+        int error = errno;
+        if (replaced >= 0)
+            ::close(replaced);
+        fail("cannot replace", error);
+    }
     m_committed = true;
+    releaseReplaced(replaced, closer);
 }
 
-void replaceFile(const std::string& from, const std::string& target)
+void replaceFile(const std::string& from, const std::string& target, descriptorCloser* closer)
 {
-    if (::rename(from.c_str(), target.c_str()) == 0)
+    int replaced = holdReplaced(target, closer);
+    if (::rename(from.c_str(), target.c_str()) == 0) {
+        releaseReplaced(replaced, closer);
         return;
-    if (errno != EXDEV)
-        throw OutputFileError("cannot move " + quote(from) + " to " + quote(target) + ": " + std::strerror(errno));
+    }
+    int error = errno;
+    if (replaced >= 0)
+        ::close(replaced);
+    if (error != EXDEV)
+        throw OutputFileError("cannot move " + quote(from) + " to " + quote(target) + ": " + std::strerror(error));
 
     // Another file system: copy beside the target first, so the target is replaced in one rename.
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,7 +168,7 @@ void replaceFile(const std::string& from, const std::string& target)
             buffer.append(chunk, static_cast<std::size_t>(n));
             out.flushIfFull();
         }
-        out.commit();
+        out.commit(closer);
     } catch (...) {
         ::close(in);
         throw;
@@ -147,10 +177,16 @@ void replaceFile(const std::string& from, const std::string& target)
     ::unlink(from.c_str());
 }
 
-void removeFile(const std::string& path)
+void removeFile(const std::string& path, descriptorCloser* closer)
 {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw OutputFileError("cannot remove " + quote(path) + ": " + std::strerror(errno));
+    int removed = holdReplaced(path, closer);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        int error = errno;
+        if (removed >= 0)
+            ::close(removed);
+        throw OutputFileError("cannot remove " + quote(path) + ": " + std::strerror(error));
+    }
+    releaseReplaced(removed, closer);
 }
 
 } // namespace sorrelby

@@ -10,6 +10,16 @@ namespace sorrelby {
 /// empty, not "." or "..", no "/", "\" or control character.
 void checkFieldName(const std::string& fieldName);
 
+/// Takes over descriptors to close on another thread. Closing the last reference to a replaced
+/// file frees its blocks and cached pages, which can take longer than writing a new one.
+class descriptorCloser {
+public:
+    virtual void closeLater(int fd) = 0;
+
+protected:
+    ~descriptorCloser() = default;
+};
+
 /// A text file written through a buffer. With replaceAtEnd (the default) the content goes to a
 /// hidden, unique file beside the target and replaces the target in one rename at commit(), so the
 /// target is never seen half-written; without it the target itself is truncated and written.
@@ -44,8 +54,9 @@ public:
         if (m_buffer.size() >= flushSize)
             flush();
     }
-    /// Writes everything, closes, and (with replaceAtEnd) renames onto the target.
-    void commit();
+    /// Writes everything, closes, and (with replaceAtEnd) renames onto the target. With a closer,
+    /// the file replaced is released on the closer's thread.
+    void commit(descriptorCloser* closer = nullptr);
 
 private:
     static constexpr std::size_t flushSize = 1 << 16;
@@ -61,10 +72,12 @@ private:
 
 /// Replaces target by the finished file from: one rename when both lie on one file system, else a
 /// copy to a hidden file beside target that is then renamed onto it; from is gone afterwards.
-/// Throws OutputFileError naming the files; target is untouched on failure.
-void replaceFile(const std::string& from, const std::string& target);
+/// Throws OutputFileError naming the files; target is untouched on failure. With a closer, the
+/// file replaced is released on the closer's thread.
+void replaceFile(const std::string& from, const std::string& target, descriptorCloser* closer = nullptr);
 
-/// Removes a file; throws OutputFileError naming it when it exists and cannot be removed.
-void removeFile(const std::string& path);
+/// Removes a file; throws OutputFileError naming it when it exists and cannot be removed. With a
+/// closer, the file is released on the closer's thread.
+void removeFile(const std::string& path, descriptorCloser* closer = nullptr);
 
 } // namespace sorrelby

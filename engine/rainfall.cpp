@@ -1,5 +1,6 @@
 #include "rainfall.h"
 
+#include "day_lines.h"
 #include "errors.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -280,7 +281,7 @@ void substituteRainfall(runContext& context)
     }
     for (auto& reader : readers)
         reader.reset();
-    temp.commit();
+    temp.commit(fieldHelper(context));
 
     // 11. The final content, with the period on line 1, replaces <field>.txt in one rename.
     stationReader work(context.tempFile());
@@ -289,7 +290,7 @@ void substituteRainfall(runContext& context)
     // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
     while (work.readRawInto(result.buffer()))
         result.flushIfFull();
-    result.commit();
+    result.commit(fieldHelper(context));
 }
 
 void noteNoCloserCoopStations(runContext& context)
@@ -300,9 +301,9 @@ void noteNoCloserCoopStations(runContext& context)
         temp.writeLine(field.readLine() +
                        ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);
-        temp.commit();
+        temp.commit(fieldHelper(context));
     }
-    replaceFile(context.tempFile(), context.fieldTxtFile);
+    replaceFile(context.tempFile(), context.fieldTxtFile, fieldHelper(context));
 }
 
 } // namespace sorrelby

@@ -1,5 +1,6 @@
 #include "run_context.h"
 
+#include "day_lines.h"
 #include "interpolated_file.h"
 #include "model_file.h"
 #include "output_file.h"
@@ -13,6 +14,13 @@ void sizeStationArrays(runContext& context, std::size_t n)
         values.resize(n);
 }
 
+runHelper* fieldHelper(runContext& context)
+{
+    if (!context.helper && runHelper::pays())
+        context.helper = std::make_shared<runHelper>();
+    return context.helper.get();
+}
+
 void freeRunArrays(runContext& context) noexcept
 {
     for (auto& values : context.arrays.values)
@@ -22,7 +30,7 @@ void freeRunArrays(runContext& context) noexcept
     std::vector<stationRec>().swap(context.mixStations);
     context.nearCount = 0;
     context.usedCount = 0;
-    context.readAhead.reset();
+    context.helper.reset();
 }
 
 std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }

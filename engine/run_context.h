@@ -10,7 +10,7 @@
 
 namespace sorrelby {
 
-class readAheadHelper;
+class runHelper;
 
 /// Per-station working values of a step: twelve arrays of one length, one entry per station.
 struct stationArrays {
@@ -76,8 +76,8 @@ struct runContext {
     stationHeaderCache weatherHeaders;
     stationHeaderCache rainfallHeaders;
 
-    /// The thread that reads station files ahead, started at the first field that can use it.
-    std::shared_ptr<readAheadHelper> readAhead;
+    /// The run's helper thread, started by the first field that can use it.
+    std::shared_ptr<runHelper> helper;
 
     std::string tempFile() const { return settingsFolder + "temp.~"; }
     std::string modelTempFile() const { return settingsFolder + "temp2.~"; }
@@ -86,8 +86,11 @@ struct runContext {
 /// Sets the length of all twelve station arrays; entries that remain keep their values.
 void sizeStationArrays(runContext& context, std::size_t n);
 
-/// Releases the station arrays, the three station lists and the read-ahead thread at the end of a run.
+/// Releases the station arrays, the three station lists and the helper thread at the end of a run.
 void freeRunArrays(runContext& context) noexcept;
+
+/// The run's helper thread, started now if it is not yet; null where it does not pay.
+runHelper* fieldHelper(runContext& context);
 
 /// Makes the files of the current field: selection, interpolated file, rainfall, model file.
 /// Returns normally after an early end (no station in range); any error of a step propagates.

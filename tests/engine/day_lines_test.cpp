@@ -68,7 +68,7 @@ TEST(DayLines, ReadAheadGivesWhatTheReadsInTurnGive)
         {"numbers running onto the next line", dayLines(100) + "1 1 2013 1 1 2 3\r\n4 5 6 7 8\r\n" + dayLines(2)},
         {"long file", dayLines(7305)},
     };
-    readAheadHelper helper;
+    runHelper helper;
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +92,7 @@ TEST(DayLines, FilesReadAheadTogetherAndLeftEarly)
 {
     // Two files on one helper read in step, as a field's stations are; then files left long
     // before their end, while the helper may be filling their blocks.
-    readAheadHelper helper;
+    runHelper helper;
     TempDir dir;
     stationReader first(dir.write("A.TXT", dayLines(5000)));
     stationReader second(dir.write("B.TXT", dayLines(5000, 3)));

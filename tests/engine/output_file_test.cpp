@@ -1,0 +1,101 @@
+#include "day_lines.h"
+#include "errors.h"
+#include "output_file.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sorrelby;
+
+namespace {
+
+// Keeps what it is given, so a test can look at the released files.
+class keepingCloser final : public descriptorCloser {
+public:
+    ~keepingCloser()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    void closeLater(int fd) override { fds.push_back(fd); }
+    std::vector<int> fds;
+};
+
+// Size and link count of the file behind a descriptor.
+std::pair<off_t, nlink_t> fileBehind(int fd)
+{
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    return {info.st_size, info.st_nlink};
+}
+
+} // namespace
+
+TEST(OutputFile, ReplacedAndRemovedFilesGoToTheCloser)
+{
+    // The file a commit, a move or a removal lets go of reaches the closer, unlinked and whole;
+    // the folder shows the new state at once.
+    TempDir dir;
+    keepingCloser closer;
+    dir.write("F.txt", "old content");
+    outputFile out(dir.file("F.txt"));
+    out.write("new");
+    out.commit(&closer);
+    EXPECT_EQ(dir.read("F.txt"), "new");
+
+    dir.write("temp", "moved");
+    replaceFile(dir.file("temp"), dir.file("F.txt"), &closer);
+    removeFile(dir.file("F.txt"), &closer);
+    EXPECT_FALSE(dir.exists("F.txt"));
+
+    ASSERT_EQ(closer.fds.size(), 3u);
+    EXPECT_EQ(fileBehind(closer.fds[0]), std::make_pair(off_t(11), nlink_t(0)));
+    EXPECT_EQ(fileBehind(closer.fds[1]), std::make_pair(off_t(3), nlink_t(0)));
+    EXPECT_EQ(fileBehind(closer.fds[2]), std::make_pair(off_t(5), nlink_t(0)));
+
+    // Nothing to let go of: a new target, a missing file.
+    outputFile fresh(dir.file("G.txt"));
+    fresh.commit(&closer);
+    removeFile(dir.file("missing"), &closer);
+    EXPECT_EQ(closer.fds.size(), 3u);
+}
+
+TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
+{
+    // A FIFO in the target's place is replaced without waiting for a writer, and a failed
+    // replacement leaves the target and hands nothing on.
+    TempDir dir;
+    keepingCloser closer;
+    ASSERT_EQ(::mkfifo(dir.file("P.txt").c_str(), 0600), 0);
+    outputFile out(dir.file("P.txt"));
+    out.write("text");
+    out.commit(&closer);
+    EXPECT_EQ(dir.read("P.txt"), "text");
+    EXPECT_EQ(closer.fds.size(), 1u);
+
+    dir.write("D.txt/inside", "x");
+    outputFile blocked(dir.file("D.txt"));
+    blocked.write("text");
+    EXPECT_THROW(blocked.commit(&closer), OutputFileError);
+    EXPECT_EQ(dir.read("D.txt/inside"), "x");
+    EXPECT_EQ(closer.fds.size(), 1u);
+}
+
+TEST(RunHelper, ClosesWhatItIsGiven)
+{
+    TempDir dir;
+    std::vector<int> fds;
+    {
+        runHelper helper;
+        for (int i = 0; i < 40; ++i) { // more than it keeps waiting: some are closed at once
+            fds.push_back(::open(dir.write("F" + std::to_string(i), "x").c_str(), O_PATH | O_CLOEXEC));
+            helper.closeLater(fds.back());
+        }
+    }
+    for (int fd : fds)
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+}
