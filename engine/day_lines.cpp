@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace sorrelby {
@@ -42,8 +44,20 @@ void spinUntil(Ready ready, std::chrono::microseconds limit)
 bool runHelper::pays() { return std::thread::hardware_concurrency() > 1; }
 
 runHelper::runHelper()
-    : m_thread([this] { work(); })
 {
+    // The helper takes no signals: they go to the program's own threads, which expect them
+    // (a Ctrl-C that stops a run after the field in progress, say). It inherits the mask.
+    struct signalsBlocked {
+        sigset_t previous;
+        signalsBlocked()
+        {
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_SETMASK, &all, &previous);
+        }
+        ~signalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    } blocked;
+    m_thread = std::thread([this] { work(); });
 }
 
 runHelper::~runHelper()

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +88,29 @@ TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
     EXPECT_THROW(blocked.commit(&closer), OutputFileError);
     EXPECT_EQ(dir.read("D.txt/inside"), "x");
     EXPECT_EQ(closer.fds.size(), 1u);
+}
+
+TEST(RunHelper, TakesNoSignals)
+{
+    // Every thread but this one (the helper's) blocks the signals a program handles, so they
+    // reach the threads that expect them.
+    runHelper helper;
+    std::string self = std::to_string(::gettid());
+    int helpers = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigBlk:", 0) == 0) {
+                unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+                EXPECT_TRUE(blocked & (1ull << (SIGINT - 1)));
+                EXPECT_TRUE(blocked & (1ull << (SIGTERM - 1)));
+                ++helpers;
+            }
+    }
+    EXPECT_GE(helpers, 1);
 }
 
 TEST(RunHelper, ClosesWhatItIsGiven)
