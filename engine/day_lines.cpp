@@ -189,14 +189,15 @@ void dayLineReader::detach()
     if (!m_helper)
         return;
     std::unique_lock lock(m_helper->m_mutex);
+    // A block being filled queues its file again when done, so leave the queue after the wait.
+    m_waiting = true;
+    m_helper->m_blockReady.wait(lock, [this] { return !m_filling; });
+    m_waiting = false;
     if (m_queued) {
         std::erase(m_helper->m_queue, this);
         m_helper->updatePending();
         m_queued = false;
     }
-    m_waiting = true;
-    m_helper->m_blockReady.wait(lock, [this] { return !m_filling; });
-    m_waiting = false;
     auto keep = [this](block& lines) {
         if (m_helper->m_spare.size() < sparesKept && lines.lines)
             m_helper->m_spare.push_back(std::move(lines));

@@ -106,10 +106,16 @@ TEST(DayLines, FilesReadAheadTogetherAndLeftEarly)
             ASSERT_EQ(b.endsAfter(), line == 5000);
         }
     }
-    for (int left = 0; left < 50; ++left) {
-        stationReader file(dir.write("C.TXT", dayLines(3000)));
-        dayLineReader early(file, 4, 8, &helper);
-        for (int line = 0; line < left * 37; ++line)
-            ASSERT_EQ(early.next().wholes[1], line + 1);
+    auto path = dir.write("C.TXT", dayLines(3000));
+    for (int round = 0; round < 300; ++round) {
+        stationReader nearest(path), second(path), third(path);
+        dayLineReader a(nearest, 4, 8, &helper, true);
+        dayLineReader b(second, 4, 8, &helper);
+        dayLineReader c(third, 4, 8, &helper);
+        for (int line = 0; line < (round * 37) % 400; ++line) {
+            ASSERT_EQ(a.next().wholes[1], line + 1);
+            ASSERT_EQ(b.next().wholes[1], line + 1);
+            ASSERT_EQ(c.next().wholes[1], line + 1);
+        }
     }
 }
