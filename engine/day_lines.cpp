@@ -226,6 +226,7 @@ bool dayLineReader::fill(block& lines, std::size_t count)
     lines.ended = false;
     while (lines.count < count && !lines.last) {
         dayNumbers& numbers = lines.lines[lines.count++];
+        numbers.line = m_reader.line();
         try {
             m_reader.readNumberLine(numbers.wholes, m_wholeCount, numbers.reals, m_realCount);
         } catch (...) {

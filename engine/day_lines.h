@@ -14,12 +14,13 @@
 
 namespace sorrelby {
 
-/// The numbers of one day line.
+/// The numbers of one day line, and the line number where they begin (for messages).
 struct dayNumbers {
     static constexpr int maxWholes = 4;
     static constexpr int maxReals = 8;
     int wholes[maxWholes] = {};
     double reals[maxReals] = {};
+    std::int64_t line = 0;
 };
 
 class dayLineReader;

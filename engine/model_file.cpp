@@ -36,6 +36,7 @@ void writeModelFile(runContext& context)
 {
     const int timeZone = GetTimeZone(context.fieldLongitude);
     const bool oneStation = context.usedCount == 1;
+    runHelper* helper = fieldHelper(context);
     {
         stationReader field(context.fieldTxtFile);
         outputFile work(context.modelTempFile());
@@ -56,28 +57,30 @@ void writeModelFile(runContext& context)
         field.skipLine();
         field.skipLine();
         std::string& buffer = work.buffer();
-        double values[8];
-        while (!field.seekEof()) {
-            std::int64_t lineNumber = field.line();
-            int wholes[4] = {}; // month, day, year and, in a one-station file, the station's fourth number
-            field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
-            stationDate date {wholes[0], wholes[1], wholes[2]};
-            checkedDayNumber(date, field, lineNumber);
+        if (!field.seekEof()) {
+            // Month, day, year and, in a one-station file, the station's fourth number; then the
+            // eight daily values. The lines are read ahead on the run's helper thread.
+            dayLineReader days(field, oneStation ? 4 : 3, 8, helper);
+            do {
+                const dayNumbers& day = days.next();
+                stationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
+                checkedDayNumber(date, field, day.line);
 
-            appendWhole(buffer, date.year);
-            buffer += '\t';
-            appendWhole(buffer, dayOfYear(date.year, date.month, date.day));
-            for (const modelColumn& column : modelColumns) {
+                appendWhole(buffer, date.year);
                 buffer += '\t';
-                appendFixed(buffer, values[column.value], column.decimals);
-            }
-            buffer.append("\r\n", 2);
-            work.flushIfFull();
+                appendWhole(buffer, dayOfYear(date.year, date.month, date.day));
+                for (const modelColumn& column : modelColumns) {
+                    buffer += '\t';
+                    appendFixed(buffer, day.reals[column.value], column.decimals);
+                }
+                buffer.append("\r\n", 2);
+                work.flushIfFull();
+            } while (!days.endsAfter());
         }
-        work.commit(fieldHelper(context));
+        work.commit(helper);
     }
-    replaceFile(context.modelTempFile(), context.fieldWthFile, fieldHelper(context));
-    removeFile(context.fieldTxtFile, fieldHelper(context));
+    replaceFile(context.modelTempFile(), context.fieldWthFile, helper);
+    removeFile(context.fieldTxtFile, helper);
 }
 
 } // namespace sorrelby

@@ -144,22 +144,29 @@ TEST_F(ModelFixture, AOneStationFileKeepsItsFourthWholeNumber)
 TEST_F(ModelFixture, BadDayLinesFailTheFieldAndKeepItsFile)
 {
     const std::string txt = context.fieldTxtFile;
+    const std::string good = "2\t2\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7";
+    std::vector<std::string> longRecord(300, good);
+    longRecord.push_back("2\t31\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7");
     struct Case {
         const char* name;
-        std::string day;
+        std::vector<std::string> days;
         std::string message;
     };
     const Case cases[] = {
-        {"a malformed number", "2\t2\t2013\t30.1\t15,2\t65\t3.4\t18.123\t21.456\t2.5\t6.7",
+        {"a malformed number", {"2\t2\t2013\t30.1\t15,2\t65\t3.4\t18.123\t21.456\t2.5\t6.7"},
          "cannot read \"" + txt + "\": \"15,2\" on line 4 is not a number"},
-        {"a year that is no whole number", "2\t2\t2013.0\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7",
+        {"a year that is no whole number", {"2\t2\t2013.0\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7"},
          "cannot read \"" + txt + "\": \"2013.0\" on line 4 is not a whole number"},
-        {"no calendar date", "2\t30\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7",
+        {"no calendar date", {"2\t30\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7"},
          "cannot read \"" + txt + "\": 2/30/2013 on line 4 is not a calendar date"},
+        {"no calendar date after blank lines", {good, "", " ", "2\t30\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7"},
+         "cannot read \"" + txt + "\": 2/30/2013 on line 7 is not a calendar date"},
+        {"no calendar date far into the record", longRecord,
+         "cannot read \"" + txt + "\": 2/31/2013 on line 304 is not a calendar date"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string before = writeField({c.day});
+        std::string before = writeField(c.days);
         try {
             writeModelFile(context);
             ADD_FAILURE() << "no error";
