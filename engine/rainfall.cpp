@@ -27,14 +27,14 @@ enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepth
 constexpr double millimetresPerInch = 25.4;
 constexpr double rainfallBound = 300.0;
 
-// Reads one data line of a rainfall station by its kind; gives the day's rainfall in millimetres
-// (0 above the bound) and the second depth as read.
-double readStationRainfall(stationReader& reader, int kind, double& secondDepth)
+// How many numbers after the four whole ones a data line of a rainfall station of this kind has.
+int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
+
+// The day's rainfall in millimetres (0 above the bound) from the values after the four whole
+// numbers of a data line of a rainfall station by its kind, and the second depth as read.
+double stationRainfall(const double* values, int kind, double& secondDepth)
 {
-    int wholes[4]; // month, day, year and the fourth whole number
-    double values[7];
-    const int count = kind == 1 ? 7 : kind == 2 ? 4 : 2;
-    reader.readNumberLine(wholes, 4, values, count);
+    const int count = rainfallValueCount(kind);
     double rainfall = 0;
     secondDepth = 0;
     if (kind == 1) {
@@ -219,7 +219,12 @@ void substituteRainfall(runContext& context)
         for (int k = 0; k < n; ++k)
             arrays[weightArray][k] = arrays[rawWeightArray][k] / total;
 
-        // 8. Day loop: lines of all files paired by position from the common start.
+        // 8. Day loop: lines of all files paired by position from the common start. The rainfall
+        // stations' lines are read ahead on the run's helper thread.
+        runHelper* helper = fieldHelper(context);
+        std::array<std::unique_ptr<dayLineReader>, 3> days;
+        for (int k = 0; k < n; ++k)
+            days[k] = std::make_unique<dayLineReader>(*readers[k], 4, rainfallValueCount(kinds[k]), helper);
         bool replaced = false;
         stationDate lastDate;
         for (;;) {
@@ -228,7 +233,7 @@ void substituteRainfall(runContext& context)
             double values[8];
             try {
                 for (int k = 0; k < n; ++k)
-                    arrays[rainfallArray][k] = readStationRainfall(*readers[k], kinds[k], arrays[secondDepthArray][k]);
+                    arrays[rainfallArray][k] = stationRainfall(days[k]->next().reals, kinds[k], arrays[secondDepthArray][k]);
                 int wholes[4] = {};
                 field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
                 date = {wholes[0], wholes[1], wholes[2]};
@@ -267,7 +272,7 @@ void substituteRainfall(runContext& context)
             lineStart = field.tell();
             bool ended = false;
             for (int k = 0; k < n && !ended; ++k)
-                ended = readers[k]->seekEof();
+                ended = days[k]->endsAfter();
             if (ended || field.seekEof()) {
                 field.seek(lineStart);
                 break;
