@@ -25,10 +25,10 @@ struct dayNumbers {
 
 class dayLineReader;
 
-/// A run's helper thread, so that a field's work shares the machine's cores: it reads station
-/// files ahead of the field being written, a block of lines at a time, and releases the files
-/// that the field's new files replace. One thread serves every field in turn; it lives as long
-/// as the run.
+/// A run's helper thread, so that a field's work shares the machine's cores: it reads the day
+/// lines of the files a step reads ahead of the file the step writes, a block of lines at a
+/// time, and releases the files that the field's new files replace or remove. One thread serves
+/// every field in turn; it lives as long as the run.
 class runHelper final : public descriptorCloser {
 public:
     runHelper();
