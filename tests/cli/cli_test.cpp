@@ -63,17 +63,30 @@ struct cliResult {
     std::string err;
 };
 
+/// A program name and expanded arguments as argv: the texts, and pointers into them ended by null.
+struct commandLine {
+    std::vector<std::string> texts;
+    std::vector<char*> argv;
+
+    commandLine(const cliFixture& f, std::string program, const std::vector<std::string>& arguments)
+    {
+        texts.push_back(std::move(program));
+        for (auto& a : arguments)
+            texts.push_back(f.expand(a));
+        for (auto& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+    }
+    commandLine(const commandLine&) = delete;
+    commandLine& operator=(const commandLine&) = delete;
+    int argc() const { return static_cast<int>(texts.size()); }
+};
+
 cliResult runIn(const cliFixture& f, std::vector<std::string> arguments)
 {
-    std::vector<std::string> texts = { "sorrelby-cli" };
-    for (auto& a : arguments)
-        texts.push_back(f.expand(a));
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
+    commandLine command(f, "sorrelby-cli", arguments);
     std::ostringstream out, err;
-    int status = runCli(static_cast<int>(texts.size()), argv.data(), out, err, false);
+    int status = runCli(command.argc(), command.argv.data(), out, err, false);
     return { status, out.str(), f.expand(err.str()) };
 }
 
@@ -206,13 +219,10 @@ TEST(Cli, ProgressLineOnATerminal)
 {
     cliFixture f;
     f.dir.write("f.csv", "name,lat,lon\na,40,-100\nb,40,-100\n");
-    std::string argument[] = { "sorrelby-cli", "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"),
-        "--beep" };
-    std::vector<char*> argv;
-    for (auto& a : argument)
-        argv.push_back(a.data());
+    commandLine command(
+        f, "sorrelby-cli", { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
     std::ostringstream out, err;
-    EXPECT_EQ(runCli(static_cast<int>(argv.size()), argv.data(), out, err, true), 0);
+    EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
     EXPECT_EQ(out.str(), "2 fields were processed\n");
     // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
     // asked for.
@@ -303,13 +313,7 @@ struct childResult {
 childResult runChild(const cliFixture& f, std::vector<std::string> arguments,
     const std::function<void(pid_t, const std::string&)>& onErrLine = {})
 {
-    std::vector<std::string> texts = { SORRELBY_CLI };
-    for (auto& a : arguments)
-        texts.push_back(f.expand(a));
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
+    commandLine command(f, SORRELBY_CLI, arguments);
     std::string outPath = f.dir.file("child-stdout");
     std::string tmp = f.dir.makeFolder("tmp");
 
@@ -325,7 +329,7 @@ childResult runChild(const cliFixture& f, std::vector<std::string> arguments,
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[0]);
         setenv("TMPDIR", tmp.c_str(), 1);
-        execv(argv[0], argv.data());
+        execv(command.argv[0], command.argv.data());
         _exit(127);
     }
     close(pipeEnds[1]);
