@@ -38,7 +38,7 @@ void writeModelFile(runContext& context)
     const bool oneStation = context.usedCount == 1;
     runHelper* helper = fieldHelper(context);
     {
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         outputFile work(context.modelTempFile());
         work.writeLine(field.readLine());
 
@@ -80,7 +80,7 @@ void writeModelFile(runContext& context)
         work.commit(helper);
     }
     replaceFile(context.modelTempFile(), context.fieldWthFile, helper);
-    removeFile(context.fieldTxtFile, helper);
+    removeFile(context.fieldTextIn(), helper);
 }
 
 } // namespace sorrelby

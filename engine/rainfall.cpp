@@ -149,7 +149,7 @@ void substituteRainfall(runContext& context)
     outputFile temp(context.tempFile());
     {
         // 2. Lines 1 to 3 of <field>.txt and its first day.
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         std::string lineOne = field.readLine();
         std::string labelLine = field.readLine();
         std::string unitLine = field.readLine();
@@ -290,7 +290,7 @@ void substituteRainfall(runContext& context)
 
     // 11. The final content, with the period on line 1, replaces <field>.txt in one rename.
     stationReader work(context.tempFile());
-    outputFile result(context.fieldTxtFile);
+    outputFile result(context.fieldTextOut());
     result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
     // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
     while (work.readRawInto(result.buffer()))
@@ -301,14 +301,14 @@ void substituteRainfall(runContext& context)
 void noteNoCloserCoopStations(runContext& context)
 {
     {
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         outputFile temp(context.tempFile());
         temp.writeLine(field.readLine() +
                        ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);
         temp.commit(fieldHelper(context));
     }
-    replaceFile(context.tempFile(), context.fieldTxtFile, fieldHelper(context));
+    replaceFile(context.tempFile(), context.fieldTextOut(), fieldHelper(context));
 }
 
 } // namespace sorrelby

@@ -6,8 +6,13 @@
 #include "run_context.h"
 #include "station_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace sorrelby {
 
@@ -38,6 +43,39 @@ namespace {
         {
             throw SorrelbyError("no field list workbook is open");
         }
+    };
+
+    /// The run's own work folder, made in the settings folder when the caller gives none, and
+    /// removed with its content at the end of the run.
+    class runWorkFolder {
+    public:
+        explicit runWorkFolder(const runEnvironment& environment)
+        {
+            if (!environment.workFolder.empty()) {
+                m_folder = environment.workFolder;
+                return;
+            }
+            std::string pattern = environment.settingsFolder + "run-XXXXXX";
+            if (!::mkdtemp(pattern.data()))
+                throw OutputFileError("cannot create a work folder in " + quote(environment.settingsFolder) + ": " +
+                                      std::strerror(errno));
+            m_folder = pattern + "/";
+            m_made = true;
+        }
+        ~runWorkFolder()
+        {
+            if (!m_made)
+                return;
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+        runWorkFolder(const runWorkFolder&) = delete;
+        runWorkFolder& operator=(const runWorkFolder&) = delete;
+        const std::string& folder() const { return m_folder; }
+
+    private:
+        std::string m_folder;
+        bool m_made = false;
     };
 
     std::string joinFailures(const std::vector<fieldFailure>& failures)
@@ -78,6 +116,13 @@ double readDecimalNumber(const std::string& text, const std::string& decimalMark
     if (!valid || !parseReal(token, value) || !std::isfinite(value))
         throw RunInputError(quote(text) + " is not a valid decimal number");
     return value;
+}
+
+bool isSameFolder(const std::string& first, const std::string& second)
+{
+    struct stat a {}, b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string timeLeftText(double minutes)
@@ -136,7 +181,6 @@ void processingRun::BitBtn1Click()
     }
     context.weatherFolder = folderWithSeparator(m_window.weatherFolderText());
     context.outputFolder = folderWithSeparator(m_window.outputFolderText());
-    context.settingsFolder = m_environment.settingsFolder;
     context.decimalMark = m_environment.decimalMark;
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
@@ -169,6 +213,15 @@ void processingRun::BitBtn1Click()
     // Read for every field as its step is reached, so a change between fields is seen.
     context.rainfallOption = [this] { return m_window.rainfallOption(); };
     context.modelOption = [this] { return m_window.modelOption(); };
+
+    std::optional<runWorkFolder> work;
+    try {
+        work.emplace(m_environment);
+    } catch (...) {
+        m_window.showTimeLeft(false);
+        throw;
+    }
+    context.settingsFolder = work->folder();
 
     int items = m_window.itemCount();
     m_checkedCount = 0;

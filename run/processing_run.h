@@ -22,7 +22,11 @@ struct fieldFailure {
 
 /// What a run needs besides its window.
 struct runEnvironment {
-    std::string settingsFolder;      ///< ends with "/"; work files "temp.~" and "temp2.~"
+    std::string settingsFolder;      ///< ends with "/"; the run's work folder is made in it
+    /// A folder of this run alone for its work files ("temp.~", "temp2.~" and the field's content
+    /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
+    /// it at its end, so that two runs never share a work file.
+    std::string workFolder;
     std::string decimalMark = ".";   ///< the user's regional decimal mark
     const fieldListBook* book = nullptr;
     /// The clock of the remaining-time estimate; tests inject their own.
@@ -51,6 +55,9 @@ std::string fieldsProcessedMessage(int count);
 int readWholeNumber(const std::string& text);
 /// A coordinate text as a decimal number with the given decimal mark; throws RunInputError.
 double readDecimalNumber(const std::string& text, const std::string& decimalMark);
+
+/// True when both texts name one existing folder, whatever way they spell it (device and inode).
+bool isSameFolder(const std::string& first, const std::string& second);
 
 /// The remaining-time value text of an estimate in minutes: minutes, ":" and two-digit seconds, the
 /// seconds rounded with halves to even; seconds that round to 60 carry into the minutes ("1:00").

@@ -670,6 +670,47 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
                     "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000"}));
 }
 
+TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
+{
+    // Another run into the same folder writes and removes its own <field>.txt while this run is
+    // between its steps; this run's files are the same as without it.
+    std::vector<std::string> days;
+    for (const date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+        days.push_back(fixedWidthDay(d, "1.00"));
+    dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
+    std::vector<std::string> gauge;
+    for (const date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    rain("C.TXT", tHighLabel, gauge, "40.02");
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallOption = [] { return true; };
+
+    for (bool model : {true, false}) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        const std::string final = model ? "F.wth" : "F.txt";
+        context.modelOption = [model] { return model; };
+        processField(context);
+        const std::string alone = dir.read("out/" + final);
+        std::filesystem::remove(dir.file("out/" + final));
+
+        // The model option is asked between the steps: the other run acts then.
+        std::vector<std::string> seen;
+        context.modelOption = [&] {
+            seen = dir.list("out");
+            dir.write("out/F.txt", "another run's file\r\n");
+            return model;
+        };
+        processField(context);
+        EXPECT_TRUE(seen.empty()) << seen.front();
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{final}));
+        EXPECT_EQ(dir.read("out/" + final), alone);
+        for (const auto& name : dir.list("settings"))
+            EXPECT_NE(name, "field.~");
+        std::filesystem::remove(dir.file("out/" + final));
+    }
+}
+
 TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
 {
     // Three primary stations 0.7, 1.4 and 2.1 miles north of the field.
