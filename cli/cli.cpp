@@ -5,6 +5,7 @@
 #include "field_list_book.h"
 #include "field_source.h"
 #include "interrupt.h"
+#include "pending_files.h"
 #include "processing_run.h"
 #include "terminal_window.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
 
@@ -50,6 +52,12 @@ namespace {
         workFolder()
         {
             std::string pattern = (fs::temp_directory_path() / "sorrelby-cli-XXXXXX").string();
+            // Its files' paths, the longest a hidden ".sorrelby-XXXXXX", are kept for the signal
+            // handler in storage of a fixed size.
+            constexpr std::size_t longestName = 16;
+            if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
+                throw SorrelbyError("cannot create a work folder in " + quote(fs::temp_directory_path().string()) +
+                                    ": the path is too long (TMPDIR)");
             if (!mkdtemp(pattern.data()))
                 throw std::system_error(errno, std::generic_category(), "cannot create a work folder in " +
                                                                             quote(fs::temp_directory_path().string()));
@@ -107,7 +115,9 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     return runCli(argc, argv, out, err, &err == &std::cerr && isatty(STDERR_FILENO));
 }
 
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+namespace {
+
+int runChecked(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
     cliOptions options;
     try {
@@ -131,6 +141,13 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     for (const auto& [what, folder] : folders)
         if (auto problem = folderProblem(folder); !problem.empty()) {
             err << "sorrelby-cli: cannot use " << quote(folder) << " as the " << what << ": " << problem << '\n';
+            return 2;
+        }
+    // Output files named like station files would replace them.
+    for (const auto& [what, folder] : folders)
+        if (std::string_view(what) != "output folder" && isSameFolder(options.outputFolder, folder)) {
+            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what << " "
+                << quote(folder) << ": give another --out\n";
             return 2;
         }
 
@@ -178,6 +195,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
 
     runEnvironment environment;
     environment.settingsFolder = work->folder();
+    environment.workFolder = work->folder();
     environment.decimalMark = ".";
     if (list.csv)
         environment.fields = &*list.csv;
@@ -189,7 +207,13 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     processingRun run(window, std::move(environment));
     window.attach(run);
 
-    interruptHandler interrupt(work->folder());
+    std::optional<interruptHandler> interrupt;
+    try {
+        interrupt.emplace(work->folder());
+    } catch (const std::exception& error) {
+        err << "sorrelby-cli: " << error.what() << '\n';
+        return 2;
+    }
     try {
         run.BitBtn1Click();
     } catch (const std::exception& error) {
@@ -206,6 +230,21 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     if (run.stopRequested() || !run.failures().empty())
         return 1;
     return 0;
+}
+
+} // namespace
+
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+{
+    // Whatever fails on the way ends with its reason, not with an abort.
+    try {
+        return runChecked(argc, argv, out, err, errIsTerminal);
+    } catch (const std::exception& error) {
+        err << "sorrelby-cli: " << error.what() << '\n';
+    } catch (...) {
+        err << "sorrelby-cli: an unexpected error ended the program\n";
+    }
+    return 2;
 }
 
 } // namespace sorrelby

@@ -2,12 +2,14 @@
 #include "csv_field_list.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <fcntl.h>
@@ -102,10 +104,13 @@ TEST(Cli, TableOfArguments)
         std::map<std::string, std::string> files; // written into the fixture folder first
         int status;
         const char* out;
-        const char* err;
+        std::string err;
         std::vector<std::string> outputs;
     };
     const std::string csvHeader = "name,latitude,longitude\r\n";
+    // The longest name a field's file can have, and one byte more.
+    const std::string longest(251, 'n');
+    const std::string tooLong(252, 'n');
     const cliCase cases[] = {
         { "no arguments", {}, {}, 2, "", "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
@@ -193,6 +198,25 @@ TEST(Cli, TableOfArguments)
             "1/2 a\n2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
             "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n",
             { "a.wth" } },
+        { "output folder that is the weather folder", { "--weather", "{dir}/weather", "--out", "{dir}/out/../weather",
+            "--no-model", "--lat", "40", "--lon", "-100" }, {}, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/../weather\" is the weather folder \"{dir}/weather\": give "
+            "another --out\n",
+            {} },
+        { "output folder that is the rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/out",
+            "--out", "{dir}/out/", "--lat", "40", "--lon", "-100" }, { { "out/NEAR.TXT", "kept" } }, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/\" is the rainfall folder \"{dir}/out\": give another --out\n",
+            { "NEAR.TXT" } },
+        { "longest field name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n", "",
+            { longest + ".wth" } },
+        { "longest field name, interpolated file only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0,
+            "1 fields were processed\n", "", { longest + ".txt" } },
+        { "field name too long for a file name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1,
+            "1 fields were processed\n",
+            tooLong + ": cannot create \"{dir}/out/" + tooLong + ".txt\": File name too long\n", {} },
         { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
             "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
     };
@@ -298,6 +322,49 @@ TEST(Cli, FileThatIsNoWorkbookNorCsv)
     EXPECT_NE(result.err.find("book.xlsx"), std::string::npos) << result.err;
 }
 
+TEST(Cli, TmpdirTooLongForTheWorkFolder)
+{
+    // The work folder's paths must fit the storage kept for the signal handler.
+    cliFixture f;
+    std::string tmp = f.dir.path().string();
+    while (tmp.size() < 4070)
+        tmp += "/" + std::string(std::min<std::size_t>(200, 4070 - tmp.size() - 1), 't');
+    std::filesystem::create_directories(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    std::string savedText = saved ? saved : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    cliResult result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    if (saved)
+        setenv("TMPDIR", savedText.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long (TMPDIR)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_TRUE(f.dir.list("out").empty());
+}
+
+TEST(Cli, FieldWhoseFileIsAStationFileFails)
+{
+    // A station file reached from the output folder under a field's file name (a hard link here) is
+    // neither replaced nor removed; the other fields go on.
+    for (bool model : { false, true }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        cliFixture f;
+        f.dir.write("weather/near.txt", stationFile("40.05", "100.0"));
+        ASSERT_EQ(::link(f.dir.file("weather/near.txt").c_str(), f.dir.file("out/near.txt").c_str()), 0);
+        f.dir.write("f.csv", "name,latitude,longitude\nnear,40,-100\nother,40,-100\n");
+        std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" };
+        if (!model)
+            arguments.push_back("--no-model");
+        cliResult result = runIn(f, arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, f.expand("near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"));
+        EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
+        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
+    }
+}
+
 // The command as a separate process: exit statuses, streams and Ctrl-C as a shell sees them.
 namespace {
 
@@ -393,56 +460,128 @@ TEST(CliProcess, OneRunPerExitStatus)
 
 TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 {
-    cliFixture f;
-    std::string csv = "name,lat,lon\n";
-    const int total = 1000;
-    for (int i = 0; i < total; ++i)
-        csv += "f" + std::to_string(i) + ",40,-100\n";
-    f.dir.write("many.csv", csv);
+    // SIGTERM and SIGHUP stop the run as Ctrl-C does.
+    for (int signal : interruptHandler::signals) {
+        SCOPED_TRACE(strsignal(signal));
+        cliFixture f;
+        std::string csv = "name,lat,lon\n";
+        const int total = 1000;
+        for (int i = 0; i < total; ++i)
+            csv += "f" + std::to_string(i) + ",40,-100\n";
+        f.dir.write("many.csv", csv);
 
-    bool sent = false;
-    int verboseLines = 0;
-    childResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
-                                         "--verbose" },
-        [&](pid_t pid, const std::string& line) {
-            if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
-                ++verboseLines;
-            if (!sent) {
-                // The first field is done, so the handler is in place; the small pipe keeps the
-                // child from running far ahead.
-                kill(pid, SIGINT);
-                sent = true;
-            }
-        });
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, 1);
-    int processed = std::atoi(result.out.c_str());
-    EXPECT_EQ(result.out, std::to_string(processed) + " fields were processed\n");
-    EXPECT_GE(processed, 1);
-    EXPECT_LT(processed, total);
-    EXPECT_EQ(verboseLines, processed);
-    EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
-    // Every field counted has its complete file; nothing else was started.
-    EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
-    EXPECT_TRUE(f.dir.list("tmp").empty());
+        bool sent = false;
+        int verboseLines = 0;
+        childResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
+                                             "--verbose" },
+            [&](pid_t pid, const std::string& line) {
+                if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
+                    ++verboseLines;
+                if (!sent) {
+                    // The first field is done, so the handler is in place; the small pipe keeps the
+                    // child from running far ahead.
+                    kill(pid, signal);
+                    sent = true;
+                }
+            });
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 1);
+        int processed = std::atoi(result.out.c_str());
+        EXPECT_EQ(result.out, std::to_string(processed) + " fields were processed\n");
+        EXPECT_GE(processed, 1);
+        EXPECT_LT(processed, total);
+        EXPECT_EQ(verboseLines, processed);
+        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
+        // Every field counted has its complete file; nothing else was started.
+        EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
+        EXPECT_TRUE(f.dir.list("tmp").empty());
+    }
 }
 
-TEST(CliProcess, SecondCtrlCQuitsAtOnceAndRemovesTheWorkFiles)
+TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
 {
-    TempDir dir;
-    std::string work = dir.makeFolder("work");
-    dir.write("work/temp.~", "x");
-    dir.write("work/temp2.~", "y");
-    EXPECT_EXIT(
-        {
-            interruptHandler handler(work);
-            interruptHandler::onSignal(SIGINT);
-            if (!interruptHandler::requested())
-                _exit(3);
-            interruptHandler::onSignal(SIGINT);
-            _exit(4);
-        },
-        testing::KilledBySignal(SIGINT), "");
-    EXPECT_FALSE(dir.exists("work"));
+    for (int signal : interruptHandler::signals) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        std::string work = dir.makeFolder("work");
+        dir.makeFolder("out");
+        for (const char* name : { "temp.~", "temp2.~", "field.~" })
+            dir.write(std::string("work/") + name, "x");
+        EXPECT_EXIT(
+            {
+                interruptHandler handler(work);
+                // Hidden files being written, in the output folder and in the work folder.
+                outputFile field(dir.file("out/F.wth"));
+                field.write("partial");
+                outputFile temp(work + "temp.~");
+                interruptHandler::onSignal(signal);
+                if (!interruptHandler::requested())
+                    _exit(3);
+                interruptHandler::onSignal(signal);
+                _exit(4);
+            },
+            testing::ExitedWithCode(128 + signal), "");
+        EXPECT_FALSE(dir.exists("work"));
+        EXPECT_TRUE(dir.list("out").empty());
+    }
+}
+
+TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
+{
+    // Two runs of one list into one output folder: every file either run leaves is the same as a
+    // single run's, whichever rename came last; nothing else is left there.
+    const std::string samples = SORRELBY_SAMPLES;
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        cliFixture f;
+        std::string csv = "name,lat,lon\n";
+        for (int i = 0; i < 60; ++i) {
+            int west = 8400 - (i / 6) * 6; // hundredths of a degree
+            csv += "f" + std::to_string(i) + ",41." + std::to_string(i % 6) + ",-" + std::to_string(west / 100) + "." +
+                std::to_string(west % 100 / 10) + std::to_string(west % 10) + "\n";
+        }
+        f.dir.write("fields.csv", csv);
+        f.dir.makeFolder("single");
+        std::vector<std::string> arguments = { "--weather", samples + "/weather", "--rainfall", samples + "/rainfall",
+            "--fields", "{dir}/fields.csv" };
+        if (!model)
+            arguments.push_back("--no-model");
+
+        auto start = [&](const std::string& out, const std::string& tag) {
+            std::vector<std::string> all = arguments;
+            all.insert(all.end(), { "--out", out });
+            commandLine command(f, SORRELBY_CLI, all);
+            std::string tmp = f.dir.makeFolder("tmp-" + tag);
+            std::string log = f.dir.file("log-" + tag);
+            pid_t pid = fork();
+            if (pid == 0) {
+                int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, STDOUT_FILENO);
+                dup2(fd, STDERR_FILENO);
+                setenv("TMPDIR", tmp.c_str(), 1);
+                execv(command.argv[0], command.argv.data());
+                _exit(127);
+            }
+            return pid;
+        };
+        auto finish = [&](pid_t pid, const std::string& tag) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tag << ": " << f.dir.read("log-" + tag);
+            EXPECT_EQ(f.dir.read("log-" + tag), "60 fields were processed\n");
+            EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
+        };
+        finish(start("{dir}/single", "single"), "single");
+        pid_t first = start("{dir}/out", "first");
+        pid_t second = start("{dir}/out", "second");
+        finish(first, "first");
+        finish(second, "second");
+
+        auto files = f.dir.list("single");
+        ASSERT_EQ(files.size(), 60u);
+        EXPECT_EQ(f.dir.list("out"), files);
+        for (const auto& name : files)
+            EXPECT_EQ(f.dir.read("out/" + name), f.dir.read("single/" + name)) << name;
+    }
 }
