@@ -447,10 +447,43 @@ bool TForm1::runActive() const
     return m_run != nullptr;
 }
 
+std::string TForm1::folderRefusal() const
+{
+    struct folderBox {
+        QLineEdit* box;
+        QString caption; // the step's number and its button, as the window shows them
+        bool used;
+    };
+    auto caption = [](const QLabel* step, const QPushButton* button) {
+        return step->text().trimmed() + " " + button->text();
+    };
+    const folderBox weather { ui->Edit4, caption(ui->Label9, ui->BitBtn6), true };
+    const folderBox rainfall { ui->Edit5, caption(ui->Label12, ui->BitBtn7), ui->CheckBox1->isChecked() };
+    const folderBox output { ui->Edit6, caption(ui->Label13, ui->BitBtn8), true };
+
+    // An empty box would stand for the file-system root.
+    for (const folderBox* f : { &weather, &rainfall, &output })
+        if (f->used && f->box->text().isEmpty())
+            return ("The folder box of \"" + f->caption + "\" is empty: choose a folder first.").toStdString();
+    // Files named like station files would replace them.
+    for (const folderBox* f : { &weather, &rainfall })
+        if (f->used && isSameFolder(output.box->text().toStdString(), f->box->text().toStdString()))
+            return ("The folder of \"" + output.caption + "\" is the folder of \"" + f->caption +
+                "\": its station files could be replaced. Choose another output folder.")
+                .toStdString();
+    return {};
+}
+
 void TForm1::BitBtn1Click()
 {
     if (m_run)
         return;
+    // Refused before any file is read or written.
+    if (std::string refusal = folderRefusal(); !refusal.empty()) {
+        beep();
+        messageBox(refusal, "");
+        return;
+    }
     runEnvironment environment;
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();

@@ -95,6 +95,9 @@ private:
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
+    /// Why the folder boxes cannot start a run (an empty box, an output folder that is a station
+    /// folder), or empty when they can.
+    std::string folderRefusal() const;
     std::string decimalMark() const;
 
     std::unique_ptr<Ui::TForm1> ui;

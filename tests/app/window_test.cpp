@@ -1205,6 +1205,66 @@ void WindowRunTest::badDistance()
     QVERIFY(w.close());
 }
 
+void WindowRunTest::refusedFolders_data()
+{
+    // The boxes' texts: "weather" and "out" stand for the prepared folders, "" for an empty box.
+    QTest::addColumn<QString>("weather");
+    QTest::addColumn<bool>("rainfall");
+    QTest::addColumn<QString>("rainfallBox");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+    const QString weatherStep = "\"Step 4a: Select folder of source weather files\"";
+    const QString rainfallStep = "\"Step 4b: Select folder of source rainfall files\"";
+    const QString outputStep = "\"Step 5: Select folder of output files\"";
+    QTest::newRow("empty weather box") << "" << false << "" << "out"
+                                       << "The folder box of " + weatherStep + " is empty: choose a folder first.";
+    QTest::newRow("empty output box") << "weather" << false << "" << ""
+                                      << "The folder box of " + outputStep + " is empty: choose a folder first.";
+    QTest::newRow("empty rainfall box, option on") << "weather" << true << "" << "out"
+                                                   << "The folder box of " + rainfallStep + " is empty: choose a folder first.";
+    QTest::newRow("output folder is the weather folder")
+        << "weather" << false << "" << "weather/../weather"
+        << "The folder of " + outputStep + " is the folder of " + weatherStep
+            + ": its station files could be replaced. Choose another output folder.";
+    QTest::newRow("output folder is the rainfall folder")
+        << "weather" << true << "out" << "out/."
+        << "The folder of " + outputStep + " is the folder of " + rainfallStep
+            + ": its station files could be replaced. Choose another output folder.";
+}
+
+void WindowRunTest::refusedFolders()
+{
+    QFETCH(QString, weather);
+    QFETCH(bool, rainfall);
+    QFETCH(QString, rainfallBox);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    auto folder = [&](const QString& text) {
+        return text.isEmpty() ? text : QString::fromStdString(w.home.dir().folder()) + text;
+    };
+    control<QCheckBox>(f, "CheckBox1")->setChecked(rainfall);
+    edit(f, "Edit4")->setText(folder(weather));
+    edit(f, "Edit5")->setText(folder(rainfallBox));
+    edit(f, "Edit6")->setText(folder(output));
+    w.home.dir().write("out/TOLEDO.TXT", "kept");
+    tick(list(f), "Palmyra Bottom");
+    const auto settings = w.home.dir().list(".local/share/Sorrelby");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ message }));
+    // Nothing was run: no file written, the window as it was.
+    QCOMPARE(w.outputs(), std::vector<std::string> { "TOLEDO.TXT" });
+    QCOMPARE(w.home.dir().list("weather"), (std::vector<std::string> { "DETROIT.TXT", "TOLEDO.TXT" }));
+    QCOMPARE(w.home.dir().list(".local/share/Sorrelby"), settings);
+    QVERIFY(control(f, "Label11")->isHidden());
+    QVERIFY(control(f, "BitBtn1")->isEnabled());
+    QVERIFY(w.close());
+}
+
 namespace {
 
 /// Asks the window to close as soon as the first field's remaining time is painted.

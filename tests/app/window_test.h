@@ -61,5 +61,7 @@ private slots:
     void listRunWithFailure();
     void singleFieldRun();
     void badDistance();
+    void refusedFolders_data();
+    void refusedFolders();
     void closeDuringRun();
 };
