@@ -498,3 +498,22 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     std::string content = f.dir.read("out/Palmyra Bottom.txt");
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
 }
+
+TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
+{
+    // Two runs never share a work file: each makes its own folder in the settings folder and
+    // removes it at its end.
+    runFixture f;
+    f.tenFields({ 0, 1 });
+    f.window.rainfall = false;
+    f.window.model = true;
+    std::vector<std::vector<std::string>> seen;
+    f.window.onEvents = [&](int) { seen.push_back(f.dir.list("settings")); };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.wth" }));
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen[0].size(), 1u);
+    EXPECT_EQ(seen[0][0].rfind("run-", 0), 0u) << seen[0][0];
+    EXPECT_TRUE(f.dir.list("settings").empty());
+}
