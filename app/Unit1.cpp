@@ -464,12 +464,13 @@ std::string TForm1::folderRefusal() const
     // An empty box would stand for the file-system root.
     for (const folderBox* f : { &weather, &rainfall, &output })
         if (f->used && f->box->text().isEmpty())
-            return ("The folder box of \"" + f->caption + "\" is empty: choose a folder first.").toStdString();
+            return ("The folder box of \"" + f->caption + "\" is empty: choose a folder first.")
+                .toStdString();
     // Files named like station files would replace them.
     for (const folderBox* f : { &weather, &rainfall })
         if (f->used && isSameFolder(output.box->text().toStdString(), f->box->text().toStdString()))
-            return ("The folder of \"" + output.caption + "\" is the folder of \"" + f->caption +
-                "\": its station files could be replaced. Choose another output folder.")
+            return ("The folder of \"" + output.caption + "\" is the folder of \"" + f->caption
+                + "\": its station files could be replaced. Choose another output folder.")
                 .toStdString();
     return {};
 }

@@ -56,8 +56,8 @@ namespace {
             // handler in storage of a fixed size.
             constexpr std::size_t longestName = 16;
             if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
-                throw SorrelbyError("cannot create a work folder in " + quote(fs::temp_directory_path().string()) +
-                                    ": the path is too long (TMPDIR)");
+                throw SorrelbyError("cannot create a work folder in "
+                    + quote(fs::temp_directory_path().string()) + ": the path is too long (TMPDIR)");
             if (!mkdtemp(pattern.data()))
                 throw std::system_error(errno, std::generic_category(), "cannot create a work folder in " +
                                                                             quote(fs::temp_directory_path().string()));
@@ -115,9 +115,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     return runCli(argc, argv, out, err, &err == &std::cerr && isatty(STDERR_FILENO));
 }
 
-namespace {
-
-int runChecked(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
     cliOptions options;
     try {
@@ -146,8 +144,8 @@ int runChecked(int argc, char** argv, std::ostream& out, std::ostream& err, bool
     // Output files named like station files would replace them.
     for (const auto& [what, folder] : folders)
         if (std::string_view(what) != "output folder" && isSameFolder(options.outputFolder, folder)) {
-            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what << " "
-                << quote(folder) << ": give another --out\n";
+            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what
+                << " " << quote(folder) << ": give another --out\n";
             return 2;
         }
 
@@ -230,21 +228,6 @@ int runChecked(int argc, char** argv, std::ostream& out, std::ostream& err, bool
     if (run.stopRequested() || !run.failures().empty())
         return 1;
     return 0;
-}
-
-} // namespace
-
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
-{
-    // Whatever fails on the way ends with its reason, not with an abort.
-    try {
-        return runChecked(argc, argv, out, err, errIsTerminal);
-    } catch (const std::exception& error) {
-        err << "sorrelby-cli: " << error.what() << '\n';
-    } catch (...) {
-        err << "sorrelby-cli: an unexpected error ended the program\n";
-    }
-    return 2;
 }
 
 } // namespace sorrelby

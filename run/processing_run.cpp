@@ -57,8 +57,8 @@ namespace {
             }
             std::string pattern = environment.settingsFolder + "run-XXXXXX";
             if (!::mkdtemp(pattern.data()))
-                throw OutputFileError("cannot create a work folder in " + quote(environment.settingsFolder) + ": " +
-                                      std::strerror(errno));
+                throw OutputFileError("cannot create a work folder in " + quote(environment.settingsFolder)
+                    + ": " + std::strerror(errno));
             m_folder = pattern + "/";
             m_made = true;
         }
@@ -120,9 +120,10 @@ double readDecimalNumber(const std::string& text, const std::string& decimalMark
 
 bool isSameFolder(const std::string& first, const std::string& second)
 {
-    struct stat a {}, b {};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode) &&
-        a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode)
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string timeLeftText(double minutes)

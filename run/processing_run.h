@@ -22,7 +22,7 @@ struct fieldFailure {
 
 /// What a run needs besides its window.
 struct runEnvironment {
-    std::string settingsFolder;      ///< ends with "/"; the run's work folder is made in it
+    std::string settingsFolder; ///< ends with "/"; the run's work folder is made in it
     /// A folder of this run alone for its work files ("temp.~", "temp2.~" and the field's content
     /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
     /// it at its end, so that two runs never share a work file.
