@@ -274,11 +274,10 @@ TEST(Cli, WorkbookList)
 
         cliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
                                      "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
-        // London Pike lies below the number cell 1207: its lookup fails, as the window's would.
-        EXPECT_EQ(run.status, 1);
+        // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
+        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "3 fields were processed\n");
-        EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
-                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n");
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
