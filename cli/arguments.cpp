@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "number_forms.h"
+
 #include <getopt.h>
 
 namespace sorrelby {
@@ -98,13 +100,13 @@ cliOptions parseArguments(int argc, char** argv)
             options.help = true;
             break;
         case ':':
-            throw UsageError(std::string(argv[optind - 1]) + " needs a value");
+            throw UsageError(shownText(argv[optind - 1]) + " needs a value");
         default:
-            throw UsageError("unknown option " + std::string(argv[optind - 1]));
+            throw UsageError("unknown option " + shownText(argv[optind - 1]));
         }
     }
     if (optind < argc)
-        throw UsageError("unexpected argument " + std::string(argv[optind]));
+        throw UsageError("unexpected argument " + shownText(argv[optind]));
     if (options.help || !options.listFields.empty())
         return options;
 
@@ -121,6 +123,20 @@ cliOptions parseArguments(int argc, char** argv)
         throw UsageError("give --lat and --lon (one field) or --fields FILE (a list)");
     if (!options.select.empty() && options.fields.empty())
         throw UsageError("--select needs --fields");
+
+    // Values that are numbers but no place on earth, or no distance. A text that is no number at all
+    // is left to the run, whose message the window shows too.
+    auto checkCoordinate = [](const std::optional<std::string>& text, const char* option, const char* what,
+                               double limit, const char* range) {
+        double value = 0;
+        if (text && parseReal(*text, value) && !(value >= -limit && value <= limit))
+            throw UsageError(std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
+    };
+    checkCoordinate(options.latitude, "--lat", "latitude", 90, "-90 to 90");
+    checkCoordinate(options.longitude, "--lon", "longitude", 180, "-180 to 180");
+    int distance = 0;
+    if (parseWhole(options.distance, distance) && distance <= 0)
+        throw UsageError("--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
     return options;
 }
 

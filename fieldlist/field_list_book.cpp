@@ -210,6 +210,11 @@ bool looksLikeWorkbook(const std::string& path)
     }
 }
 
+bool looksLikeWorkbook(const void* start, std::size_t size)
+{
+    return kindOf(static_cast<const unsigned char*>(start), size) != FileKind::other;
+}
+
 std::string cellText(const cellValue& value, const std::string& decimalMark)
 {
     switch (value.type) {

@@ -78,6 +78,8 @@ private:
 
 /// True when the file starts like a workbook (OLE2 signature or a zip), not a CSV text.
 bool looksLikeWorkbook(const std::string& path);
+/// The same for the first bytes of a file (8 suffice).
+bool looksLikeWorkbook(const void* start, std::size_t size);
 
 /// Text form of a cell value: text unchanged, a number in general form with up to 15 significant
 /// digits and decimalMark, a date as YYYY-MM-DD, a Boolean as TRUE or FALSE, empty as "".
