@@ -166,8 +166,8 @@ One field:
 A list of fields:
   --fields FILE       a workbook (.xls or .xlsx, told by its content): names in column E from
                       row 2, latitude in C, longitude in D, processed in sorted name order;
-                      or a CSV file: a header row, then name,latitude,longitude per row
-                      (RFC 4180 quoting), processed in file order
+                      or a CSV file: the header row name,latitude,longitude, then one row per
+                      field (RFC 4180 quoting), processed in file order; "-" is standard input
   --select NAME       process only this field of the list (repeatable); default: every field
   --list-fields FILE  print the names of the list, one per line, and exit
 
@@ -181,8 +181,11 @@ warnings and every failed field with its reason go to stderr. On a terminal a pr
 shows the fields done and the time left. Ctrl-C stops after the field in progress; a second
 Ctrl-C quits at once.
 
-Exit status: 0 every field succeeded, 1 a field failed or the run was stopped, 2 wrong usage
-or unusable input (a missing folder, no station files, a field list that cannot be read).
+Exit status: 0 every field succeeded, 1 a field failed, the run was stopped or the one field
+has no station within the distance, 2 wrong usage or unusable input (a missing folder, no
+station files, a field list that cannot be read or holds no field, a latitude outside -90 to
+90, a longitude outside -180 to 180, a distance of 0 or less, standard output that cannot be
+written).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6
