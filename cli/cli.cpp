@@ -39,8 +39,7 @@ namespace {
         std::string name = fs::path(path).filename().string();
         std::transform(name.begin(), name.end(), name.begin(),
             [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-        auto endsWith = [&](std::string_view end) { return name.size() >= end.size() && name.ends_with(end); };
-        return endsWith(".xlsx") || endsWith(".xls");
+        return name.ends_with(".xlsx") || name.ends_with(".xls");
     }
 
     /// Reads up to size bytes, fewer only at the end of the file; throws naming the file.
@@ -276,8 +275,11 @@ namespace {
         char m_buffer[1 << 14];
     };
 
+} // namespace
+
 /// The command; runCli checks standard output after it.
-int runCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+static int runCommand(
+    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
     cliOptions options;
     try {
@@ -325,7 +327,8 @@ int runCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
         }
         for (const auto& name : options.select)
             if (std::find(list.names.begin(), list.names.end(), name) == list.names.end())
-                return usage(err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
+                return usage(
+                    err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
         inputs.items = list.names;
         for (const auto& name : list.names)
             inputs.checked.push_back(options.select.empty() ||
@@ -370,22 +373,21 @@ int runCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool
             window.error(std::string("sorrelby-cli: ") + error.what());
             return 2;
         }
-        window.error(shownText(run.failures().back().fieldName) + ": " + shownText(run.failures().back().reason));
+        const fieldFailure& failure = run.failures().back();
+        window.error(shownText(failure.fieldName) + ": " + shownText(failure.reason));
         return 1;
     }
     if (window.noWeatherFiles())
         return 2;
     if (run.noStationInRange()) {
-        window.error("sorrelby-cli: no station lies within " + options.distance + " miles of the field " +
-                     quote(*options.latitude + ", " + *options.longitude));
+        window.error("sorrelby-cli: no station lies within " + options.distance + " miles of the field "
+            + quote(*options.latitude + ", " + *options.longitude));
         return 1;
     }
     if (run.stopRequested() || !run.failures().empty())
         return 1;
     return 0;
 }
-
-} // namespace
 
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
@@ -403,7 +405,8 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     return failed ? writeFailure(err, buffer.error()) : status;
 }
 
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+int runCli(
+    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
     return checkedOutput(runCommand(argc, argv, out, err, errIsTerminal, outIsTerminal), out, err);
 }
