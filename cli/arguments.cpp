@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "number_forms.h"
+
 #include <getopt.h>
 
 namespace sorrelby {
@@ -98,13 +100,13 @@ cliOptions parseArguments(int argc, char** argv)
             options.help = true;
             break;
         case ':':
-            throw UsageError(std::string(argv[optind - 1]) + " needs a value");
+            throw UsageError(shownText(argv[optind - 1]) + " needs a value");
         default:
-            throw UsageError("unknown option " + std::string(argv[optind - 1]));
+            throw UsageError("unknown option " + shownText(argv[optind - 1]));
         }
     }
     if (optind < argc)
-        throw UsageError("unexpected argument " + std::string(argv[optind]));
+        throw UsageError("unexpected argument " + shownText(argv[optind]));
     if (options.help || !options.listFields.empty())
         return options;
 
@@ -121,6 +123,20 @@ cliOptions parseArguments(int argc, char** argv)
         throw UsageError("give --lat and --lon (one field) or --fields FILE (a list)");
     if (!options.select.empty() && options.fields.empty())
         throw UsageError("--select needs --fields");
+
+    // Values that are numbers but no place on earth, or no distance. A text that is no number at all
+    // is left to the run, whose message the window shows too.
+    auto checkCoordinate = [](const std::optional<std::string>& text, const char* option, const char* what,
+                               double limit, const char* range) {
+        double value = 0;
+        if (text && parseReal(*text, value) && !(value >= -limit && value <= limit))
+            throw UsageError(std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
+    };
+    checkCoordinate(options.latitude, "--lat", "latitude", 90, "-90 to 90");
+    checkCoordinate(options.longitude, "--lon", "longitude", 180, "-180 to 180");
+    int distance = 0;
+    if (parseWhole(options.distance, distance) && distance <= 0)
+        throw UsageError("--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
     return options;
 }
 
@@ -150,8 +166,8 @@ One field:
 A list of fields:
   --fields FILE       a workbook (.xls or .xlsx, told by its content): names in column E from
                       row 2, latitude in C, longitude in D, processed in sorted name order;
-                      or a CSV file: a header row, then name,latitude,longitude per row
-                      (RFC 4180 quoting), processed in file order
+                      or a CSV file: the header row name,latitude,longitude, then one row per
+                      field (RFC 4180 quoting), processed in file order; "-" is standard input
   --select NAME       process only this field of the list (repeatable); default: every field
   --list-fields FILE  print the names of the list, one per line, and exit
 
@@ -165,8 +181,11 @@ warnings and every failed field with its reason go to stderr. On a terminal a pr
 shows the fields done and the time left. Ctrl-C stops after the field in progress; a second
 Ctrl-C quits at once.
 
-Exit status: 0 every field succeeded, 1 a field failed or the run was stopped, 2 wrong usage
-or unusable input (a missing folder, no station files, a field list that cannot be read).
+Exit status: 0 every field succeeded, 1 a field failed, the run was stopped or the one field
+has no station within the distance, 2 wrong usage or unusable input (a missing folder, no
+station files, a field list that cannot be read or holds no field, a latitude outside -90 to
+90, a longitude outside -180 to 180, a distance of 0 or less, standard output that cannot be
+written).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6

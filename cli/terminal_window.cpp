@@ -1,5 +1,6 @@
 #include "terminal_window.h"
 
+#include "errors.h"
 #include "interrupt.h"
 
 #include <algorithm>
@@ -73,8 +74,14 @@ void terminalWindow::messageBox(const std::string& text, const std::string& deta
         m_noWeatherFiles = true;
     (warning ? m_err : m_out) << text << '\n';
     m_out.flush();
-    if (!details.empty())
+    if (!warning && m_run && !m_run->failures().empty()) {
+        // The failures one by one rather than their joined text, so that a name's own line ends and
+        // escape sequences are shown, not acted on.
+        for (const auto& failure : m_run->failures())
+            m_err << shownText(failure.fieldName) << ": " << shownText(failure.reason) << '\n';
+    } else if (!details.empty()) {
         m_err << details << '\n';
+    }
     m_err.flush();
 }
 
@@ -87,9 +94,9 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
     m_err << done;
     if (m_inputs.list)
         m_err << '/' << ticked;
-    m_err << ' ' << fieldName;
+    m_err << ' ' << shownText(fieldName);
     if (failure)
-        m_err << ": failed: " << failure->reason;
+        m_err << ": failed: " << shownText(failure->reason);
     m_err << '\n' << std::flush;
     draw(true);
 }

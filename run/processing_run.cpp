@@ -169,6 +169,7 @@ void processingRun::BitBtn1Click()
     activeScope active(m_active);
     m_failures.clear();
     m_processedCount = 0;
+    m_noStationInRange = false;
 
     m_window.showTimeLeft(true);
     m_window.setTimeLeft("");
@@ -309,6 +310,7 @@ void processingRun::runSingleField(runContext& context)
         m_failures.push_back({ context.fieldName, error.what() });
         throw;
     }
+    m_noStationInRange = context.nearCount == 0;
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
 }

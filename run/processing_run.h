@@ -85,6 +85,9 @@ public:
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
     bool stopRequested() const { return m_stopRequested; }
+    /// True when the last single-field run found no weather station within the distance, so the
+    /// field got no file.
+    bool noStationInRange() const { return m_noStationInRange; }
 
     /// Updates the remaining-time display from the fields done so far; the value shown never goes up.
     void trackTime(int total, int remaining, clock::time_point start, clock::time_point now);
@@ -97,6 +100,7 @@ private:
     runWindow& m_window;
     runEnvironment m_environment;
     bool m_stopRequested = false;
+    bool m_noStationInRange = false;
     bool m_active = false;
     int m_processedCount = 0;
     std::vector<fieldFailure> m_failures;

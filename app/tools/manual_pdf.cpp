@@ -10,14 +10,26 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // The arguments are looked at before Qt takes its own options out of them.
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf("usage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\nWrites the user manual MANUAL.md as the PDF OUTPUT.pdf.\n");
+            return 0;
+        }
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "sorrelby-manual-pdf: unknown option %s\nusage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\n", argv[i]);
+            return 2;
+        }
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\n");
         return 2;
     }
+    QGuiApplication app(argc, argv);
     const QString version = QString::fromLocal8Bit(argv[1]);
     const QString input = QString::fromLocal8Bit(argv[2]);
     const QString output = QString::fromLocal8Bit(argv[3]);

@@ -13,8 +13,11 @@
 #include <functional>
 #include <map>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace sorrelby;
@@ -103,7 +106,7 @@ TEST(Cli, TableOfArguments)
         std::vector<std::string> arguments;
         std::map<std::string, std::string> files; // written into the fixture folder first
         int status;
-        const char* out;
+        std::string out;
         std::string err;
         std::vector<std::string> outputs;
     };
@@ -111,6 +114,8 @@ TEST(Cli, TableOfArguments)
     // The longest name a field's file can have, and one byte more.
     const std::string longest(251, 'n');
     const std::string tooLong(252, 'n');
+    const std::string noFileName = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
+                                   "control character";
     const cliCase cases[] = {
         { "no arguments", {}, {}, 2, "", "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
@@ -148,8 +153,36 @@ TEST(Cli, TableOfArguments)
             "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "", { "+40.00, -100.txt" } },
         { "--model after --no-model wins", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model",
             "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
-        { "one field out of range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5", "--lat",
-            "40", "--lon", "-100" }, {}, 0, "It is done\n", "", {} },
+        { "one field with no station in range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5",
+            "--lat", "40", "--lon", "-100" }, {}, 1, "It is done\n",
+            "sorrelby-cli: no station lies within 5 miles of the field \"40, -100\"\n", {} },
+        { "latitude beyond the pole", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon",
+            "-100" }, {}, 2, "",
+            "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n", {} },
+        { "longitude beyond 180", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "181" },
+            {}, 2, "",
+            "sorrelby-cli: --lon \"181\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n", {} },
+        { "longitude far west", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-276.4" },
+            {}, 2, "",
+            "sorrelby-cli: --lon \"-276.4\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "the poles and the date line are places", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat",
+            "-90", "--lon", "180" }, {}, 1, "It is done\n",
+            "sorrelby-cli: no station lies within 50 miles of the field \"-90, 180\"\n", {} },
+        { "distance 0", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
+            "-100" }, {}, 2, "",
+            "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "negative distance", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "-1", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --distance \"-1\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "csv rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", csvHeader + "n,141.2,-100\r\nw,40,276.4\r\na,40,-100\r\n" } }, 1,
+            "3 fields were processed\n",
+            "n: \"{dir}/f.csv\" row 2: the latitude \"141.2\" lies outside -90 to 90\n"
+            "w: \"{dir}/f.csv\" row 3: the longitude \"276.4\" lies outside -180 to 180\n",
+            { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
             "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "40, -100: ", {} },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
@@ -162,8 +195,53 @@ TEST(Cli, TableOfArguments)
             { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
             "3 fields were processed\n", "", { "a.txt", "b, \"the\" second.txt" } },
         { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx, 40 ,-100" } }, 0, "1 fields were processed\n", "",
-            { "x.wth" } },
+            "--fields", "{dir}/f.csv" }, { { "f.csv", "Name,LATITUDE,longitude\nx, 40 ,-100" } }, 0,
+            "1 fields were processed\n", "", { "x.wth" } },
+        { "csv header after a byte order mark", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", "\xEF\xBB\xBF" + csvHeader + "x,40,-100\r\n" } }, 0,
+            "1 fields were processed\n", "", { "x.wth" } },
+        { "csv without the header", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", "x,40,-100\ny,40,-100\n" } }, 2, "",
+            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": the first row must be the header "
+            "name,latitude,longitude (any letter case), not \"x,40,-100\"\n",
+            {} },
+        { "csv with another header", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx,40,-100\n" } }, 2, "",
+            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": the first row must be the header "
+            "name,latitude,longitude (any letter case), not \"n,la,lo\"\n",
+            {} },
+        { "csv naming one field twice", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
+            "--no-model" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\na,39.9,-100.1\r\n" } }, 1,
+            "3 fields were processed\n", "a: \"{dir}/f.csv\" row 4: the name \"a\" is already the name of row 2\n",
+            { "a.txt", "b.txt" } },
+        { "text named as a workbook", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.xlsx" },
+            { { "f.xlsx", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "Sorry, Can't open field list file.\ncannot open \"{dir}/f.xlsx\": it is neither an .xls nor an .xlsx "
+            "workbook\n",
+            {} },
+        { "empty file named as a workbook in capitals", { "--list-fields", "{dir}/F.XLS" }, { { "F.XLS", "" } }, 2, "",
+            "Sorry, Can't open field list file.\ncannot open \"{dir}/F.XLS\": it is neither an .xls nor an .xlsx "
+            "workbook\n",
+            {} },
+        { "empty csv file", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "" } }, 2, "",
+            "Sorry, Can't open field list file.\nno fields in \"{dir}/f.csv\": it is empty\n", {} },
+        { "names with control characters are escaped in messages", { "--weather", "{dir}/weather", "--out",
+            "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
+            { { "f.csv", csvHeader + "\"a\x1b]0;title\ab\",40,-100\r\n" + std::string("\"c\0d\n\",40,-100\r\n", 16) } },
+            1, "2 fields were processed\n",
+            "1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\"" + noFileName + "\n"
+            "a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "c\\x00d\\n: the field name \"c\\x00d\\n\"" + noFileName + "\n",
+            {} },
+        { "selecting a name with control characters", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--select", "z\x1b[2J" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --select \"z\\x1b[2J\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "workbook rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            fixture("out_of_range.xlsx") }, {}, 1, "3 fields were processed\n",
+            "North of the pole: \"" + fixture("out_of_range.xlsx") + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
+            "Round the world: \"" + fixture("out_of_range.xlsx") + "\" row 4: the longitude 276.4 lies outside -180 to 180\n",
+            { "Near.wth" } },
         { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
@@ -187,7 +265,8 @@ TEST(Cli, TableOfArguments)
             "inside an unquoted value, in row 2\n",
             {} },
         { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader } }, 0, "0 fields were processed\n", "", {} },
+            { { "f.csv", csvHeader } }, 2, "", "Sorry, Can't open field list file.\nno fields in \"{dir}/f.csv\"\n",
+            {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
             "Sorry, Can't open field list file.\ncannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
@@ -242,7 +321,7 @@ TEST(Cli, TableOfArguments)
 TEST(Cli, ProgressLineOnATerminal)
 {
     cliFixture f;
-    f.dir.write("f.csv", "name,lat,lon\na,40,-100\nb,40,-100\n");
+    f.dir.write("f.csv", "name,latitude,longitude\na,40,-100\nb,40,-100\n");
     commandLine command(
         f, "sorrelby-cli", { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
     std::ostringstream out, err;
@@ -271,16 +350,22 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_NE(result.out.find("sorrelby-cli --list-fields samples/fields.xlsx"), std::string::npos);
 }
 
-TEST(Cli, CsvFieldListKeepsRowsOfOneName)
+TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
 {
     TempDir dir;
-    std::string path = dir.write("f.csv", "n,a,b\r\nx,1,2\r\nx,3,4\r\n");
+    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
     csvFieldList list(path);
-    EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "x" }));
-    EXPECT_EQ(list.findFieldRow(1, "x"), 1);
-    EXPECT_EQ(list.readFieldCoordinates(1), (std::pair<double, double>(3, 4)));
-    EXPECT_EQ(list.findFieldRow(5, "x"), 0);
-    EXPECT_EQ(list.findFieldRow(0, "y"), std::nullopt);
+    EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
+    EXPECT_EQ(list.findFieldRow(0, "x"), 0);
+    EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
+    try {
+        list.findFieldRow(2, "x");
+        FAIL() << "no error";
+    } catch (const SorrelbyError& error) {
+        EXPECT_EQ(std::string(error.what()), "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
+    }
+    EXPECT_EQ(list.findFieldRow(5, "y"), 1);
+    EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
 }
 
 TEST(Cli, WorkbookList)
@@ -298,11 +383,10 @@ TEST(Cli, WorkbookList)
 
         cliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
                                      "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
-        // London Pike lies below the number cell 1207: its lookup fails, as the window's would.
-        EXPECT_EQ(run.status, 1);
+        // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
+        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "3 fields were processed\n");
-        EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
-                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n");
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
@@ -448,7 +532,7 @@ TEST(CliProcess, OneRunPerExitStatus)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cliFixture f;
-        f.dir.write("bad.csv", "name,lat,lon\na,40,-100\nb,?,-100\n");
+        f.dir.write("bad.csv", "name,latitude,longitude\na,40,-100\nb,?,-100\n");
         childResult result = runChild(f, c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
@@ -464,7 +548,7 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
     for (int signal : interruptHandler::signals) {
         SCOPED_TRACE(strsignal(signal));
         cliFixture f;
-        std::string csv = "name,lat,lon\n";
+        std::string csv = "name,latitude,longitude\n";
         const int total = 1000;
         for (int i = 0; i < total; ++i)
             csv += "f" + std::to_string(i) + ",40,-100\n";
@@ -535,7 +619,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
     for (bool model : { true, false }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         cliFixture f;
-        std::string csv = "name,lat,lon\n";
+        std::string csv = "name,latitude,longitude\n";
         for (int i = 0; i < 60; ++i) {
             int west = 8400 - (i / 6) * 6; // hundredths of a degree
             csv += "f" + std::to_string(i) + ",41." + std::to_string(i % 6) + ",-" + std::to_string(west / 100) + "." +
@@ -583,5 +667,168 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         EXPECT_EQ(f.dir.list("out"), files);
         for (const auto& name : files)
             EXPECT_EQ(f.dir.read("out/" + name), f.dir.read("single/" + name)) << name;
+    }
+}
+
+namespace {
+
+struct redirectedResult {
+    int status = -1; // exit status, or -1
+    int signal = 0;  // the signal that ended it, or 0
+    std::string out;
+    std::string err;
+};
+
+/// Runs sorrelby-cli with stdin and stdout on the given paths (stdout read back unless it is a
+/// device); a run that takes more than 20 seconds is ended by SIGALRM rather than hanging the test.
+redirectedResult runRedirected(const cliFixture& f, std::vector<std::string> arguments, const std::string& in,
+    const std::string& out)
+{
+    commandLine command(f, SORRELBY_CLI, arguments);
+    std::string errPath = f.dir.file("child-stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int input = open(in.c_str(), O_RDONLY);
+        int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int error = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0)
+            _exit(126);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        alarm(20);
+        execv(command.argv[0], command.argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    redirectedResult result;
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    if (out.rfind("/dev/", 0) != 0)
+        result.out = f.dir.read(std::filesystem::path(out).lexically_relative(f.dir.path()).string());
+    result.err = f.dir.read("child-stderr");
+    return result;
+}
+
+/// Writes content into the FIFO at path once a reader opens it, on its own thread.
+struct fifoWriter {
+    std::string path;
+    std::thread thread;
+    fifoWriter(std::string fifo, std::string content)
+        : path(std::move(fifo))
+        , thread([this, content = std::move(content)] {
+            int fd = open(path.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            for (std::size_t at = 0; at < content.size();) {
+                ssize_t n = write(fd, content.data() + at, content.size() - at);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        })
+    {
+    }
+    ~fifoWriter()
+    {
+        // A reader that never came: open the other end so that the writer's open returns.
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        thread.join();
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
+{
+    cliFixture f;
+    const std::string csv = "name,latitude,longitude\na,40,-100\nb,40.05,-100.05\n";
+    std::string csvPath = f.dir.write("f.csv", csv);
+    std::string outPath = f.dir.file("stdout");
+
+    redirectedResult listed = runRedirected(f, { "--list-fields", "-" }, csvPath, outPath);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "a\nb\n");
+    EXPECT_EQ(listed.err, "");
+
+    redirectedResult run = runRedirected(
+        f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "-", "--select", "Palmyra Bottom" },
+        fixture("fields.xlsx"), outPath);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 fields were processed\n");
+    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "Palmyra Bottom.wth" }));
+
+    // A FIFO is opened once, after the arguments are checked, and read in one go: a CSV list, or
+    // a workbook by its content.
+    std::string fifo = f.dir.file("list.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        fifoWriter writer(fifo, csv);
+        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, "a\nb\n");
+        EXPECT_EQ(piped.err, "");
+    }
+    {
+        fifoWriter writer(fifo, readAll(fixture("fields.xls")));
+        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(std::count(piped.out.begin(), piped.out.end(), '\n'), 28);
+    }
+    {
+        fifoWriter writer(fifo, csv);
+        redirectedResult piped = runRedirected(f, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
+                                                      "{dir}/out", "--no-model" }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, "2 fields were processed\n");
+    }
+
+    // Wrong arguments are told at once; nothing waits for a writer of the FIFO.
+    for (const std::vector<std::string>& arguments : { std::vector<std::string>{ "--list-fields", fifo, "--colour" },
+             { "--fields", fifo, "--out", "{dir}/out" }, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
+                 "{dir}/out", "--distance", "0" } }) {
+        SCOPED_TRACE(arguments.back());
+        redirectedResult refused = runRedirected(f, arguments, "/dev/null", outPath);
+        EXPECT_EQ(refused.signal, 0);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("Try 'sorrelby-cli --help'."), std::string::npos) << refused.err;
+    }
+}
+
+TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
+{
+    cliFixture f;
+    redirectedResult full = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
+
+    full = runRedirected(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
+        "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
+{
+    cliFixture f;
+    f.dir.write("f.csv", "name,latitude,longitude\n\"a\x1b[2J\tb\\c\",1,2\nplain\\name,1,2\n");
+    commandLine command(f, "sorrelby-cli", { "--list-fields", "{dir}/f.csv" });
+    for (bool terminal : { false, true }) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, terminal, terminal), 0);
+        EXPECT_EQ(out.str(), terminal ? "a\\x1b[2J\\tb\\\\c\nplain\\name\n" : "a\x1b[2J\tb\\c\nplain\\name\n");
+        EXPECT_EQ(err.str(), "");
     }
 }

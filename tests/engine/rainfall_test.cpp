@@ -405,6 +405,30 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
     }
 }
 
+TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
+{
+    // 1e307 inches is a number, but no number of millimetres: the gauge's record ends before that
+    // day, as at a token that is no number, and the messages name the gauge file.
+    context.usedCount = 2;
+    context.mixStations = {coop("A.TXT", 1), primary("B.TXT", 1)};
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    rain("A.TXT", plainLabel, {"5 1 2010 1 0.5 2.0", "5 2 2010 1 1e307 0", "5 3 2010 1 0.5 2.0"});
+    substituteRainfall(context);
+    auto lines = output();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/1/2010"));
+    EXPECT_EQ(lines[3], fieldDay({5, 1, 2010}, "9.4"));
+    EXPECT_EQ(lines[4], fieldDay({5, 2, 2010}));
+    EXPECT_EQ(lines[5], fieldDay({5, 3, 2010}));
+
+    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    rain("A.TXT", plainLabel, {"5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0"});
+    EXPECT_EQ(errorOf(substituteRainfall), "no rainfall could be replaced in \"" + context.fieldTxtFile +
+                                               "\" from 5/1/2010: cannot read \"" + context.rainfallFolder +
+                                               "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
+}
+
 TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
 {
     // Two equidistant weather-kind stations whose rainfall is the day of the month: a replaced line

@@ -482,18 +482,15 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     f.environment.fields = nullptr;
     f.environment.book = &book;
     // A numeric name is found by numeric comparison (no station near it: counted, no file); a number
-    // missing from column E is not counted; a missing word meets the number cell of row 15 on its way
-    // down and fails, counted and reported.
-    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "Palmyra Bottom", true },
-        { "Saline Creek", false } };
+    // or a word missing from column E is not counted; a word below the number cell of row 15 is found
+    // in its own row (no station near it either).
+    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "London Pike", true },
+        { "Palmyra Bottom", true }, { "Saline Creek", false } };
     processingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
-    ASSERT_EQ(run.failures().size(), 1u);
-    EXPECT_EQ(run.failures()[0].fieldName, "Not in the book");
-    EXPECT_NE(run.failures()[0].reason.find("row 15 of column 5 holds a number"), std::string::npos)
-        << run.failures()[0].reason;
+    EXPECT_TRUE(run.failures().empty());
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "Palmyra Bottom.txt" }));
     std::string content = f.dir.read("out/Palmyra Bottom.txt");
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
