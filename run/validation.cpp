@@ -35,8 +35,9 @@ namespace {
         {
             std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
             if (!mkdtemp(pattern.data()))
-                throw SorrelbyError("cannot create a work folder in " + quote(fs::temp_directory_path().string()) +
-                                    ": " + std::generic_category().message(errno));
+                throw SorrelbyError("cannot create a work folder in "
+                    + quote(fs::temp_directory_path().string()) + ": "
+                    + std::generic_category().message(errno));
             m_path = pattern;
         }
         ~workFolder()
@@ -72,7 +73,10 @@ namespace {
     public:
         using convert = std::function<void(const dayNumbers&, dayValues&)>;
         dayStream(const std::string& path, int wholeCount, int realCount, convert toValues)
-            : m_reader(path), m_wholeCount(wholeCount), m_realCount(realCount), m_convert(std::move(toValues))
+            : m_reader(path)
+            , m_wholeCount(wholeCount)
+            , m_realCount(realCount)
+            , m_convert(std::move(toValues))
         {
             for (int i = 0; i < 3; ++i)
                 m_reader.skipLine();
@@ -87,7 +91,7 @@ namespace {
                 dayNumbers numbers;
                 numbers.line = m_reader.line();
                 m_reader.readNumberLine(numbers.wholes, m_wholeCount, numbers.reals, m_realCount);
-                stationDate date {numbers.wholes[0], numbers.wholes[1], numbers.wholes[2]};
+                stationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
                 if (!isCalendarDate(date.year, date.month, date.day))
                     return false;
                 out = dayValues {};
@@ -111,7 +115,10 @@ namespace {
     class sampleKeeper {
     public:
         sampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
-            : m_samples(samples), m_limit(limit) {}
+            : m_samples(samples)
+            , m_limit(limit)
+        {
+        }
         void add(double observed, double interpolated)
         {
             if (m_limit == 0 || m_seen++ % m_stride != 0)
@@ -135,7 +142,8 @@ namespace {
 
     /// Pairs the days of both files by date (each file in ascending order; a day out of order
     /// finds no partner) and adds the values both hold.
-    void compareByDate(dayStream& observed, dayStream& interpolated, stationValidation& result, std::size_t samples)
+    void compareByDate(
+        dayStream& observed, dayStream& interpolated, stationValidation& result, std::size_t samples)
     {
         std::vector<sampleKeeper> keepers;
         for (int c = 0; c < validationColumnCount; ++c)
@@ -162,15 +170,16 @@ namespace {
 
     /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
     /// whole number. Only the columns in wanted are compared.
-    std::unique_ptr<dayStream> interpolatedDays(const runContext& context, std::array<bool, validationColumnCount> wanted)
+    std::unique_ptr<dayStream> interpolatedDays(
+        const runContext& context, std::array<bool, validationColumnCount> wanted)
     {
         return std::make_unique<dayStream>(context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
-                         [wanted](const dayNumbers& numbers, dayValues& out) {
-                             for (int c = 0; c < validationColumnCount; ++c) {
-                                 out.values[c] = numbers.reals[c];
-                                 out.has[c] = wanted[c];
-                             }
-                         });
+            [wanted](const dayNumbers& numbers, dayValues& out) {
+                for (int c = 0; c < validationColumnCount; ++c) {
+                    out.values[c] = numbers.reals[c];
+                    out.has[c] = wanted[c];
+                }
+            });
     }
 
     /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
@@ -189,18 +198,18 @@ namespace {
     std::unique_ptr<dayStream> observedRainfallDays(const std::string& path, int kind)
     {
         int count = kind == 2 ? 4 : 2;
-        return std::make_unique<dayStream>(path, 4, count, [count](const dayNumbers& numbers, dayValues& out) {
-            double rainfall = millimetresPerInch * numbers.reals[count - 2] +
-                              millimetresPerInch * numbers.reals[count - 1] / 10;
-            out.values[precipitationColumn] = rainfall;
-            out.has[precipitationColumn] = !(rainfall > rainfallBound);
-        });
+        return std::make_unique<dayStream>(
+            path, 4, count, [count](const dayNumbers& numbers, dayValues& out) {
+                double rainfall = millimetresPerInch * numbers.reals[count - 2]
+                    + millimetresPerInch * numbers.reals[count - 1] / 10;
+                out.values[precipitationColumn] = rainfall;
+                out.has[precipitationColumn] = !(rainfall > rainfallBound);
+            });
     }
 
     /// Header positions of a folder's stations, read once; none where a header cannot be read.
-    std::vector<std::optional<stationPosition>> readPositions(const std::string& folder,
-                                                              const std::vector<std::string>& files,
-                                                              longitudeSearch search)
+    std::vector<std::optional<stationPosition>> readPositions(
+        const std::string& folder, const std::vector<std::string>& files, longitudeSearch search)
     {
         std::vector<std::optional<stationPosition>> positions;
         positions.reserve(files.size());
@@ -210,8 +219,9 @@ namespace {
     }
 
     /// The file list and its header cache without entry left.
-    void leaveOut(const std::vector<std::string>& files, const std::vector<std::optional<stationPosition>>& positions,
-                  std::size_t left, std::vector<std::string>& outFiles, stationHeaderCache& outCache)
+    void leaveOut(const std::vector<std::string>& files,
+        const std::vector<std::optional<stationPosition>>& positions, std::size_t left,
+        std::vector<std::string>& outFiles, stationHeaderCache& outCache)
     {
         outFiles.clear();
         outCache.entries.clear();
@@ -222,12 +232,16 @@ namespace {
             }
     }
 
-    std::string milesText(double miles) { return generalForm(miles); }
+    std::string milesText(double miles)
+    {
+        return generalForm(miles);
+    }
 
     /// Runs the engine for the field in context and compares its file with the observed days;
     /// the reason is set instead when no file could be made.
-    void validateOne(runContext& context, stationValidation& result, const std::function<std::unique_ptr<dayStream>()>& observed,
-                     std::array<bool, validationColumnCount> wanted, std::size_t samples)
+    void validateOne(runContext& context, stationValidation& result,
+        const std::function<std::unique_ptr<dayStream>()>& observed,
+        std::array<bool, validationColumnCount> wanted, std::size_t samples)
     {
         context.fieldLatitude = result.latitude;
         context.fieldLongitude = result.longitude;
@@ -240,18 +254,20 @@ namespace {
             return;
         }
         if (context.nearCount == 0) {
-            result.reason = std::string(result.network == validationNetwork::weather ? "no other" : "no weather") +
-                            " station within " + milesText(context.maxDistance) + " miles";
+            result.reason
+                = std::string(result.network == validationNetwork::weather ? "no other" : "no weather")
+                + " station within " + milesText(context.maxDistance) + " miles";
             return;
         }
-        if (result.network == validationNetwork::rainfall) {
-            if (context.coopStations.empty()) {
-                result.reason = "no other rain gauge within " + milesText(context.maxDistance) + " miles";
-                return;
-            }
+        if (result.network == validationNetwork::rainfall && !context.coopStations.empty()) {
             result.nearestMiles = context.mixStations.front().distance;
             result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
         } else {
+            // Without another gauge in range a run keeps the weather stations' rainfall: that is
+            // what the field gets there.
+            if (result.network == validationNetwork::rainfall)
+                result.reason = "weather stations' rainfall: no other rain gauge within "
+                    + milesText(context.maxDistance) + " miles";
             result.nearestMiles = context.nearStations.front().distance;
             result.stationsUsed = context.usedCount;
         }
@@ -344,9 +360,18 @@ void errorStats::merge(const errorStats& other)
     m_wetDryAgree += other.m_wetDryAgree;
 }
 
-double errorStats::meanAbsoluteError() const { return m_count ? m_sumAbsError / m_count : nan; }
-double errorStats::bias() const { return m_count ? m_sumError / m_count : nan; }
-double errorStats::rootMeanSquareError() const { return m_count ? std::sqrt(m_sumSquaredError / m_count) : nan; }
+double errorStats::meanAbsoluteError() const
+{
+    return m_count ? m_sumAbsError / m_count : nan;
+}
+double errorStats::bias() const
+{
+    return m_count ? m_sumError / m_count : nan;
+}
+double errorStats::rootMeanSquareError() const
+{
+    return m_count ? std::sqrt(m_sumSquaredError / m_count) : nan;
+}
 double errorStats::wetDryAgreement() const
 {
     return m_count ? static_cast<double>(m_wetDryAgree) / static_cast<double>(m_count) : nan;
@@ -377,11 +402,11 @@ int distanceBand(double miles)
 std::vector<validationSummaryRow> validationReport::summary() const
 {
     std::vector<validationSummaryRow> rows;
-    for (auto network : {validationNetwork::weather, validationNetwork::rainfall}) {
+    for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
         for (int c = 0; c < validationColumnCount; ++c) {
             if (network == validationNetwork::rainfall && c != precipitationColumn)
                 continue;
-            validationSummaryRow all {network, c, -1, 0, {}};
+            validationSummaryRow all { network, c, -1, 0, {} };
             validationSummaryRow bands[distanceBandCount];
             bool any = false;
             for (const auto& station : stations) {
@@ -458,15 +483,17 @@ validationReport validateStations(const validationInputs& inputs, const validati
             result.latitude = weatherPositions[i]->latitude;
             result.longitude = weatherPositions[i]->longitude;
             leaveOut(weatherFiles, weatherPositions, i, context.weatherFiles, context.weatherHeaders);
-            validateOne(context, result, [&] { return observedWeatherDays(weatherFolder + weatherFiles[i]); },
-                        allColumns, inputs.samplesPerColumn);
+            validateOne(
+                context, result, [&] { return observedWeatherDays(weatherFolder + weatherFiles[i]); },
+                allColumns, inputs.samplesPerColumn);
         }
         report.stations.push_back(std::move(result));
     }
 
     if (!report.cancelled && inputs.rainfallFolder) {
         // Every weather station takes part again; each gauge is left out of the rainfall folder.
-        leaveOut(weatherFiles, weatherPositions, weatherFiles.size(), context.weatherFiles, context.weatherHeaders);
+        leaveOut(weatherFiles, weatherPositions, weatherFiles.size(), context.weatherFiles,
+            context.weatherHeaders);
         context.rainfallFolder = rainfallFolder;
         context.rainfallOption = [] { return true; };
         std::array<bool, validationColumnCount> rainfallOnly {};
@@ -486,14 +513,15 @@ validationReport validateStations(const validationInputs& inputs, const validati
                 result.longitude = rainfallPositions[i]->longitude;
                 leaveOut(rainfallFiles, rainfallPositions, i, context.rainfallFiles, context.rainfallHeaders);
                 std::string path = rainfallFolder + rainfallFiles[i];
-                validateOne(context, result,
-                            [&] {
-                                int kind = rainfallFileKind({rainfallFiles[i], rainfallFolder, 0}, weatherFolder);
-                                if (kind == 1)
-                                    return observedWeatherDays(path);
-                                return observedRainfallDays(path, kind);
-                            },
-                            rainfallOnly, inputs.samplesPerColumn);
+                validateOne(
+                    context, result,
+                    [&] {
+                        int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
+                        if (kind == 1)
+                            return observedWeatherDays(path);
+                        return observedRainfallDays(path, kind);
+                    },
+                    rainfallOnly, inputs.samplesPerColumn);
             }
             report.stations.push_back(std::move(result));
         }
@@ -512,9 +540,9 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
         out.writeLine("network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
                       "mae,bias,rmse,correlation,wet_dry_agreement,note");
         for (const auto& station : report.stations) {
-            std::string start = std::string(networkName(station.network)) + ',' + csvField(station.fileName) + ',' +
-                                generalForm(station.latitude) + ',' + generalForm(station.longitude) + ',' +
-                                (station.validated ? "yes" : "no") + ',';
+            std::string start = std::string(networkName(station.network)) + ',' + csvField(station.fileName)
+                + ',' + generalForm(station.latitude) + ',' + generalForm(station.longitude) + ','
+                + (station.validated ? "yes" : "no") + ',';
             if (!station.validated) {
                 out.writeLine(start + ",,,,,,,,," + csvField(station.reason));
                 continue;
@@ -526,6 +554,7 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
                 std::string line = start + ',' + validationColumnNames[c];
                 appendStats(line, station.columns[c], c);
                 line += ',';
+                line += csvField(station.reason);
                 out.writeLine(line);
             }
         }
@@ -533,11 +562,12 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
     }
     {
         outputFile out(dir + "validation-summary.csv");
-        out.writeLine("network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement");
+        out.writeLine(
+            "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement");
         for (const auto& row : report.summary()) {
-            std::string line = std::string(networkName(row.network)) + ',' + validationColumnNames[row.column] + ',' +
-                               (row.band < 0 ? "all" : distanceBandNames[row.band]) + ',' +
-                               std::to_string(row.stations);
+            std::string line = std::string(networkName(row.network)) + ',' + validationColumnNames[row.column]
+                + ',' + (row.band < 0 ? "all" : distanceBandNames[row.band]) + ','
+                + std::to_string(row.stations);
             appendStats(line, row.stats, row.column);
             out.writeLine(line);
         }
@@ -547,7 +577,9 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
 
 std::string summaryTable(const validationReport& report)
 {
-    auto cell = [](double value, int decimals) { return std::isnan(value) ? std::string("-") : fixedForm(value, decimals); };
+    auto cell = [](double value, int decimals) {
+        return std::isnan(value) ? std::string("-") : fixedForm(value, decimals);
+    };
     auto pad = [](std::string text, std::size_t width) {
         if (text.size() < width)
             text.insert(0, width - text.size(), ' ');
@@ -558,10 +590,10 @@ std::string summaryTable(const validationReport& report)
         << pad("MAE", 9) << pad("bias", 9) << pad("RMSE", 9) << pad("r", 8) << pad("wet/dry", 8) << '\n';
     for (const auto& row : report.summary()) {
         out << pad(networkName(row.network), 8) << pad(validationColumnNames[row.column], 8)
-            << pad(row.band < 0 ? "all" : distanceBandNames[row.band], 7) << pad(std::to_string(row.stations), 9)
-            << pad(std::to_string(row.stats.count()), 9) << pad(cell(row.stats.meanAbsoluteError(), 2), 9)
-            << pad(cell(row.stats.bias(), 2), 9) << pad(cell(row.stats.rootMeanSquareError(), 2), 9)
-            << pad(cell(row.stats.correlation(), 3), 8)
+            << pad(row.band < 0 ? "all" : distanceBandNames[row.band], 7)
+            << pad(std::to_string(row.stations), 9) << pad(std::to_string(row.stats.count()), 9)
+            << pad(cell(row.stats.meanAbsoluteError(), 2), 9) << pad(cell(row.stats.bias(), 2), 9)
+            << pad(cell(row.stats.rootMeanSquareError(), 2), 9) << pad(cell(row.stats.correlation(), 3), 8)
             << pad(row.column == precipitationColumn ? cell(row.stats.wetDryAgreement(), 3) : "", 8) << '\n';
     }
     int notValidated = 0;

@@ -12,8 +12,8 @@ namespace sorrelby {
 /// The eight daily values of the weather layout, in file order.
 inline constexpr int validationColumnCount = 8;
 inline constexpr int precipitationColumn = 6;
-inline constexpr const char* validationColumnNames[validationColumnCount] = {
-    "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr"};
+inline constexpr const char* validationColumnNames[validationColumnCount]
+    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
 
 /// Rainfall at or below this many millimetres counts as a dry day.
 inline constexpr double wetDayThreshold = 0.2;
@@ -58,16 +58,18 @@ struct stationValidation {
     double latitude = 0;
     double longitude = 0; ///< east positive
     bool validated = false;
-    std::string reason;       ///< why not, when not validated
-    double nearestMiles = 0;  ///< to the nearest remaining station that fed the values
-    int stationsUsed = 0;     ///< weather stations for the weather network, rainfall stations (S) for the rainfall one
+    std::string reason; ///< why not, when not validated; a note on a validated gauge
+    double nearestMiles = 0; ///< to the nearest remaining station that fed the values
+    int stationsUsed
+        = 0; ///< weather stations for the weather network, rainfall stations (S) for the rainfall one
     std::array<errorStats, validationColumnCount> columns; ///< the rainfall network fills Precip only
-    std::vector<std::pair<float, float>> samples[validationColumnCount]; ///< (observed, interpolated) kept for plots
+    std::vector<std::pair<float, float>>
+        samples[validationColumnCount]; ///< (observed, interpolated) kept for plots
 };
 
 /// Distance bands to the nearest remaining station, in miles: [0,10), [10,25), [25,50), [50,...).
 inline constexpr int distanceBandCount = 4;
-inline constexpr const char* distanceBandNames[distanceBandCount] = {"0-10", "10-25", "25-50", "50+"};
+inline constexpr const char* distanceBandNames[distanceBandCount] = { "0-10", "10-25", "25-50", "50+" };
 int distanceBand(double miles);
 
 /// One line of the summary: a network's column over one band, or over all stations (band -1).
@@ -90,7 +92,7 @@ struct validationReport {
 };
 
 struct validationInputs {
-    std::string weatherFolder;                 ///< with or without a trailing "/"
+    std::string weatherFolder; ///< with or without a trailing "/"
     std::optional<std::string> rainfallFolder; ///< the COOP gauges, each left out in turn
     double maxDistance = 50;
     /// Pairs kept per station and column for the plots, spread evenly over the record; 0 keeps none.

@@ -14,8 +14,9 @@ namespace {
 
 /// A weather station on the meridian 100 W, days 1 January 2000 onwards: Tmax and Precip as
 /// given per day, the other values fixed.
-std::string weatherStation(const std::string& name, const std::string& latitude, const std::string& westLongitude,
-                           int firstDay, const std::vector<double>& tmax, const std::vector<std::string>& precip)
+std::string weatherStation(const std::string& name, const std::string& latitude,
+    const std::string& westLongitude, int firstDay, const std::vector<double>& tmax,
+    const std::vector<std::string>& precip)
 {
     std::vector<std::string> lines = {
         name + " Lat= " + latitude + " Long= " + westLongitude + " Elev= 300",
@@ -24,19 +25,21 @@ std::string weatherStation(const std::string& name, const std::string& latitude,
     };
     for (std::size_t i = 0; i < tmax.size(); ++i) {
         int day = firstDay + static_cast<int>(i);
-        lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) + " " +
-                        fixedForm(tmax[i], 1) + " 2.0 50 3.0 5.0 10.0 " + precip[i] + " 2.0");
+        lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) + " "
+            + fixedForm(tmax[i], 1) + " 2.0 50 3.0 5.0 10.0 " + precip[i] + " 2.0");
     }
     return crlf(lines);
 }
 
 /// A plain COOP gauge (rainfall in inches, second depth 0).
-std::string rainGauge(const std::string& name, const std::string& latitude, const std::vector<std::string>& inches)
+std::string rainGauge(
+    const std::string& name, const std::string& latitude, const std::vector<std::string>& inches)
 {
-    std::vector<std::string> lines = {name + " Lat= " + latitude + " Long= 100.0 Elev= 300",
-                                      "Month Day Year DOY Precip Snow", "in in"};
+    std::vector<std::string> lines = { name + " Lat= " + latitude + " Long= 100.0 Elev= 300",
+        "Month Day Year DOY Precip Snow", "in in" };
     for (std::size_t i = 0; i < inches.size(); ++i)
-        lines.push_back("1 " + std::to_string(i + 1) + " 2000 " + std::to_string(i + 1) + " " + inches[i] + " 0");
+        lines.push_back(
+            "1 " + std::to_string(i + 1) + " 2000 " + std::to_string(i + 1) + " " + inches[i] + " 0");
     return crlf(lines);
 }
 
@@ -95,14 +98,14 @@ struct meridianNetwork {
     std::string weather = dir.makeFolder("weather");
     meridianNetwork()
     {
-        dir.write("weather/A.TXT", weatherStation("A", "40.1", "100.0", 1, {11, 12, 13, 14, 15},
-                                                  {"0", "4", "0", "2", "0"}));
-        dir.write("weather/B.TXT", weatherStation("B", "40.0", "100.0", 2, {16, 17, 18, 19},
-                                                  {"10", "0", "0", "0.6"}));
-        dir.write("weather/C.TXT", weatherStation("C", "40.2", "100.0", 1, {21, 22, 23, 24, 25},
-                                                  {"0", "0", "1", "1", "999"}));
-        dir.write("weather/D.TXT", weatherStation("D", "40.1", "103.0", 1, {30, 30, 30, 30, 30},
-                                                  {"0", "0", "0", "0", "0"}));
+        dir.write("weather/A.TXT",
+            weatherStation("A", "40.1", "100.0", 1, { 11, 12, 13, 14, 15 }, { "0", "4", "0", "2", "0" }));
+        dir.write("weather/B.TXT",
+            weatherStation("B", "40.0", "100.0", 2, { 16, 17, 18, 19 }, { "10", "0", "0", "0.6" }));
+        dir.write("weather/C.TXT",
+            weatherStation("C", "40.2", "100.0", 1, { 21, 22, 23, 24, 25 }, { "0", "0", "1", "1", "999" }));
+        dir.write("weather/D.TXT",
+            weatherStation("D", "40.1", "103.0", 1, { 30, 30, 30, 30, 30 }, { "0", "0", "0", "0", "0" }));
     }
 };
 
@@ -128,7 +131,7 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
     EXPECT_DOUBLE_EQ(a.columns[0].bias(), 7);
     EXPECT_DOUBLE_EQ(a.columns[0].rootMeanSquareError(), 7);
     EXPECT_NEAR(a.columns[0].correlation(), 1, 1e-12);
-    expectStats(a.columns[precipitationColumn], {{4, 5.0}, {0, 0.5}, {2, 0.5}, {0, 0.3}}, 2.0 / 4);
+    expectStats(a.columns[precipitationColumn], { { 4, 5.0 }, { 0, 0.5 }, { 2, 0.5 }, { 0, 0.3 } }, 2.0 / 4);
 
     // B from A (4/5) and C (1/5), days 2 to 5 of its own: Tmax 12+d against 14+d; rainfall 3.2,
     // 0.2 (dry: not above 0.2), 1.8, 0.0 (C's 999 counts as 0) against 10, 0, 0, 0.6.
@@ -136,7 +139,8 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
     ASSERT_TRUE(b.validated) << b.reason;
     EXPECT_EQ(b.columns[0].count(), 4);
     EXPECT_DOUBLE_EQ(b.columns[0].bias(), -2);
-    expectStats(b.columns[precipitationColumn], {{10, 3.2}, {0, 0.2}, {0, 1.8}, {0.6, 0.0}}, 2.0 / 4);
+    expectStats(
+        b.columns[precipitationColumn], { { 10, 3.2 }, { 0, 0.2 }, { 0, 1.8 }, { 0.6, 0.0 } }, 2.0 / 4);
 
     // C from A (4/5) and B (1/5), days 2 to 5: Tmax 10.8+d against 20+d; its own 999 on the
     // fifth leaves that day out of the rainfall only: 5.2, 0.0, 1.6 against 0, 1, 1.
@@ -144,7 +148,7 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
     ASSERT_TRUE(c.validated) << c.reason;
     EXPECT_EQ(c.columns[0].count(), 4);
     EXPECT_NEAR(c.columns[0].bias(), -9.2, 1e-12);
-    expectStats(c.columns[precipitationColumn], {{0, 5.2}, {1, 0.0}, {1, 1.6}}, 1.0 / 3);
+    expectStats(c.columns[precipitationColumn], { { 0, 5.2 }, { 1, 0.0 }, { 1, 1.6 } }, 1.0 / 3);
 
     const auto& d = find(report, "D.TXT");
     EXPECT_FALSE(d.validated);
@@ -169,9 +173,9 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
     for (const auto& row : rows)
         if (row.column == precipitationColumn && row.band == -1)
             expectStats(row.stats,
-                        {{4, 5.0}, {0, 0.5}, {2, 0.5}, {0, 0.3}, {10, 3.2}, {0, 0.2}, {0, 1.8}, {0.6, 0.0},
-                         {0, 5.2}, {1, 0.0}, {1, 1.6}},
-                        (2.0 + 2 + 1) / 11);
+                { { 4, 5.0 }, { 0, 0.5 }, { 2, 0.5 }, { 0, 0.3 }, { 10, 3.2 }, { 0, 0.2 }, { 0, 1.8 },
+                    { 0.6, 0.0 }, { 0, 5.2 }, { 1, 0.0 }, { 1, 1.6 } },
+                (2.0 + 2 + 1) / 11);
 }
 
 TEST(Validation, ALimitThatLeavesOnlyTheNearestChangesTheStationsUsed)
@@ -196,9 +200,9 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
     TempDir dir;
     std::string weather = dir.makeFolder("weather");
     std::string rainfall = dir.makeFolder("rainfall");
-    dir.write("weather/W.TXT", weatherStation("W", "40.0", "100.0", 1, {10, 10, 10}, {"2", "0", "10"}));
-    dir.write("rainfall/G1.TXT", rainGauge("G1", "40.1", {"0.1", "0.01", "0.3"}));
-    dir.write("rainfall/G2.TXT", rainGauge("G2", "40.2", {"0.1", "0.0", "0.4"}));
+    dir.write("weather/W.TXT", weatherStation("W", "40.0", "100.0", 1, { 10, 10, 10 }, { "2", "0", "10" }));
+    dir.write("rainfall/G1.TXT", rainGauge("G1", "40.1", { "0.1", "0.01", "0.3" }));
+    dir.write("rainfall/G2.TXT", rainGauge("G2", "40.2", { "0.1", "0.0", "0.4" }));
     validationInputs inputs;
     inputs.weatherFolder = weather;
     inputs.rainfallFolder = rainfall;
@@ -213,12 +217,12 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
     EXPECT_EQ(g1.network, validationNetwork::rainfall);
     EXPECT_EQ(g1.stationsUsed, 2);
     EXPECT_EQ(g1.columns[0].count(), 0);
-    expectStats(g1.columns[precipitationColumn], {{2.54, 2.3}, {0.254, 0.0}, {7.62, 10.1}}, 2.0 / 3);
+    expectStats(g1.columns[precipitationColumn], { { 2.54, 2.3 }, { 0.254, 0.0 }, { 7.62, 10.1 } }, 2.0 / 3);
     // G2 from G1 (4/5) and W (1/5): 2.432, 0.2032, 8.096 written as 2.4, 0.2, 8.1.
     const auto& g2 = find(report, "G2.TXT");
     ASSERT_TRUE(g2.validated) << g2.reason;
     EXPECT_NEAR(g2.nearestMiles, 0.1 / 57.2958 * 3963.1, 1e-6);
-    expectStats(g2.columns[precipitationColumn], {{2.54, 2.4}, {0, 0.2}, {10.16, 8.1}}, 1.0);
+    expectStats(g2.columns[precipitationColumn], { { 2.54, 2.4 }, { 0, 0.2 }, { 10.16, 8.1 } }, 1.0);
 }
 
 TEST(Validation, CancelKeepsTheStationsDone)
@@ -234,7 +238,7 @@ TEST(Validation, CancelKeepsTheStationsDone)
         return done < 2;
     });
     EXPECT_TRUE(report.cancelled);
-    EXPECT_EQ(asked, (std::vector<std::string>{"A.TXT", "B.TXT", "C.TXT"}));
+    EXPECT_EQ(asked, (std::vector<std::string> { "A.TXT", "B.TXT", "C.TXT" }));
     EXPECT_EQ(report.stations.size(), 2u);
 }
 
@@ -249,17 +253,17 @@ TEST(Validation, CsvFilesHoldARowPerStationAndColumnAndPerBand)
 
     std::string stations = network.dir.read("out/validation-stations.csv");
     EXPECT_EQ(stations.substr(0, stations.find('\n') + 1),
-              "network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
-              "mae,bias,rmse,correlation,wet_dry_agreement,note\r\n");
+        "network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
+        "mae,bias,rmse,correlation,wet_dry_agreement,note\r\n");
     EXPECT_NE(stations.find("weather,A.TXT,40.1,-100,yes,6.9,2,Tmax,4,7.000,7.000,7.000,1.0000,,\r\n"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_NE(stations.find("weather,A.TXT,40.1,-100,yes,6.9,2,Precip,4,0.825,0.075,"), std::string::npos);
     EXPECT_NE(stations.find("weather,D.TXT,40.1,-103,no,,,,,,,,,,no other station within 50 miles\r\n"),
-              std::string::npos);
+        std::string::npos);
 
     std::string summary = network.dir.read("out/validation-summary.csv");
     EXPECT_EQ(summary.substr(0, summary.find('\n') + 1),
-              "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement\r\n");
+        "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement\r\n");
     EXPECT_NE(summary.find("weather,Tmax,all,3,12,6.067,-1.400,"), std::string::npos);
     EXPECT_NE(summary.find("weather,Tmax,0-10,3,12,"), std::string::npos);
     EXPECT_EQ(summary.find("10-25"), std::string::npos);
@@ -271,7 +275,8 @@ TEST(Validation, DistanceBandsAreClosedBelow)
         double miles;
         int band;
     };
-    for (auto [miles, band] : {bandCase {0.001, 0}, {9.99, 0}, {10, 1}, {24.9, 1}, {25, 2}, {49.9, 2}, {50, 3}, {80, 3}})
+    for (auto [miles, band] : { bandCase { 0.001, 0 }, { 9.99, 0 }, { 10, 1 }, { 24.9, 1 }, { 25, 2 },
+             { 49.9, 2 }, { 50, 3 }, { 80, 3 } })
         EXPECT_EQ(distanceBand(miles), band) << miles;
 }
 
