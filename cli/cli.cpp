@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "processing_run.h"
 #include "terminal_window.h"
+#include "validate_command.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -109,6 +110,8 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
+    if (argc > 1 && std::string(argv[1]) == "validate")
+        return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
     cliOptions options;
     try {
         options = parseArguments(argc, argv);
