@@ -271,11 +271,15 @@ QImage scatterPlot(const validationReport& report, QSize size)
         for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
             QColor colour = network == validationNetwork::weather ? weatherColour : rainfallColour;
             colour.setAlpha(70);
-            painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+            // Plain squares: the clouds hold up to a hundred thousand days.
+            painter.setRenderHint(QPainter::Antialiasing, false);
             for (const auto& station : report.stations)
                 if (station.network == network && station.validated)
-                    for (auto [x, y] : station.samples[column.column])
-                        painter.drawPoint(plot.at(x, y));
+                    for (auto [x, y] : station.samples[column.column]) {
+                        QPointF at = plot.at(x, y);
+                        painter.fillRect(QRectF(at.x() - 1.5, at.y() - 1.5, 3, 3), colour);
+                    }
+            painter.setRenderHint(QPainter::Antialiasing, true);
         }
         plot.unclip();
         int row = 0;

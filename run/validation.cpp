@@ -67,47 +67,50 @@ namespace {
         bool has[validationColumnCount] = {};
     };
 
-    /// Day lines read in turn; a line that cannot be read ends the file quietly, as in the
-    /// engine's day loops.
+    /// Day lines read in turn, ahead on the run's helper thread when there is one; a line that
+    /// cannot be read ends the file quietly, as in the engine's day loops.
     class dayStream {
     public:
         using convert = std::function<void(const dayNumbers&, dayValues&)>;
-        dayStream(const std::string& path, int wholeCount, int realCount, convert toValues)
+        dayStream(const std::string& path, int wholeCount, int realCount, convert toValues, runHelper* helper,
+            bool whenIdle = false)
             : m_reader(path)
-            , m_wholeCount(wholeCount)
-            , m_realCount(realCount)
             , m_convert(std::move(toValues))
         {
             for (int i = 0; i < 3; ++i)
                 m_reader.skipLine();
+            m_ended = m_reader.seekEof();
+            if (!m_ended)
+                m_days = std::make_unique<dayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
         }
 
         /// The next day, or false at the end.
         bool next(dayValues& out)
         {
+            if (m_ended)
+                return false;
             try {
-                if (m_reader.seekEof())
-                    return false;
-                dayNumbers numbers;
-                numbers.line = m_reader.line();
-                m_reader.readNumberLine(numbers.wholes, m_wholeCount, numbers.reals, m_realCount);
+                const dayNumbers& numbers = m_days->next();
                 stationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
-                if (!isCalendarDate(date.year, date.month, date.day))
+                if (!isCalendarDate(date.year, date.month, date.day)) {
+                    m_ended = true;
                     return false;
-                out = dayValues {};
+                }
                 out.day = dayNumber(date.year, date.month, date.day);
                 m_convert(numbers, out);
+                m_ended = m_days->endsAfter();
                 return true;
             } catch (const InvalidNumberError&) {
+                m_ended = true;
                 return false;
             }
         }
 
     private:
         stationReader m_reader;
-        int m_wholeCount;
-        int m_realCount;
         convert m_convert;
+        std::unique_ptr<dayLineReader> m_days; // before the reader goes
+        bool m_ended = false;
     };
 
     /// Keeps an even spread of at most 2 * limit pairs: when full, every other one goes and the
@@ -121,22 +124,23 @@ namespace {
         }
         void add(double observed, double interpolated)
         {
-            if (m_limit == 0 || m_seen++ % m_stride != 0)
+            if (m_limit == 0 || m_countdown-- > 0)
                 return;
+            m_countdown = m_stride - 1;
             m_samples.emplace_back(static_cast<float>(observed), static_cast<float>(interpolated));
             if (m_samples.size() >= 2 * m_limit) {
                 std::size_t kept = 0;
                 for (std::size_t i = 0; i < m_samples.size(); i += 2)
                     m_samples[kept++] = m_samples[i];
                 m_samples.resize(kept);
-                m_stride *= 2;
+                m_stride *= 2; // the next pair due falls on the doubled stride too
             }
         }
 
     private:
         std::vector<std::pair<float, float>>& m_samples;
         std::size_t m_limit;
-        std::size_t m_seen = 0;
+        std::size_t m_countdown = 0;
         std::size_t m_stride = 1;
     };
 
@@ -171,40 +175,47 @@ namespace {
     /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
     /// whole number. Only the columns in wanted are compared.
     std::unique_ptr<dayStream> interpolatedDays(
-        const runContext& context, std::array<bool, validationColumnCount> wanted)
+        runContext& context, std::array<bool, validationColumnCount> wanted)
     {
-        return std::make_unique<dayStream>(context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
+        return std::make_unique<dayStream>(
+            context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
             [wanted](const dayNumbers& numbers, dayValues& out) {
                 for (int c = 0; c < validationColumnCount; ++c) {
                     out.values[c] = numbers.reals[c];
                     out.has[c] = wanted[c];
                 }
-            });
+            },
+            fieldHelper(context), true); // read here while the helper reads the station's own file
     }
 
     /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
-    std::unique_ptr<dayStream> observedWeatherDays(const std::string& path)
+    std::unique_ptr<dayStream> observedWeatherDays(const std::string& path, runHelper* helper)
     {
-        return std::make_unique<dayStream>(path, 4, 8, [](const dayNumbers& numbers, dayValues& out) {
-            for (int c = 0; c < validationColumnCount; ++c) {
-                out.values[c] = numbers.reals[c];
-                out.has[c] = true;
-            }
-            out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
-        });
+        return std::make_unique<dayStream>(
+            path, 4, 8,
+            [](const dayNumbers& numbers, dayValues& out) {
+                for (int c = 0; c < validationColumnCount; ++c) {
+                    out.values[c] = numbers.reals[c];
+                    out.has[c] = true;
+                }
+                out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
+            },
+            helper);
     }
 
     /// A rain gauge's own record in millimetres, by the kind of its file (2: four values, 3: two).
-    std::unique_ptr<dayStream> observedRainfallDays(const std::string& path, int kind)
+    std::unique_ptr<dayStream> observedRainfallDays(const std::string& path, int kind, runHelper* helper)
     {
         int count = kind == 2 ? 4 : 2;
         return std::make_unique<dayStream>(
-            path, 4, count, [count](const dayNumbers& numbers, dayValues& out) {
+            path, 4, count,
+            [count](const dayNumbers& numbers, dayValues& out) {
                 double rainfall = millimetresPerInch * numbers.reals[count - 2]
                     + millimetresPerInch * numbers.reals[count - 1] / 10;
                 out.values[precipitationColumn] = rainfall;
                 out.has[precipitationColumn] = !(rainfall > rainfallBound);
-            });
+            },
+            helper);
     }
 
     /// Header positions of a folder's stations, read once; none where a header cannot be read.
@@ -240,13 +251,11 @@ namespace {
     /// Runs the engine for the field in context and compares its file with the observed days;
     /// the reason is set instead when no file could be made.
     void validateOne(runContext& context, stationValidation& result,
-        const std::function<std::unique_ptr<dayStream>()>& observed,
+        const std::function<std::unique_ptr<dayStream>(runHelper*)>& observed,
         std::array<bool, validationColumnCount> wanted, std::size_t samples)
     {
         context.fieldLatitude = result.latitude;
         context.fieldLongitude = result.longitude;
-        std::error_code ignored;
-        fs::remove(context.outputFolder + workFieldName + ".txt", ignored);
         try {
             processField(context);
         } catch (const SorrelbyError& error) {
@@ -272,7 +281,7 @@ namespace {
             result.stationsUsed = context.usedCount;
         }
         try {
-            auto own = observed();
+            auto own = observed(fieldHelper(context));
             auto made = interpolatedDays(context, wanted);
             compareByDate(*own, *made, result, samples);
         } catch (const SorrelbyError& error) {
@@ -318,19 +327,22 @@ namespace {
 
 void errorStats::add(double observed, double interpolated)
 {
+    if (m_count == 0) {
+        m_shiftObserved = observed;
+        m_shiftInterpolated = interpolated;
+    }
     double error = interpolated - observed;
     ++m_count;
     m_sumError += error;
     m_sumAbsError += std::fabs(error);
     m_sumSquaredError += error * error;
-    double n = static_cast<double>(m_count);
-    double deltaObserved = observed - m_meanObserved;
-    double deltaInterpolated = interpolated - m_meanInterpolated;
-    m_meanObserved += deltaObserved / n;
-    m_meanInterpolated += deltaInterpolated / n;
-    m_m2Observed += deltaObserved * (observed - m_meanObserved);
-    m_m2Interpolated += deltaInterpolated * (interpolated - m_meanInterpolated);
-    m_coMoment += deltaObserved * (interpolated - m_meanInterpolated);
+    double x = observed - m_shiftObserved;
+    double y = interpolated - m_shiftInterpolated;
+    m_sumX += x;
+    m_sumY += y;
+    m_sumXX += x * x;
+    m_sumYY += y * y;
+    m_sumXY += x * y;
     if ((observed > wetDayThreshold) == (interpolated > wetDayThreshold))
         ++m_wetDryAgree;
 }
@@ -343,16 +355,15 @@ void errorStats::merge(const errorStats& other)
         *this = other;
         return;
     }
-    double na = static_cast<double>(m_count);
-    double nb = static_cast<double>(other.m_count);
-    double n = na + nb;
-    double deltaObserved = other.m_meanObserved - m_meanObserved;
-    double deltaInterpolated = other.m_meanInterpolated - m_meanInterpolated;
-    m_m2Observed += other.m_m2Observed + deltaObserved * deltaObserved * na * nb / n;
-    m_m2Interpolated += other.m_m2Interpolated + deltaInterpolated * deltaInterpolated * na * nb / n;
-    m_coMoment += other.m_coMoment + deltaObserved * deltaInterpolated * na * nb / n;
-    m_meanObserved += deltaObserved * nb / n;
-    m_meanInterpolated += deltaInterpolated * nb / n;
+    // The other's sums moved onto this one's shifts: x + d for each of its x, y + e for each y.
+    double n = static_cast<double>(other.m_count);
+    double d = other.m_shiftObserved - m_shiftObserved;
+    double e = other.m_shiftInterpolated - m_shiftInterpolated;
+    m_sumXX += other.m_sumXX + 2 * d * other.m_sumX + n * d * d;
+    m_sumYY += other.m_sumYY + 2 * e * other.m_sumY + n * e * e;
+    m_sumXY += other.m_sumXY + e * other.m_sumX + d * other.m_sumY + n * d * e;
+    m_sumX += other.m_sumX + n * d;
+    m_sumY += other.m_sumY + n * e;
     m_count += other.m_count;
     m_sumError += other.m_sumError;
     m_sumAbsError += other.m_sumAbsError;
@@ -378,9 +389,12 @@ double errorStats::wetDryAgreement() const
 }
 double errorStats::correlation() const
 {
-    if (m_count < 2 || !(m_m2Observed > 0) || !(m_m2Interpolated > 0))
+    double n = static_cast<double>(m_count);
+    double varianceX = n * m_sumXX - m_sumX * m_sumX;
+    double varianceY = n * m_sumYY - m_sumY * m_sumY;
+    if (m_count < 2 || !(varianceX > 0) || !(varianceY > 0))
         return nan;
-    return m_coMoment / std::sqrt(m_m2Observed * m_m2Interpolated);
+    return (n * m_sumXY - m_sumX * m_sumY) / std::sqrt(varianceX * varianceY);
 }
 
 const char* networkName(validationNetwork network)
@@ -484,7 +498,10 @@ validationReport validateStations(const validationInputs& inputs, const validati
             result.longitude = weatherPositions[i]->longitude;
             leaveOut(weatherFiles, weatherPositions, i, context.weatherFiles, context.weatherHeaders);
             validateOne(
-                context, result, [&] { return observedWeatherDays(weatherFolder + weatherFiles[i]); },
+                context, result,
+                [&](runHelper* helper) {
+                    return observedWeatherDays(weatherFolder + weatherFiles[i], helper);
+                },
                 allColumns, inputs.samplesPerColumn);
         }
         report.stations.push_back(std::move(result));
@@ -515,11 +532,11 @@ validationReport validateStations(const validationInputs& inputs, const validati
                 std::string path = rainfallFolder + rainfallFiles[i];
                 validateOne(
                     context, result,
-                    [&] {
+                    [&](runHelper* helper) {
                         int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
                         if (kind == 1)
-                            return observedWeatherDays(path);
-                        return observedRainfallDays(path, kind);
+                            return observedWeatherDays(path, helper);
+                        return observedRainfallDays(path, kind, helper);
                     },
                     rainfallOnly, inputs.samplesPerColumn);
             }

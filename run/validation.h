@@ -38,12 +38,14 @@ private:
     double m_sumError = 0;
     double m_sumAbsError = 0;
     double m_sumSquaredError = 0;
-    // Means and co-moments, updated stably (Welford) and merged by Chan's formulas.
-    double m_meanObserved = 0;
-    double m_meanInterpolated = 0;
-    double m_m2Observed = 0;
-    double m_m2Interpolated = 0;
-    double m_coMoment = 0;
+    // Sums of the values less the first pair, so that the correlation keeps its digits.
+    double m_shiftObserved = 0;
+    double m_shiftInterpolated = 0;
+    double m_sumX = 0;
+    double m_sumY = 0;
+    double m_sumXX = 0;
+    double m_sumYY = 0;
+    double m_sumXY = 0;
     std::int64_t m_wetDryAgree = 0;
 };
 
@@ -96,7 +98,7 @@ struct validationInputs {
     std::optional<std::string> rainfallFolder; ///< the COOP gauges, each left out in turn
     double maxDistance = 50;
     /// Pairs kept per station and column for the plots, spread evenly over the record; 0 keeps none.
-    std::size_t samplesPerColumn = 400;
+    std::size_t samplesPerColumn = 200;
 };
 
 /// Called before each station with how many are done, how many in all and the next station's
