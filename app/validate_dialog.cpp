@@ -259,14 +259,18 @@ bool ValidateDialog::saveReport(const QString& folder)
 
 void installValidationTool(TForm1& window)
 {
+    // The Tools menu, made here unless the window has one already.
     QMenuBar* bar = window.menuBar();
-    auto* tools = new QMenu("Tools", bar);
-    tools->setObjectName("Tools1");
-    QAction* help = nullptr;
-    for (QAction* action : bar->actions())
-        if (action->menu() && action->menu()->objectName() == "Help1")
-            help = action;
-    bar->insertMenu(help, tools);
+    QMenu* tools = bar->findChild<QMenu*>("Tools1");
+    if (!tools) {
+        tools = new QMenu("Tools", bar);
+        tools->setObjectName("Tools1");
+        QAction* help = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->menu() && action->menu()->objectName() == "Help1")
+                help = action;
+        bar->insertMenu(help, tools);
+    }
     QAction* validate = tools->addAction("Validate station network...");
     validate->setObjectName("ValidateStationNetwork1");
     QObject::connect(validate, &QAction::triggered, &window, [&window] {

@@ -1,11 +1,13 @@
 #include "validate_command.h"
 
 #include "errors.h"
+#include "interrupt.h"
 #include "number_forms.h"
 #include "validation.h"
 #include "validation_plots.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <getopt.h>
 #include <optional>
@@ -49,7 +51,11 @@ distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) a
 validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
 with no other station within the distance is reported as not validated.
 
-Exit status: 0 done, 1 no station could be validated, 2 wrong usage or unusable input.
+On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
+progress and writes the report of the stations done; a second Ctrl-C quits at once.
+
+Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped it, 2 wrong usage or
+unusable input.
 )";
 
     struct validateOptions {
@@ -103,6 +109,30 @@ Exit status: 0 done, 1 no station could be validated, 2 wrong usage or unusable 
         return options;
     }
 
+    /// A private folder for the work files, removed with them at the end.
+    class workFolder {
+    public:
+        workFolder()
+        {
+            std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw SorrelbyError(
+                    "cannot create a work folder in " + quote(fs::temp_directory_path().string()));
+            m_path = pattern;
+        }
+        ~workFolder()
+        {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+        workFolder(const workFolder&) = delete;
+        workFolder& operator=(const workFolder&) = delete;
+        std::string folder() const { return m_path.string() + "/"; }
+
+    private:
+        fs::path m_path;
+    };
+
     std::string folderProblem(const std::string& folder)
     {
         std::error_code error;
@@ -150,6 +180,8 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
     bool lineOnScreen = false;
     auto lastDraw = std::chrono::steady_clock::time_point {};
     auto progress = [&](int done, int total, const std::string& station) {
+        if (interruptHandler::requested())
+            return false;
         if (!errIsTerminal)
             return true;
         auto now = std::chrono::steady_clock::now();
@@ -172,8 +204,15 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
 
     validationReport report;
     try {
+        workFolder work;
+        inputs.workFolder = work.folder();
+        // Ctrl-C stops after the station in progress; a second press quits at once.
+        interruptHandler interrupt(work.folder());
         report = validateStations(inputs, progress);
-        if (report.stations.empty())
+        if (lineOnScreen)
+            err << "\r\x1b[K" << std::flush;
+        lineOnScreen = false;
+        if (report.stations.empty() && !report.cancelled)
             throw SorrelbyError("no station files in " + quote(options.weatherFolder));
         writeValidationCsv(report, options.outputFolder);
         writeValidationPlots(report, options.outputFolder);
@@ -184,6 +223,11 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
         return 2;
     }
     out << summaryTable(report);
+    if (report.cancelled) {
+        err << "sorrelby-cli validate: stopped after " << report.stations.size()
+            << " stations; the report holds those\n";
+        return 1;
+    }
     for (const auto& station : report.stations)
         if (station.validated)
             return 0;

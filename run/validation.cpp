@@ -467,12 +467,15 @@ validationReport validateStations(const validationInputs& inputs, const validati
         rainfallPositions = readPositions(rainfallFolder, rainfallFiles, longitudeSearch::lineOne);
     }
 
-    workFolder work;
+    std::optional<workFolder> work;
+    if (inputs.workFolder.empty())
+        work.emplace();
+    const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
     runContext context;
     context.maxDistance = inputs.maxDistance;
     context.weatherFolder = weatherFolder;
-    context.outputFolder = work.folder();
-    context.settingsFolder = work.folder();
+    context.outputFolder = workPath;
+    context.settingsFolder = workPath;
     context.modelOption = [] { return false; };
     context.fieldName = workFieldName;
 

@@ -99,6 +99,8 @@ struct validationInputs {
     double maxDistance = 50;
     /// Pairs kept per station and column for the plots, spread evenly over the record; 0 keeps none.
     std::size_t samplesPerColumn = 200;
+    /// An empty folder of the caller's for the work files (ending with "/"); none: a private one.
+    std::string workFolder;
 };
 
 /// Called before each station with how many are done, how many in all and the next station's
