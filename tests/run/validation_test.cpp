@@ -291,3 +291,23 @@ TEST(Validation, AnUnlistableFolderIsAnErrorNamingIt)
         EXPECT_NE(std::string(error.what()).find("/nonexistent/weather"), std::string::npos) << error.what();
     }
 }
+
+TEST(Validation, AGaugeWithoutAnotherInRangeGetsTheWeatherStationsRainfall)
+{
+    // As a run with the rainfall option keeps the weather stations' rainfall where no gauge is in
+    // range, the gauge is compared with that: W's own day lines, 2, 0 and 10 mm.
+    TempDir dir;
+    std::string weather = dir.makeFolder("weather");
+    std::string rainfall = dir.makeFolder("rainfall");
+    dir.write("weather/W.TXT", weatherStation("W", "40.0", "100.0", 1, { 10, 10, 10 }, { "2", "0", "10" }));
+    dir.write("rainfall/G.TXT", rainGauge("G", "40.1", { "0.1", "0.01", "0.3" }));
+    validationInputs inputs;
+    inputs.weatherFolder = weather;
+    inputs.rainfallFolder = rainfall;
+    validationReport report = validateStations(inputs);
+    const auto& g = find(report, "G.TXT");
+    ASSERT_TRUE(g.validated) << g.reason;
+    EXPECT_EQ(g.reason, "weather stations' rainfall: no other rain gauge within 50 miles");
+    EXPECT_EQ(g.stationsUsed, 1);
+    expectStats(g.columns[precipitationColumn], { { 2.54, 2 }, { 0.254, 0 }, { 7.62, 10 } }, 2.0 / 3);
+}
