@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "processing_run.h"
 #include "settings_file.h"
+#include "validate_dialog.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
+    sorrelby::installValidationTool(*this);
 
     FormCreate();
     placeAtStart();

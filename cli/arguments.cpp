@@ -145,6 +145,7 @@ std::string usageText()
     return R"(Usage:
   sorrelby-cli --weather DIR --out DIR (--lat X --lon Y | --fields FILE [--select NAME]...) [options]
   sorrelby-cli --list-fields FILE
+  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES] [--out DIR]
   sorrelby-cli --help
 
 Makes the daily weather file of each field from the nearest stations (up to three within the

@@ -9,6 +9,7 @@
 #include "pending_files.h"
 #include "processing_run.h"
 #include "terminal_window.h"
+#include "validate_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -288,6 +289,8 @@ namespace {
 static int runCommand(
     int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
+    if (argc > 1 && std::string(argv[1]) == "validate")
+        return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
     cliOptions options;
     try {
         options = parseArguments(argc, argv);

@@ -7,7 +7,11 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
+#include <QImageReader>
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +54,26 @@ int main(int argc, char** argv)
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
     document.setDefaultStyleSheet("table { border-collapse: collapse; } th, td { padding: 3px; }");
+    // Pictures are found beside the manual, and drawn no wider than the text.
+    document.setBaseUrl(QUrl::fromLocalFile(input));
     document.setMarkdown(text);
+    const double textWidth = 600;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QSize size = QImageReader(document.baseUrl().resolved(QUrl(image.name())).toLocalFile()).size();
+            if (size.width() <= textWidth)
+                continue;
+            image.setWidth(textWidth);
+            image.setHeight(textWidth * size.height() / size.width());
+            QTextCursor cursor(&document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
 
     // Written under another name and moved into place only when complete.
     QSaveFile file(output);

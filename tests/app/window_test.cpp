@@ -228,11 +228,12 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // The Help menu with its two items.
+    // The Help menu with its two items, after the Tools menu.
     const auto menus = f.menuBar()->actions();
-    QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus[0]->text(), QString("Help"));
-    const auto items = menus[0]->menu()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QString("Tools"));
+    QCOMPARE(menus[1]->text(), QString("Help"));
+    const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->objectName(), QString("usermanual1"));
     QCOMPARE(items[0]->text(), QString("User instruction"));
