@@ -15,7 +15,7 @@ namespace {
     // Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
     constexpr std::size_t pathSize = pendingFiles::pathSize;
     char workFolderPath[pathSize];
-    char workFilePaths[3][pathSize];
+    char workFilePaths[4][pathSize];
 
     void copyPath(char* to, const std::string& from)
     {
@@ -26,12 +26,16 @@ namespace {
 
 } // namespace
 
-interruptHandler::interruptHandler(const std::string& workFolder)
+interruptHandler::interruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
 {
     copyPath(workFolderPath, workFolder);
     copyPath(workFilePaths[0], workFolder + "temp.~");
     copyPath(workFilePaths[1], workFolder + "temp2.~");
     copyPath(workFilePaths[2], workFolder + runContext::fieldWorkName);
+    if (otherWorkFile.empty())
+        workFilePaths[3][0] = '\0';
+    else
+        copyPath(workFilePaths[3], workFolder + otherWorkFile);
     presses = 0;
     struct sigaction action {};
     action.sa_handler = &interruptHandler::onSignal;

@@ -13,7 +13,8 @@ class interruptHandler {
 public:
     /// workFolder: the private folder of the work files, ending with "/"; removed on the second
     /// signal. Throws SorrelbyError when its paths do not fit the storage kept for the handler.
-    explicit interruptHandler(const std::string& workFolder);
+    /// otherWorkFile: a further file of the work folder to remove with it (a name in that folder).
+    explicit interruptHandler(const std::string& workFolder, const std::string& otherWorkFile = {});
     ~interruptHandler();
     interruptHandler(const interruptHandler&) = delete;
     interruptHandler& operator=(const interruptHandler&) = delete;

@@ -207,7 +207,7 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
         workFolder work;
         inputs.workFolder = work.folder();
         // Ctrl-C stops after the station in progress; a second press quits at once.
-        interruptHandler interrupt(work.folder());
+        interruptHandler interrupt(work.folder(), validationWorkFile);
         report = validateStations(inputs, progress);
         if (lineOnScreen)
             err << "\r\x1b[K" << std::flush;

@@ -26,7 +26,6 @@ namespace {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double rainfallBound = 300.0; // the engine counts more as no rain; it is no measurement
     constexpr double millimetresPerInch = 25.4;
-    constexpr const char* workFieldName = "validation";
 
     /// A private folder for the interpolated files, removed with them at the end.
     class workFolder {
@@ -477,7 +476,8 @@ validationReport validateStations(const validationInputs& inputs, const validati
     context.outputFolder = workPath;
     context.settingsFolder = workPath;
     context.modelOption = [] { return false; };
-    context.fieldName = workFieldName;
+    // The field's file is validationWorkFile.
+    context.fieldName = "validation";
 
     const int total = static_cast<int>(weatherFiles.size() + rainfallFiles.size());
     int done = 0;

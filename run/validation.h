@@ -93,6 +93,9 @@ struct validationReport {
     std::vector<validationSummaryRow> summary() const;
 };
 
+/// The field file a validation leaves in its work folder between stations.
+inline constexpr const char* validationWorkFile = "validation.txt";
+
 struct validationInputs {
     std::string weatherFolder; ///< with or without a trailing "/"
     std::optional<std::string> rainfallFolder; ///< the COOP gauges, each left out in turn

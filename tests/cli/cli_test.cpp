@@ -590,11 +590,12 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
         TempDir dir;
         std::string work = dir.makeFolder("work");
         dir.makeFolder("out");
-        for (const char* name : { "temp.~", "temp2.~", "field.~" })
+        // validation.txt: a further work file named by the command, as validate's field file.
+        for (const char* name : { "temp.~", "temp2.~", "field.~", "validation.txt" })
             dir.write(std::string("work/") + name, "x");
         EXPECT_EXIT(
             {
-                interruptHandler handler(work);
+                interruptHandler handler(work, "validation.txt");
                 // Hidden files being written, in the output folder and in the work folder.
                 outputFile field(dir.file("out/F.wth"));
                 field.write("partial");
