@@ -18,7 +18,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -583,6 +586,47 @@ void TForm1::messageBox(const std::string& text, const std::string& details)
     if (!details.empty())
         box.setDetailedText(QString::fromStdString(details));
     box.exec();
+}
+
+void TForm1::endMessage(const std::string& text, const runSummary& summary)
+{
+    if (m_closeRequested)
+        return;
+    QMessageBox box(summary.nothingWritten() ? QMessageBox::Warning : QMessageBox::NoIcon, "Sorrelby",
+        QString::fromStdString(text), QMessageBox::Ok, this);
+    QStringList lines;
+    for (const std::string& line : summaryLines(summary))
+        lines << QString::fromStdString(line);
+    box.setInformativeText(lines.join('\n'));
+    const QString details = QString::fromStdString(summaryDetails(summary));
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        widenDetails(box);
+    }
+    // Opens the folder and leaves the box up, so that the details can still be read beside it.
+    QPushButton* open = box.addButton("Open output folder", QMessageBox::ActionRole);
+    open->disconnect();
+    const QString folder = ui->Edit6->text();
+    connect(open, &QPushButton::clicked, &box, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void TForm1::widenDetails(QMessageBox& box)
+{
+    // A reason names files and folders: one line each, as wide as the longest needs within the screen.
+    auto* pane = box.findChild<QTextEdit*>();
+    if (!pane)
+        return;
+    pane->setLineWrapMode(QTextEdit::NoWrap);
+    const QFontMetrics metrics(pane->font());
+    int longest = 0;
+    for (const QString& line : box.detailedText().split('\n'))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const int room = screen() ? screen()->availableGeometry().width() * 4 / 5 : 1000;
+    const int frame = 2 * pane->frameWidth() + int(pane->document()->documentMargin() * 2)
+        + pane->verticalScrollBar()->sizeHint().width() + 4;
+    pane->setMinimumWidth(std::min(room, std::max(400, longest + frame)));
 }
 
 // ---- Help ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLineEdit;
+class QMessageBox;
 
 namespace Ui {
 class TForm1;
@@ -60,6 +61,8 @@ public:
     void processEvents() override;
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
+    /// The end message: its first line, the summary below it, the details, "Open output folder".
+    void endMessage(const std::string& text, const sorrelby::runSummary& summary) override;
 
 public slots:
     void RadioButton1Click();
@@ -95,6 +98,7 @@ private:
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
+    void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
 
     std::unique_ptr<Ui::TForm1> ui;

@@ -78,6 +78,14 @@ void terminalWindow::messageBox(const std::string& text, const std::string& deta
     m_err.flush();
 }
 
+void terminalWindow::endMessage(const std::string& text, const runSummary& summary)
+{
+    messageBox(text, summaryDetails(summary));
+    for (const auto& line : summaryLines(summary, { "Ctrl-C", "above" }))
+        m_err << "sorrelby-cli: " << line << '\n';
+    m_err.flush();
+}
+
 void terminalWindow::fieldProcessed(int done, const std::string& fieldName, const fieldFailure* failure)
 {
     if (!m_settings.verbose)

@@ -71,6 +71,8 @@ public:
     void processEvents() override;
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
+    /// The end line on stdout; the details, then the summary's lines on stderr.
+    void endMessage(const std::string& text, const runSummary& summary) override;
 
 private:
     void draw(bool force);

@@ -37,6 +37,7 @@ std::string folderWithSeparator(const std::string& folderText) { return folderTe
 
 void processField(runContext& context)
 {
+    context.rainfallDecision.reset();
     checkFieldName(context.fieldName);
 
     selectNearStations(context);
@@ -45,7 +46,8 @@ void processField(runContext& context)
     writeInterpolatedFile(context);
 
     if (context.rainfallOption()) {
-        switch (selectRainfallStations(context)) {
+        context.rainfallDecision = selectRainfallStations(context);
+        switch (*context.rainfallDecision) {
         case rainfallOutcome::noCoopStation:
             return;
         case rainfallOutcome::note:

@@ -1124,7 +1124,10 @@ void WindowRunTest::listRun()
     answerer.pressInMessageBox();
     control<QPushButton>(f, "BitBtn1")->click();
     QCOMPARE(answerer.texts, QStringList({ "3 fields were processed" }));
-    QCOMPARE(answerer.details, QStringList({ "" }));
+    QCOMPARE(answerer.informative,
+        QStringList({ "Weather files written: 2 fields.\nNo station in range: 1 field (named in the details)." }));
+    QCOMPARE(answerer.details, QStringList({ "Bad Axe Beet Ground: no weather station within 50 miles" }));
+    QCOMPARE(answerer.icons, QList<int>({ QMessageBox::NoIcon }));
     // No station within 50 miles of Bad Axe: counted, no file.
     QCOMPARE(w.outputs(), (std::vector<std::string> { "Dundee North 80.wth", "Palmyra Bottom.wth" }));
     const std::string wth = w.home.dir().read("out/Palmyra Bottom.wth");
@@ -1162,6 +1165,78 @@ void WindowRunTest::listRunWithFailure()
     QVERIFY2(reported[0].startsWith("Saline Creek: "), qPrintable(reported[0]));
     QVERIFY2(reported[0].contains("Saline Creek.txt"), qPrintable(reported[0]));
     QVERIFY(w.home.dir().exists("out/Palmyra Bottom.txt"));
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::endOfRunBox()
+{
+    // One field failed, one had no station in range, one was written: the summary, the details on
+    // one line each in a pane wide enough, and a button that opens the output folder.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    w.home.dir().makeFolder("out/Saline Creek.txt");
+    for (const char* name : { "Saline Creek", "Palmyra Bottom", "Bad Axe Beet Ground" })
+        tick(list(f), name);
+    control<QCheckBox>(f, "CheckBox2")->setChecked(false);
+    UrlRecorder urls;
+    ModalAnswerer answerer;
+    QStringList seen;
+    answerer.then([&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QVERIFY(box);
+        seen << box->text() << box->informativeText();
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QAbstractButton* open = nullptr;
+        QAbstractButton* details = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == "Open output folder")
+                open = b;
+            else if (box->buttonRole(b) == QMessageBox::ActionRole)
+                details = b; // "Show Details..."
+        }
+        QVERIFY(open && details);
+        open->click();
+        QVERIFY(box->isVisible()); // the box stays for its details
+        details->click();
+        QTest::qWait(20);
+        auto* pane = box->findChild<QTextEdit*>();
+        QVERIFY(pane && pane->isVisible());
+        int longest = 0;
+        for (const QString& line : box->detailedText().split('\n'))
+            longest = std::max(longest, pane->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(pane->viewport()->width() >= longest,
+            qPrintable(QString("%1 < %2").arg(pane->viewport()->width()).arg(longest)));
+        seen << box->detailedText();
+        QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
+    });
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0], QString("3 fields were processed"));
+    QCOMPARE(seen[1],
+        QString("Weather files written: 1 field.\nFailed: 1 field (reasons in the details).\n"
+                "No station in range: 1 field (named in the details)."));
+    const QStringList details = seen[2].split('\n');
+    QCOMPARE(details.size(), 2);
+    QVERIFY2(details[0].startsWith("Saline Creek: "), qPrintable(details[0]));
+    QCOMPARE(details[1], QString("Bad Axe Beet Ground: no weather station within 50 miles"));
+    QCOMPARE(urls.paths, QStringList({ QString::fromStdString(w.out) }));
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::nothingWrittenIsAWarning()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    tick(list(f), "Bad Axe Beet Ground");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ "1 fields were processed" }));
+    QCOMPARE(answerer.icons, QList<int>({ QMessageBox::Warning }));
+    QCOMPARE(answerer.informative,
+        QStringList({ "No weather file was written.\nNo station in range: 1 field (named in the details)." }));
     QVERIFY(w.close());
 }
 

@@ -59,6 +59,8 @@ class WindowRunTest : public QObject {
 private slots:
     void listRun();
     void listRunWithFailure();
+    void endOfRunBox();
+    void nothingWrittenIsAWarning();
     void singleFieldRun();
     void badDistance();
     void closeDuringRun();

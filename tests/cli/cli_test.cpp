@@ -138,13 +138,16 @@ TEST(Cli, TableOfArguments)
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {},
             2, "", "No Tessaly weather files available\n", {} },
         { "one field, model file", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon",
-            "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field typed with a plus sign and trailing zero", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "", { "+40.00, -100.txt" } },
+            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "+40.00, -100.txt" } },
         { "--model after --no-model wins", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model",
-            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field out of range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5", "--lat",
-            "40", "--lon", "-100" }, {}, 0, "It is done\n", "", {} },
+            "40", "--lon", "-100" }, {}, 0, "It is done\n",
+            "40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            {} },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
             "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "40, -100: ", {} },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
@@ -152,22 +155,30 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
         { "empty rainfall folder warns and goes on", { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty",
             "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n",
-            "No COOP weather files available\n", { "40, -100.txt" } },
+            "No COOP weather files available\n"
+            "40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
+            "sorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "40, -100.txt" } },
         { "csv list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
             { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
-            "3 fields were processed\n", "", { "a.txt", "b, \"the\" second.txt" } },
+            "3 fields were processed\n",
+            "far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "a.txt", "b, \"the\" second.txt" } },
         { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx, 40 ,-100" } }, 0, "1 fields were processed\n", "",
+            "--fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx, 40 ,-100" } }, 0, "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n",
             { "x.wth" } },
         { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
             "b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
-            "c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n",
+            "c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "csv list, selected rows", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
             "--select", "c", "--select", "a" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\nc,40,-100\r\n" } },
-            0, "2 fields were processed\n", "", { "a.wth", "c.wth" } },
+            0, "2 fields were processed\n", "sorrelby-cli: Weather files written: 2 fields.\n", { "a.wth", "c.wth" } },
         { "selecting a name the list lacks", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--select", "z" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
             "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n", {} },
@@ -182,7 +193,8 @@ TEST(Cli, TableOfArguments)
             "inside an unquoted value, in row 2\n",
             {} },
         { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader } }, 0, "0 fields were processed\n", "", {} },
+            { { "f.csv", csvHeader } }, 0, "0 fields were processed\n", "sorrelby-cli: No weather file was written.\n",
+            {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
             "Sorry, Can't open field list file.\ncannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
@@ -191,10 +203,11 @@ TEST(Cli, TableOfArguments)
         { "verbose list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,x,-100\r\n" } }, 1, "2 fields were processed\n",
             "1/2 a\n2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
-            "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n",
+            "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.wth" } },
         { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
-            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,9 +238,10 @@ TEST(Cli, ProgressLineOnATerminal)
     EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
     EXPECT_EQ(out.str(), "2 fields were processed\n");
     // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
-    // asked for.
+    // asked for, and the summary follows.
     EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u) << err.str();
-    EXPECT_EQ(err.str().substr(err.str().size() - 5), "\r\x1b[K\a");
+    const std::string end = "\r\x1b[K\asorrelby-cli: Weather files written: 2 fields.\n";
+    EXPECT_EQ(err.str().substr(err.str().size() - end.size()), end);
 }
 
 TEST(Cli, HelpDocumentsEveryOption)
@@ -278,7 +292,9 @@ TEST(Cli, WorkbookList)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "3 fields were processed\n");
         EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
-                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n");
+                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n"
+                           "sorrelby-cli: Weather files written: 2 fields.\n"
+                           "sorrelby-cli: Failed: 1 field (reasons above).\n");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
@@ -372,9 +388,11 @@ TEST(CliProcess, OneRunPerExitStatus)
     };
     const processCase cases[] = {
         { "every field made", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
-            "It is done\n", "" },
+            "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
         { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
-            "2 fields were processed\n", "b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n" },
+            "2 fields were processed\n",
+            "b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n" },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2,
             "", "No Tessaly weather files available\n" },
     };
@@ -423,6 +441,8 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
     EXPECT_LT(processed, total);
     EXPECT_EQ(verboseLines, processed);
     EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
+    const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
+    EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
     // Every field counted has its complete file; nothing else was started.
     EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
     EXPECT_TRUE(f.dir.list("tmp").empty());
