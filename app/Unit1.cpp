@@ -5,6 +5,9 @@
 #include "fonts.h"
 #include "processing_run.h"
 #include "settings_file.h"
+#include "station_file.h"
+#include "run_context.h"
+#include "station_selection.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -450,10 +454,124 @@ bool TForm1::runActive() const
     return m_run != nullptr;
 }
 
+namespace {
+
+/// "Step 4a, "Select folder of source weather files"": how a message names a box.
+QString stepBox(const QLabel* step, const QString& caption)
+{
+    return step->text().trimmed().chopped(1) + ", \"" + caption + "\"";
+}
+
+/// True when every readable station of folder lies west of Greenwich and none lies within
+/// maxDistance of the field: a western field typed with a positive longitude.
+bool stationsOnlyWestAndFar(const std::string& folder, double latitude, double longitude, int maxDistance)
+{
+    std::vector<std::string> files;
+    try {
+        files = listStationFiles(folder);
+    } catch (const std::exception&) {
+        return false;
+    }
+    bool any = false;
+    for (const std::string& file : files) {
+        const auto position = readStationPosition(folder + file, longitudeSearch::acrossLines);
+        if (!position)
+            continue;
+        any = true;
+        if (position->longitude >= 0)
+            return false;
+        try {
+            if (!(distanceInMile(latitude, longitude, position->latitude, position->longitude) > maxDistance))
+                return false;
+        } catch (const std::exception&) {
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+QString TForm1::checkBeforeRun()
+{
+    const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
+
+    // A text that does not convert is left to the run, which reports it with its own message.
+    int distance = 0;
+    try {
+        distance = readWholeNumber(distanceText());
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (distance <= 0)
+        return stepBox(ui->Label3, ui->Label4->text()) + ": the distance must be a whole number of miles above 0, not "
+            + quoted(ui->Edit1->text()) + ".";
+
+    const QString weather = ui->Edit4->text();
+    const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
+    if (!QFileInfo(weather).isDir())
+        return weatherBox + ": the folder " + quoted(weather) + " does not exist.";
+    std::vector<std::string> stations;
+    try {
+        stations = listStationFiles(folderWithSeparator(weather.toStdString()));
+    } catch (const std::exception&) {
+    }
+    if (stations.empty())
+        return QString(noWeatherFilesMessage) + "\n\n" + weatherBox + ": the folder " + quoted(weather)
+            + " holds no station files (*.TXT).";
+
+    if (!listMode()) {
+        const QString fieldBox = "Step 2, \"" + ui->RadioButton1->text() + "\", ";
+        try {
+            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
+            if (latitude < -90 || latitude > 90)
+                return fieldBox + ui->Label15->text() + ": " + quoted(ui->Edit7->text())
+                    + " is not between -90 and 90.";
+        } catch (const std::exception&) {
+        }
+        try {
+            const double longitude = readDecimalNumber(longitudeText(), decimalMark());
+            if (longitude < -180 || longitude > 180)
+                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
+                    + " is not between -180 and 180.";
+            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
+            if (longitude > 0
+                && stationsOnlyWestAndFar(folderWithSeparator(weather.toStdString()), latitude, longitude, distance))
+                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
+                    + " lies east of Greenwich, but every station of the weather folder lies west of it and none "
+                      "within "
+                    + QString::number(distance)
+                    + " miles. Longitude must be a negative value for western hemisphere: did you mean "
+                    + quoted("-" + ui->Edit8->text().trimmed().remove('+')) + "?";
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (rainfallOption()) {
+        const QString rainfall = ui->Edit5->text();
+        if (!QFileInfo(rainfall).isDir())
+            return stepBox(ui->Label12, ui->BitBtn7->text()) + ": the folder " + quoted(rainfall)
+                + " does not exist.";
+    }
+
+    const QString output = ui->Edit6->text();
+    const QString outputBox = stepBox(ui->Label13, ui->BitBtn8->text());
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.isDir())
+        return outputBox + ": the folder " + quoted(output) + " does not exist.";
+    if (!outputInfo.isWritable())
+        return outputBox + ": the folder " + quoted(output) + " cannot be written to.";
+    return {};
+}
+
 void TForm1::BitBtn1Click()
 {
     if (m_run)
         return;
+    if (const QString problem = checkBeforeRun(); !problem.isEmpty()) {
+        QApplication::beep();
+        QMessageBox::warning(this, "Sorrelby", problem);
+        return;
+    }
     runEnvironment environment;
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();

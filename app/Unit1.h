@@ -98,6 +98,9 @@ private:
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
+    /// The checks made before a run reads or writes anything: empty when the run may start, else one
+    /// message naming the box at fault by its step and caption, and why.
+    QString checkBeforeRun();
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
 

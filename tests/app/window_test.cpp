@@ -22,6 +22,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <memory>
 
@@ -1238,6 +1239,77 @@ void WindowRunTest::nothingWrittenIsAWarning()
     QCOMPARE(answerer.informative,
         QStringList({ "No weather file was written.\nNo station in range: 1 field (named in the details)." }));
     QVERIFY(w.close());
+}
+
+void WindowRunTest::checksBeforeTheRun()
+{
+    struct checkCase {
+        const char* name;
+        std::function<void(RunWindow&)> setUp;
+        QString message; // "{dir}" stands for the test's home folder
+    };
+    const auto setText = [](const char* box, QString text) {
+        return [box, text](RunWindow& w) {
+            edit(*w.form, box)->setText(QString(text).replace("{dir}", QString::fromStdString(w.home.dir().path().string())));
+        };
+    };
+    const auto single = [](QString latitude, QString longitude) {
+        return [latitude, longitude](RunWindow& w) {
+            control<QRadioButton>(*w.form, "RadioButton1")->click();
+            edit(*w.form, "Edit7")->setText(QString(latitude).replace('.', QLocale().decimalPoint()));
+            edit(*w.form, "Edit8")->setText(QString(longitude).replace('.', QLocale().decimalPoint()));
+        };
+    };
+    const QString mark = QLocale().decimalPoint();
+    const checkCase cases[] = {
+        { "distance 0", setText("Edit1", "0"),
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole number of "
+            "miles above 0, not \"0\"." },
+        { "negative distance", setText("Edit1", "-5"),
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole number of "
+            "miles above 0, not \"-5\"." },
+        { "missing weather folder", setText("Edit4", "{dir}/gone"),
+            "Step 4a, \"Select folder of source weather files\": the folder \"{dir}/gone\" does not exist." },
+        { "weather folder without station files", setText("Edit4", "{dir}/out"),
+            "No Tessaly weather files available\n\nStep 4a, \"Select folder of source weather files\": the folder "
+            "\"{dir}/out\" holds no station files (*.TXT)." },
+        { "latitude beyond the pole", single("95", "-83.6"),
+            "Step 2, \"For a single field\", Latitude: \"95\" is not between -90 and 90." },
+        { "longitude beyond 180", single("41.9", "-181"),
+            "Step 2, \"For a single field\", Longitude: \"-181\" is not between -180 and 180." },
+        { "western field typed east", single("41.9", "83.6"),
+            "Step 2, \"For a single field\", Longitude: \"83" + mark + "6\" lies east of Greenwich, but every "
+            "station of the weather folder lies west of it and none within 50 miles. Longitude must be a negative "
+            "value for western hemisphere: did you mean \"-83" + mark + "6\"?" },
+        { "missing rainfall folder",
+            [](RunWindow& w) {
+                control<QCheckBox>(*w.form, "CheckBox1")->setChecked(true);
+                edit(*w.form, "Edit5")->setText(QString::fromStdString(w.home.dir().path().string()) + "/rain");
+            },
+            "Step 4b, \"Select folder of source rainfall files\": the folder \"{dir}/rain\" does not exist." },
+        { "missing output folder", setText("Edit6", "{dir}/out/new"),
+            "Step 5, \"Select folder of output files\": the folder \"{dir}/out/new\" does not exist." },
+    };
+    for (const auto& c : cases) {
+        RunWindow w;
+        w.prepare();
+        TForm1& f = *w.form;
+        tick(list(f), "Palmyra Bottom");
+        c.setUp(w);
+        ModalAnswerer answerer;
+        answerer.pressInMessageBox();
+        control<QPushButton>(f, "BitBtn1")->click();
+        const QString expected
+            = QString(c.message).replace("{dir}", QString::fromStdString(w.home.dir().path().string()));
+        QVERIFY2(answerer.texts == QStringList({ expected }),
+            qPrintable(QString(c.name) + ": " + answerer.texts.join(" | ")));
+        QCOMPARE(answerer.icons, QList<int>({ QMessageBox::Warning }));
+        // The run did not start: nothing shown, nothing written.
+        QVERIFY(control(f, "Label11")->isHidden());
+        QVERIFY(control(f, "BitBtn1")->isEnabled());
+        QCOMPARE(w.outputs(), std::vector<std::string> {});
+        QVERIFY(w.close());
+    }
 }
 
 void WindowRunTest::singleFieldRun()

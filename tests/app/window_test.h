@@ -61,6 +61,7 @@ private slots:
     void listRunWithFailure();
     void endOfRunBox();
     void nothingWrittenIsAWarning();
+    void checksBeforeTheRun();
     void singleFieldRun();
     void badDistance();
     void closeDuringRun();
