@@ -10,8 +10,12 @@
 #include "station_selection.h"
 #include "ui_Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -30,6 +34,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <cmath>
+
 using namespace sorrelby;
 
 namespace {
@@ -39,14 +45,46 @@ const QSize designFormSize(862, 630); // outer size at design, borders and menu 
 const QColor blue(0, 0, 255);
 const QColor red(255, 0, 0);
 
-/// Text colour of a control while it is enabled; disabled, it greys as usual.
+/// WCAG relative luminance of a colour.
+double luminance(const QColor& colour)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The colour itself on a light background; on a dark one the colour lightened toward white until it
+/// reaches 4.5:1 against it.
+QColor readableOn(const QColor& colour, const QColor& background)
+{
+    QColor result = colour;
+    if (luminance(background) >= 0.18) // lighter than mid grey: the window's own colours
+        return result;
+    for (int step = 1; step <= 20 && contrast(result, background) < 4.5; ++step) {
+        const double t = step / 20.0;
+        result = QColor::fromRgbF(float(colour.redF() + (1 - colour.redF()) * t),
+            float(colour.greenF() + (1 - colour.greenF()) * t), float(colour.blueF() + (1 - colour.blueF()) * t));
+    }
+    return result;
+}
+
+/// Text colour of a control while it is enabled; disabled, it greys as usual. Kept readable on the
+/// control's own background.
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
+    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    const QColor background = QApplication::palette().color(button ? QPalette::Button : QPalette::Window);
+    const QColor shown = readableOn(colour, background);
     for (auto group : { QPalette::Active, QPalette::Inactive }) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::ButtonText, colour);
-        palette.setColor(group, QPalette::Text, colour);
+        palette.setColor(group, QPalette::WindowText, shown);
+        palette.setColor(group, QPalette::ButtonText, shown);
+        palette.setColor(group, QPalette::Text, shown);
     }
     widget->setPalette(palette);
 }
@@ -113,6 +151,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
 
+    setWindowIcon(QIcon(":/sorrelby/sorrelby.png"));
+    // Drops land on the window, which decides: a workbook anywhere, a folder on a folder box.
+    setAcceptDrops(true);
+    for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
+        box->setAcceptDrops(false);
+
     FormCreate();
     placeAtStart();
     ui->CheckListBox1->setFocus();
@@ -152,11 +196,7 @@ void TForm1::applyDesignLook()
     ui->BitBtn5->setFont(calibriFont(small, true));
     ui->CheckBox2->setFont(tahomaFont(11));
 
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
-             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
-        setTextColour(w, blue);
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
-        setTextColour(w, red);
+    applyTextColours();
 
     // Text boxes in the menu colour (the window's own background), the two coordinates in the
     // button-face colour while they are disabled.
@@ -188,6 +228,23 @@ void TForm1::applyDesignLook()
     ui->ProgressBar1->hide();
     ui->Label11->hide();
     ui->Label10->hide();
+}
+
+void TForm1::applyTextColours()
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
+             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
+        setTextColour(w, blue);
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
+        setTextColour(w, red);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A theme switched from light to dark (or back) while the window is open.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyTextColours();
 }
 
 // ---- start and close -------------------------------------------------------------------------
@@ -253,9 +310,25 @@ void TForm1::showEvent(QShowEvent* event)
     m_shown = true;
     // The window manager's frame is known only once the window is on screen.
     QTimer::singleShot(0, this, [this] {
-        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        if (!m_placedWithFrame && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+            m_placedWithFrame = true;
             placeAtStart();
+        }
     });
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The frame can arrive well after the window is shown (the window manager reparents it then). Until
+    // it has, the window was sized as if it had none, and the outer size saved at close would grow by the
+    // frame with every session: place it once more, with the frame, as soon as it is known.
+    if (m_shown && !m_placedWithFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        m_placedWithFrame = true;
+        QTimer::singleShot(0, this, &TForm1::placeAtStart);
+    }
+    return handled;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -445,6 +518,45 @@ void TForm1::CheckBox1Click()
     const bool on = ui->CheckBox1->isChecked();
     ui->BitBtn7->setEnabled(on);
     ui->Edit5->setEnabled(on);
+}
+
+QLineEdit* TForm1::folderBoxAt(const QPoint& position) const
+{
+    for (QWidget* w = childAt(position); w; w = w->parentWidget())
+        for (QLineEdit* box : { ui->Edit4, ui->Edit5, ui->Edit6 })
+            if (w == box)
+                return box;
+    return nullptr;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && event->mimeData()->urls().size() == 1
+        && event->mimeData()->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData()->urls().value(0).toLocalFile();
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return;
+    if (info.isDir()) {
+        // A folder sets the folder box it was dropped on, as its picker would.
+        QLineEdit* box = folderBoxAt(event->position().toPoint());
+        if (!box || !box->isEnabled())
+            return;
+        box->setText(QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath())));
+    } else if (info.isFile()) {
+        // A file is a field list, loaded as "Select field list file (in Excel)" would.
+        if (!ui->BitBtn4->isEnabled())
+            return;
+        openFieldListBook(info.absoluteFilePath());
+    } else {
+        return;
+    }
+    event->acceptProposedAction();
 }
 
 // ---- the run ----------------------------------------------------------------------------------
@@ -751,7 +863,25 @@ void TForm1::widenDetails(QMessageBox& box)
 
 void TForm1::usermanual1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_folders.manualFile)));
+    // Beside the program (a build, or an unpacked copy), else where the package installs it; the
+    // folder the program happened to be started in says nothing about where the manual is.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QStringList folders = { program, QDir::cleanPath(program + "/" + SORRELBY_DOC_FROM_BIN) };
+    for (const QString& folder : folders) {
+        const QString file = QDir(folder).filePath("User instruction.pdf");
+        if (!QFileInfo(file).isFile())
+            continue;
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            return;
+        QApplication::beep();
+        QMessageBox::warning(this, "Sorrelby",
+            "The user manual \"" + file + "\" could not be opened: no program to show PDF files was found.");
+        return;
+    }
+    QApplication::beep();
+    QMessageBox::warning(this, "Sorrelby",
+        "The user manual \"User instruction.pdf\" was not found beside the program (" + folders[0]
+            + ") nor in " + folders[1] + ".");
 }
 
 void TForm1::AboutSorrelby1Click()

@@ -89,11 +89,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void FormClose();
     void applyDesignLook();
+    void applyTextColours();
+    /// The folder box under a point of the window, or null.
+    QLineEdit* folderBoxAt(const QPoint& position) const;
     void applySettingsFile();
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
@@ -112,4 +119,5 @@ private:
     sorrelby::processingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;
+    bool m_placedWithFrame = false;
 };

@@ -12,6 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QDragEnterEvent>
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -529,6 +535,143 @@ void MainWindowTest::checkListColumns()
     QVERIFY(w.close());
 }
 
+void MainWindowTest::longNamesElidedWithTooltip()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    CheckListBox* box = list(f);
+    box->setNames({ "Short", "Bad Axe Beet Ground, the north-east corner by the creek" });
+    const auto found = box->findItems("Bad Axe Beet Ground, the north-east corner by the creek", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    // The name is wider than its column: it is drawn cut with "…", and its tooltip holds all of it.
+    QVERIFY(box->fontMetrics().horizontalAdvance(found[0]->text()) > box->visualItemRect(found[0]).width());
+    QCOMPARE(box->textElideMode(), Qt::ElideRight);
+    for (int i = 0; i < box->count(); ++i)
+        QCOMPARE(box->item(i)->toolTip(), box->item(i)->text());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::darkPaletteContrast()
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (auto role : { QPalette::Window, QPalette::Button, QPalette::Base })
+        dark.setColor(role, QColor(0x2b, 0x2b, 0x2b));
+    for (auto role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+
+    for (const bool isDark : { false, true }) {
+        QApplication::setPalette(isDark ? dark : light);
+        Window w;
+        w.open();
+        TForm1& f = *w.form;
+        for (const char* name : { "Label3", "Label7", "Label8", "Label9", "Label12", "Label13", "Label14" }) {
+            const QColor text = control(f, name)->palette().color(QPalette::Active, QPalette::WindowText);
+            if (isDark)
+                QVERIFY2(contrast(text, dark.color(QPalette::Window)) >= 4.5, name);
+            else
+                QCOMPARE(text, QColor(0, 0, 255));
+        }
+        const QColor caption = control(f, "BitBtn1")->palette().color(QPalette::Active, QPalette::ButtonText);
+        if (isDark) {
+            QVERIFY(contrast(caption, dark.color(QPalette::Button)) >= 4.5);
+            QVERIFY(caption.blue() > caption.red()); // still a blue
+        } else {
+            QCOMPARE(caption, QColor(0, 0, 255));
+        }
+        QVERIFY(w.close());
+    }
+    QApplication::setPalette(light);
+}
+
+void MainWindowTest::dropsOnTheWindow()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    const std::string folder = w.home.dir().makeFolder("dropped");
+    const auto drop = [&](const std::string& path, const char* onto) {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path)) });
+        QWidget* target = control(f, onto);
+        const QPoint at = target->mapTo(&f, target->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    // A workbook anywhere on the window loads as the file dialog's choice would.
+    QVERIFY(drop(sampleWorkbook(), "CheckListBox1"));
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
+    QVERIFY(list(f)->count() > 0);
+    // A folder sets the folder box it lands on, and no other.
+    QString trimmed = QString::fromStdString(folder);
+    if (trimmed.endsWith('/'))
+        trimmed.chop(1);
+    QVERIFY(drop(folder, "Edit6"));
+    QCOMPARE(edit(f, "Edit6")->text(), trimmed);
+    QCOMPARE(edit(f, "Edit4")->text(), QString());
+    QVERIFY(drop(folder, "Edit4"));
+    QCOMPARE(edit(f, "Edit4")->text(), trimmed);
+    // The rainfall box is disabled while its option is off; a folder off any box changes nothing.
+    QVERIFY(!drop(folder, "Edit5"));
+    QCOMPARE(edit(f, "Edit5")->text(), QString());
+    QVERIFY(!drop(folder, "Label1"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::userManualBesideTheProgram()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    QAction* menuItem = f.findChild<QAction*>("usermanual1");
+    QVERIFY(menuItem);
+    // A manual in the working folder is not the one looked for.
+    w.home.dir().write("User instruction.pdf", "%PDF-1.4");
+    const QString beside = QCoreApplication::applicationDirPath() + "/User instruction.pdf";
+    QVERIFY(!QFileInfo::exists(beside));
+    {
+        ModalAnswerer answerer;
+        answerer.pressInMessageBox();
+        menuItem->trigger();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(answerer.texts[0].startsWith("The user manual \"User instruction.pdf\" was not found beside the "
+                                              "program (" + QCoreApplication::applicationDirPath() + ")"),
+            qPrintable(answerer.texts[0]));
+    }
+    {
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+    }
+    UrlRecorder urls;
+    menuItem->trigger();
+    QFile::remove(beside);
+    QCOMPARE(urls.paths, QStringList({ beside }));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::windowIcon()
+{
+    Window w;
+    w.open();
+    QVERIFY(!w.form->windowIcon().isNull());
+    QVERIFY(w.close());
+}
+
 void MainWindowTest::fieldListDialog()
 {
     Window w;
@@ -894,6 +1037,27 @@ void SettingsWindowTest::windowSize()
     QVERIFY(w.close());
 }
 
+void SettingsWindowTest::sizeSteadyOverRestarts()
+{
+    // Each close writes the size the next start opens at: ten sessions, one size.
+    Window w;
+    w.open();
+    w.show();
+    const QSize frame = w.form->frameGeometry().size() - w.form->size();
+    w.form->resize(QSize(700, 520) - frame);
+    QTRY_COMPARE(w.form->frameGeometry().size(), QSize(700, 520));
+    QVERIFY(w.close());
+    for (int session = 0; session < 10; ++session) {
+        w.open();
+        w.show();
+        QCOMPARE(w.form->frameGeometry().size(), QSize(700, 520));
+        QVERIFY(w.close());
+        const auto lines = linesOf(w.home.readSettings());
+        QCOMPARE(lines.at(0), std::string("700"));
+        QCOMPARE(lines.at(1), std::string("520"));
+    }
+}
+
 void SettingsWindowTest::enlargedWindowWritesItsSize()
 {
     // The outer size, frame included, is written, and the next start opens at it.
@@ -1046,6 +1210,24 @@ void AboutWindowTest::closingEnablesMainWindow()
     QVERIFY(f.isEnabled());
     QTRY_VERIFY(!about);
     QVERIFY(!f.aboutWindow());
+    QVERIFY(w.close());
+}
+
+void AboutWindowTest::noMinimiseOrMaximise()
+{
+    Window w;
+    w.open();
+    w.show();
+    w.form->AboutSorrelby1Click();
+    TForm2* about = w.form->aboutWindow();
+    QVERIFY(about);
+    const Qt::WindowFlags flags = about->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(about->minimumSize(), about->maximumSize());
+    about->close();
     QVERIFY(w.close());
 }
 
