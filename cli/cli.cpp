@@ -23,6 +23,8 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr const char* cantOpenFieldList = "Sorry, Can't open field list file.";
+    /// Every line the program writes on stderr starts with its name.
+    constexpr const char* program = "sorrelby-cli: ";
 
     /// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
     /// a CSV file's rows in file order.
@@ -92,7 +94,7 @@ namespace {
         try {
             list.load(path);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
         for (const auto& name : list.names)
@@ -117,6 +119,10 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     }
     if (options.help) {
         out << usageText();
+        return 0;
+    }
+    if (options.version) {
+        out << versionText();
         return 0;
     }
     if (!options.listFields.empty())
@@ -150,7 +156,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
         try {
             list.load(options.fields);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
         for (const auto& name : options.select)
@@ -195,7 +201,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     } catch (const std::exception& error) {
         // A text the run cannot convert is wrong input; in single-field mode the field's own error.
         if (run.failures().empty()) {
-            window.error(std::string("sorrelby-cli: ") + error.what());
+            window.error(error.what());
             return 2;
         }
         window.error(run.failures().back().fieldName + ": " + run.failures().back().reason);

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 namespace sorrelby {
 
 namespace {
     constexpr int barWidth = 24;
     constexpr auto drawInterval = std::chrono::milliseconds(100);
+    /// Every line written on stderr starts with the program's name, as GNU programs do.
+    constexpr const char* prefix = "sorrelby-cli: ";
 } // namespace
 
 terminalWindow::terminalWindow(terminalInputs inputs, terminalSettings settings, std::ostream& out,
@@ -71,10 +74,19 @@ void terminalWindow::messageBox(const std::string& text, const std::string& deta
     bool warning = text == noWeatherFilesMessage || text == noCoopFilesMessage;
     if (text == noWeatherFilesMessage)
         m_noWeatherFiles = true;
-    (warning ? m_err : m_out) << text << '\n';
+    if (warning)
+        m_err << prefix << text << '\n';
+    else
+        m_out << text << '\n';
     m_out.flush();
-    if (!details.empty())
-        m_err << details << '\n';
+    std::size_t start = 0;
+    while (start < details.size()) {
+        std::size_t end = details.find('\n', start);
+        if (end == std::string::npos)
+            end = details.size();
+        m_err << prefix << std::string_view(details).substr(start, end - start) << '\n';
+        start = end + 1;
+    }
     m_err.flush();
 }
 
@@ -82,7 +94,7 @@ void terminalWindow::endMessage(const std::string& text, const runSummary& summa
 {
     messageBox(text, summaryDetails(summary));
     for (const auto& line : summaryLines(summary, { "Ctrl-C", "above" }))
-        m_err << "sorrelby-cli: " << line << '\n';
+        m_err << prefix << line << '\n';
     m_err.flush();
 }
 
@@ -92,7 +104,7 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
         return;
     clearLine();
     int ticked = m_run ? m_run->checkedCount() : 0;
-    m_err << done;
+    m_err << prefix << done;
     if (m_inputs.list)
         m_err << '/' << ticked;
     m_err << ' ' << fieldName;
@@ -105,7 +117,7 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
 void terminalWindow::error(const std::string& text)
 {
     clearLine();
-    m_err << text << '\n' << std::flush;
+    m_err << prefix << text << '\n' << std::flush;
     draw(true);
 }
 

@@ -136,7 +136,7 @@ TEST(Cli, TableOfArguments)
         { "latitude that is no number", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon",
             "-100" }, {}, 2, "", "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {},
-            2, "", "No Tessaly weather files available\n", {} },
+            2, "", "sorrelby-cli: No Tessaly weather files available\n", {} },
         { "one field, model file", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon",
             "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field typed with a plus sign and trailing zero", { "--weather", "{dir}/weather", "--out", "{dir}/out",
@@ -145,25 +145,25 @@ TEST(Cli, TableOfArguments)
             "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field out of range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5", "--lat",
             "40", "--lon", "-100" }, {}, 0, "It is done\n",
-            "40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: 40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             {} },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "40, -100: ", {} },
+            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {} },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
         { "empty rainfall folder warns and goes on", { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty",
             "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n",
-            "No COOP weather files available\n"
-            "40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
+            "sorrelby-cli: No COOP weather files available\n"
+            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
             "sorrelby-cli: No weather file was written.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             { "40, -100.txt" } },
         { "csv list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
             { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
             "3 fields were processed\n",
-            "far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
+            "sorrelby-cli: far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             { "a.txt", "b, \"the\" second.txt" } },
         { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
@@ -172,8 +172,8 @@ TEST(Cli, TableOfArguments)
         { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
-            "b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
-            "c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
+            "sorrelby-cli: c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "csv list, selected rows", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
@@ -184,26 +184,26 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n", {} },
         { "csv row with two values", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,40\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\n"
-            "cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
+            "sorrelby-cli: Sorry, Can't open field list file.\n"
+            "sorrelby-cli: cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
             {} },
         { "csv with an open quote", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "\"a,40,-100\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": a quote that is not closed, or one "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": a quote that is not closed, or one "
             "inside an unquoted value, in row 2\n",
             {} },
         { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader } }, 0, "0 fields were processed\n", "sorrelby-cli: No weather file was written.\n",
             {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
-            "Sorry, Can't open field list file.\ncannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "zeta,1,2\r\nalpha,1,2\r\n\"multi\r\nline\",1,2\r\n" } }, 0,
             "zeta\nalpha\nmulti\r\nline\n", "", {} },
         { "verbose list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,x,-100\r\n" } }, 1, "2 fields were processed\n",
-            "1/2 a\n2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
-            "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: 1/2 a\nsorrelby-cli: 2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.wth" } },
         { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
@@ -252,13 +252,26 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
     for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model", "--lat",
-             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "Examples:",
+             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "--version", "Examples:",
              "Exit status" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(result.out.find(option), std::string::npos);
     }
+    // Within 80 columns, so that it reads in any terminal and help2man keeps its layout.
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
     // Every option also appears in at least one example or the synopsis.
     EXPECT_NE(result.out.find("sorrelby-cli --list-fields samples/fields.xlsx"), std::string::npos);
+}
+
+TEST(Cli, Version)
+{
+    cliFixture f;
+    cliResult result = runIn(f, { "--version" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST(Cli, CsvFieldListKeepsRowsOfOneName)
@@ -291,7 +304,7 @@ TEST(Cli, WorkbookList)
         // London Pike lies below the number cell 1207: its lookup fails, as the window's would.
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "3 fields were processed\n");
-        EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
+        EXPECT_EQ(run.err, "sorrelby-cli: London Pike: cannot look up field \"London Pike\" in \"" + book +
                                "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n"
                            "sorrelby-cli: Weather files written: 2 fields.\n"
                            "sorrelby-cli: Failed: 1 field (reasons above).\n");
@@ -310,7 +323,7 @@ TEST(Cli, FileThatIsNoWorkbookNorCsv)
     cliResult result = runIn(f, { "--list-fields", "{dir}/book.xlsx" });
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("Sorry, Can't open field list file.\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("sorrelby-cli: Sorry, Can't open field list file.\n", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("book.xlsx"), std::string::npos) << result.err;
 }
 
@@ -391,10 +404,10 @@ TEST(CliProcess, OneRunPerExitStatus)
             "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
         { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
             "2 fields were processed\n",
-            "b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
+            "sorrelby-cli: b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n" },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2,
-            "", "No Tessaly weather files available\n" },
+            "", "sorrelby-cli: No Tessaly weather files available\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
