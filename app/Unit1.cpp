@@ -853,7 +853,10 @@ void TForm1::widenDetails(QMessageBox& box)
     int longest = 0;
     for (const QString& line : box.detailedText().split('\n'))
         longest = std::max(longest, metrics.horizontalAdvance(line));
-    const int room = screen() ? screen()->availableGeometry().width() * 4 / 5 : 1000;
+    // A message box grows no wider than its screen less 480 pixels, at most 1000 (the whole screen
+    // up to 1024 pixels): longer lines scroll sideways rather than wrap.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1280;
+    const int room = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - 60;
     const int frame = 2 * pane->frameWidth() + int(pane->document()->documentMargin() * 2)
         + pane->verticalScrollBar()->sizeHint().width() + 4;
     pane->setMinimumWidth(std::min(room, std::max(400, longest + frame)));

@@ -36,6 +36,9 @@ int main(int argc, char** argv)
     font.setFamilies({ "Carlito", "Calibri" });
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(10.5);
+    // Carlito's ligatures ("ti", "tt", "ft", "fi") reach the PDF as glyphs without their letters, so
+    // that a reader's search and copied text miss every word that holds one: draw the letters alone.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setDefaultStyleSheet("table { border-collapse: collapse; } th, td { padding: 3px; }");
     document.setMarkdown(text);
