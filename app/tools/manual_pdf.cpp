@@ -1,6 +1,11 @@
 // Turns the user manual (Markdown) into "User instruction.pdf" with Qt's own PDF writer:
 //   QT_QPA_PLATFORM=offscreen sorrelby-manual-pdf VERSION manual.md "User instruction.pdf"
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -10,6 +15,51 @@
 #include <QTextDocument>
 
 #include <cstdio>
+
+/// Code blocks are commands to copy: a line of one is never broken, so that what a reader selects
+/// is what the shell needs; a smaller fixed font keeps them within the page.
+static void keepCommandsWhole(QTextDocument& document)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool code = format.hasProperty(QTextFormat::BlockCodeFence)
+            || format.hasProperty(QTextFormat::BlockCodeLanguage) || block.charFormat().fontFixedPitch()
+            || (block.begin() != block.end() && block.begin().fragment().charFormat().fontFixedPitch());
+        if (!code)
+            continue;
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        QTextBlockFormat whole = format;
+        whole.setNonBreakableLines(true);
+        cursor.setBlockFormat(whole);
+        QTextCharFormat small;
+        small.setFontPointSize(8.5);
+        small.setFontStyleStrategy(QFont::PreferNoShaping);
+        cursor.mergeCharFormat(small);
+    }
+}
+
+/// Screenshots as wide as a column of text at most, height in proportion.
+static void fitPictures(QTextDocument& document, double maxWidth)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QImage picture(document.baseUrl().resolved(QUrl(image.name())).toLocalFile());
+            if (picture.isNull() || picture.width() <= maxWidth)
+                continue;
+            image.setWidth(maxWidth);
+            image.setHeight(maxWidth * picture.height() / picture.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+}
 
 int main(int argc, char** argv)
 {
@@ -41,7 +91,11 @@ int main(int argc, char** argv)
     font.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(font);
     document.setDefaultStyleSheet("table { border-collapse: collapse; } th, td { padding: 3px; }");
+    // Pictures are named relative to the manual's own folder.
+    document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(input).absolutePath() + "/"));
     document.setMarkdown(text);
+    keepCommandsWhole(document);
+    fitPictures(document, 440);
 
     // Written under another name and moved into place only when complete.
     QSaveFile file(output);
