@@ -4,20 +4,19 @@
 #include "folder_dialog.h"
 #include "fonts.h"
 #include "processing_run.h"
+#include "run_context.h"
 #include "settings_file.h"
 #include "station_file.h"
-#include "run_context.h"
 #include "station_selection.h"
 #include "ui_Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -49,7 +49,8 @@ const QColor red(255, 0, 0);
 double luminance(const QColor& colour)
 {
     auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
 }
 
 double contrast(const QColor& a, const QColor& b)
@@ -68,7 +69,8 @@ QColor readableOn(const QColor& colour, const QColor& background)
     for (int step = 1; step <= 20 && contrast(result, background) < 4.5; ++step) {
         const double t = step / 20.0;
         result = QColor::fromRgbF(float(colour.redF() + (1 - colour.redF()) * t),
-            float(colour.greenF() + (1 - colour.greenF()) * t), float(colour.blueF() + (1 - colour.blueF()) * t));
+            float(colour.greenF() + (1 - colour.greenF()) * t),
+            float(colour.blueF() + (1 - colour.blueF()) * t));
     }
     return result;
 }
@@ -615,8 +617,9 @@ QString TForm1::checkBeforeRun()
         return {};
     }
     if (distance <= 0)
-        return stepBox(ui->Label3, ui->Label4->text()) + ": the distance must be a whole number of miles above 0, not "
-            + quoted(ui->Edit1->text()) + ".";
+        return stepBox(ui->Label3, ui->Label4->text())
+            + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
+            + ".";
 
     const QString weather = ui->Edit4->text();
     const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
@@ -647,11 +650,11 @@ QString TForm1::checkBeforeRun()
                     + " is not between -180 and 180.";
             const double latitude = readDecimalNumber(latitudeText(), decimalMark());
             if (longitude > 0
-                && stationsOnlyWestAndFar(folderWithSeparator(weather.toStdString()), latitude, longitude, distance))
+                && stationsOnlyWestAndFar(
+                    folderWithSeparator(weather.toStdString()), latitude, longitude, distance))
                 return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
-                    + " lies east of Greenwich, but every station of the weather folder lies west of it and none "
-                      "within "
-                    + QString::number(distance)
+                    + " lies east of Greenwich, but every station of the weather folder lies west of it"
+                    + " and none within " + QString::number(distance)
                     + " miles. Longitude must be a negative value for western hemisphere: did you mean "
                     + quoted("-" + ui->Edit8->text().trimmed().remove('+')) + "?";
         } catch (const std::exception&) {
@@ -837,7 +840,8 @@ void TForm1::endMessage(const std::string& text, const runSummary& summary)
     QPushButton* open = box.addButton("Open output folder", QMessageBox::ActionRole);
     open->disconnect();
     const QString folder = ui->Edit6->text();
-    connect(open, &QPushButton::clicked, &box, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    connect(open, &QPushButton::clicked, &box,
+        [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -71,8 +71,8 @@ template <std::size_t n> void setLines(QTextEdit* memo, const char* const (&text
 TForm2::TForm2(QWidget* mainWindow)
     // Only a title and a close button: no minimise or maximise, whatever the window manager offers.
     : QDialog(nullptr,
-          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-              | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TForm2>())
     , m_mainWindow(mainWindow)
 {

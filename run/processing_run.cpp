@@ -281,8 +281,8 @@ void processingRun::countFinishedField(const runContext& context)
         return;
     }
     if (context.rainfallDecision == rainfallOutcome::noCoopStation) {
-        m_summary.noStation.push_back(
-            { context.fieldName, "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
+        m_summary.noStation.push_back({ context.fieldName,
+            "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
         return;
     }
     ++m_summary.written;

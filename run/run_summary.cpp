@@ -22,10 +22,11 @@ std::vector<std::string> summaryLines(const runSummary& summary, const summaryWo
     if (!summary.failures.empty())
         lines.push_back("Failed: " + fields(summary.failures.size()) + " (reasons " + words.details + ").");
     if (!summary.noStation.empty())
-        lines.push_back("No station in range: " + fields(summary.noStation.size()) + " (named " + words.details + ").");
+        lines.push_back(
+            "No station in range: " + fields(summary.noStation.size()) + " (named " + words.details + ").");
     if (summary.keptRainfall > 0)
-        lines.push_back("Interpolated rainfall kept, no COOP gauge closer: " +
-                        fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
+        lines.push_back("Interpolated rainfall kept, no COOP gauge closer: "
+            + fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
     if (summary.stopped)
         lines.push_back("Stopped by " + words.stop + ".");
     return lines;

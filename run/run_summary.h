@@ -14,11 +14,11 @@ struct fieldFailure {
 /// What became of the fields of one run, shown below the end message's first line. The window and
 /// the command line format it with the same functions.
 struct runSummary {
-    int written = 0;                      ///< fields whose files were all written
-    std::vector<fieldFailure> failures;   ///< fields an error abandoned, with the reason
-    std::vector<fieldFailure> noStation;  ///< fields that ended early: no station (or COOP gauge) in range
-    int keptRainfall = 0;                 ///< written with their interpolated rainfall: no COOP gauge was closer
-    bool stopped = false;                 ///< Abort ended the run before the last item
+    int written = 0; ///< fields whose files were all written
+    std::vector<fieldFailure> failures; ///< fields an error abandoned, with the reason
+    std::vector<fieldFailure> noStation; ///< fields that ended early: no station (or COOP gauge) in range
+    int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
+    bool stopped = false; ///< Abort ended the run before the last item
     // A count of warnings raised by fields that were written goes here, with its line in summaryLines.
 
     /// The box is a warning when no field got its files.
@@ -27,7 +27,7 @@ struct runSummary {
 
 /// The words that differ between the window and a terminal.
 struct summaryWords {
-    std::string stop = "Abort";          ///< what stops a run
+    std::string stop = "Abort"; ///< what stops a run
     std::string details = "in the details"; ///< where the failed fields' reasons are listed
 };
 

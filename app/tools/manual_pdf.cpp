@@ -2,17 +2,17 @@
 //   QT_QPA_PLATFORM=offscreen sorrelby-manual-pdf VERSION manual.md "User instruction.pdf"
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QUrl>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cstdio>
 

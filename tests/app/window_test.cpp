@@ -6,19 +6,19 @@
 #include "check_list_box.h"
 #include "field_source.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QDropEvent>
-#include <QDragEnterEvent>
-#include <QAction>
-#include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,8 +28,8 @@
 #include <QTextEdit>
 
 #include <cmath>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using sorrelby::CheckListBox;
@@ -543,7 +543,8 @@ void MainWindowTest::longNamesElidedWithTooltip()
     TForm1& f = *w.form;
     CheckListBox* box = list(f);
     box->setNames({ "Short", "Bad Axe Beet Ground, the north-east corner by the creek" });
-    const auto found = box->findItems("Bad Axe Beet Ground, the north-east corner by the creek", Qt::MatchExactly);
+    const auto found
+        = box->findItems("Bad Axe Beet Ground, the north-east corner by the creek", Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     // The name is wider than its column: it is drawn cut with "…", and its tooltip holds all of it.
     QVERIFY(box->fontMetrics().horizontalAdvance(found[0]->text()) > box->visualItemRect(found[0]).width());
@@ -648,8 +649,10 @@ void MainWindowTest::userManualBesideTheProgram()
         answerer.pressInMessageBox();
         menuItem->trigger();
         QCOMPARE(answerer.texts.size(), 1);
-        QVERIFY2(answerer.texts[0].startsWith("The user manual \"User instruction.pdf\" was not found beside the "
-                                              "program (" + QCoreApplication::applicationDirPath() + ")"),
+        QVERIFY2(
+            answerer.texts[0].startsWith("The user manual \"User instruction.pdf\" was not found beside the "
+                                         "program ("
+                + QCoreApplication::applicationDirPath() + ")"),
             qPrintable(answerer.texts[0]));
     }
     {
@@ -1308,7 +1311,8 @@ void WindowRunTest::listRun()
     control<QPushButton>(f, "BitBtn1")->click();
     QCOMPARE(answerer.texts, QStringList({ "3 fields were processed" }));
     QCOMPARE(answerer.informative,
-        QStringList({ "Weather files written: 2 fields.\nNo station in range: 1 field (named in the details)." }));
+        QStringList(
+            { "Weather files written: 2 fields.\nNo station in range: 1 field (named in the details)." }));
     QCOMPARE(answerer.details, QStringList({ "Bad Axe Beet Ground: no weather station within 50 miles" }));
     QCOMPARE(answerer.icons, QList<int>({ QMessageBox::NoIcon }));
     // No station within 50 miles of Bad Axe: counted, no file.
@@ -1419,7 +1423,8 @@ void WindowRunTest::nothingWrittenIsAWarning()
     QCOMPARE(answerer.texts, QStringList({ "1 fields were processed" }));
     QCOMPARE(answerer.icons, QList<int>({ QMessageBox::Warning }));
     QCOMPARE(answerer.informative,
-        QStringList({ "No weather file was written.\nNo station in range: 1 field (named in the details)." }));
+        QStringList(
+            { "No weather file was written.\nNo station in range: 1 field (named in the details)." }));
     QVERIFY(w.close());
 }
 
@@ -1432,7 +1437,9 @@ void WindowRunTest::checksBeforeTheRun()
     };
     const auto setText = [](const char* box, QString text) {
         return [box, text](RunWindow& w) {
-            edit(*w.form, box)->setText(QString(text).replace("{dir}", QString::fromStdString(w.home.dir().path().string())));
+            edit(*w.form, box)
+                ->setText(
+                    QString(text).replace("{dir}", QString::fromStdString(w.home.dir().path().string())));
         };
     };
     const auto single = [](QString latitude, QString longitude) {
@@ -1445,30 +1452,38 @@ void WindowRunTest::checksBeforeTheRun()
     const QString mark = QLocale().decimalPoint();
     const checkCase cases[] = {
         { "distance 0", setText("Edit1", "0"),
-            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole number of "
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole "
+            "number of "
             "miles above 0, not \"0\"." },
         { "negative distance", setText("Edit1", "-5"),
-            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole number of "
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole "
+            "number of "
             "miles above 0, not \"-5\"." },
         { "missing weather folder", setText("Edit4", "{dir}/gone"),
             "Step 4a, \"Select folder of source weather files\": the folder \"{dir}/gone\" does not exist." },
         { "weather folder without station files", setText("Edit4", "{dir}/out"),
-            "No Tessaly weather files available\n\nStep 4a, \"Select folder of source weather files\": the folder "
+            "No Tessaly weather files available\n\nStep 4a, \"Select folder of source weather files\": the "
+            "folder "
             "\"{dir}/out\" holds no station files (*.TXT)." },
         { "latitude beyond the pole", single("95", "-83.6"),
             "Step 2, \"For a single field\", Latitude: \"95\" is not between -90 and 90." },
         { "longitude beyond 180", single("41.9", "-181"),
             "Step 2, \"For a single field\", Longitude: \"-181\" is not between -180 and 180." },
         { "western field typed east", single("41.9", "83.6"),
-            "Step 2, \"For a single field\", Longitude: \"83" + mark + "6\" lies east of Greenwich, but every "
-            "station of the weather folder lies west of it and none within 50 miles. Longitude must be a negative "
-            "value for western hemisphere: did you mean \"-83" + mark + "6\"?" },
+            "Step 2, \"For a single field\", Longitude: \"83" + mark
+                + "6\" lies east of Greenwich, but every "
+                  "station of the weather folder lies west of it and none within 50 miles. Longitude must be "
+                  "a negative "
+                  "value for western hemisphere: did you mean \"-83"
+                + mark + "6\"?" },
         { "missing rainfall folder",
             [](RunWindow& w) {
                 control<QCheckBox>(*w.form, "CheckBox1")->setChecked(true);
-                edit(*w.form, "Edit5")->setText(QString::fromStdString(w.home.dir().path().string()) + "/rain");
+                edit(*w.form, "Edit5")
+                    ->setText(QString::fromStdString(w.home.dir().path().string()) + "/rain");
             },
-            "Step 4b, \"Select folder of source rainfall files\": the folder \"{dir}/rain\" does not exist." },
+            "Step 4b, \"Select folder of source rainfall files\": the folder \"{dir}/rain\" does not "
+            "exist." },
         { "missing output folder", setText("Edit6", "{dir}/out/new"),
             "Step 5, \"Select folder of output files\": the folder \"{dir}/out/new\" does not exist." },
     };
