@@ -2,42 +2,39 @@
 #include "fonts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Answered before the window system is reached, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("sorrelby (Sorrelby) %s\n", SORRELBY_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: sorrelby [--help | --version] [Qt options such as -platform offscreen]\n\n"
+                        "Opens the Sorrelby window, which makes daily weather files for fields\n"
+                        "from the nearest weather stations. Help > User instruction opens the\n"
+                        "manual; sorrelby-cli runs the same job from a terminal.\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Sorrelby");
     QApplication::setApplicationVersion(SORRELBY_VERSION);
-
     // The window takes no arguments of its own (Qt's, such as -platform, are gone by now).
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Makes daily weather files for fields from nearby weather stations' files.");
-    QCommandLineOption help({ "h", "help" }, "Shows this text.");
-    QCommandLineOption version({ "v", "version" }, "Shows the version.");
-    parser.addOption(help);
-    parser.addOption(version);
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == "-h" || argument == "--help" || argument == "-v" || argument == "--version")
-            continue;
         std::fprintf(stderr, "sorrelby: %s %s\nTry 'sorrelby --help'.\n",
             argument.startsWith('-') ? "unknown option" : "unexpected argument", qPrintable(argument));
         return 2;
     }
-    parser.process(arguments);
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::printf("Sorrelby %s\n", SORRELBY_VERSION);
-        return 0;
-    }
-
+    // The desktop entry's name: the window manager matches the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName("sorrelby");
     sorrelby::loadTahoma();
     TForm1 Form1;
     Form1.show();

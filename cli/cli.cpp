@@ -34,6 +34,8 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr const char* cantOpenFieldList = "Sorry, Can't open field list file.";
+    /// Every line the program writes on stderr starts with its name.
+    constexpr const char* program = "sorrelby-cli: ";
 
     /// A workbook by its name: such a file must be a workbook, whatever it holds.
     bool workbookName(const std::string& path)
@@ -211,7 +213,7 @@ namespace {
         try {
             list.load(path);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
         // The names as they are for a program that reads them; escaped where they would act on a terminal.
@@ -301,6 +303,10 @@ static int runCommand(
         out << usageText();
         return 0;
     }
+    if (options.version) {
+        out << versionText();
+        return 0;
+    }
     if (!options.listFields.empty())
         return listFields(options.listFields, out, err, outIsTerminal);
 
@@ -339,7 +345,7 @@ static int runCommand(
         try {
             list.load(options.fields);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
         for (const auto& name : options.select)
@@ -394,7 +400,7 @@ static int runCommand(
     } catch (const std::exception& error) {
         // A text the run cannot convert is wrong input; in single-field mode the field's own error.
         if (run.failures().empty()) {
-            window.error(std::string("sorrelby-cli: ") + error.what());
+            window.error(error.what());
             return 2;
         }
         const fieldFailure& failure = run.failures().back();
@@ -403,11 +409,9 @@ static int runCommand(
     }
     if (window.noWeatherFiles())
         return 2;
-    if (run.noStationInRange()) {
-        window.error("sorrelby-cli: no station lies within " + options.distance + " miles of the field "
-            + quote(*options.latitude + ", " + *options.longitude));
+    // The summary has named the field and the distance: no file is a failure of the run.
+    if (run.noStationInRange())
         return 1;
-    }
     if (run.stopRequested() || !run.failures().empty())
         return 1;
     return 0;

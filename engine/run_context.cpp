@@ -95,6 +95,7 @@ namespace {
 
 void processField(runContext& context)
 {
+    context.rainfallDecision.reset();
     checkFieldName(context.fieldName);
     context.fieldWorkFile.clear();
     context.fieldResultPrivate = false;
@@ -124,6 +125,7 @@ void processField(runContext& context)
 
     if (rainfall) {
         rainfallOutcome outcome = selectRainfallStations(context);
+        context.rainfallDecision = outcome;
         if (outcome == rainfallOutcome::noCoopStation) {
             // <field>.txt as the interpolated step wrote it is the field's file.
             replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rainfall.h"
 #include "station_selection.h"
 
 #include <functional>
@@ -81,6 +82,8 @@ struct runContext {
     // Left by the rainfall station selection.
     std::vector<stationRec> coopStations;
     std::vector<stationRec> mixStations;
+    /// What the rainfall selection decided for the current field; empty when the step was not reached.
+    std::optional<rainfallOutcome> rainfallDecision;
 
     stationArrays arrays;
 

@@ -78,17 +78,6 @@ namespace {
         bool m_made = false;
     };
 
-    std::string joinFailures(const std::vector<fieldFailure>& failures)
-    {
-        std::string text;
-        for (const auto& failure : failures) {
-            if (!text.empty())
-                text += '\n';
-            text += failure.fieldName + ": " + failure.reason;
-        }
-        return text;
-    }
-
 } // namespace
 
 std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
@@ -167,7 +156,7 @@ void processingRun::BitBtn1Click()
     if (m_active)
         return; // a click that arrives among a run's events: runs never overlap
     activeScope active(m_active);
-    m_failures.clear();
+    m_summary = {};
     m_processedCount = 0;
     m_noStationInRange = false;
 
@@ -271,8 +260,11 @@ void processingRun::runList(runContext& context)
         context.fieldName.clear();
         try {
             m_window.processEvents();
-            if (m_stopRequested)
+            if (m_stopRequested) {
+                // Said only when ticked fields were left undone.
+                m_summary.stopped = m_processedCount < m_checkedCount;
                 break;
+            }
             m_window.setProgressPosition(i);
             if (!m_window.itemChecked(i))
                 continue;
@@ -284,10 +276,11 @@ void processingRun::runList(runContext& context)
             context.fieldLatitude = latitude;
             context.fieldLongitude = longitude;
             processField(context);
+            countFinishedField(context);
         } catch (const std::exception& error) {
             // The field is abandoned and still counted; its reason goes into the report.
-            m_failures.push_back({ context.fieldName, error.what() });
-            failure = m_failures.back();
+            m_summary.failures.push_back({ context.fieldName, error.what() });
+            failure = m_summary.failures.back();
         }
         ++m_processedCount;
         m_remainingCount = m_checkedCount - m_processedCount;
@@ -307,10 +300,11 @@ void processingRun::runSingleField(runContext& context)
     try {
         processField(context);
     } catch (const std::exception& error) {
-        m_failures.push_back({ context.fieldName, error.what() });
+        m_summary.failures.push_back({ context.fieldName, error.what() });
         throw;
     }
     m_noStationInRange = context.nearCount == 0;
+    countFinishedField(context);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
 }
@@ -330,9 +324,26 @@ void processingRun::endRun(runContext& context, bool withMessage)
         return;
     m_window.beep();
     if (m_window.listMode())
-        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures));
+        m_window.endMessage(fieldsProcessedMessage(m_processedCount), m_summary);
     else
-        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures));
+        m_window.endMessage(singleFieldDoneMessage, m_summary);
+}
+
+void processingRun::countFinishedField(const runContext& context)
+{
+    const std::string miles = std::to_string(static_cast<long long>(context.maxDistance)) + " miles";
+    if (context.nearCount == 0) {
+        m_summary.noStation.push_back({ context.fieldName, "no weather station within " + miles });
+        return;
+    }
+    if (context.rainfallDecision == rainfallOutcome::noCoopStation) {
+        m_summary.noStation.push_back({ context.fieldName,
+            "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
+        return;
+    }
+    ++m_summary.written;
+    if (context.rainfallDecision == rainfallOutcome::note)
+        ++m_summary.keptRainfall;
 }
 
 } // namespace sorrelby

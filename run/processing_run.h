@@ -14,12 +14,6 @@ class fieldListBook;
 class fieldSource;
 struct runContext;
 
-/// A field of a list run that an error abandoned.
-struct fieldFailure {
-    std::string fieldName;
-    std::string reason;
-};
-
 /// What a run needs besides its window.
 struct runEnvironment {
     std::string settingsFolder; ///< ends with "/"; the run's work folder is made in it
@@ -80,7 +74,9 @@ public:
     bool active() const { return m_active; }
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
     /// whose error ended the run).
-    const std::vector<fieldFailure>& failures() const { return m_failures; }
+    const std::vector<fieldFailure>& failures() const { return m_summary.failures; }
+    /// What became of the fields of the last run, as its end message shows it.
+    const runSummary& summary() const { return m_summary; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
@@ -96,6 +92,8 @@ private:
     void runList(runContext& context);
     void runSingleField(runContext& context);
     void endRun(runContext& context, bool withMessage);
+    /// Counts a field that processField finished: written, or ended early for want of a station.
+    void countFinishedField(const runContext& context);
 
     runWindow& m_window;
     runEnvironment m_environment;
@@ -103,7 +101,7 @@ private:
     bool m_noStationInRange = false;
     bool m_active = false;
     int m_processedCount = 0;
-    std::vector<fieldFailure> m_failures;
+    runSummary m_summary;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     clock::time_point m_startTime;

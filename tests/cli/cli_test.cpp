@@ -146,16 +146,18 @@ TEST(Cli, TableOfArguments)
         { "latitude that is no number", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon",
             "-100" }, {}, 2, "", "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {},
-            2, "", "No Tessaly weather files available\n", {} },
+            2, "", "sorrelby-cli: No Tessaly weather files available\n", {} },
         { "one field, model file", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon",
-            "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field typed with a plus sign and trailing zero", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "", { "+40.00, -100.txt" } },
+            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "+40.00, -100.txt" } },
         { "--model after --no-model wins", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model",
-            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field with no station in range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5",
             "--lat", "40", "--lon", "-100" }, {}, 1, "It is done\n",
-            "sorrelby-cli: no station lies within 5 miles of the field \"40, -100\"\n", {} },
+            "sorrelby-cli: 40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            {} },
         { "latitude beyond the pole", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon",
             "-100" }, {}, 2, "",
             "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n", {} },
@@ -168,7 +170,9 @@ TEST(Cli, TableOfArguments)
             {} },
         { "the poles and the date line are places", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat",
             "-90", "--lon", "180" }, {}, 1, "It is done\n",
-            "sorrelby-cli: no station lies within 50 miles of the field \"-90, 180\"\n", {} },
+            "sorrelby-cli: -90, 180: no weather station within 50 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            {} },
         { "distance 0", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
             "-100" }, {}, 2, "",
             "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
@@ -180,58 +184,69 @@ TEST(Cli, TableOfArguments)
         { "csv rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "n,141.2,-100\r\nw,40,276.4\r\na,40,-100\r\n" } }, 1,
             "3 fields were processed\n",
-            "n: \"{dir}/f.csv\" row 2: the latitude \"141.2\" lies outside -90 to 90\n"
-            "w: \"{dir}/f.csv\" row 3: the longitude \"276.4\" lies outside -180 to 180\n",
+            "sorrelby-cli: n: \"{dir}/f.csv\" row 2: the latitude \"141.2\" lies outside -90 to 90\n"
+            "sorrelby-cli: w: \"{dir}/f.csv\" row 3: the longitude \"276.4\" lies outside -180 to 180\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "40, -100: ", {} },
+            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {} },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
         { "empty rainfall folder warns and goes on", { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty",
             "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n",
-            "No COOP weather files available\n", { "40, -100.txt" } },
+            "sorrelby-cli: No COOP weather files available\n"
+            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
+            "sorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "40, -100.txt" } },
         { "csv list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
             { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
-            "3 fields were processed\n", "", { "a.txt", "b, \"the\" second.txt" } },
+            "3 fields were processed\n",
+            "sorrelby-cli: far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "a.txt", "b, \"the\" second.txt" } },
         { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
             "--fields", "{dir}/f.csv" }, { { "f.csv", "Name,LATITUDE,longitude\nx, 40 ,-100" } }, 0,
-            "1 fields were processed\n", "", { "x.wth" } },
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
         { "csv header after a byte order mark", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", "\xEF\xBB\xBF" + csvHeader + "x,40,-100\r\n" } }, 0,
-            "1 fields were processed\n", "", { "x.wth" } },
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
         { "csv without the header", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", "x,40,-100\ny,40,-100\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": the first row must be the header "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
             "name,latitude,longitude (any letter case), not \"x,40,-100\"\n",
             {} },
         { "csv with another header", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx,40,-100\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": the first row must be the header "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
             "name,latitude,longitude (any letter case), not \"n,la,lo\"\n",
             {} },
         { "csv naming one field twice", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
             "--no-model" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\na,39.9,-100.1\r\n" } }, 1,
-            "3 fields were processed\n", "a: \"{dir}/f.csv\" row 4: the name \"a\" is already the name of row 2\n",
+            "3 fields were processed\n",
+            "sorrelby-cli: a: \"{dir}/f.csv\" row 4: the name \"a\" is already the name of row 2\n"
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.txt", "b.txt" } },
         { "text named as a workbook", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.xlsx" },
             { { "f.xlsx", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot open \"{dir}/f.xlsx\": it is neither an .xls nor an .xlsx "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/f.xlsx\": it is neither an .xls nor an .xlsx "
             "workbook\n",
             {} },
         { "empty file named as a workbook in capitals", { "--list-fields", "{dir}/F.XLS" }, { { "F.XLS", "" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot open \"{dir}/F.XLS\": it is neither an .xls nor an .xlsx "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/F.XLS\": it is neither an .xls nor an .xlsx "
             "workbook\n",
             {} },
         { "empty csv file", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "" } }, 2, "",
-            "Sorry, Can't open field list file.\nno fields in \"{dir}/f.csv\": it is empty\n", {} },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\": it is empty\n", {} },
         { "names with control characters are escaped in messages", { "--weather", "{dir}/weather", "--out",
             "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "\"a\x1b]0;title\ab\",40,-100\r\n" + std::string("\"c\0d\n\",40,-100\r\n", 16) } },
             1, "2 fields were processed\n",
-            "1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
-            "2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\"" + noFileName + "\n"
-            "a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
-            "c\\x00d\\n: the field name \"c\\x00d\\n\"" + noFileName + "\n",
+            "sorrelby-cli: 1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "sorrelby-cli: 2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\"" + noFileName + "\n"
+            "sorrelby-cli: a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "sorrelby-cli: c\\x00d\\n: the field name \"c\\x00d\\n\"" + noFileName + "\n"
+            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             {} },
         { "selecting a name with control characters", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--select", "z\x1b[2J" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
@@ -239,43 +254,46 @@ TEST(Cli, TableOfArguments)
             {} },
         { "workbook rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             fixture("out_of_range.xlsx") }, {}, 1, "3 fields were processed\n",
-            "North of the pole: \"" + fixture("out_of_range.xlsx") + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
-            "Round the world: \"" + fixture("out_of_range.xlsx") + "\" row 4: the longitude 276.4 lies outside -180 to 180\n",
+            "sorrelby-cli: North of the pole: \"" + fixture("out_of_range.xlsx") + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
+            "sorrelby-cli: Round the world: \"" + fixture("out_of_range.xlsx") + "\" row 4: the longitude 276.4 lies outside -180 to 180\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "Near.wth" } },
         { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
-            "b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
-            "c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n",
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
+            "sorrelby-cli: c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "csv list, selected rows", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
             "--select", "c", "--select", "a" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\nc,40,-100\r\n" } },
-            0, "2 fields were processed\n", "", { "a.wth", "c.wth" } },
+            0, "2 fields were processed\n", "sorrelby-cli: Weather files written: 2 fields.\n", { "a.wth", "c.wth" } },
         { "selecting a name the list lacks", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--select", "z" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
             "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n", {} },
         { "csv row with two values", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,40\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\n"
-            "cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
+            "sorrelby-cli: Sorry, Can't open field list file.\n"
+            "sorrelby-cli: cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
             {} },
         { "csv with an open quote", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "\"a,40,-100\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": a quote that is not closed, or one "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": a quote that is not closed, or one "
             "inside an unquoted value, in row 2\n",
             {} },
         { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader } }, 2, "", "Sorry, Can't open field list file.\nno fields in \"{dir}/f.csv\"\n",
+            { { "f.csv", csvHeader } }, 2, "", "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\"\n",
             {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
-            "Sorry, Can't open field list file.\ncannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "zeta,1,2\r\nalpha,1,2\r\n\"multi\r\nline\",1,2\r\n" } }, 0,
             "zeta\nalpha\nmulti\r\nline\n", "", {} },
         { "verbose list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,x,-100\r\n" } }, 1, "2 fields were processed\n",
-            "1/2 a\n2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
-            "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n",
+            "sorrelby-cli: 1/2 a\nsorrelby-cli: 2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.wth" } },
         { "output folder that is the weather folder", { "--weather", "{dir}/weather", "--out", "{dir}/out/../weather",
             "--no-model", "--lat", "40", "--lon", "-100" }, {}, 2, "",
@@ -287,17 +305,20 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: the output folder \"{dir}/out/\" is the rainfall folder \"{dir}/out\": give another --out\n",
             { "NEAR.TXT" } },
         { "longest field name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n", "",
+            { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n",
+            "sorrelby-cli: Weather files written: 1 field.\n",
             { longest + ".wth" } },
         { "longest field name, interpolated file only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0,
-            "1 fields were processed\n", "", { longest + ".txt" } },
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { longest + ".txt" } },
         { "field name too long for a file name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1,
             "1 fields were processed\n",
-            tooLong + ": cannot create \"{dir}/out/" + tooLong + ".txt\": File name too long\n", {} },
+            "sorrelby-cli: " + tooLong + ": cannot create \"{dir}/out/" + tooLong + ".txt\": File name too long\n"
+            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
+            {} },
         { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
-            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,9 +349,10 @@ TEST(Cli, ProgressLineOnATerminal)
     EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
     EXPECT_EQ(out.str(), "2 fields were processed\n");
     // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
-    // asked for.
+    // asked for, and the summary follows.
     EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u) << err.str();
-    EXPECT_EQ(err.str().substr(err.str().size() - 5), "\r\x1b[K\a");
+    const std::string end = "\r\x1b[K\asorrelby-cli: Weather files written: 2 fields.\n";
+    EXPECT_EQ(err.str().substr(err.str().size() - end.size()), end);
 }
 
 TEST(Cli, HelpDocumentsEveryOption)
@@ -341,13 +363,26 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
     for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model", "--lat",
-             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "Examples:",
+             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "--version", "Examples:",
              "Exit status" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(result.out.find(option), std::string::npos);
     }
+    // Within 80 columns, so that it reads in any terminal and help2man keeps its layout.
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
     // Every option also appears in at least one example or the synopsis.
     EXPECT_NE(result.out.find("sorrelby-cli --list-fields samples/fields.xlsx"), std::string::npos);
+}
+
+TEST(Cli, Version)
+{
+    cliFixture f;
+    cliResult result = runIn(f, { "--version" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
@@ -386,7 +421,9 @@ TEST(Cli, WorkbookList)
         // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "3 fields were processed\n");
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err,
+            "sorrelby-cli: London Pike: no weather station within 50 miles\n"
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field (named above).\n");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
@@ -402,7 +439,7 @@ TEST(Cli, FileThatIsNoWorkbookNorCsv)
     cliResult result = runIn(f, { "--list-fields", "{dir}/book.xlsx" });
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("Sorry, Can't open field list file.\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("sorrelby-cli: Sorry, Can't open field list file.\n", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("book.xlsx"), std::string::npos) << result.err;
 }
 
@@ -443,7 +480,9 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
             arguments.push_back("--no-model");
         cliResult result = runIn(f, arguments);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, f.expand("near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"));
+        EXPECT_EQ(result.err,
+            f.expand("sorrelby-cli: near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"
+                     "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n"));
         EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
     }
@@ -523,11 +562,13 @@ TEST(CliProcess, OneRunPerExitStatus)
     };
     const processCase cases[] = {
         { "every field made", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
-            "It is done\n", "" },
+            "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
         { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
-            "2 fields were processed\n", "b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n" },
+            "2 fields were processed\n",
+            "sorrelby-cli: b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n" },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2,
-            "", "No Tessaly weather files available\n" },
+            "", "sorrelby-cli: No Tessaly weather files available\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,6 +620,8 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
         EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
         // Every field counted has its complete file; nothing else was started.
         EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
+        const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
+        EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
         EXPECT_TRUE(f.dir.list("tmp").empty());
     }
 }
@@ -654,7 +697,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
             int status = 0;
             waitpid(pid, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tag << ": " << f.dir.read("log-" + tag);
-            EXPECT_EQ(f.dir.read("log-" + tag), "60 fields were processed\n");
+            EXPECT_EQ(f.dir.read("log-" + tag), "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
             EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
         };
         finish(start("{dir}/single", "single"), "single");
@@ -818,7 +861,8 @@ TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
     full = runRedirected(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
         "/dev/null", "/dev/full");
     EXPECT_EQ(full.status, 2);
-    EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(full.err,
+        "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: cannot write to standard output: No space left on device\n");
 }
 
 TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
