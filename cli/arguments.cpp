@@ -129,6 +129,7 @@ std::string usageText()
     return R"(Usage:
   sorrelby-cli --weather DIR --out DIR (--lat X --lon Y | --fields FILE [--select NAME]...) [options]
   sorrelby-cli --list-fields FILE
+  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   sorrelby-cli --help
 
 Makes the daily weather file of each field from the nearest stations (up to three within the
@@ -167,6 +168,9 @@ Ctrl-C quits at once.
 
 Exit status: 0 every field succeeded, 1 a field failed or the run was stopped, 2 wrong usage
 or unusable input (a missing folder, no station files, a field list that cannot be read).
+
+The check subcommand reports what a run would make of every station file of the folders
+(sorrelby-cli check --help).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6

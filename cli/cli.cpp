@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "arguments.h"
+#include "check_command.h"
 #include "csv_field_list.h"
 #include "field_list_book.h"
 #include "field_source.h"
@@ -109,6 +110,10 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
+    // Subcommands come first; the plain form stays as it was.
+    if (argc >= 2 && std::string(argv[1]) == "check")
+        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal);
+
     cliOptions options;
     try {
         options = parseArguments(argc, argv);

@@ -446,3 +446,63 @@ TEST(CliProcess, SecondCtrlCQuitsAtOnceAndRemovesTheWorkFiles)
         testing::KilledBySignal(SIGINT), "");
     EXPECT_FALSE(dir.exists("work"));
 }
+
+TEST(Cli, CheckSubcommand)
+{
+    struct checkCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> files; // written into the fixture folder first
+        int status;
+        const char* outStart; ///< the first line of stdout
+        const char* err;
+    };
+    const std::string repeated = crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+                                        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
+                                        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
+    const checkCase cases[] = {
+        { "clean folder", { "check", "--weather", "{dir}/weather" }, {}, 0, "4 station files, 0 errors, 0 warnings", "" },
+        { "a repeated day", { "check", "--weather", "{dir}/weather" }, { { "weather/NEAR.TXT", repeated } }, 1,
+          "4 station files, 0 errors, 1 warnings", "" },
+        { "a station without data lines", { "check", "--weather", "{dir}/weather" },
+          { { "weather/EMPTY.TXT", crlf({ "Station Lat= 40 Long= 100 Elev= 250", "labels", "units" }) } }, 2,
+          "5 station files, 1 errors, 0 warnings", "" },
+        { "rainfall folder too", { "check", "--weather", "{dir}/weather", "--rainfall", "{dir}/rain" },
+          { { "rain/GAUGE.TXT", crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }) } }, 0,
+          "5 station files, 0 errors, 0 warnings", "" },
+        { "no weather folder", { "check" }, {}, 2, "",
+          "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
+        { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
+          "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
+        { "folder that cannot be listed", { "check", "--weather", "{dir}/gone" }, {}, 2, "",
+          "sorrelby-cli check: cannot list the folder \"{dir}/gone/\": No such file or directory\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cliFixture f;
+        for (const auto& [name, bytes] : c.files)
+            f.dir.write(name, bytes);
+        auto result = runIn(f, c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.outStart);
+        EXPECT_EQ(result.err, f.expand(c.err));
+    }
+}
+
+TEST(Cli, CheckWritesEveryFindingAsACsvRow)
+{
+    cliFixture f;
+    f.dir.write("weather/NEAR.TXT", crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+                                           "3 1 2001 60 -99 3.0 61 2.4 6.125 14.5 0.0 2.2",
+                                           "3 3 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    auto result = runIn(f, { "check", "--weather", "{dir}/weather", "--csv", "{dir}/out/findings.csv" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(f.dir.read("out/findings.csv"),
+              f.expand("folder,station,line,date,check,value,severity\r\n"
+                       "{dir}/weather/,NEAR.TXT,4,3/1/2001,sentinel value,Tmax -99,warning\r\n"
+                       "{dir}/weather/,NEAR.TXT,5,3/2/2001,missing day,1 day missing before 3/3/2001,warning\r\n"));
+    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "findings.csv" });
+    EXPECT_NE(result.out.find(f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
+              std::string::npos)
+        << result.out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <ostream>
+
+namespace sorrelby {
+
+struct folderCheck;
+
+/// `sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]`: checks every station file as a
+/// run reads it. argv[0] is "check". A table on out, usage errors and progress on err. Exit status:
+/// 0 clean, 1 warnings only, 2 a station a run would fail on (or wrong usage, an unlistable folder).
+int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
+
+/// The readable table: a line per station with its counts, then the findings, a few per check.
+void writeCheckTable(const folderCheck& check, std::ostream& out);
+
+/// One CSV row per finding: folder,station,line,date,check,value,severity; written through a hidden
+/// file and a rename. Throws OutputFileError naming the file.
+void writeCheckCsv(const folderCheck& check, const std::string& path);
+
+/// The --help text of the check subcommand.
+const char* checkUsageText();
+
+} // namespace sorrelby
