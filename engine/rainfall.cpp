@@ -31,8 +31,9 @@ constexpr double rainfallBound = 300.0;
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 
 // The day's rainfall in millimetres (0 above the bound) from the values after the four whole
-// numbers of a data line of a rainfall station by its kind, and the second depth as read.
-double stationRainfall(const double* values, int kind, double& secondDepth)
+// numbers of a data line of a rainfall station by its kind, and the second depth as read; zeroed
+// counts the days the bound sets to 0.
+double stationRainfall(const double* values, int kind, double& secondDepth, std::int64_t& zeroed)
 {
     const int count = rainfallValueCount(kind);
     double rainfall = 0;
@@ -44,7 +45,11 @@ double stationRainfall(const double* values, int kind, double& secondDepth)
         secondDepth = values[count - 1];
         rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
     }
-    return rainfall > rainfallBound ? 0 : rainfall;
+    if (rainfall > rainfallBound) {
+        ++zeroed;
+        return 0;
+    }
+    return rainfall;
 }
 
 // Copies the rest of reader's file, line by line, each line ended by CR LF.
@@ -231,9 +236,14 @@ void substituteRainfall(runContext& context)
             stationDate date;
             int fourth = 0;
             double values[8];
+            stationDate held[3];
             try {
-                for (int k = 0; k < n; ++k)
-                    arrays[rainfallArray][k] = stationRainfall(days[k]->next().reals, kinds[k], arrays[secondDepthArray][k]);
+                for (int k = 0; k < n; ++k) {
+                    const dayNumbers& day = days[k]->next();
+                    held[k] = {day.wholes[0], day.wholes[1], day.wholes[2]};
+                    arrays[rainfallArray][k] = stationRainfall(day.reals, kinds[k], arrays[secondDepthArray][k],
+                                                               context.record.rainfallZeroed);
+                }
                 int wholes[4] = {};
                 field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
                 date = {wholes[0], wholes[1], wholes[2]};
@@ -244,6 +254,14 @@ void substituteRainfall(runContext& context)
                 if (!replaced)
                     throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from " +
                                      startText + ": " + error.what());
+                break;
+            }
+            // The lines are paired by position; the field's file holds the date written.
+            for (int k = 0; k < n; ++k) {
+                if (sameDate(held[k], date))
+                    continue;
+                if (context.record.rainfallDates.count++ == 0)
+                    context.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
                 break;
             }
             double rainfall = 0;

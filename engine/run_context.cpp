@@ -6,6 +6,8 @@
 #include "output_file.h"
 #include "rainfall.h"
 
+#include <algorithm>
+
 namespace sorrelby {
 
 void sizeStationArrays(runContext& context, std::size_t n)
@@ -37,14 +39,19 @@ std::string folderWithSeparator(const std::string& folderText) { return folderTe
 
 void processField(runContext& context)
 {
+    context.record = {};
     checkFieldName(context.fieldName);
 
     selectNearStations(context);
     if (context.nearCount == 0)
         return;
+    context.record.stations.assign(context.nearStations.begin(), context.nearStations.begin() + context.usedCount);
     writeInterpolatedFile(context);
 
+    context.record.outputFile = context.fieldTxtFile;
+
     if (context.rainfallOption()) {
+        context.record.rainfallSelected = true;
         switch (selectRainfallStations(context)) {
         case rainfallOutcome::noCoopStation:
             return;
@@ -53,11 +60,17 @@ void processField(runContext& context)
             break;
         case rainfallOutcome::substitute:
             substituteRainfall(context);
+            context.record.rainfallReplaced = true;
+            context.record.rainfallStations.assign(context.mixStations.begin(),
+                                                   context.mixStations.begin() +
+                                                       static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
             break;
         }
     }
-    if (context.modelOption())
+    if (context.modelOption()) {
         writeModelFile(context);
+        context.record.outputFile = context.fieldWthFile;
+    }
 }
 
 } // namespace sorrelby

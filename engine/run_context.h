@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field_record.h"
 #include "station_selection.h"
 
 #include <functional>
@@ -71,6 +72,9 @@ struct runContext {
     std::vector<stationRec> mixStations;
 
     stationArrays arrays;
+
+    /// What the current field's steps made of it; reset by processField.
+    fieldRecord record;
 
     // Station headers read once per run.
     stationHeaderCache weatherHeaders;

@@ -51,6 +51,16 @@ namespace {
         return text;
     }
 
+    std::string joinWarnings(std::string text, const std::vector<fieldWarning>& warnings)
+    {
+        for (const auto& warning : warnings) {
+            if (!text.empty())
+                text += '\n';
+            text += warning.fieldName + ": warning: " + warning.text;
+        }
+        return text;
+    }
+
 } // namespace
 
 std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
@@ -122,6 +132,7 @@ void processingRun::BitBtn1Click()
         return; // a click that arrives among a run's events: runs never overlap
     activeScope active(m_active);
     m_failures.clear();
+    m_warnings.clear();
     m_processedCount = 0;
 
     m_window.showTimeLeft(true);
@@ -214,6 +225,8 @@ void processingRun::runList(runContext& context)
     for (int i = 0; i < items; ++i) {
         std::optional<fieldFailure> failure;
         context.fieldName.clear();
+        context.record = {};
+        bool located = false;
         try {
             m_window.processEvents();
             if (m_stopRequested)
@@ -223,17 +236,22 @@ void processingRun::runList(runContext& context)
                 continue;
             context.fieldName = m_window.itemText(i);
             auto row = source->findFieldRow(i, context.fieldName);
-            if (!row)
+            if (!row) {
+                if (m_environment.fieldReported)
+                    m_environment.fieldReported({ context.fieldName, {}, {}, fieldStatus::notFound, {}, {} });
                 continue;
+            }
             auto [latitude, longitude] = source->readFieldCoordinates(*row);
             context.fieldLatitude = latitude;
             context.fieldLongitude = longitude;
+            located = true;
             processField(context);
         } catch (const std::exception& error) {
             // The field is abandoned and still counted; its reason goes into the report.
             m_failures.push_back({ context.fieldName, error.what() });
             failure = m_failures.back();
         }
+        fieldEnded(context, located, failure ? &*failure : nullptr);
         ++m_processedCount;
         m_remainingCount = m_checkedCount - m_processedCount;
         trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
@@ -253,10 +271,38 @@ void processingRun::runSingleField(runContext& context)
         processField(context);
     } catch (const std::exception& error) {
         m_failures.push_back({ context.fieldName, error.what() });
+        fieldEnded(context, true, &m_failures.back());
         throw;
     }
+    fieldEnded(context, true, nullptr);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
+}
+
+void processingRun::fieldEnded(const runContext& context, bool located, const fieldFailure* failure)
+{
+    // A field whose error is shown needs no warning about its dates.
+    if (!failure)
+        for (auto& text : dateMismatchWarnings(context.record))
+            m_warnings.push_back({ context.fieldName, std::move(text) });
+    if (!m_environment.fieldReported)
+        return;
+    fieldOutcome outcome;
+    outcome.fieldName = context.fieldName;
+    if (located) {
+        outcome.latitude = context.fieldLatitude;
+        outcome.longitude = context.fieldLongitude;
+    }
+    outcome.record = context.record;
+    if (failure) {
+        outcome.status = fieldStatus::failed;
+        outcome.error = failure->reason;
+    } else if (context.record.stations.empty()) {
+        outcome.status = fieldStatus::noStationInRange;
+    } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
+        outcome.status = fieldStatus::noCloserCoopGauge;
+    }
+    m_environment.fieldReported(outcome);
 }
 
 void processingRun::endRun(runContext& context, bool withMessage)
@@ -273,10 +319,11 @@ void processingRun::endRun(runContext& context, bool withMessage)
     if (!withMessage)
         return;
     m_window.beep();
+    std::string details = joinWarnings(joinFailures(m_failures), m_warnings);
     if (m_window.listMode())
-        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures));
+        m_window.messageBox(fieldsProcessedMessage(m_processedCount), details);
     else
-        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures));
+        m_window.messageBox(singleFieldDoneMessage, details);
 }
 
 } // namespace sorrelby

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "run_report.h"
 #include "run_window.h"
 
 #include <chrono>
@@ -20,6 +21,12 @@ struct fieldFailure {
     std::string reason;
 };
 
+/// A field written as before whose stations' lines were paired across different dates.
+struct fieldWarning {
+    std::string fieldName;
+    std::string text;
+};
+
 /// What a run needs besides its window.
 struct runEnvironment {
     std::string settingsFolder;      ///< ends with "/"; work files "temp.~" and "temp2.~"
@@ -32,6 +39,8 @@ struct runEnvironment {
     fieldSource* fields = nullptr;
     /// Told after every field the run counts (done so far, its name, its failure or null); optional.
     std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
+    /// Told how each ticked field ended (the run report); optional.
+    std::function<void(const fieldOutcome& outcome)> fieldReported;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -74,6 +83,8 @@ public:
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
     /// whose error ended the run).
     const std::vector<fieldFailure>& failures() const { return m_failures; }
+    /// Fields of the last run written with paired lines of different dates, in the order met.
+    const std::vector<fieldWarning>& warnings() const { return m_warnings; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
@@ -86,6 +97,7 @@ private:
     void runList(runContext& context);
     void runSingleField(runContext& context);
     void endRun(runContext& context, bool withMessage);
+    void fieldEnded(const runContext& context, bool located, const fieldFailure* failure);
 
     runWindow& m_window;
     runEnvironment m_environment;
@@ -93,6 +105,7 @@ private:
     bool m_active = false;
     int m_processedCount = 0;
     std::vector<fieldFailure> m_failures;
+    std::vector<fieldWarning> m_warnings;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     clock::time_point m_startTime;
