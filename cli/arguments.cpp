@@ -20,6 +20,7 @@ namespace {
         listFieldsOption,
         verboseOption,
         beepOption,
+        reportOption,
     };
 
     const option longOptions[] = {
@@ -36,6 +37,7 @@ namespace {
         { "list-fields", required_argument, nullptr, listFieldsOption },
         { "verbose", no_argument, nullptr, verboseOption },
         { "beep", no_argument, nullptr, beepOption },
+        { "report", required_argument, nullptr, reportOption },
         { "help", no_argument, nullptr, 'h' },
         { nullptr, 0, nullptr, 0 },
     };
@@ -93,6 +95,9 @@ cliOptions parseArguments(int argc, char** argv)
             break;
         case beepOption:
             options.beep = true;
+            break;
+        case reportOption:
+            options.report = value;
             break;
         case 'h':
             options.help = true;
@@ -159,10 +164,15 @@ A list of fields:
 Output:
   --verbose           one line on stderr per field processed
   --beep              sound the terminal bell where the window would beep
+  --report FILE       write a CSV row per ticked field: its status, the stations and rainfall
+                      stations used with distance and weight, the period written, the days on
+                      which the paired stations' lines hold different dates, the values above
+                      300 mm counted as 0, and the error of a failed field
   -h, --help          this text
 
 The end message ("N fields were processed", or "It is done" for one field) goes to stdout;
-warnings and every failed field with its reason go to stderr. On a terminal a progress line
+warnings (also of fields whose stations' day lines were paired across different dates) and
+every failed field with its reason go to stderr. On a terminal a progress line
 shows the fields done and the time left. Ctrl-C stops after the field in progress; a second
 Ctrl-C quits at once.
 

@@ -7,6 +7,7 @@
 #include "field_source.h"
 #include "interrupt.h"
 #include "processing_run.h"
+#include "run_report.h"
 #include "terminal_window.h"
 
 #include <algorithm>
@@ -175,6 +176,17 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
         return 2;
     }
 
+    // The report goes through a hidden file beside its name, renamed at the end of the run.
+    std::optional<runReport> report;
+    if (options.report) {
+        try {
+            report.emplace(*options.report);
+        } catch (const std::exception& error) {
+            err << "sorrelby-cli: " << error.what() << '\n';
+            return 2;
+        }
+    }
+
     terminalSettings settings;
     settings.progressLine = errIsTerminal;
     settings.verbose = options.verbose;
@@ -191,10 +203,23 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };
+    if (report)
+        environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
     processingRun run(window, std::move(environment));
     window.attach(run);
 
     interruptHandler interrupt(work->folder());
+    auto commitReport = [&]() {
+        if (!report)
+            return true;
+        try {
+            report->commit();
+        } catch (const std::exception& error) {
+            window.error(std::string("sorrelby-cli: ") + error.what());
+            return false;
+        }
+        return true;
+    };
     try {
         run.BitBtn1Click();
     } catch (const std::exception& error) {
@@ -204,8 +229,10 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
             return 2;
         }
         window.error(run.failures().back().fieldName + ": " + run.failures().back().reason);
-        return 1;
+        return commitReport() ? 1 : 2;
     }
+    if (!commitReport())
+        return 2;
     if (window.noWeatherFiles())
         return 2;
     if (run.stopRequested() || !run.failures().empty())
