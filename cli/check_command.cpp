@@ -2,7 +2,6 @@
 
 #include "dates.h"
 #include "errors.h"
-#include "output_file.h"
 #include "station_check.h"
 #include "station_file.h"
 
@@ -19,19 +18,6 @@ namespace {
 
     /// Findings shown in the table per station and check; the CSV file holds them all.
     constexpr int shownPerCheck = 3;
-
-    std::string csvField(const std::string& text)
-    {
-        if (text.find_first_of(",\"\r\n") == std::string::npos)
-            return text;
-        std::string quoted = "\"";
-        for (char c : text) {
-            if (c == '"')
-                quoted += '"';
-            quoted += c;
-        }
-        return quoted + "\"";
-    }
 
     std::string dayText(const std::optional<std::int32_t>& day) { return day ? dateText(*day) : "-"; }
 
@@ -144,17 +130,6 @@ void writeCheckTable(const folderCheck& check, std::ostream& out)
                 << s.unreadBytes << " of " << s.fileBytes << " bytes are left unread\n";
 }
 
-void writeCheckCsv(const folderCheck& check, const std::string& path)
-{
-    outputFile csv(path);
-    csv.writeLine("folder,station,line,date,check,value,severity");
-    for (const auto& f : check.findings)
-        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + "," + (f.line > 0 ? std::to_string(f.line) : "") +
-                      "," + csvField(f.date) + "," + csvField(f.check) + "," + csvField(f.value) + "," +
-                      severityText(f.severity));
-    csv.commit();
-}
-
 int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
     enum : int { weatherOption = 1000, rainfallOption, csvOption };
@@ -215,7 +190,7 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     writeCheckTable(check, out);
     if (csvPath) {
         try {
-            writeCheckCsv(check, *csvPath);
+            writeFindingsCsv(check, *csvPath);
         } catch (const std::exception& error) {
             err << "sorrelby-cli check: " << error.what() << '\n';
             return 2;

@@ -14,10 +14,6 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
 /// The readable table: a line per station with its counts, then the findings, a few per check.
 void writeCheckTable(const folderCheck& check, std::ostream& out);
 
-/// One CSV row per finding: folder,station,line,date,check,value,severity; written through a hidden
-/// file and a rename. Throws OutputFileError naming the file.
-void writeCheckCsv(const folderCheck& check, const std::string& path);
-
 /// The --help text of the check subcommand.
 const char* checkUsageText();
 

@@ -3,6 +3,7 @@
 #include "dates.h"
 #include "errors.h"
 #include "number_forms.h"
+#include "output_file.h"
 #include "rainfall.h"
 #include "run_context.h"
 #include "station_file.h"
@@ -43,6 +44,30 @@ int folderCheck::errors() const
 }
 
 int folderCheck::warnings() const { return static_cast<int>(findings.size()) - errors(); }
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void writeFindingsCsv(const folderCheck& check, const std::string& path)
+{
+    outputFile csv(path);
+    csv.writeLine("folder,station,line,date,check,value,severity");
+    for (const auto& f : check.findings)
+        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + "," + (f.line > 0 ? std::to_string(f.line) : "") +
+                      "," + csvField(f.date) + "," + csvField(f.check) + "," + csvField(f.value) + "," +
+                      severityText(f.severity));
+    csv.commit();
+}
 
 double clearSkyRadiation(double latitude, int dayOfYear, double elevation)
 {

@@ -1,25 +1,13 @@
 #include "run_report.h"
 
 #include "number_forms.h"
+#include "station_check.h"
 
 #include <filesystem>
 
 namespace sorrelby {
 
 namespace {
-
-    std::string csvField(const std::string& text)
-    {
-        if (text.find_first_of(",\"\r\n") == std::string::npos)
-            return text;
-        std::string quoted = "\"";
-        for (char c : text) {
-            if (c == '"')
-                quoted += '"';
-            quoted += c;
-        }
-        return quoted + "\"";
-    }
 
     std::string dateOrEmpty(const stationDate& date, bool present) { return present ? dateText(date) : ""; }
 

@@ -40,6 +40,7 @@ private slots:
     void enlargedWindowWritesItsSize();
     void noWorkbookAtSavedPath();
     void unwritableSettingsStillCloses();
+    void runReportToggleKept();
 };
 
 /// The About window.
@@ -58,6 +59,8 @@ class WindowRunTest : public QObject {
     Q_OBJECT
 private slots:
     void listRun();
+    void runReportInTheOutputFolder();
+    void checkStationFoldersDialog();
     void listRunWithFailure();
     void singleFieldRun();
     void badDistance();
