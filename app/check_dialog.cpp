@@ -129,7 +129,7 @@ void TCheckDialog::fillTable()
         m_table->setItem(row, lineColumn,
                          new keyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
         m_table->setItem(row, dateColumn, new keyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
-        m_table->setItem(row, checkColumn, new QTableWidgetItem(text(f.check)));
+        m_table->setItem(row, checkColumn, new QTableWidgetItem(QString::fromUtf8(f.check)));
         m_table->setItem(row, valueColumn, new QTableWidgetItem(text(f.value)));
         m_table->setItem(row, severityColumn, new QTableWidgetItem(sorrelby::severityText(f.severity)));
         ++row;

@@ -21,15 +21,6 @@ namespace {
 
     std::string dayText(const std::optional<std::int32_t>& day) { return day ? dateText(*day) : "-"; }
 
-    int count(const folderCheck& check, const stationSummary& station, const char* name)
-    {
-        int n = 0;
-        for (const auto& f : check.findings)
-            if (f.station == station.station && f.folder == station.folder && f.check == name)
-                ++n;
-        return n;
-    }
-
     /// A line on a terminal that shows how far the check has come, drawn at most ten times a second.
     class progressLine {
     public:
@@ -97,33 +88,40 @@ void writeCheckTable(const folderCheck& check, std::ostream& out)
         out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use) << std::setw(9)
             << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay) << std::setw(12)
             << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines << std::setw(9)
-            << count(check, s, "missing day") << std::setw(9) << count(check, s, "repeated day") << std::setw(7)
-            << count(check, s, "day out of order") << std::setw(8) << s.errors << std::setw(10) << s.warnings
+            << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7) << s.daysOutOfOrder << std::setw(8) << s.errors << std::setw(10) << s.warnings
             << '\n';
     }
     if (check.findings.empty())
         return;
     out << "\nFindings:\n";
-    // A few of each check per station; the rest as a count.
-    std::map<std::tuple<std::string, std::string, std::string>, int> shown;
-    std::map<std::tuple<std::string, std::string, std::string>, int> hidden;
+    // A few of each check per station; the rest as a count. A station's findings stand together.
+    std::map<std::string, int> shown;
+    std::vector<std::string> hidden;
+    const stationFinding* station = nullptr;
+    auto flushHidden = [&]() {
+        for (const auto& [name, n] : shown)
+            if (n > shownPerCheck)
+                hidden.push_back(station->folder + station->station + ": " + std::to_string(n - shownPerCheck) +
+                                 " more \"" + name + "\" findings (see --csv)");
+        shown.clear();
+    };
     for (const auto& f : check.findings) {
-        auto key = std::make_tuple(f.folder, f.station, f.check);
-        if (shown[key] < shownPerCheck) {
-            ++shown[key];
+        if (station && (f.station != station->station || f.folder != station->folder))
+            flushHidden();
+        station = &f;
+        if (++shown[f.check] <= shownPerCheck) {
             out << f.folder << f.station;
             if (f.line > 0)
                 out << " line " << f.line;
             if (!f.date.empty())
                 out << " (" << f.date << ")";
             out << ": " << severityText(f.severity) << ": " << f.check << ": " << f.value << '\n';
-        } else {
-            ++hidden[key];
         }
     }
-    for (const auto& [key, n] : hidden)
-        out << std::get<0>(key) << std::get<1>(key) << ": " << n << " more \"" << std::get<2>(key)
-            << "\" findings (see --csv)\n";
+    if (station)
+        flushHidden();
+    for (const auto& line : hidden)
+        out << line << '\n';
     for (const auto& s : check.stations)
         if (!s.endReason.empty())
             out << s.folder << s.station << ": the record ends at line " << s.endLine << ": " << s.endReason << "; "

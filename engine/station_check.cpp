@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -113,7 +114,7 @@ namespace {
     /// The reading of one station file's data lines with a run's rules, and the checks on each line.
     class fileChecker {
     public:
-        fileChecker(stationSummary& summary, std::vector<stationFinding>& findings, std::string path)
+        fileChecker(stationSummary& summary, std::deque<stationFinding>& findings, std::string path)
             : m_summary(summary)
             , m_findings(findings)
             , m_path(std::move(path))
@@ -168,13 +169,13 @@ namespace {
             m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
         }
         void checkDates(std::int32_t day, std::int64_t line, const stationDate& date);
-        void checkWeatherValues(const double* values, std::int32_t day, std::int64_t line, const stationDate& date);
+        void checkWeatherValues(const double* values, std::int64_t line, const stationDate& date);
         void checkRainfallValues(const double* values, std::int64_t line, const stationDate& date);
         void stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date);
         void closeRuns();
 
         stationSummary& m_summary;
-        std::vector<stationFinding>& m_findings;
+        std::deque<stationFinding>& m_findings;
         std::string m_path;
         int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
         const char* const* m_columns = weatherColumns;
@@ -265,11 +266,14 @@ namespace {
         } else if (day == *m_latest + 1) {
         } else if (day > *m_latest + 1) {
             std::int32_t missing = day - *m_latest - 1;
+            ++m_summary.missingDays;
             add(line, dateText(*m_latest + 1), "missing day",
                 std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before " + dateText(date));
         } else if (day == *m_latest) {
+            ++m_summary.repeatedDays;
             add(line, dateText(date), "repeated day", dateText(date) + " again");
         } else {
+            ++m_summary.daysOutOfOrder;
             add(line, dateText(date), "day out of order", dateText(date) + " after " + dateText(*m_latest));
         }
         if (!m_latest || day > *m_latest)
@@ -300,7 +304,7 @@ namespace {
             stuck(k, 0, false, 0, {});
     }
 
-    void fileChecker::checkWeatherValues(const double* v, std::int32_t day, std::int64_t line, const stationDate& date)
+    void fileChecker::checkWeatherValues(const double* v, std::int64_t line, const stationDate& date)
     {
         bool sentinel[8];
         for (int k = 0; k < 8; ++k) {
@@ -316,9 +320,7 @@ namespace {
             if (!sentinel[k] && v[k] < 0)
                 add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
         if (!sentinel[5] && v[5] > 0) {
-            int year = 0, month = 0, dayOfMonth = 0;
-            civilFromDays(day, year, month, dayOfMonth);
-            double bound = m_clearSky[static_cast<std::size_t>(dayOfYear(year, month, dayOfMonth) - 1)];
+            double bound = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
             if (v[5] > bound * clearSkyAllowance)
                 add(line, dateText(date), "solar above clear sky", valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
         }
@@ -439,7 +441,7 @@ namespace {
             std::int32_t day = dayNumber(date.year, date.month, date.day);
             checkDates(day, start.line, date);
             if (m_realCount == 8)
-                checkWeatherValues(reals, day, start.line, date);
+                checkWeatherValues(reals, start.line, date);
             else
                 checkRainfallValues(reals, start.line, date);
         }
@@ -449,7 +451,7 @@ namespace {
 } // namespace
 
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
-                                std::vector<stationFinding>& findings)
+                                std::deque<stationFinding>& findings)
 {
     stationSummary summary;
     summary.folder = folder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct stationFinding {
     std::string station; ///< file name inside the folder
     std::int64_t line = 0; ///< line of the file, 0 when the finding is about no one line
     std::string date;    ///< month/day/year of the day line, empty when none
-    std::string check;   ///< the check's fixed name, e.g. "missing day"
+    const char* check = ""; ///< the check's fixed name, e.g. "missing day"
     std::string value;   ///< what was found, in words and numbers
     findingSeverity severity = findingSeverity::warning;
 };
@@ -50,12 +51,15 @@ struct stationSummary {
     std::int64_t fileBytes = 0;
     int errors = 0;
     int warnings = 0;
+    int missingDays = 0;   ///< findings of days missing, repeated and out of order
+    int repeatedDays = 0;
+    int daysOutOfOrder = 0;
 };
 
 /// The findings of one or two folders, stations in folder and listing order.
 struct folderCheck {
     std::vector<stationSummary> stations;
-    std::vector<stationFinding> findings; ///< in station order, then line order; folder-wide last
+    std::deque<stationFinding> findings; ///< in station order, then line order; folder-wide last
     int errors() const;
     int warnings() const;
 };
@@ -69,7 +73,7 @@ inline constexpr double rainfallBound = 300;
 /// (files of the weather folder), true for a file of the rainfall folder (kind from its line 2).
 /// Appends its findings and returns its summary.
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
-                                std::vector<stationFinding>& findings);
+                                std::deque<stationFinding>& findings);
 
 /// Checks every station file of the weather folder and, when given, of the rainfall folder, then
 /// the stations across both: identical positions and records that overlap no other. progress is

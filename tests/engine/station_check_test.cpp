@@ -34,11 +34,11 @@ std::string weatherFile(const std::vector<std::string>& days, const std::string&
     return line1 + text.substr(text.find("\r\n"));
 }
 
-std::string describe(const std::vector<stationFinding>& findings)
+std::string describe(const std::deque<stationFinding>& findings)
 {
     std::string text;
     for (const auto& f : findings)
-        text += f.check + " | line " + std::to_string(f.line) + " | " + (f.date.empty() ? "-" : f.date) + " | " + f.value + " | " +
+        text += std::string(f.check) + " | line " + std::to_string(f.line) + " | " + (f.date.empty() ? "-" : f.date) + " | " + f.value + " | " +
                 severityText(f.severity) + "\n";
     return text;
 }
@@ -49,7 +49,7 @@ TEST(StationCheck, CleanFileHasNoFinding)
 {
     TempDir dir;
     dir.write("A.TXT", weatherFile(cleanDays()));
-    std::vector<stationFinding> findings;
+    std::deque<stationFinding> findings;
     auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
     EXPECT_EQ(describe(findings), "");
     EXPECT_EQ(summary.use, headerUse::used);
@@ -183,7 +183,7 @@ TEST(StationCheck, InjectedFaults)
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.write("A.TXT", c.file(cleanDays()));
-        std::vector<stationFinding> findings;
+        std::deque<stationFinding> findings;
         auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
         ASSERT_FALSE(findings.empty());
         std::string all = describe(findings);
@@ -200,12 +200,12 @@ TEST(StationCheck, ReasonsForASkippedOrFailingHeader)
     TempDir dir;
     dir.write("COMMA.TXT", weatherFile(cleanDays(), "TEST  Latitude = 40.5,  Longitude = 99.5  Elevation = 250"));
     dir.write("ELEV.TXT", weatherFile(cleanDays(), header("250m")));
-    std::vector<stationFinding> findings;
+    std::deque<stationFinding> findings;
     auto comma = checkStationFile(dir.folder(), "COMMA.TXT", false, findings);
     EXPECT_EQ(comma.useReason, "cannot read \"" + dir.file("COMMA.TXT") + "\": \"40.5,\" on line 1 is not a number");
     auto elevation = checkStationFile(dir.folder(), "ELEV.TXT", false, findings);
     EXPECT_EQ(elevation.useReason, "cannot read \"" + dir.file("ELEV.TXT") + "\": \"250m\" on line 1 is not a number");
-    EXPECT_EQ(findings.back().check, "bad elevation");
+    EXPECT_STREQ(findings.back().check, "bad elevation");
     EXPECT_EQ(findings.back().severity, findingSeverity::error);
 }
 
@@ -216,7 +216,7 @@ TEST(StationCheck, RecordEndsWhereARunStopsReading)
     d[14] = dayLine(5, 15, 2012, "22 11 50 2 15 20 x 3");
     std::string text = weatherFile(d);
     dir.write("A.TXT", text);
-    std::vector<stationFinding> findings;
+    std::deque<stationFinding> findings;
     auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
     EXPECT_EQ(summary.endLine, 18);
     EXPECT_EQ(dateText(*summary.lastDay), "5/14/2012");
@@ -236,7 +236,7 @@ TEST(StationCheck, RainfallKindsAndTheirRainfallBound)
     };
     dir.write("rain/PLAIN.TXT", gauge("Month Day Year DOY Prcp Snow", "", "12 0"));
     dir.write("rain/HIGH.TXT", gauge("Month Day Year DOY T-High T-Low Prcp Snow", "2 1 ", "20 10 99.99 0"));
-    std::vector<stationFinding> findings;
+    std::deque<stationFinding> findings;
     auto plain = checkStationFile(dir.folder() + "rain/", "PLAIN.TXT", true, findings);
     auto high = checkStationFile(dir.folder() + "rain/", "HIGH.TXT", true, findings);
     EXPECT_EQ(plain.kind, "plain");
