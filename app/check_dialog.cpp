@@ -33,7 +33,10 @@ public:
     }
 };
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -98,12 +101,12 @@ void TCheckDialog::CheckButtonClick()
     if (!m_rainfall->text().trimmed().isEmpty())
         rainfall = m_rainfall->text().toStdString();
     try {
-        m_check = sorrelby::checkStationFolders(m_weather->text().toStdString(), rainfall,
-                                                [this](std::size_t done, std::size_t total) {
-                                                    m_progress->setMaximum(static_cast<int>(total));
-                                                    m_progress->setValue(static_cast<int>(done));
-                                                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                                });
+        m_check = sorrelby::checkStationFolders(
+            m_weather->text().toStdString(), rainfall, [this](std::size_t done, std::size_t total) {
+                m_progress->setMaximum(static_cast<int>(total));
+                m_progress->setValue(static_cast<int>(done));
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
         m_summary->setText(QString("%1 station files, %2 errors, %3 warnings")
                                .arg(m_check.stations.size())
                                .arg(m_check.errors())
@@ -127,8 +130,9 @@ void TCheckDialog::fillTable()
         m_table->setItem(row, folderColumn, new QTableWidgetItem(text(f.folder)));
         m_table->setItem(row, stationColumn, new QTableWidgetItem(text(f.station)));
         m_table->setItem(row, lineColumn,
-                         new keyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
-        m_table->setItem(row, dateColumn, new keyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
+            new keyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
+        m_table->setItem(
+            row, dateColumn, new keyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
         m_table->setItem(row, checkColumn, new QTableWidgetItem(QString::fromUtf8(f.check)));
         m_table->setItem(row, valueColumn, new QTableWidgetItem(text(f.value)));
         m_table->setItem(row, severityColumn, new QTableWidgetItem(sorrelby::severityText(f.severity)));

@@ -19,7 +19,10 @@ namespace {
     /// Findings shown in the table per station and check; the CSV file holds them all.
     constexpr int shownPerCheck = 3;
 
-    std::string dayText(const std::optional<std::int32_t>& day) { return day ? dateText(*day) : "-"; }
+    std::string dayText(const std::optional<std::int32_t>& day)
+    {
+        return day ? dateText(*day) : "-";
+    }
 
     /// A line on a terminal that shows how far the check has come, drawn at most ten times a second.
     class progressLine {
@@ -85,11 +88,11 @@ void writeCheckTable(const folderCheck& check, std::ostream& out)
         << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
     for (const auto& s : check.stations) {
         std::string name = s.folder + s.station;
-        out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use) << std::setw(9)
-            << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay) << std::setw(12)
-            << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines << std::setw(9)
-            << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7) << s.daysOutOfOrder << std::setw(8) << s.errors << std::setw(10) << s.warnings
-            << '\n';
+        out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
+            << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
+            << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines << std::setw(9)
+            << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7) << s.daysOutOfOrder
+            << std::setw(8) << s.errors << std::setw(10) << s.warnings << '\n';
     }
     if (check.findings.empty())
         return;
@@ -101,8 +104,8 @@ void writeCheckTable(const folderCheck& check, std::ostream& out)
     auto flushHidden = [&]() {
         for (const auto& [name, n] : shown)
             if (n > shownPerCheck)
-                hidden.push_back(station->folder + station->station + ": " + std::to_string(n - shownPerCheck) +
-                                 " more \"" + name + "\" findings (see --csv)");
+                hidden.push_back(station->folder + station->station + ": " + std::to_string(n - shownPerCheck)
+                    + " more \"" + name + "\" findings (see --csv)");
         shown.clear();
     };
     for (const auto& f : check.findings) {
@@ -124,8 +127,8 @@ void writeCheckTable(const folderCheck& check, std::ostream& out)
         out << line << '\n';
     for (const auto& s : check.stations)
         if (!s.endReason.empty())
-            out << s.folder << s.station << ": the record ends at line " << s.endLine << ": " << s.endReason << "; "
-                << s.unreadBytes << " of " << s.fileBytes << " bytes are left unread\n";
+            out << s.folder << s.station << ": the record ends at line " << s.endLine << ": " << s.endReason
+                << "; " << s.unreadBytes << " of " << s.fileBytes << " bytes are left unread\n";
 }
 
 int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -179,8 +182,8 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     folderCheck check;
     try {
         progressLine progress(err, errIsTerminal);
-        check = checkStationFolders(weather, rainfall,
-                                    [&](std::size_t done, std::size_t total) { progress.update(done, total); });
+        check = checkStationFolders(
+            weather, rainfall, [&](std::size_t done, std::size_t total) { progress.update(done, total); });
     } catch (const std::exception& error) {
         err << "sorrelby-cli check: " << error.what() << '\n';
         return 2;

@@ -41,10 +41,13 @@ const char* headerUseText(headerUse use)
 int folderCheck::errors() const
 {
     return static_cast<int>(std::count_if(findings.begin(), findings.end(),
-                                          [](const auto& f) { return f.severity == findingSeverity::error; }));
+        [](const auto& f) { return f.severity == findingSeverity::error; }));
 }
 
-int folderCheck::warnings() const { return static_cast<int>(findings.size()) - errors(); }
+int folderCheck::warnings() const
+{
+    return static_cast<int>(findings.size()) - errors();
+}
 
 std::string csvField(const std::string& text)
 {
@@ -64,9 +67,9 @@ void writeFindingsCsv(const folderCheck& check, const std::string& path)
     outputFile csv(path);
     csv.writeLine("folder,station,line,date,check,value,severity");
     for (const auto& f : check.findings)
-        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + "," + (f.line > 0 ? std::to_string(f.line) : "") +
-                      "," + csvField(f.date) + "," + csvField(f.check) + "," + csvField(f.value) + "," +
-                      severityText(f.severity));
+        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + ","
+            + (f.line > 0 ? std::to_string(f.line) : "") + "," + csvField(f.date) + "," + csvField(f.check)
+            + "," + csvField(f.value) + "," + severityText(f.severity));
     csv.commit();
 }
 
@@ -81,15 +84,16 @@ double clearSkyRadiation(double latitude, int dayOfYear, double elevation)
     double declination = 0.409 * std::sin(angle - 1.39);
     double x = std::clamp(-std::tan(phi) * std::tan(declination), -1.0, 1.0);
     double sunset = std::acos(x);
-    double extraterrestrial = 24 * 60 / pi * solarConstant * inverseDistance *
-                              (sunset * std::sin(phi) * std::sin(declination) +
-                               std::cos(phi) * std::cos(declination) * std::sin(sunset));
+    double extraterrestrial = 24 * 60 / pi * solarConstant * inverseDistance
+        * (sunset * std::sin(phi) * std::sin(declination)
+            + std::cos(phi) * std::cos(declination) * std::sin(sunset));
     return std::max(0.0, (0.75 + 2e-5 * elevation) * extraterrestrial);
 }
 
 namespace {
 
-    constexpr const char* weatherColumns[8] = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+    constexpr const char* weatherColumns[8]
+        = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
     constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
     constexpr const char* plainColumns[2] = { "Precip", "second depth" };
 
@@ -100,16 +104,23 @@ namespace {
     // Values that loggers and archives write for a missing reading.
     bool isSentinel(double value)
     {
-        static constexpr double sentinels[] = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
+        static constexpr double sentinels[]
+            = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
         for (double s : sentinels)
             if (value == s)
                 return true;
         return false;
     }
 
-    std::string valueText(const char* column, double value) { return std::string(column) + " " + generalForm(value); }
+    std::string valueText(const char* column, double value)
+    {
+        return std::string(column) + " " + generalForm(value);
+    }
 
-    std::string lineText(std::int64_t line) { return "line " + std::to_string(line); }
+    std::string lineText(std::int64_t line)
+    {
+        return "line " + std::to_string(line);
+    }
 
     /// The reading of one station file's data lines with a run's rules, and the checks on each line.
     class fileChecker {
@@ -122,10 +133,10 @@ namespace {
         }
 
         void add(std::int64_t line, std::string date, const char* check, std::string value,
-                 findingSeverity severity = findingSeverity::warning)
+            findingSeverity severity = findingSeverity::warning)
         {
-            m_findings.push_back(
-                { m_summary.folder, m_summary.station, line, std::move(date), check, std::move(value), severity });
+            m_findings.push_back({ m_summary.folder, m_summary.station, line, std::move(date), check,
+                std::move(value), severity });
             if (severity == findingSeverity::error)
                 ++m_summary.errors;
             else
@@ -155,12 +166,14 @@ namespace {
         bool wholeToken(std::size_t i, int& value) const
         {
             const char* p = m_line.data() + m_tokens[i].first;
-            return detail::parseShortWhole(p, m_line.data() + m_line.size(), value) || parseWhole(token(i), value);
+            return detail::parseShortWhole(p, m_line.data() + m_line.size(), value)
+                || parseWhole(token(i), value);
         }
         bool realToken(std::size_t i, double& value) const
         {
             const char* p = m_line.data() + m_tokens[i].first;
-            return detail::parseShortReal(p, m_line.data() + m_line.size(), value) || parseReal(token(i), value);
+            return detail::parseShortReal(p, m_line.data() + m_line.size(), value)
+                || parseReal(token(i), value);
         }
         void endRecord(stationReader::position at, std::string reason)
         {
@@ -256,7 +269,8 @@ namespace {
         }
         m_needed = 4 + static_cast<std::size_t>(m_realCount);
         for (int doy = 1; doy <= 366; ++doy)
-            m_clearSky[static_cast<std::size_t>(doy - 1)] = clearSkyRadiation(position->latitude, doy, m_elevation);
+            m_clearSky[static_cast<std::size_t>(doy - 1)]
+                = clearSkyRadiation(position->latitude, doy, m_elevation);
     }
 
     void fileChecker::checkDates(std::int32_t day, std::int64_t line, const stationDate& date)
@@ -268,7 +282,8 @@ namespace {
             std::int32_t missing = day - *m_latest - 1;
             ++m_summary.missingDays;
             add(line, dateText(*m_latest + 1), "missing day",
-                std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before " + dateText(date));
+                std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before "
+                    + dateText(date));
         } else if (day == *m_latest) {
             ++m_summary.repeatedDays;
             add(line, dateText(date), "repeated day", dateText(date) + " again");
@@ -290,7 +305,8 @@ namespace {
         }
         if (r.days >= stuckRunDays)
             add(r.line, dateText(r.date), "stuck value",
-                valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
+                valueText(m_columns[column], r.value) + " on " + std::to_string(r.days)
+                    + " day lines in a row");
         r.days = counts ? 1 : 0;
         r.value = value;
         r.line = line;
@@ -313,19 +329,23 @@ namespace {
                 add(line, dateText(date), "sentinel value", valueText(weatherColumns[k], v[k]));
         }
         if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
-            add(line, dateText(date), "Tmax below Tmin", "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
+            add(line, dateText(date), "Tmax below Tmin",
+                "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
         if (!sentinel[2] && (v[2] < 0 || v[2] > 100))
             add(line, dateText(date), "RH out of range", valueText("RH", v[2]));
         for (int k : { 3, 5, 6 })
             if (!sentinel[k] && v[k] < 0)
                 add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
         if (!sentinel[5] && v[5] > 0) {
-            double bound = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
+            double bound
+                = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
             if (v[5] > bound * clearSkyAllowance)
-                add(line, dateText(date), "solar above clear sky", valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
+                add(line, dateText(date), "solar above clear sky",
+                    valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
         }
         if (v[6] > rainfallBound)
-            add(line, dateText(date), "precipitation above 300 mm", valueText("Precip", v[6]) + " counts as 0");
+            add(line, dateText(date), "precipitation above 300 mm",
+                valueText("Precip", v[6]) + " counts as 0");
         for (int k = 0; k < 8; ++k)
             stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
     }
@@ -346,8 +366,8 @@ namespace {
         double millimetres = 25.4 * v[p] + 25.4 * v[p + 1] / 10;
         if (millimetres > rainfallBound)
             add(line, dateText(date), "precipitation above 300 mm",
-                valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give " +
-                    fixedForm(millimetres, 1) + " mm, counted as 0");
+                valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give "
+                    + fixedForm(millimetres, 1) + " mm, counted as 0");
         for (int k = 0; k < m_realCount; ++k)
             stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
     }
@@ -362,7 +382,8 @@ namespace {
         for (;;) {
             if (reader.seekEof()) {
                 if (first) {
-                    add(4, "", "no data line", "the file ends before its first day line", findingSeverity::error);
+                    add(4, "", "no data line", "the file ends before its first day line",
+                        findingSeverity::error);
                     m_summary.use = headerUse::fails;
                     m_summary.useReason = "no data line";
                 }
@@ -387,9 +408,11 @@ namespace {
                 takeTokens(from);
             }
             if (cutOff) {
-                std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size()) + " of the " +
-                                     std::to_string(m_needed) + " numbers of a day line and the file ends there";
-                add(start.line, "", "cut-off line", reason, first ? findingSeverity::error : findingSeverity::warning);
+                std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
+                    + " of the " + std::to_string(m_needed)
+                    + " numbers of a day line and the file ends there";
+                add(start.line, "", "cut-off line", reason,
+                    first ? findingSeverity::error : findingSeverity::warning);
                 endRecord(start, reason);
                 if (first) {
                     m_summary.use = headerUse::fails;
@@ -399,8 +422,8 @@ namespace {
             }
             if (m_line.size() > firstLength)
                 add(start.line, "", "short line",
-                    lineText(start.line) + " holds fewer than " + std::to_string(m_needed) +
-                        " numbers: a run takes the rest from the next line and skips what is left of it");
+                    lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
+                        + " numbers: a run takes the rest from the next line and skips what is left of it");
 
             m_line += '\n'; // every token now ends before the string does, as the quick parsers want
             int wholes[4];
@@ -413,10 +436,11 @@ namespace {
                 if (!realToken(i, reals[i - 4]))
                     bad = i;
             if (bad != m_needed) {
-                std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) +
-                                     " is not a " + (bad < 4 ? "whole number" : "number");
+                std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
+                    + " is not a " + (bad < 4 ? "whole number" : "number");
                 bool dateToken = first && bad < 3;
-                add(start.line, "", "not a number", reason, dateToken ? findingSeverity::error : findingSeverity::warning);
+                add(start.line, "", "not a number", reason,
+                    dateToken ? findingSeverity::error : findingSeverity::warning);
                 endRecord(start, reason);
                 if (dateToken) {
                     m_summary.use = headerUse::fails;
@@ -451,7 +475,7 @@ namespace {
 } // namespace
 
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
-                                std::deque<stationFinding>& findings)
+    std::deque<stationFinding>& findings)
 {
     stationSummary summary;
     summary.folder = folder;
@@ -471,13 +495,14 @@ stationSummary checkStationFile(const std::string& folder, const std::string& fi
         summary.use = summary.latitude ? headerUse::fails : headerUse::skipped;
         summary.useReason = failure.what();
         checker.add(0, "", "unreadable", failure.what(),
-                    summary.use == headerUse::fails ? findingSeverity::error : findingSeverity::warning);
+            summary.use == headerUse::fails ? findingSeverity::error : findingSeverity::warning);
     }
     return summary;
 }
 
-folderCheck checkStationFolders(const std::string& weatherFolder, const std::optional<std::string>& rainfallFolder,
-                                const std::function<void(std::size_t, std::size_t)>& progress)
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder,
+    const std::function<void(std::size_t, std::size_t)>& progress)
 {
     std::vector<std::pair<std::string, bool>> folders { { folderWithSeparator(weatherFolder), false } };
     // The same folder given twice holds the same files; a run reads them as weather files both times.
@@ -494,19 +519,22 @@ folderCheck checkStationFolders(const std::string& weatherFolder, const std::opt
     std::size_t done = 0;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         for (const auto& name : names[f]) {
-            result.stations.push_back(checkStationFile(folders[f].first, name, folders[f].second, result.findings));
+            result.stations.push_back(
+                checkStationFile(folders[f].first, name, folders[f].second, result.findings));
             if (progress)
                 progress(++done, total);
         }
     }
 
-    auto addFinding = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
-        result.findings.push_back({ station.folder, station.station, 0, "", check, std::move(value), severity });
-        if (severity == findingSeverity::error)
-            ++station.errors;
-        else
-            ++station.warnings;
-    };
+    auto addFinding
+        = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
+              result.findings.push_back(
+                  { station.folder, station.station, 0, "", check, std::move(value), severity });
+              if (severity == findingSeverity::error)
+                  ++station.errors;
+              else
+                  ++station.warnings;
+          };
 
     // Stations of one folder at one position: one of them is likely a copy, or a header left unedited.
     std::map<std::tuple<std::string, double, double>, std::vector<std::size_t>> positions;
@@ -523,7 +551,8 @@ folderCheck checkStationFolders(const std::string& weatherFolder, const std::opt
             for (std::size_t j : members)
                 if (j != i)
                     others += (others.empty() ? "" : ", ") + result.stations[j].station;
-            addFinding(result.stations[i], "same position", "the position of " + others, findingSeverity::warning);
+            addFinding(
+                result.stations[i], "same position", "the position of " + others, findingSeverity::warning);
         }
     }
 
@@ -545,9 +574,9 @@ folderCheck checkStationFolders(const std::string& weatherFolder, const std::opt
             }
             if (!overlaps)
                 addFinding(result.stations[i], "no overlap",
-                           "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay) +
-                               " shares no day with another station's",
-                           findingSeverity::error);
+                    "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
+                        + " shares no day with another station's",
+                    findingSeverity::error);
         }
     }
     return result;

@@ -18,12 +18,12 @@ const char* severityText(findingSeverity severity);
 
 /// One thing the checker found in a station file or across a folder.
 struct stationFinding {
-    std::string folder;  ///< the folder as given, ending with "/"
+    std::string folder; ///< the folder as given, ending with "/"
     std::string station; ///< file name inside the folder
     std::int64_t line = 0; ///< line of the file, 0 when the finding is about no one line
-    std::string date;    ///< month/day/year of the day line, empty when none
+    std::string date; ///< month/day/year of the day line, empty when none
     const char* check = ""; ///< the check's fixed name, e.g. "missing day"
-    std::string value;   ///< what was found, in words and numbers
+    std::string value; ///< what was found, in words and numbers
     findingSeverity severity = findingSeverity::warning;
 };
 
@@ -39,19 +39,19 @@ struct stationSummary {
     std::string station;
     headerUse use = headerUse::used;
     std::string useReason; ///< why it is skipped or fails; empty when used
-    std::string kind;      ///< "weather", "T-High" or "plain"
+    std::string kind; ///< "weather", "T-High" or "plain"
     std::optional<double> latitude;
     std::optional<double> longitude; ///< east positive, as a run uses it
     std::optional<std::int32_t> firstDay; ///< day numbers
     std::optional<std::int32_t> lastDay;
     std::int64_t dayLines = 0; ///< day lines a run reads before the record ends
-    std::string endReason;     ///< why the record ends before the end of the file; empty otherwise
-    std::int64_t endLine = 0;  ///< the line where it ends early
+    std::string endReason; ///< why the record ends before the end of the file; empty otherwise
+    std::int64_t endLine = 0; ///< the line where it ends early
     std::int64_t unreadBytes = 0; ///< bytes of the file from that line on
     std::int64_t fileBytes = 0;
     int errors = 0;
     int warnings = 0;
-    int missingDays = 0;   ///< findings of days missing, repeated and out of order
+    int missingDays = 0; ///< findings of days missing, repeated and out of order
     int repeatedDays = 0;
     int daysOutOfOrder = 0;
 };
@@ -73,13 +73,14 @@ inline constexpr double rainfallBound = 300;
 /// (files of the weather folder), true for a file of the rainfall folder (kind from its line 2).
 /// Appends its findings and returns its summary.
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
-                                std::deque<stationFinding>& findings);
+    std::deque<stationFinding>& findings);
 
 /// Checks every station file of the weather folder and, when given, of the rainfall folder, then
 /// the stations across both: identical positions and records that overlap no other. progress is
 /// told (files done, files in all) after each file. Throws SorrelbyError when a folder cannot be listed.
-folderCheck checkStationFolders(const std::string& weatherFolder, const std::optional<std::string>& rainfallFolder,
-                                const std::function<void(std::size_t, std::size_t)>& progress = {});
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder,
+    const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// One CSV row per finding: folder,station,line,date,check,value,severity; written through a hidden
 /// file and a rename. Throws OutputFileError naming the file.

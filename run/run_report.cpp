@@ -9,13 +9,16 @@ namespace sorrelby {
 
 namespace {
 
-    std::string dateOrEmpty(const stationDate& date, bool present) { return present ? dateText(date) : ""; }
+    std::string dateOrEmpty(const stationDate& date, bool present)
+    {
+        return present ? dateText(date) : "";
+    }
 
     std::string mismatchText(const char* what, const dateMismatch& m)
     {
-        return std::string(what) + " differ on " + std::to_string(m.count) + " day line" + (m.count == 1 ? "" : "s") +
-               " from " + dateText(m.written) + ": the line of " + m.station + " dated " + dateText(m.held) +
-               " is paired with " + dateText(m.paired);
+        return std::string(what) + " differ on " + std::to_string(m.count) + " day line"
+            + (m.count == 1 ? "" : "s") + " from " + dateText(m.written) + ": the line of " + m.station
+            + " dated " + dateText(m.held) + " is paired with " + dateText(m.paired);
     }
 
     constexpr std::size_t reportedStations = 3;
@@ -90,8 +93,8 @@ void runReport::add(const fieldOutcome& outcome)
         for (std::size_t i = 0; i < reportedStations; ++i) {
             if (i < stations.size()) {
                 const auto& s = stations[i];
-                row += ',' + csvField(s.fileName) + ',' + fixedForm(s.distance, 1) + ',' +
-                       fixedForm(raw(s) / total, 4);
+                row += ',' + csvField(s.fileName) + ',' + fixedForm(s.distance, 1) + ','
+                    + fixedForm(raw(s) / total, 4);
             } else {
                 row += ",,,";
             }
@@ -100,11 +103,11 @@ void runReport::add(const fieldOutcome& outcome)
     addStations(r.stations);
     addStations(r.rainfallStations);
     bool period = r.days > 0;
-    row += ',' + dateOrEmpty(r.firstDay, period) + ',' + dateOrEmpty(r.lastDay, period) + ',' +
-           (r.stations.empty() ? "" : std::to_string(r.days));
+    row += ',' + dateOrEmpty(r.firstDay, period) + ',' + dateOrEmpty(r.lastDay, period) + ','
+        + (r.stations.empty() ? "" : std::to_string(r.days));
     for (const dateMismatch* m : { &r.weatherDates, &r.rainfallDates })
-        row += ',' + std::to_string(m->count) + ',' + dateOrEmpty(m->written, m->count > 0) + ',' +
-               csvField(m->count > 0 ? m->station : "");
+        row += ',' + std::to_string(m->count) + ',' + dateOrEmpty(m->written, m->count > 0) + ','
+            + csvField(m->count > 0 ? m->station : "");
     row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);
     row += ',' + csvField(outcome.error);
     m_file.writeLine(row);

@@ -8,7 +8,8 @@ using namespace sorrelby;
 
 namespace {
 
-std::vector<std::string> mayWithout(int missing, int last = 6, const std::string& values = "20 10 50 2 15 20 1 3")
+std::vector<std::string> mayWithout(
+    int missing, int last = 6, const std::string& values = "20 10 50 2 15 20 1 3")
 {
     std::vector<std::string> days;
     for (int d = 1; d <= last; ++d)
@@ -38,7 +39,10 @@ struct FieldRecordFixture : ::testing::Test {
     }
 };
 
-std::string text(const stationDate& date) { return dateText(date); }
+std::string text(const stationDate& date)
+{
+    return dateText(date);
+}
 
 } // namespace
 
@@ -105,7 +109,8 @@ TEST_F(FieldRecordFixture, RainfallLinesPairedAcrossDays)
     context.rainfallOption = [] { return true; };
     dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(0)));
     dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
-    std::vector<std::string> gauge = { "GAUGE Lat= 40.01 Long= 100", "Month Day Year DOY Prcp Snow", "in in" };
+    std::vector<std::string> gauge
+        = { "GAUGE Lat= 40.01 Long= 100", "Month Day Year DOY Prcp Snow", "in in" };
     for (int d : { 1, 2, 4, 5, 6 })
         gauge.push_back("5 " + std::to_string(d) + " 2012 1 " + (d == 5 ? "20" : "0.1") + " 0");
     dir.write("rain/G.TXT", crlf(gauge));
