@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "check_dialog.h"
 #include "folder_dialog.h"
 #include "fonts.h"
 #include "processing_run.h"
 #include "run_context.h"
+#include "run_report.h"
 #include "settings_file.h"
 #include "station_file.h"
 #include "station_selection.h"
@@ -24,6 +26,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -36,12 +40,15 @@
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 using namespace sorrelby;
 
 namespace {
 
 const QSize designClientSize(846, 572);
+/// The run report's name in the output folder when Tools, "Write a run report" is checked.
+constexpr const char* runReportFileName = "Sorrelby run report.csv";
 const QSize designFormSize(862, 630); // outer size at design, borders and menu included
 const QColor blue(0, 0, 255);
 const QColor red(255, 0, 0);
@@ -126,6 +133,7 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    createToolsMenu();
     applyDesignLook();
 
     ElasticForm1 = new ElasticForm(ui->ClientArea, designClientSize, designFormSize, this);
@@ -291,6 +299,8 @@ void TForm1::applySettingsFile()
         ui->Edit6->setText(output);
     if (values.modelOption)
         ui->CheckBox2->setChecked(*values.modelOption == 1);
+    if (values.runReport)
+        RunReport1->setChecked(*values.runReport == 1);
 }
 
 void TForm1::placeAtStart()
@@ -364,6 +374,7 @@ void TForm1::FormClose()
         lines.rainfallFolder = ui->Edit5->text().toStdString();
         lines.outputFolder = ui->Edit6->text().toStdString();
         lines.modelOption = ui->CheckBox2->isChecked();
+        lines.runReport = RunReport1->isChecked();
         try {
             writeSettingsFile(m_folders.settingsFile, lines);
         } catch (const std::exception& e) {
@@ -372,6 +383,27 @@ void TForm1::FormClose()
     }
     if (!m_folders.tempFile.empty())
         QFile::remove(QString::fromStdString(m_folders.tempFile));
+}
+
+void TForm1::createToolsMenu()
+{
+    // Before Help, as menus usually stand.
+    auto* tools = new QMenu("Tools", this);
+    tools->setObjectName("Tools1");
+    ui->MainMenu1->insertMenu(ui->Help1->menuAction(), tools);
+    CheckStationFolders1 = tools->addAction("Check station folders...");
+    CheckStationFolders1->setObjectName("CheckStationFolders1");
+    connect(CheckStationFolders1, &QAction::triggered, this, &TForm1::CheckStationFolders1Click);
+    RunReport1 = tools->addAction("Write a run report");
+    RunReport1->setObjectName("RunReport1");
+    RunReport1->setCheckable(true);
+    RunReport1->setToolTip(QString("Each run writes \"%1\" into the output folder").arg(runReportFileName));
+}
+
+void TForm1::CheckStationFolders1Click()
+{
+    TCheckDialog dialog(ui->Edit4->text(), ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), this);
+    dialog.exec();
 }
 
 void TForm1::showError(const QString& text)
@@ -707,12 +739,31 @@ void TForm1::BitBtn1Click()
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();
     environment.book = &m_fieldListBook;
+    std::optional<runReport> report;
+    if (RunReport1->isChecked()) {
+        try {
+            report.emplace(ui->Edit6->text().toStdString() + "/" + runReportFileName);
+        } catch (const std::exception& e) {
+            showError(QString::fromStdString(e.what()));
+            return;
+        }
+        environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
+    }
     processingRun run(*this, environment);
     m_run = &run;
     try {
         run.BitBtn1Click();
+        if (report)
+            report->commit();
     } catch (const std::exception& e) {
         showError(QString::fromStdString(e.what()));
+        try {
+            // A field's own error ends a single-field run: its row still says so.
+            if (report && !run.failures().empty())
+                report->commit();
+        } catch (const std::exception& e) {
+            showError(QString::fromStdString(e.what()));
+        }
     }
     m_run = nullptr;
     if (m_closeRequested) {

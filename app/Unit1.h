@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QAction;
 class QLineEdit;
 class QMessageBox;
 
@@ -79,6 +80,8 @@ public slots:
     void BitBtn5Click();
     void usermanual1Click();
     void AboutSorrelby1Click();
+    /// Tools, "Check station folders...".
+    void CheckStationFolders1Click();
     void ElasticForm1AfterResize();
 
     /// Loads the names of the workbook at path into the check list (Edit2 shows the path whatever
@@ -102,6 +105,7 @@ private:
     /// The folder box under a point of the window, or null.
     QLineEdit* folderBoxAt(const QPoint& position) const;
     void applySettingsFile();
+    void createToolsMenu();
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
@@ -116,6 +120,8 @@ private:
     sorrelby::fieldListBook m_fieldListBook;
     sorrelby::AppFolders m_folders;
     QPointer<TForm2> Form2;
+    QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one
+    QAction* CheckStationFolders1 = nullptr;
     sorrelby::processingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;

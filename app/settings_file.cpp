@@ -76,6 +76,9 @@ SettingsValues readSettingsFile(const std::string& path)
     values.rainfallFolder = text();
     values.outputFolder = text();
     values.modelOption = wholeNumber();
+    // Lines added after the ninth keep their control's default when an older file lacks them.
+    if (nextLine(in, line))
+        values.runReport = readWholeNumberLine(line);
     if (in.bad())
         throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;
@@ -99,7 +102,8 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
     out << wholeForm(lines.width) << crlf << wholeForm(lines.height) << crlf << oneLine(lines.distanceText)
         << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
-        << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf;
+        << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf
+        << (lines.runReport ? "1" : "0") << crlf;
     out.close();
     if (!out)
         fail(lastSystemError());

@@ -12,7 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// The nine lines of "Settings.stg", as written at close.
+/// The lines of "Settings.stg", as written at close: the nine of the first versions, then the
+/// lines added since, each after the last so that older files still read.
 struct SettingsLines {
     int width = 0; ///< 1: outer width of the main window
     int height = 0; ///< 2: outer height
@@ -23,6 +24,7 @@ struct SettingsLines {
     std::string rainfallFolder; ///< 7: Edit5
     std::string outputFolder; ///< 8: Edit6
     bool modelOption = true; ///< 9: CheckBox2
+    bool runReport = false; ///< 10: Tools, "Write a run report"
 };
 
 /// The nine lines as read at start. A whole-number line that is there but holds no whole number
@@ -38,6 +40,7 @@ struct SettingsValues {
     std::string rainfallFolder;
     std::string outputFolder;
     std::optional<int> modelOption;
+    std::optional<int> runReport; ///< none when the file ends before line 10 (an older file)
 };
 
 /// Reads a whole-number line: blanks and TABs skipped, then the characters up to the first one of
@@ -48,7 +51,7 @@ std::optional<int> readWholeNumberLine(const std::string& line);
 /// Throws SettingsError when the file exists but cannot be read.
 SettingsValues readSettingsFile(const std::string& path);
 
-/// Writes the nine lines, each ended by CR LF. The file is replaced only once the new content is
+/// Writes the lines, each ended by CR LF. The file is replaced only once the new content is
 /// complete. Throws SettingsError naming the file and the reason.
 void writeSettingsFile(const std::string& path, const SettingsLines& lines);
 

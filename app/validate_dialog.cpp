@@ -261,7 +261,7 @@ void installValidationTool(TForm1& window)
 {
     // The Tools menu, made here unless the window has one already.
     QMenuBar* bar = window.menuBar();
-    QMenu* tools = bar->findChild<QMenu*>("Tools1");
+    QMenu* tools = window.findChild<QMenu*>("Tools1");
     if (!tools) {
         tools = new QMenu("Tools", bar);
         tools->setObjectName("Tools1");

@@ -27,6 +27,7 @@ namespace {
         verboseOption,
         beepOption,
         versionOption,
+        reportOption,
     };
 
     const option longOptions[] = {
@@ -43,6 +44,7 @@ namespace {
         { "list-fields", required_argument, nullptr, listFieldsOption },
         { "verbose", no_argument, nullptr, verboseOption },
         { "beep", no_argument, nullptr, beepOption },
+        { "report", required_argument, nullptr, reportOption },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, versionOption },
         { nullptr, 0, nullptr, 0 },
@@ -102,6 +104,9 @@ cliOptions parseArguments(int argc, char** argv)
         case beepOption:
             options.beep = true;
             break;
+        case reportOption:
+            options.report = value;
+            break;
         case 'h':
             options.help = true;
             break;
@@ -155,6 +160,7 @@ std::string usageText()
   sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
   sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]...
   sorrelby-cli --list-fields FILE
+  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
                         [--out DIR]
   sorrelby-cli --help | --version
@@ -195,16 +201,23 @@ A list of fields:
 Output:
   --verbose           one line on stderr per field processed
   --beep              sound the terminal bell where the window would beep
+  --report FILE       write a CSV row per ticked field: its status, the
+                      stations and rainfall stations used with distance and
+                      weight, the period written, the days on which the
+                      paired stations' lines hold different dates, the values
+                      above 300 mm counted as 0, and the error of a failed
+                      field
   -h, --help          this text
   --version           the program's version
 
 The end message ("N fields were processed", or "It is done" for one field)
-goes to stdout. Warnings, every failed field with its reason, and the summary
-of the run (files written, fields failed, fields without a station in range,
-fields that kept their interpolated rainfall, a stop by Ctrl-C) go to stderr,
-each line starting with "sorrelby-cli:". On a terminal a progress line shows
-the fields done and the time left. Ctrl-C stops after the field in progress;
-a second Ctrl-C quits at once.
+goes to stdout. Warnings (also of fields whose stations' day lines were
+paired across different dates), every failed field with its reason, and the
+summary of the run (files written, fields failed, fields without a station in
+range, fields that kept their interpolated rainfall, warnings, a stop by
+Ctrl-C) go to stderr, each line starting with "sorrelby-cli:". On a terminal a
+progress line shows the fields done and the time left. Ctrl-C stops after the
+field in progress; a second Ctrl-C quits at once.
 
 Exit status: 0 every field succeeded, 1 a field failed, the run was stopped
 or the one field has no station within the distance, 2 wrong usage or
@@ -212,6 +225,10 @@ unusable input (a missing folder, no station files, a field list that cannot
 be read or holds no field, a latitude outside -90 to 90, a longitude outside
 -180 to 180, a distance of 0 or less, standard output that cannot be
 written), 128 plus the signal's number when a second signal quit at once.
+
+The check subcommand reports what a run would make of every station file of
+the folders (sorrelby-cli check --help); validate measures how well the
+stations interpolate each other (sorrelby-cli validate --help).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6

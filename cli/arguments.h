@@ -30,6 +30,7 @@ struct cliOptions {
     std::vector<std::string> select;  ///< --select NAME, repeatable
     bool verbose = false;
     bool beep = false;
+    std::optional<std::string> report; ///< --report FILE: one CSV row per field
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.

@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "arguments.h"
+#include "check_command.h"
 #include "csv_field_list.h"
 #include "field_list_book.h"
 #include "field_source.h"
@@ -8,6 +9,7 @@
 #include "number_forms.h"
 #include "pending_files.h"
 #include "processing_run.h"
+#include "run_report.h"
 #include "terminal_window.h"
 #include "validate_command.h"
 
@@ -291,8 +293,12 @@ namespace {
 static int runCommand(
     int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
+    // Subcommands come first; the plain form stays as it was.
+    if (argc > 1 && std::string(argv[1]) == "check")
+        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal);
     if (argc > 1 && std::string(argv[1]) == "validate")
         return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
+
     cliOptions options;
     try {
         options = parseArguments(argc, argv);
@@ -366,6 +372,17 @@ static int runCommand(
         return 2;
     }
 
+    // The report goes through a hidden file beside its name, renamed at the end of the run.
+    std::optional<runReport> report;
+    if (options.report) {
+        try {
+            report.emplace(*options.report);
+        } catch (const std::exception& error) {
+            err << "sorrelby-cli: " << error.what() << '\n';
+            return 2;
+        }
+    }
+
     terminalSettings settings;
     settings.progressLine = errIsTerminal;
     settings.verbose = options.verbose;
@@ -385,6 +402,8 @@ static int runCommand(
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };
+    if (report)
+        environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
     processingRun run(window, std::move(environment));
     window.attach(run);
 
@@ -395,6 +414,17 @@ static int runCommand(
         err << "sorrelby-cli: " << error.what() << '\n';
         return 2;
     }
+    auto commitReport = [&]() {
+        if (!report)
+            return true;
+        try {
+            report->commit();
+        } catch (const std::exception& error) {
+            window.error(error.what());
+            return false;
+        }
+        return true;
+    };
     try {
         run.BitBtn1Click();
     } catch (const std::exception& error) {
@@ -405,8 +435,10 @@ static int runCommand(
         }
         const fieldFailure& failure = run.failures().back();
         window.error(shownText(failure.fieldName) + ": " + shownText(failure.reason));
-        return 1;
+        return commitReport() ? 1 : 2;
     }
+    if (!commitReport())
+        return 2;
     if (window.noWeatherFiles())
         return 2;
     // The summary has named the field and the distance: no file is a failure of the run.

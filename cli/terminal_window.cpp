@@ -99,6 +99,8 @@ void terminalWindow::endMessage(const std::string& text, const runSummary& summa
     for (const auto* fields : { &summary.failures, &summary.noStation })
         for (const auto& field : *fields)
             m_err << prefix << shownText(field.fieldName) << ": " << shownText(field.reason) << '\n';
+    for (const auto& warning : summary.warnings)
+        m_err << prefix << shownText(warning.fieldName) << ": warning: " << shownText(warning.text) << '\n';
     for (const auto& line : summaryLines(summary, { "Ctrl-C", "above" }))
         m_err << prefix << line << '\n';
     m_err.flush();

@@ -29,6 +29,44 @@ std::string lineOneStart(const runContext& context, double elevation)
            ", Elev(m)=" + wholeForm(elevation);
 }
 
+// Month, day and year at the start of a copied day line, for the record only; zeros where a
+// number is missing.
+stationDate leadingDate(const std::string& line)
+{
+    int numbers[3] = {};
+    std::size_t at = 0;
+    for (int& number : numbers) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos)
+            break;
+        std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        if (!parseWhole(std::string_view(line).substr(at, end - at), number))
+            break;
+        at = end;
+    }
+    return {numbers[0], numbers[1], numbers[2]};
+}
+
+// Names the station whose line stands out: with three stations the farthest when the other two
+// agree, else the first that differs from the date written (the farthest station's).
+void noteDateMismatch(runContext& context, const stationDate* dates, int n)
+{
+    dateMismatch& mismatch = context.record.weatherDates;
+    if (mismatch.count++ > 0)
+        return;
+    const stationDate& written = dates[n - 1];
+    int odd = 0;
+    if (n == 3 && sameDate(dates[0], dates[1]))
+        odd = 2;
+    else
+        while (odd < n - 1 && sameDate(dates[odd], written))
+            ++odd;
+    mismatch.written = written;
+    mismatch.held = dates[odd];
+    mismatch.paired = odd == n - 1 ? dates[0] : written;
+    mismatch.station = context.nearStations[static_cast<std::size_t>(odd)].fileName;
+}
+
 void writeOneStation(runContext& context)
 {
     const stationRec& station = context.nearStations[0];
@@ -40,15 +78,23 @@ void writeOneStation(runContext& context)
                   fixedForm(station.distance, 1) + "miles");
     reader.skipLine();
     std::string& buffer = out.buffer();
-    for (;;) {
+    // The lines are copied as they stand; the record keeps the last one that holds a date.
+    std::string lastDayLine;
+    for (int line = 2;; ++line) {
         std::size_t mark = buffer.size();
         if (!reader.readLineInto(buffer))
             break;
         if (buffer.size() > mark && buffer.back() == '\r')
             buffer.pop_back(); // a CR left over when the buffer split the CR LF
+        if (line > 3 && buffer.find_first_not_of(" \t\r", mark) != std::string::npos) {
+            lastDayLine.assign(buffer, mark);
+            if (context.record.days++ == 0)
+                context.record.firstDay = leadingDate(lastDayLine);
+        }
         buffer.append("\r\n", 2);
         out.flushIfFull();
     }
+    context.record.lastDay = leadingDate(lastDayLine);
     out.commit(fieldHelper(context));
 }
 
@@ -112,20 +158,31 @@ void writeSeveralStations(runContext& context)
         days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, helper, i == 0);
 
     std::string& buffer = out.buffer();
+    fieldRecord& record = context.record;
     for (;;) {
         stationDate date;
+        stationDate dates[3];
         try {
             for (int i = 0; i < n; ++i) {
                 const dayNumbers& day = days[i]->next();
                 date = {day.wholes[0], day.wholes[1], day.wholes[2]};
+                dates[i] = date;
                 for (int k = 0; k < 8; ++k)
                     arrays[firstValueArray + k][i] = day.reals[k];
-                if (arrays[firstValueArray + precipitation][i] > 300)
+                if (arrays[firstValueArray + precipitation][i] > 300) {
                     arrays[firstValueArray + precipitation][i] = 0;
+                    ++record.precipitationZeroed;
+                }
             }
         } catch (const InvalidNumberError&) {
             break; // a bad token ends the record at the day before
         }
+        // The lines are paired by position; the written date is the farthest station's.
+        if (!sameDate(dates[0], date) || !sameDate(dates[1], date))
+            noteDateMismatch(context, dates, n);
+        if (record.days++ == 0)
+            record.firstDay = date;
+        record.lastDay = date;
         // The whole line is built in place, then appended once.
         char line[3 * 24 + 8 * (fixedFormMaxLength + 1) + 2];
         char* p = writeWhole(line, date.month);

@@ -32,9 +32,11 @@ constexpr double rainfallBound = 300.0;
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 
 // The day's rainfall in millimetres (0 above the bound) from the values after the four whole
-// numbers of a data line of a rainfall station by its kind, and the second depth as read. Depths
-// too large for millimetres are an error of the station's file, like a token that is no number.
-double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, const stationReader& file)
+// numbers of a data line of a rainfall station by its kind, and the second depth as read; zeroed
+// counts the days the bound sets to 0. Depths too large for millimetres are an error of the
+// station's file, like a token that is no number.
+double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, const stationReader& file,
+    std::int64_t& zeroed)
 {
     const int count = rainfallValueCount(kind);
     double rainfall = 0;
@@ -49,7 +51,11 @@ double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, con
             throw InvalidNumberError("cannot read " + quote(file.path()) + ": the rainfall on line " +
                                      std::to_string(day.line) + " is too large to convert to millimetres");
     }
-    return rainfall > rainfallBound ? 0 : rainfall;
+    if (rainfall > rainfallBound) {
+        ++zeroed;
+        return 0;
+    }
+    return rainfall;
 }
 
 // Copies the rest of reader's file, line by line, each line ended by CR LF.
@@ -236,10 +242,14 @@ void substituteRainfall(runContext& context)
             stationDate date;
             int fourth = 0;
             double values[8];
+            stationDate held[3];
             try {
-                for (int k = 0; k < n; ++k)
-                    arrays[rainfallArray][k] =
-                        stationRainfall(days[k]->next(), kinds[k], arrays[secondDepthArray][k], *readers[k]);
+                for (int k = 0; k < n; ++k) {
+                    const dayNumbers& day = days[k]->next();
+                    held[k] = { day.wholes[0], day.wholes[1], day.wholes[2] };
+                    arrays[rainfallArray][k] = stationRainfall(
+                        day, kinds[k], arrays[secondDepthArray][k], *readers[k], context.record.rainfallZeroed);
+                }
                 int wholes[4] = {};
                 field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
                 date = {wholes[0], wholes[1], wholes[2]};
@@ -250,6 +260,14 @@ void substituteRainfall(runContext& context)
                 if (!replaced)
                     throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from " +
                                      startText + ": " + error.what());
+                break;
+            }
+            // The lines are paired by position; the field's file holds the date written.
+            for (int k = 0; k < n; ++k) {
+                if (sameDate(held[k], date))
+                    continue;
+                if (context.record.rainfallDates.count++ == 0)
+                    context.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
                 break;
             }
             double rainfall = 0;

@@ -96,6 +96,7 @@ namespace {
 void processField(runContext& context)
 {
     context.rainfallDecision.reset();
+    context.record = {};
     checkFieldName(context.fieldName);
     context.fieldWorkFile.clear();
     context.fieldResultPrivate = false;
@@ -103,6 +104,7 @@ void processField(runContext& context)
     selectNearStations(context);
     if (context.nearCount == 0)
         return;
+    context.record.stations.assign(context.nearStations.begin(), context.nearStations.begin() + context.usedCount);
 
     context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
     context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
@@ -122,8 +124,10 @@ void processField(runContext& context)
         context.fieldResultPrivate = true;
     }
     writeInterpolatedFile(context);
+    context.record.outputFile = context.fieldTxtFile;
 
     if (rainfall) {
+        context.record.rainfallSelected = true;
         rainfallOutcome outcome = selectRainfallStations(context);
         context.rainfallDecision = outcome;
         if (outcome == rainfallOutcome::noCoopStation) {
@@ -133,13 +137,18 @@ void processField(runContext& context)
         }
         model = context.modelOption();
         context.fieldResultPrivate = model;
-        if (outcome == rainfallOutcome::note)
+        if (outcome == rainfallOutcome::note) {
             noteNoCloserCoopStations(context);
-        else
+        } else {
             substituteRainfall(context);
+            context.record.rainfallReplaced = true;
+            context.record.rainfallStations.assign(context.mixStations.begin(),
+                context.mixStations.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
+        }
     }
     if (model) {
         writeModelFile(context);
+        context.record.outputFile = context.fieldWthFile;
         // A <field>.txt of an earlier run goes, as the model step's own would.
         removeFile(context.fieldTxtFile, fieldHelper(context));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field_record.h"
 #include "rainfall.h"
 #include "station_selection.h"
 
@@ -86,6 +87,9 @@ struct runContext {
     std::optional<rainfallOutcome> rainfallDecision;
 
     stationArrays arrays;
+
+    /// What the current field's steps made of it; reset by processField.
+    fieldRecord record;
 
     // Station headers read once per run.
     stationHeaderCache weatherHeaders;

@@ -258,6 +258,8 @@ void processingRun::runList(runContext& context)
     for (int i = 0; i < items; ++i) {
         std::optional<fieldFailure> failure;
         context.fieldName.clear();
+        context.record = {};
+        bool located = false;
         try {
             m_window.processEvents();
             if (m_stopRequested) {
@@ -270,11 +272,15 @@ void processingRun::runList(runContext& context)
                 continue;
             context.fieldName = m_window.itemText(i);
             auto row = source->findFieldRow(i, context.fieldName);
-            if (!row)
+            if (!row) {
+                if (m_environment.fieldReported)
+                    m_environment.fieldReported({ context.fieldName, {}, {}, fieldStatus::notFound, {}, {} });
                 continue;
+            }
             auto [latitude, longitude] = source->readFieldCoordinates(*row);
             context.fieldLatitude = latitude;
             context.fieldLongitude = longitude;
+            located = true;
             processField(context);
             countFinishedField(context);
         } catch (const std::exception& error) {
@@ -282,6 +288,7 @@ void processingRun::runList(runContext& context)
             m_summary.failures.push_back({ context.fieldName, error.what() });
             failure = m_summary.failures.back();
         }
+        fieldEnded(context, located, failure ? &*failure : nullptr);
         ++m_processedCount;
         m_remainingCount = m_checkedCount - m_processedCount;
         trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
@@ -301,12 +308,40 @@ void processingRun::runSingleField(runContext& context)
         processField(context);
     } catch (const std::exception& error) {
         m_summary.failures.push_back({ context.fieldName, error.what() });
+        fieldEnded(context, true, &m_summary.failures.back());
         throw;
     }
     m_noStationInRange = context.nearCount == 0;
     countFinishedField(context);
+    fieldEnded(context, true, nullptr);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
+}
+
+void processingRun::fieldEnded(const runContext& context, bool located, const fieldFailure* failure)
+{
+    // A field whose error is shown needs no warning about its dates.
+    if (!failure)
+        for (auto& text : dateMismatchWarnings(context.record))
+            m_summary.warnings.push_back({ context.fieldName, std::move(text) });
+    if (!m_environment.fieldReported)
+        return;
+    fieldOutcome outcome;
+    outcome.fieldName = context.fieldName;
+    if (located) {
+        outcome.latitude = context.fieldLatitude;
+        outcome.longitude = context.fieldLongitude;
+    }
+    outcome.record = context.record;
+    if (failure) {
+        outcome.status = fieldStatus::failed;
+        outcome.error = failure->reason;
+    } else if (context.record.stations.empty()) {
+        outcome.status = fieldStatus::noStationInRange;
+    } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
+        outcome.status = fieldStatus::noCloserCoopGauge;
+    }
+    m_environment.fieldReported(outcome);
 }
 
 void processingRun::endRun(runContext& context, bool withMessage)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "run_report.h"
 #include "run_window.h"
 
 #include <chrono>
@@ -30,6 +31,8 @@ struct runEnvironment {
     fieldSource* fields = nullptr;
     /// Told after every field the run counts (done so far, its name, its failure or null); optional.
     std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
+    /// Told how each ticked field ended (the run report); optional.
+    std::function<void(const fieldOutcome& outcome)> fieldReported;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -77,6 +80,8 @@ public:
     const std::vector<fieldFailure>& failures() const { return m_summary.failures; }
     /// What became of the fields of the last run, as its end message shows it.
     const runSummary& summary() const { return m_summary; }
+    /// Fields of the last run written with paired lines of different dates, in the order met.
+    const std::vector<fieldWarning>& warnings() const { return m_summary.warnings; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
@@ -94,6 +99,7 @@ private:
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.
     void countFinishedField(const runContext& context);
+    void fieldEnded(const runContext& context, bool located, const fieldFailure* failure);
 
     runWindow& m_window;
     runEnvironment m_environment;

@@ -10,6 +10,15 @@ namespace {
         return std::to_string(count) + (count == 1 ? " field" : " fields");
     }
 
+    std::size_t warnedFields(const runSummary& summary)
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < summary.warnings.size(); ++i)
+            if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName)
+                ++count;
+        return count;
+    }
+
 } // namespace
 
 std::vector<std::string> summaryLines(const runSummary& summary, const summaryWords& words)
@@ -27,6 +36,8 @@ std::vector<std::string> summaryLines(const runSummary& summary, const summaryWo
     if (summary.keptRainfall > 0)
         lines.push_back("Interpolated rainfall kept, no COOP gauge closer: "
             + fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
+    if (!summary.warnings.empty())
+        lines.push_back("Warnings: " + fields(warnedFields(summary)) + " (listed " + words.details + ").");
     if (summary.stopped)
         lines.push_back("Stopped by " + words.stop + ".");
     return lines;
@@ -41,6 +52,11 @@ std::string summaryDetails(const runSummary& summary)
                 text += '\n';
             text += field.fieldName + ": " + field.reason;
         }
+    for (const auto& warning : summary.warnings) {
+        if (!text.empty())
+            text += '\n';
+        text += warning.fieldName + ": warning: " + warning.text;
+    }
     return text;
 }
 

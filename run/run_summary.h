@@ -11,6 +11,13 @@ struct fieldFailure {
     std::string reason;
 };
 
+/// A field written as before of which the run has something to say (its stations' lines paired
+/// across different dates).
+struct fieldWarning {
+    std::string fieldName;
+    std::string text;
+};
+
 /// What became of the fields of one run, shown below the end message's first line. The window and
 /// the command line format it with the same functions.
 struct runSummary {
@@ -19,7 +26,7 @@ struct runSummary {
     std::vector<fieldFailure> noStation; ///< fields that ended early: no station (or COOP gauge) in range
     int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
     bool stopped = false; ///< Abort ended the run before the last item
-    // A count of warnings raised by fields that were written goes here, with its line in summaryLines.
+    std::vector<fieldWarning> warnings; ///< of written fields, a field's warnings one after another
 
     /// The box is a warning when no field got its files.
     bool nothingWritten() const { return written == 0; }
@@ -35,7 +42,7 @@ struct summaryWords {
 std::vector<std::string> summaryLines(const runSummary& summary, const summaryWords& words = {});
 
 /// The details of the end message: each failed field with its reason, then each field that had no
-/// station in range with the reason; one field per line.
+/// station in range with the reason, then each warning; one line each.
 std::string summaryDetails(const runSummary& summary);
 
 } // namespace sorrelby

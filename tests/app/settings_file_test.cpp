@@ -87,6 +87,8 @@ void SettingsFileTest::readsNineLines()
     QCOMPARE(v.rainfallFolder, std::string("/data/rain"));
     QCOMPARE(v.outputFolder, std::string("/data/out"));
     QCOMPARE(show(v.modelOption), QString("0"));
+    // A file of nine lines comes from an older version: the later lines keep their defaults.
+    QVERIFY(!v.runReport);
 }
 
 void SettingsFileTest::eachLineStandsAlone_data()
@@ -178,9 +180,11 @@ void SettingsFileTest::writesNineLinesWithCrLf()
     lines.rainfallFolder = "/rain";
     lines.outputFolder = "/out\nput";
     lines.modelOption = false;
+    lines.runReport = true;
     writeSettingsFile(dir.file("Settings.stg"), lines);
+    // The run report's line comes after the nine of older versions.
     QCOMPARE(dir.read("Settings.stg"),
-        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0" }));
+        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0", "1" }));
     QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 
@@ -197,8 +201,10 @@ void SettingsFileTest::roundTrip()
     lines.rainfallFolder = "/r";
     lines.outputFolder = "/o";
     lines.modelOption = true;
+    lines.runReport = true;
     writeSettingsFile(dir.file("Settings.stg"), lines);
     const SettingsValues v = readSettingsFile(dir.file("Settings.stg"));
+    QCOMPARE(show(v.runReport), QString("1"));
     QCOMPARE(show(v.width), QString("1200"));
     QCOMPARE(show(v.height), QString("800"));
     QCOMPARE(show(v.distance), QString("75"));

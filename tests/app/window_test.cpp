@@ -1,5 +1,7 @@
 #include "window_test.h"
 
+#include "check_dialog.h"
+
 #include "Unit1.h"
 #include "Unit2.h"
 #include "app_test_support.h"
@@ -25,6 +27,9 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QAction>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include <cmath>
@@ -235,10 +240,17 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // The Help menu with its two items, after the Tools menu.
+    // The Tools menu, then the Help menu with its two items.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("Tools"));
+    const auto tools = menus[0]->menu()->actions();
+    QCOMPARE(tools.size(), 3);
+    QCOMPARE(tools[0]->text(), QString("Check station folders..."));
+    QCOMPARE(tools[1]->text(), QString("Write a run report"));
+    QVERIFY(tools[1]->isCheckable());
+    QVERIFY(!tools[1]->isChecked());
+    QCOMPARE(tools[2]->text(), QString("Validate station network..."));
     QCOMPARE(menus[1]->text(), QString("Help"));
     const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
@@ -868,7 +880,7 @@ void SettingsWindowTest::firstStart()
     QVERIFY(w.close());
     QCOMPARE(linesOf(w.home.readSettings()),
         linesOf(crlf({ std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "",
-            "", "1" })));
+            "", "1", "0" })));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
 
@@ -936,7 +948,7 @@ void SettingsWindowTest::restoresEverything()
     QVERIFY(f.modelOption());
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(9));
+    QCOMPARE(lines.size(), std::size_t(10));
     QCOMPARE(lines[2], std::string("60"));
     QCOMPARE(lines[3], sampleWorkbook());
     QCOMPARE(lines[4], weather);
@@ -944,6 +956,7 @@ void SettingsWindowTest::restoresEverything()
     QCOMPARE(lines[6], rain);
     QCOMPARE(lines[7], out);
     QCOMPARE(lines[8], std::string("1"));
+    QCOMPARE(lines[9], std::string("0"));
 }
 
 void SettingsWindowTest::missingFolderIsForgotten()
@@ -1657,4 +1670,82 @@ void WindowRunTest::closeDuringRun()
     QCOMPARE(w.outputs(), std::vector<std::string> { "Dundee North 80.wth" });
     QVERIFY(w.home.dir().exists(".local/share/Sorrelby/Settings.stg"));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
+}
+
+void SettingsWindowTest::runReportToggleKept()
+{
+    Window w;
+    w.home.writeSettings(settings({}) + crlf({ "1" }));
+    w.open();
+    QAction* toggle = w.form->findChild<QAction*>("RunReport1");
+    QVERIFY(toggle);
+    QVERIFY(toggle->isChecked());
+    toggle->setChecked(false);
+    QVERIFY(w.close());
+    const auto lines = linesOf(w.home.readSettings());
+    QCOMPARE(lines.size(), std::size_t(10));
+    QCOMPARE(lines[9], std::string("0"));
+}
+
+void WindowRunTest::runReportInTheOutputFolder()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    for (const char* name : { "Palmyra Bottom", "Bad Axe Beet Ground" })
+        tick(list(f), name);
+    f.findChild<QAction*>("RunReport1")->setChecked(true);
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ "2 fields were processed" }));
+    QCOMPARE(w.outputs(), (std::vector<std::string> { "Palmyra Bottom.wth", "Sorrelby run report.csv" }));
+    const std::string report = w.home.dir().read("out/Sorrelby run report.csv");
+    QVERIFY2(report.find("\r\nBad Axe Beet Ground,43.82,-82.94,no station in range,") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("\r\nPalmyra Bottom,41.856,-83.942,written,Palmyra Bottom.wth,TOLEDO.TXT,") != std::string::npos,
+             report.c_str());
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::checkStationFoldersDialog()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    // A repeated day in Toledo's file.
+    std::string toledo = w.home.dir().read("weather/TOLEDO.TXT");
+    const std::size_t line = toledo.find("\r\n    1   5 1990") + 2;
+    toledo.insert(line, toledo.substr(line, toledo.find("\r\n", line) + 2 - line));
+    w.home.dir().write("weather/TOLEDO.TXT", toledo);
+
+    QPointer<TCheckDialog> seen;
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget* modal) {
+        seen = qobject_cast<TCheckDialog*>(modal);
+        QVERIFY(seen);
+        // Closed however the checks below end, so that a failure cannot leave the dialog waiting.
+        auto closeAtEnd = qScopeGuard([&] { seen->reject(); });
+        QCOMPARE(seen->findChild<QLineEdit*>("WeatherFolder1")->text().toStdString(), w.weather);
+        QVERIFY(seen->findChild<QLineEdit*>("RainfallFolder1")->text().isEmpty());
+        QVERIFY(!seen->findChild<QPushButton*>("SaveButton1")->isEnabled());
+        seen->findChild<QPushButton*>("CheckButton1")->click();
+        auto* table = seen->findChild<QTableWidget*>("FindingsTable1");
+        QCOMPARE(table->rowCount(), int(seen->result().findings.size()));
+        QVERIFY(seen->findChild<QPushButton*>("SaveButton1")->isEnabled());
+        // Lines sort as numbers, not as texts ("8" before "390").
+        table->sortItems(2, Qt::AscendingOrder);
+        for (int row = 1; row < table->rowCount(); ++row)
+            QVERIFY(table->item(row - 1, 2)->text().toInt() <= table->item(row, 2)->text().toInt());
+        table->sortItems(4, Qt::AscendingOrder);
+        QCOMPARE(table->item(0, 4)->text(), QString("repeated day"));
+        QCOMPARE(table->item(0, 1)->text(), QString("TOLEDO.TXT"));
+        QCOMPARE(table->item(0, 2)->text(), QString("9"));
+        QCOMPARE(table->item(0, 3)->text(), QString("1/5/1990"));
+        QVERIFY(seen->saveAs(QString::fromStdString(w.home.dir().file("findings.csv"))));
+    });
+    f.findChild<QAction*>("CheckStationFolders1")->trigger();
+    QCOMPARE(answerer.pending(), 0);
+    const std::string csv = w.home.dir().read("findings.csv");
+    QVERIFY2(csv.find(",TOLEDO.TXT,9,1/5/1990,repeated day,1/5/1990 again,warning\r\n") != std::string::npos, csv.c_str());
+    QVERIFY(w.close());
 }

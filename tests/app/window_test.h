@@ -46,6 +46,7 @@ private slots:
     void enlargedWindowWritesItsSize();
     void noWorkbookAtSavedPath();
     void unwritableSettingsStillCloses();
+    void runReportToggleKept();
 };
 
 /// The About window.
@@ -65,6 +66,8 @@ class WindowRunTest : public QObject {
     Q_OBJECT
 private slots:
     void listRun();
+    void runReportInTheOutputFolder();
+    void checkStationFoldersDialog();
     void listRunWithFailure();
     void endOfRunBox();
     void nothingWrittenIsAWarning();

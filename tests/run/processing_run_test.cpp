@@ -617,3 +617,100 @@ TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
         "2 fields were processed\nWeather files written: 1 field.\nFailed: 1 field (reasons in the details).");
     EXPECT_EQ(window.messages[0].second, "a: why");
 }
+
+TEST(ProcessingRun, ShiftedDaysAreWarnedAboutWithTheFailures)
+{
+    runFixture f;
+    // A lacks 1/3/2000: from there on its lines are paired with the next day of B and C.
+    std::string a = stationFile("A", "40.1", "100.0");
+    a.erase(a.find("1 3 2000"), a.find("1 4 2000") - a.find("1 3 2000"));
+    f.dir.write("weather/A.TXT", a);
+    f.fields.rows = { { "near", 40.0, -100.0 }, { "bad", NAN, 0 } };
+    f.window.items = { { "near", true }, { "bad", true } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
+    EXPECT_EQ(f.window.messages[0].second,
+              "bad: the latitude cell of row 2 is empty\n"
+              "near: warning: the stations' dates differ on 2 day lines from 1/3/2000: the line of A.TXT dated "
+              "1/4/2000 is paired with 1/3/2000");
+    EXPECT_EQ(summaryLines(run.summary()),
+        (std::vector<std::string>{ "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
+            "Warnings: 1 field (listed in the details)." }));
+    ASSERT_EQ(run.warnings().size(), 1u);
+    EXPECT_EQ(run.warnings()[0].fieldName, "near");
+    EXPECT_EQ(run.failures().size(), 1u);
+}
+
+TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
+{
+    runFixture f;
+    f.fields.rows = { { "near", 40.0, -100.0 }, { "far", 45.0, -100.0 }, { "bad", NAN, 0 } };
+    f.window.items = { { "near", true }, { "far", true }, { "bad", true }, { "missing", true }, { "unticked", false } };
+    std::vector<fieldOutcome> outcomes;
+    f.environment.fieldReported = [&](const fieldOutcome& outcome) { outcomes.push_back(outcome); };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(outcomes.size(), 4u);
+    std::vector<std::string> seen;
+    for (const auto& o : outcomes)
+        seen.push_back(o.fieldName + ": " + fieldStatusText(o.status) + (o.latitude ? " located" : ""));
+    EXPECT_EQ(seen, (std::vector<std::string> { "near: written located", "far: no station in range located",
+                                                "bad: failed", "missing: not found" }));
+    EXPECT_EQ(outcomes[0].record.stations.size(), 3u);
+    EXPECT_EQ(outcomes[2].error, "the latitude cell of row 3 is empty");
+}
+
+TEST(RunReport, OneRowPerFieldWithItsColumns)
+{
+    TempDir dir;
+    fieldOutcome written;
+    written.fieldName = "North, field";
+    written.latitude = 40.5;
+    written.longitude = -100.25;
+    written.record.stations = { { "A.TXT", "w/", 1 }, { "B.TXT", "w/", 2 } };
+    written.record.rainfallStations = { { "G.TXT", "r/", 1 }, { "A.TXT", "w/", 1 } };
+    written.record.firstDay = { 5, 1, 2012 };
+    written.record.lastDay = { 5, 6, 2012 };
+    written.record.days = 6;
+    written.record.weatherDates = { 3, { 5, 3, 2012 }, "A.TXT", { 5, 4, 2012 }, { 5, 3, 2012 } };
+    written.record.precipitationZeroed = 2;
+    written.record.rainfallZeroed = 1;
+    written.record.outputFile = "out/North, field.wth";
+    fieldOutcome failed;
+    failed.fieldName = "bad";
+    failed.status = fieldStatus::failed;
+    failed.error = "cannot read \"A.TXT\": \"x\" on line 4 is not a number";
+    fieldOutcome noCoop = written;
+    noCoop.fieldName = "south";
+    noCoop.status = fieldStatus::noCloserCoopGauge;
+    noCoop.record = {};
+    noCoop.record.stations = { { "A.TXT", "w/", 4 } };
+    noCoop.record.days = 0;
+    fieldOutcome notFound;
+    notFound.fieldName = "gone";
+    notFound.status = fieldStatus::notFound;
+    fieldOutcome none;
+    none.fieldName = "far";
+    none.latitude = 45;
+    none.longitude = -100;
+    none.status = fieldStatus::noStationInRange;
+
+    runReport report(dir.file("report.csv"));
+    for (const auto* o : { &written, &failed, &noCoop, &notFound, &none })
+        report.add(*o);
+    EXPECT_FALSE(dir.exists("report.csv")); // only the hidden file so far
+    report.commit();
+    EXPECT_EQ(dir.read("report.csv"),
+              std::string(runReport::columns()) + "\r\n" +
+                  "\"North, field\",40.5,-100.25,written,\"North, field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
+                  "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/2012,A.TXT,0,,,2,1,\r\n"
+                  "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line 4 is not "
+                  "a number\"\r\n"
+                  "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,\r\n"
+                  "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n"
+                  "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n");
+}

@@ -1,0 +1,162 @@
+#include "check_dialog.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum column { folderColumn, stationColumn, lineColumn, dateColumn, checkColumn, valueColumn, severityColumn };
+
+/// A cell that sorts by the key it holds under Qt::UserRole (numbers, dates) rather than its text.
+class keyedItem : public QTableWidgetItem {
+public:
+    keyedItem(const QString& text, const QVariant& key)
+        : QTableWidgetItem(text)
+    {
+        setData(Qt::UserRole, key);
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        return data(Qt::UserRole).toLongLong() < other.data(Qt::UserRole).toLongLong();
+    }
+};
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle("Check station folders");
+    setObjectName("CheckDialog1");
+    m_weather = new QLineEdit(weatherFolder, this);
+    m_weather->setObjectName("WeatherFolder1");
+    m_rainfall = new QLineEdit(rainfallFolder, this);
+    m_rainfall->setObjectName("RainfallFolder1");
+    m_checkButton = new QPushButton("Check", this);
+    m_checkButton->setObjectName("CheckButton1");
+    m_saveButton = new QPushButton("Save as CSV", this);
+    m_saveButton->setObjectName("SaveButton1");
+    m_saveButton->setEnabled(false);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName("CheckProgress1");
+    m_progress->hide();
+    m_summary = new QLabel(this);
+    m_summary->setObjectName("CheckSummary1");
+    m_table = new QTableWidget(0, 7, this);
+    m_table->setObjectName("FindingsTable1");
+    m_table->setHorizontalHeaderLabels({ "Folder", "Station", "Line", "Date", "Check", "Value", "Severity" });
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->hide();
+
+    auto* folders = new QFormLayout;
+    folders->addRow("Weather station folder:", m_weather);
+    folders->addRow("Rainfall station folder:", m_rainfall);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_checkButton);
+    buttons->addWidget(m_progress, 1);
+    buttons->addStretch();
+    buttons->addWidget(m_saveButton);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(folders);
+    layout->addLayout(buttons);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(close);
+    resize(900, 560);
+
+    connect(m_checkButton, &QPushButton::clicked, this, &TCheckDialog::CheckButtonClick);
+    connect(m_saveButton, &QPushButton::clicked, this, &TCheckDialog::SaveButtonClick);
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TCheckDialog::CheckButtonClick()
+{
+    m_check = {};
+    m_table->setRowCount(0);
+    m_saveButton->setEnabled(false);
+    m_checkButton->setEnabled(false);
+    m_progress->setValue(0);
+    m_progress->show();
+    std::optional<std::string> rainfall;
+    if (!m_rainfall->text().trimmed().isEmpty())
+        rainfall = m_rainfall->text().toStdString();
+    try {
+        m_check = sorrelby::checkStationFolders(
+            m_weather->text().toStdString(), rainfall, [this](std::size_t done, std::size_t total) {
+                m_progress->setMaximum(static_cast<int>(total));
+                m_progress->setValue(static_cast<int>(done));
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        m_summary->setText(QString("%1 station files, %2 errors, %3 warnings")
+                               .arg(m_check.stations.size())
+                               .arg(m_check.errors())
+                               .arg(m_check.warnings()));
+        fillTable();
+        m_saveButton->setEnabled(true);
+    } catch (const std::exception& error) {
+        m_summary->setText(text(error.what()));
+    }
+    m_progress->hide();
+    m_checkButton->setEnabled(true);
+}
+
+void TCheckDialog::fillTable()
+{
+    m_table->setSortingEnabled(false);
+    m_table->setRowCount(static_cast<int>(m_check.findings.size()));
+    int row = 0;
+    for (const auto& f : m_check.findings) {
+        QDate date = QDate::fromString(text(f.date), "M/d/yyyy");
+        m_table->setItem(row, folderColumn, new QTableWidgetItem(text(f.folder)));
+        m_table->setItem(row, stationColumn, new QTableWidgetItem(text(f.station)));
+        m_table->setItem(row, lineColumn,
+            new keyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
+        m_table->setItem(
+            row, dateColumn, new keyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
+        m_table->setItem(row, checkColumn, new QTableWidgetItem(QString::fromUtf8(f.check)));
+        m_table->setItem(row, valueColumn, new QTableWidgetItem(text(f.value)));
+        m_table->setItem(row, severityColumn, new QTableWidgetItem(sorrelby::severityText(f.severity)));
+        ++row;
+    }
+    m_table->setSortingEnabled(true);
+    m_table->resizeColumnsToContents();
+}
+
+void TCheckDialog::SaveButtonClick()
+{
+    QString path = QFileDialog::getSaveFileName(this, "Save the findings", QString(), "CSV files (*.csv)");
+    if (!path.isEmpty())
+        saveAs(path);
+}
+
+bool TCheckDialog::saveAs(const QString& path)
+{
+    try {
+        sorrelby::writeFindingsCsv(m_check, path.toStdString());
+    } catch (const std::exception& error) {
+        QApplication::beep();
+        QMessageBox::critical(this, "Sorrelby", text(error.what()));
+        return false;
+    }
+    return true;
+}

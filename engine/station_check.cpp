@@ -1,0 +1,585 @@
+#include "station_check.h"
+
+#include "dates.h"
+#include "errors.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "rainfall.h"
+#include "run_context.h"
+#include "station_file.h"
+#include "station_selection.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace sorrelby {
+
+const char* severityText(findingSeverity severity)
+{
+    return severity == findingSeverity::error ? "error" : "warning";
+}
+
+const char* headerUseText(headerUse use)
+{
+    switch (use) {
+    case headerUse::used:
+        return "used";
+    case headerUse::skipped:
+        return "skipped";
+    case headerUse::fails:
+        return "fails";
+    }
+    return "";
+}
+
+int folderCheck::errors() const
+{
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+        [](const auto& f) { return f.severity == findingSeverity::error; }));
+}
+
+int folderCheck::warnings() const
+{
+    return static_cast<int>(findings.size()) - errors();
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void writeFindingsCsv(const folderCheck& check, const std::string& path)
+{
+    outputFile csv(path);
+    csv.writeLine("folder,station,line,date,check,value,severity");
+    for (const auto& f : check.findings)
+        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + ","
+            + (f.line > 0 ? std::to_string(f.line) : "") + "," + csvField(f.date) + "," + csvField(f.check)
+            + "," + csvField(f.value) + "," + severityText(f.severity));
+    csv.commit();
+}
+
+double clearSkyRadiation(double latitude, int dayOfYear, double elevation)
+{
+    // Extraterrestrial radiation from the solar constant, the earth-sun distance and the sunset hour angle.
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double solarConstant = 0.0820; // MJ/m2 per minute
+    double phi = latitude * pi / 180;
+    double angle = 2 * pi * dayOfYear / 365;
+    double inverseDistance = 1 + 0.033 * std::cos(angle);
+    double declination = 0.409 * std::sin(angle - 1.39);
+    double x = std::clamp(-std::tan(phi) * std::tan(declination), -1.0, 1.0);
+    double sunset = std::acos(x);
+    double extraterrestrial = 24 * 60 / pi * solarConstant * inverseDistance
+        * (sunset * std::sin(phi) * std::sin(declination)
+            + std::cos(phi) * std::cos(declination) * std::sin(sunset));
+    return std::max(0.0, (0.75 + 2e-5 * elevation) * extraterrestrial);
+}
+
+namespace {
+
+    constexpr const char* weatherColumns[8]
+        = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+    constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
+    constexpr const char* plainColumns[2] = { "Precip", "second depth" };
+
+    // Pyranometers read a few percent over the clear-sky bound at the edge of clouds, and the files
+    // round; only more than that is a fault.
+    constexpr double clearSkyAllowance = 1.05;
+
+    // Values that loggers and archives write for a missing reading.
+    bool isSentinel(double value)
+    {
+        static constexpr double sentinels[]
+            = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
+        for (double s : sentinels)
+            if (value == s)
+                return true;
+        return false;
+    }
+
+    std::string valueText(const char* column, double value)
+    {
+        return std::string(column) + " " + generalForm(value);
+    }
+
+    std::string lineText(std::int64_t line)
+    {
+        return "line " + std::to_string(line);
+    }
+
+    /// The reading of one station file's data lines with a run's rules, and the checks on each line.
+    class fileChecker {
+    public:
+        fileChecker(stationSummary& summary, std::deque<stationFinding>& findings, std::string path)
+            : m_summary(summary)
+            , m_findings(findings)
+            , m_path(std::move(path))
+        {
+        }
+
+        void add(std::int64_t line, std::string date, const char* check, std::string value,
+            findingSeverity severity = findingSeverity::warning)
+        {
+            m_findings.push_back({ m_summary.folder, m_summary.station, line, std::move(date), check,
+                std::move(value), severity });
+            if (severity == findingSeverity::error)
+                ++m_summary.errors;
+            else
+                ++m_summary.warnings;
+        }
+
+        void header(bool rainfallFolder, const std::string& weatherFolder);
+        void dataLines();
+
+    private:
+        // Appends the tokens of the line just read to m_tokens, up to the values a day line needs.
+        void takeTokens(std::size_t from)
+        {
+            std::size_t p = from;
+            const std::size_t end = m_line.size();
+            while (m_tokens.size() < m_needed) {
+                while (p < end && static_cast<unsigned char>(m_line[p]) < 33)
+                    ++p;
+                if (p == end)
+                    return;
+                std::size_t start = p;
+                while (p < end && static_cast<unsigned char>(m_line[p]) >= 33)
+                    ++p;
+                m_tokens.emplace_back(start, p - start);
+            }
+        }
+        bool wholeToken(std::size_t i, int& value) const
+        {
+            const char* p = m_line.data() + m_tokens[i].first;
+            return detail::parseShortWhole(p, m_line.data() + m_line.size(), value)
+                || parseWhole(token(i), value);
+        }
+        bool realToken(std::size_t i, double& value) const
+        {
+            const char* p = m_line.data() + m_tokens[i].first;
+            return detail::parseShortReal(p, m_line.data() + m_line.size(), value)
+                || parseReal(token(i), value);
+        }
+        void endRecord(stationReader::position at, std::string reason)
+        {
+            m_summary.endReason = std::move(reason);
+            m_summary.endLine = at.line;
+            m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
+        }
+        void checkDates(std::int32_t day, std::int64_t line, const stationDate& date);
+        void checkWeatherValues(const double* values, std::int64_t line, const stationDate& date);
+        void checkRainfallValues(const double* values, std::int64_t line, const stationDate& date);
+        void stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date);
+        void closeRuns();
+
+        stationSummary& m_summary;
+        std::deque<stationFinding>& m_findings;
+        std::string m_path;
+        int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
+        const char* const* m_columns = weatherColumns;
+        std::size_t m_needed = 12;
+        double m_elevation = 0;
+        std::string m_line;
+        std::vector<std::pair<std::size_t, std::size_t>> m_tokens; ///< offset and length in m_line
+        std::string_view token(std::size_t i) const
+        {
+            return std::string_view(m_line).substr(m_tokens[i].first, m_tokens[i].second);
+        }
+        std::optional<std::int32_t> m_latest;
+        std::array<double, 366> m_clearSky {};
+
+        struct run {
+            double value = 0;
+            int days = 0;
+            std::int64_t line = 0;
+            stationDate date;
+        };
+        std::array<run, 8> m_runs;
+    };
+
+    void fileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
+    {
+        auto search = rainfallFolder ? longitudeSearch::lineOne : longitudeSearch::acrossLines;
+        auto position = readStationPosition(m_path, search);
+        if (!position) {
+            // The selection skips it silently; say why.
+            std::string reason;
+            try {
+                stationReader reader(m_path);
+                if (!reader.findEquals(false))
+                    reason = "line 1 holds no \"=\"";
+                else {
+                    reader.readReal();
+                    if (!reader.findEquals(!rainfallFolder))
+                        reason = "no \"=\" before the longitude";
+                    else {
+                        reader.readReal();
+                        reason = "the position cannot be read";
+                    }
+                }
+            } catch (const SorrelbyError& error) {
+                reason = error.what();
+            }
+            m_summary.use = headerUse::skipped;
+            m_summary.useReason = reason;
+            add(1, "", "header skipped", reason);
+            return;
+        }
+        m_summary.latitude = position->latitude;
+        m_summary.longitude = position->longitude;
+
+        if (rainfallFolder) {
+            int kind = rainfallFileKind({ m_summary.station, m_summary.folder, 0 }, weatherFolder);
+            m_realCount = kind == 1 ? 8 : kind == 2 ? 4 : 2;
+            m_columns = kind == 1 ? weatherColumns : kind == 2 ? tHighColumns : plainColumns;
+            m_summary.kind = kind == 1 ? "weather" : kind == 2 ? "T-High" : "plain";
+        } else {
+            m_summary.kind = "weather";
+            // A run reads the elevation of every station it uses; the rainfall folder's is never read.
+            stationReader reader(m_path);
+            int equals = 0;
+            while (equals < 3 && reader.findEquals(false))
+                ++equals;
+            if (equals < 3) {
+                add(1, "", "no elevation", "line 1 holds fewer than three \"=\": the elevation counts as 0");
+            } else {
+                try {
+                    m_elevation = reader.readReal();
+                } catch (const InvalidNumberError& error) {
+                    m_summary.use = headerUse::fails;
+                    m_summary.useReason = error.what();
+                    add(1, "", "bad elevation", error.what(), findingSeverity::error);
+                }
+            }
+        }
+        m_needed = 4 + static_cast<std::size_t>(m_realCount);
+        for (int doy = 1; doy <= 366; ++doy)
+            m_clearSky[static_cast<std::size_t>(doy - 1)]
+                = clearSkyRadiation(position->latitude, doy, m_elevation);
+    }
+
+    void fileChecker::checkDates(std::int32_t day, std::int64_t line, const stationDate& date)
+    {
+        if (!m_latest) {
+            m_summary.firstDay = day;
+        } else if (day == *m_latest + 1) {
+        } else if (day > *m_latest + 1) {
+            std::int32_t missing = day - *m_latest - 1;
+            ++m_summary.missingDays;
+            add(line, dateText(*m_latest + 1), "missing day",
+                std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before "
+                    + dateText(date));
+        } else if (day == *m_latest) {
+            ++m_summary.repeatedDays;
+            add(line, dateText(date), "repeated day", dateText(date) + " again");
+        } else {
+            ++m_summary.daysOutOfOrder;
+            add(line, dateText(date), "day out of order", dateText(date) + " after " + dateText(*m_latest));
+        }
+        if (!m_latest || day > *m_latest)
+            m_latest = day;
+        m_summary.lastDay = m_latest;
+    }
+
+    void fileChecker::stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date)
+    {
+        run& r = m_runs[static_cast<std::size_t>(column)];
+        if (counts && r.days > 0 && value == r.value) {
+            ++r.days;
+            return;
+        }
+        if (r.days >= stuckRunDays)
+            add(r.line, dateText(r.date), "stuck value",
+                valueText(m_columns[column], r.value) + " on " + std::to_string(r.days)
+                    + " day lines in a row");
+        r.days = counts ? 1 : 0;
+        r.value = value;
+        r.line = line;
+        if (counts)
+            r.date = date;
+    }
+
+    void fileChecker::closeRuns()
+    {
+        for (int k = 0; k < m_realCount; ++k)
+            stuck(k, 0, false, 0, {});
+    }
+
+    void fileChecker::checkWeatherValues(const double* v, std::int64_t line, const stationDate& date)
+    {
+        bool sentinel[8];
+        for (int k = 0; k < 8; ++k) {
+            sentinel[k] = isSentinel(v[k]);
+            if (sentinel[k])
+                add(line, dateText(date), "sentinel value", valueText(weatherColumns[k], v[k]));
+        }
+        if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
+            add(line, dateText(date), "Tmax below Tmin",
+                "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
+        if (!sentinel[2] && (v[2] < 0 || v[2] > 100))
+            add(line, dateText(date), "RH out of range", valueText("RH", v[2]));
+        for (int k : { 3, 5, 6 })
+            if (!sentinel[k] && v[k] < 0)
+                add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
+        if (!sentinel[5] && v[5] > 0) {
+            double bound
+                = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
+            if (v[5] > bound * clearSkyAllowance)
+                add(line, dateText(date), "solar above clear sky",
+                    valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
+        }
+        if (v[6] > rainfallBound)
+            add(line, dateText(date), "precipitation above 300 mm",
+                valueText("Precip", v[6]) + " counts as 0");
+        for (int k = 0; k < 8; ++k)
+            stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
+    }
+
+    void fileChecker::checkRainfallValues(const double* v, std::int64_t line, const stationDate& date)
+    {
+        const int p = m_realCount - 2; // the precipitation and the second depth are the last two values
+        // Rain gauges in inches also mark a missing day with 99.99.
+        bool sentinel[8];
+        for (int k = 0; k < m_realCount; ++k) {
+            sentinel[k] = isSentinel(v[k]) || v[k] == 99.99;
+            if (sentinel[k])
+                add(line, dateText(date), "sentinel value", valueText(m_columns[k], v[k]));
+        }
+        for (int k = p; k < m_realCount; ++k)
+            if (v[k] < 0)
+                add(line, dateText(date), "negative value", valueText(m_columns[k], v[k]));
+        double millimetres = 25.4 * v[p] + 25.4 * v[p + 1] / 10;
+        if (millimetres > rainfallBound)
+            add(line, dateText(date), "precipitation above 300 mm",
+                valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give "
+                    + fixedForm(millimetres, 1) + " mm, counted as 0");
+        for (int k = 0; k < m_realCount; ++k)
+            stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
+    }
+
+    void fileChecker::dataLines()
+    {
+        stationReader reader(m_path);
+        for (int i = 0; i < 3; ++i)
+            reader.skipLine();
+        bool first = true;
+        m_tokens.reserve(m_needed);
+        for (;;) {
+            if (reader.seekEof()) {
+                if (first) {
+                    add(4, "", "no data line", "the file ends before its first day line",
+                        findingSeverity::error);
+                    m_summary.use = headerUse::fails;
+                    m_summary.useReason = "no data line";
+                }
+                break;
+            }
+            auto start = reader.tell();
+            m_line.clear();
+            m_tokens.clear();
+            reader.readLineInto(m_line);
+            std::size_t firstLength = m_line.size();
+            takeTokens(0);
+            // A short line takes its missing values from the lines that follow, as a run reads it.
+            bool cutOff = false;
+            while (m_tokens.size() < m_needed) {
+                if (reader.seekEof()) {
+                    cutOff = true;
+                    break;
+                }
+                m_line += '\n';
+                std::size_t from = m_line.size();
+                reader.readLineInto(m_line);
+                takeTokens(from);
+            }
+            if (cutOff) {
+                std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
+                    + " of the " + std::to_string(m_needed)
+                    + " numbers of a day line and the file ends there";
+                add(start.line, "", "cut-off line", reason,
+                    first ? findingSeverity::error : findingSeverity::warning);
+                endRecord(start, reason);
+                if (first) {
+                    m_summary.use = headerUse::fails;
+                    m_summary.useReason = reason;
+                }
+                break;
+            }
+            if (m_line.size() > firstLength)
+                add(start.line, "", "short line",
+                    lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
+                        + " numbers: a run takes the rest from the next line and skips what is left of it");
+
+            m_line += '\n'; // every token now ends before the string does, as the quick parsers want
+            int wholes[4];
+            double reals[8];
+            std::size_t bad = m_needed;
+            for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
+                if (!wholeToken(i, wholes[i]))
+                    bad = i;
+            for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
+                if (!realToken(i, reals[i - 4]))
+                    bad = i;
+            if (bad != m_needed) {
+                std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
+                    + " is not a " + (bad < 4 ? "whole number" : "number");
+                bool dateToken = first && bad < 3;
+                add(start.line, "", "not a number", reason,
+                    dateToken ? findingSeverity::error : findingSeverity::warning);
+                endRecord(start, reason);
+                if (dateToken) {
+                    m_summary.use = headerUse::fails;
+                    m_summary.useReason = reason;
+                }
+                break;
+            }
+            stationDate date { wholes[0], wholes[1], wholes[2] };
+            ++m_summary.dayLines;
+            if (!isCalendarDate(date.year, date.month, date.day)) {
+                std::string text = dateText(date);
+                add(start.line, text, "not a calendar date", text + " is no calendar date",
+                    first ? findingSeverity::error : findingSeverity::warning);
+                if (first) {
+                    m_summary.use = headerUse::fails;
+                    m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
+                }
+                first = false;
+                continue;
+            }
+            first = false;
+            std::int32_t day = dayNumber(date.year, date.month, date.day);
+            checkDates(day, start.line, date);
+            if (m_realCount == 8)
+                checkWeatherValues(reals, start.line, date);
+            else
+                checkRainfallValues(reals, start.line, date);
+        }
+        closeRuns();
+    }
+
+} // namespace
+
+stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
+    std::deque<stationFinding>& findings)
+{
+    stationSummary summary;
+    summary.folder = folder;
+    summary.station = fileName;
+    std::string path = folder + fileName;
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    summary.fileBytes = error ? 0 : static_cast<std::int64_t>(size);
+    fileChecker checker(summary, findings, path);
+    try {
+        checker.header(rainfallFolder, {});
+        if (summary.use == headerUse::skipped)
+            return summary;
+        checker.dataLines();
+    } catch (const SorrelbyError& failure) {
+        // A file that cannot be read at all: the selection skips it, or a run that uses it fails.
+        summary.use = summary.latitude ? headerUse::fails : headerUse::skipped;
+        summary.useReason = failure.what();
+        checker.add(0, "", "unreadable", failure.what(),
+            summary.use == headerUse::fails ? findingSeverity::error : findingSeverity::warning);
+    }
+    return summary;
+}
+
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder,
+    const std::function<void(std::size_t, std::size_t)>& progress)
+{
+    std::vector<std::pair<std::string, bool>> folders { { folderWithSeparator(weatherFolder), false } };
+    // The same folder given twice holds the same files; a run reads them as weather files both times.
+    if (rainfallFolder && folderWithSeparator(*rainfallFolder) != folders[0].first)
+        folders.emplace_back(folderWithSeparator(*rainfallFolder), true);
+    std::vector<std::vector<std::string>> names;
+    std::size_t total = 0;
+    for (const auto& folder : folders) {
+        names.push_back(listStationFiles(folder.first));
+        total += names.back().size();
+    }
+
+    folderCheck result;
+    std::size_t done = 0;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        for (const auto& name : names[f]) {
+            result.stations.push_back(
+                checkStationFile(folders[f].first, name, folders[f].second, result.findings));
+            if (progress)
+                progress(++done, total);
+        }
+    }
+
+    auto addFinding
+        = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
+              result.findings.push_back(
+                  { station.folder, station.station, 0, "", check, std::move(value), severity });
+              if (severity == findingSeverity::error)
+                  ++station.errors;
+              else
+                  ++station.warnings;
+          };
+
+    // Stations of one folder at one position: one of them is likely a copy, or a header left unedited.
+    std::map<std::tuple<std::string, double, double>, std::vector<std::size_t>> positions;
+    for (std::size_t i = 0; i < result.stations.size(); ++i) {
+        const auto& s = result.stations[i];
+        if (s.latitude && s.longitude)
+            positions[{ s.folder, *s.latitude, *s.longitude }].push_back(i);
+    }
+    for (const auto& [position, members] : positions) {
+        if (members.size() < 2)
+            continue;
+        for (std::size_t i : members) {
+            std::string others;
+            for (std::size_t j : members)
+                if (j != i)
+                    others += (others.empty() ? "" : ", ") + result.stations[j].station;
+            addFinding(
+                result.stations[i], "same position", "the position of " + others, findingSeverity::warning);
+        }
+    }
+
+    // A record that overlaps no other cannot be aligned with any station a field pairs it with.
+    std::vector<std::size_t> dated;
+    for (std::size_t i = 0; i < result.stations.size(); ++i)
+        if (result.stations[i].use != headerUse::skipped && result.stations[i].firstDay)
+            dated.push_back(i);
+    if (dated.size() >= 2) {
+        for (std::size_t i : dated) {
+            const auto& a = result.stations[i];
+            bool overlaps = false;
+            for (std::size_t j : dated) {
+                const auto& b = result.stations[j];
+                if (j != i && *a.firstDay <= *b.lastDay && *b.firstDay <= *a.lastDay) {
+                    overlaps = true;
+                    break;
+                }
+            }
+            if (!overlaps)
+                addFinding(result.stations[i], "no overlap",
+                    "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
+                        + " shares no day with another station's",
+                    findingSeverity::error);
+        }
+    }
+    return result;
+}
+
+} // namespace sorrelby

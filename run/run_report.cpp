@@ -1,0 +1,116 @@
+#include "run_report.h"
+
+#include "number_forms.h"
+#include "station_check.h"
+
+#include <filesystem>
+
+namespace sorrelby {
+
+namespace {
+
+    std::string dateOrEmpty(const stationDate& date, bool present)
+    {
+        return present ? dateText(date) : "";
+    }
+
+    std::string mismatchText(const char* what, const dateMismatch& m)
+    {
+        return std::string(what) + " differ on " + std::to_string(m.count) + " day line"
+            + (m.count == 1 ? "" : "s") + " from " + dateText(m.written) + ": the line of " + m.station
+            + " dated " + dateText(m.held) + " is paired with " + dateText(m.paired);
+    }
+
+    constexpr std::size_t reportedStations = 3;
+
+} // namespace
+
+const char* fieldStatusText(fieldStatus status)
+{
+    switch (status) {
+    case fieldStatus::written:
+        return "written";
+    case fieldStatus::failed:
+        return "failed";
+    case fieldStatus::noStationInRange:
+        return "no station in range";
+    case fieldStatus::noCloserCoopGauge:
+        return "no closer COOP gauge";
+    case fieldStatus::notFound:
+        return "not found";
+    }
+    return "";
+}
+
+std::vector<std::string> dateMismatchWarnings(const fieldRecord& record)
+{
+    std::vector<std::string> warnings;
+    if (record.weatherDates.count > 0)
+        warnings.push_back(mismatchText("the stations' dates", record.weatherDates));
+    if (record.rainfallDates.count > 0)
+        warnings.push_back(mismatchText("the rainfall stations' dates", record.rainfallDates));
+    return warnings;
+}
+
+const char* runReport::columns()
+{
+    return "field,latitude,longitude,status,file,"
+           "station 1,distance 1,weight 1,station 2,distance 2,weight 2,station 3,distance 3,weight 3,"
+           "rainfall station 1,rainfall distance 1,rainfall weight 1,rainfall station 2,rainfall distance 2,"
+           "rainfall weight 2,rainfall station 3,rainfall distance 3,rainfall weight 3,"
+           "first day,last day,days,date mismatches,first mismatch,mismatch station,"
+           "rainfall date mismatches,first rainfall mismatch,rainfall mismatch station,"
+           "precipitation set to 0,rainfall set to 0,error";
+}
+
+runReport::runReport(std::string path)
+    : m_file(std::move(path))
+{
+    m_file.writeLine(columns());
+}
+
+void runReport::add(const fieldOutcome& outcome)
+{
+    const fieldRecord& r = outcome.record;
+    std::string row = csvField(outcome.fieldName);
+    row += ',';
+    row += outcome.latitude ? generalForm(*outcome.latitude) : "";
+    row += ',';
+    row += outcome.longitude ? generalForm(*outcome.longitude) : "";
+    row += ',';
+    row += fieldStatusText(outcome.status);
+    row += ',';
+    row += csvField(r.outputFile.empty() ? "" : std::filesystem::path(r.outputFile).filename().string());
+    // Stations with their distance and their inverse-distance-squared weight, as the files use them.
+    auto addStations = [&row](const std::vector<stationRec>& stations) {
+        auto raw = [](const stationRec& s) {
+            double r = 1 / s.distance;
+            return r * r;
+        };
+        double total = 0;
+        for (const auto& s : stations)
+            total += raw(s);
+        for (std::size_t i = 0; i < reportedStations; ++i) {
+            if (i < stations.size()) {
+                const auto& s = stations[i];
+                row += ',' + csvField(s.fileName) + ',' + fixedForm(s.distance, 1) + ','
+                    + fixedForm(raw(s) / total, 4);
+            } else {
+                row += ",,,";
+            }
+        }
+    };
+    addStations(r.stations);
+    addStations(r.rainfallStations);
+    bool period = r.days > 0;
+    row += ',' + dateOrEmpty(r.firstDay, period) + ',' + dateOrEmpty(r.lastDay, period) + ','
+        + (r.stations.empty() ? "" : std::to_string(r.days));
+    for (const dateMismatch* m : { &r.weatherDates, &r.rainfallDates })
+        row += ',' + std::to_string(m->count) + ',' + dateOrEmpty(m->written, m->count > 0) + ','
+            + csvField(m->count > 0 ? m->station : "");
+    row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);
+    row += ',' + csvField(outcome.error);
+    m_file.writeLine(row);
+}
+
+} // namespace sorrelby

@@ -1,0 +1,128 @@
+#include "run_context.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorrelby;
+
+namespace {
+
+std::vector<std::string> mayWithout(
+    int missing, int last = 6, const std::string& values = "20 10 50 2 15 20 1 3")
+{
+    std::vector<std::string> days;
+    for (int d = 1; d <= last; ++d)
+        if (d != missing)
+            days.push_back(dayLine(5, d, 2012, values));
+    return days;
+}
+
+struct FieldRecordFixture : ::testing::Test {
+    TempDir dir;
+    runContext context;
+
+    void SetUp() override
+    {
+        context.weatherFolder = dir.makeFolder("weather");
+        context.outputFolder = dir.makeFolder("out");
+        context.settingsFolder = dir.makeFolder("settings");
+        context.modelOption = [] { return false; };
+        context.fieldName = "F";
+        context.fieldLatitude = 40;
+        context.fieldLongitude = -100;
+    }
+    void run()
+    {
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+        processField(context);
+    }
+};
+
+std::string text(const stationDate& date)
+{
+    return dateText(date);
+}
+
+} // namespace
+
+TEST_F(FieldRecordFixture, AShiftedDayIsCountedAndTheFileWrittenAsBefore)
+{
+    dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(3)));
+    dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
+    run();
+    const auto& m = context.record.weatherDates;
+    // A: 1 2 4 5 6 against B: 1 2 3 4 5 6: three lines paired across days, until A ends.
+    EXPECT_EQ(m.count, 3);
+    EXPECT_EQ(text(m.written), "5/3/2012");
+    EXPECT_EQ(m.station, "A.TXT");
+    EXPECT_EQ(text(m.held), "5/4/2012");
+    EXPECT_EQ(text(m.paired), "5/3/2012");
+    EXPECT_EQ(context.record.rainfallDates.count, 0);
+    // The written dates stay the farthest station's, as always.
+    std::string file = dir.read("out/F.txt");
+    EXPECT_NE(file.find("\r\n5\t5\t2012\t"), std::string::npos);
+    EXPECT_EQ(file.find("\r\n5\t6\t2012\t"), std::string::npos);
+    EXPECT_EQ(text(context.record.firstDay), "5/1/2012");
+    EXPECT_EQ(text(context.record.lastDay), "5/5/2012");
+    EXPECT_EQ(context.record.days, 5);
+    ASSERT_EQ(context.record.stations.size(), 2u);
+    EXPECT_EQ(context.record.outputFile, context.outputFolder + "F.txt");
+}
+
+TEST_F(FieldRecordFixture, TheFarthestOfThreeStandsOutWhenTheOtherTwoAgree)
+{
+    dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(0)));
+    dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
+    dir.write("weather/C.TXT", stationText("40.3", "100", "300", mayWithout(2)));
+    run();
+    const auto& m = context.record.weatherDates;
+    EXPECT_EQ(m.count, 4);
+    EXPECT_EQ(m.station, "C.TXT");
+    EXPECT_EQ(text(m.written), "5/3/2012");
+    EXPECT_EQ(text(m.held), "5/3/2012");
+    EXPECT_EQ(text(m.paired), "5/2/2012");
+}
+
+TEST_F(FieldRecordFixture, MatchingDatesAndTheRainfallBound)
+{
+    dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(0, 6, "20 10 50 2 15 20 999 3")));
+    dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
+    run();
+    EXPECT_EQ(context.record.weatherDates.count, 0);
+    EXPECT_EQ(context.record.precipitationZeroed, 6);
+    EXPECT_EQ(context.record.days, 6);
+}
+
+TEST_F(FieldRecordFixture, OneStationKeepsItsPeriod)
+{
+    dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(4)) + "\r\n\r\n");
+    run();
+    EXPECT_EQ(context.record.days, 5);
+    EXPECT_EQ(text(context.record.firstDay), "5/1/2012");
+    EXPECT_EQ(text(context.record.lastDay), "5/6/2012");
+}
+
+TEST_F(FieldRecordFixture, RainfallLinesPairedAcrossDays)
+{
+    context.rainfallFolder = dir.makeFolder("rain");
+    context.rainfallOption = [] { return true; };
+    dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(0)));
+    dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
+    std::vector<std::string> gauge
+        = { "GAUGE Lat= 40.01 Long= 100", "Month Day Year DOY Prcp Snow", "in in" };
+    for (int d : { 1, 2, 4, 5, 6 })
+        gauge.push_back("5 " + std::to_string(d) + " 2012 1 " + (d == 5 ? "20" : "0.1") + " 0");
+    dir.write("rain/G.TXT", crlf(gauge));
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    run();
+    EXPECT_TRUE(context.record.rainfallReplaced);
+    ASSERT_EQ(context.record.rainfallStations.size(), 3u);
+    EXPECT_EQ(context.record.rainfallStations[0].fileName, "G.TXT");
+    const auto& m = context.record.rainfallDates;
+    EXPECT_EQ(m.count, 3);
+    EXPECT_EQ(m.station, "G.TXT");
+    EXPECT_EQ(text(m.written), "5/3/2012");
+    EXPECT_EQ(text(m.held), "5/4/2012");
+    EXPECT_EQ(context.record.rainfallZeroed, 1);
+}
