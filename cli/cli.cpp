@@ -12,6 +12,7 @@
 #include "run_report.h"
 #include "terminal_window.h"
 #include "validate_command.h"
+#include "work_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -159,36 +160,6 @@ namespace {
     private:
         const fieldListBook& m_book;
         workbookFieldSource m_source;
-    };
-
-    /// A private folder for the work files, removed with them at the end.
-    class workFolder {
-    public:
-        workFolder()
-        {
-            std::string pattern = (fs::temp_directory_path() / "sorrelby-cli-XXXXXX").string();
-            // Its files' paths, the longest a hidden ".sorrelby-XXXXXX", are kept for the signal
-            // handler in storage of a fixed size.
-            constexpr std::size_t longestName = 16;
-            if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
-                throw SorrelbyError("cannot create a work folder in "
-                    + quote(fs::temp_directory_path().string()) + ": the path is too long (TMPDIR)");
-            if (!mkdtemp(pattern.data()))
-                throw std::system_error(errno, std::generic_category(), "cannot create a work folder in " +
-                                                                            quote(fs::temp_directory_path().string()));
-            m_path = pattern;
-        }
-        ~workFolder()
-        {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-        workFolder(const workFolder&) = delete;
-        workFolder& operator=(const workFolder&) = delete;
-        std::string folder() const { return m_path.string() + "/"; }
-
-    private:
-        fs::path m_path;
     };
 
     /// Empty when the folder is usable, else why not.
@@ -366,7 +337,7 @@ static int runCommand(
 
     std::optional<workFolder> work;
     try {
-        work.emplace();
+        work.emplace(temporaryFolder(), "sorrelby-cli-");
     } catch (const std::exception& error) {
         err << "sorrelby-cli: " << error.what() << '\n';
         return 2;

@@ -5,6 +5,7 @@
 #include "number_forms.h"
 #include "validation.h"
 #include "validation_plots.h"
+#include "work_folder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -109,30 +110,6 @@ unusable input.
         return options;
     }
 
-    /// A private folder for the work files, removed with them at the end.
-    class workFolder {
-    public:
-        workFolder()
-        {
-            std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw SorrelbyError(
-                    "cannot create a work folder in " + quote(fs::temp_directory_path().string()));
-            m_path = pattern;
-        }
-        ~workFolder()
-        {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-        workFolder(const workFolder&) = delete;
-        workFolder& operator=(const workFolder&) = delete;
-        std::string folder() const { return m_path.string() + "/"; }
-
-    private:
-        fs::path m_path;
-    };
-
     std::string folderProblem(const std::string& folder)
     {
         std::error_code error;
@@ -204,7 +181,7 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
 
     validationReport report;
     try {
-        workFolder work;
+        workFolder work(temporaryFolder(), "sorrelby-validate-");
         inputs.workFolder = work.folder();
         // Ctrl-C stops after the station in progress; a second press quits at once.
         interruptHandler interrupt(work.folder(), validationWorkFile);

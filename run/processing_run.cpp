@@ -5,6 +5,7 @@
 #include "number_forms.h"
 #include "run_context.h"
 #include "station_file.h"
+#include "work_folder.h"
 
 #include <cerrno>
 #include <cmath>
@@ -43,39 +44,6 @@ namespace {
         {
             throw SorrelbyError("no field list workbook is open");
         }
-    };
-
-    /// The run's own work folder, made in the settings folder when the caller gives none, and
-    /// removed with its content at the end of the run.
-    class runWorkFolder {
-    public:
-        explicit runWorkFolder(const runEnvironment& environment)
-        {
-            if (!environment.workFolder.empty()) {
-                m_folder = environment.workFolder;
-                return;
-            }
-            std::string pattern = environment.settingsFolder + "run-XXXXXX";
-            if (!::mkdtemp(pattern.data()))
-                throw OutputFileError("cannot create a work folder in " + quote(environment.settingsFolder)
-                    + ": " + std::strerror(errno));
-            m_folder = pattern + "/";
-            m_made = true;
-        }
-        ~runWorkFolder()
-        {
-            if (!m_made)
-                return;
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-        runWorkFolder(const runWorkFolder&) = delete;
-        runWorkFolder& operator=(const runWorkFolder&) = delete;
-        const std::string& folder() const { return m_folder; }
-
-    private:
-        std::string m_folder;
-        bool m_made = false;
     };
 
 } // namespace
@@ -205,14 +173,16 @@ void processingRun::BitBtn1Click()
     context.rainfallOption = [this] { return m_window.rainfallOption(); };
     context.modelOption = [this] { return m_window.modelOption(); };
 
-    std::optional<runWorkFolder> work;
+    // The caller's folder for this run, or one of the run's own in the settings folder.
+    std::optional<workFolder> ownWork;
     try {
-        work.emplace(m_environment);
+        if (m_environment.workFolder.empty())
+            ownWork.emplace(m_environment.settingsFolder, "run-");
     } catch (...) {
         m_window.showTimeLeft(false);
         throw;
     }
-    context.settingsFolder = work->folder();
+    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
 
     int items = m_window.itemCount();
     m_checkedCount = 0;

@@ -8,6 +8,7 @@
 #include "rainfall.h"
 #include "run_context.h"
 #include "station_file.h"
+#include "work_folder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -26,31 +27,6 @@ namespace {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double rainfallBound = 300.0; // the engine counts more as no rain; it is no measurement
     constexpr double millimetresPerInch = 25.4;
-
-    /// A private folder for the interpolated files, removed with them at the end.
-    class workFolder {
-    public:
-        workFolder()
-        {
-            std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw SorrelbyError("cannot create a work folder in "
-                    + quote(fs::temp_directory_path().string()) + ": "
-                    + std::generic_category().message(errno));
-            m_path = pattern;
-        }
-        ~workFolder()
-        {
-            std::error_code ignored;
-            fs::remove_all(m_path, ignored);
-        }
-        workFolder(const workFolder&) = delete;
-        workFolder& operator=(const workFolder&) = delete;
-        std::string folder() const { return m_path.string() + "/"; }
-
-    private:
-        fs::path m_path;
-    };
 
     std::string withSeparator(std::string folder)
     {
@@ -468,7 +444,7 @@ validationReport validateStations(const validationInputs& inputs, const validati
 
     std::optional<workFolder> work;
     if (inputs.workFolder.empty())
-        work.emplace();
+        work.emplace(temporaryFolder(), "sorrelby-validate-");
     const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
     runContext context;
     context.maxDistance = inputs.maxDistance;

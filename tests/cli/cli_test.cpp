@@ -461,7 +461,7 @@ TEST(Cli, TmpdirTooLongForTheWorkFolder)
     else
         unsetenv("TMPDIR");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long (TMPDIR)\n");
+    EXPECT_EQ(result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long\n");
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
     EXPECT_TRUE(f.dir.list("out").empty());
 }

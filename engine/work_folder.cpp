@@ -1,0 +1,41 @@
+#include "work_folder.h"
+
+#include "errors.h"
+#include "pending_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace sorrelby {
+
+workFolder::workFolder(const std::string& parent, const std::string& prefix)
+{
+    std::string pattern = parent;
+    if (pattern.empty() || pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix + "XXXXXX";
+    // The longest name of a file in it is a hidden ".sorrelby-XXXXXX" of outputFile.
+    constexpr std::size_t longestName = 16;
+    if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
+        throw OutputFileError("cannot create a work folder in " + quote(parent) + ": the path is too long");
+    if (!::mkdtemp(pattern.data()))
+        throw OutputFileError("cannot create a work folder in " + quote(parent) + ": " + std::strerror(errno));
+    m_folder = pattern + "/";
+}
+
+workFolder::~workFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+} // namespace sorrelby
