@@ -2,7 +2,9 @@
 
 #include "number_forms.h"
 
+#include <filesystem>
 #include <getopt.h>
+#include <system_error>
 
 #ifndef SORRELBY_VERSION
 #define SORRELBY_VERSION "unknown"
@@ -246,6 +248,17 @@ Examples:
 std::string versionText()
 {
     return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n";
+}
+
+std::string folderProblem(const std::string& folder)
+{
+    std::error_code error;
+    auto status = std::filesystem::status(folder, error);
+    if (error)
+        return error.message();
+    if (!std::filesystem::is_directory(status))
+        return "not a folder";
+    return {};
 }
 
 } // namespace sorrelby

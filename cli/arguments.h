@@ -39,6 +39,9 @@ cliOptions parseArguments(int argc, char** argv);
 /// The --help text, every line within 80 columns.
 std::string usageText();
 
+/// Empty when the folder can be used as an input or output folder, else why not.
+std::string folderProblem(const std::string& folder);
+
 /// The --version text: program, package and version, as GNU programs print it.
 std::string versionText();
 

@@ -162,18 +162,6 @@ namespace {
         workbookFieldSource m_source;
     };
 
-    /// Empty when the folder is usable, else why not.
-    std::string folderProblem(const std::string& folder)
-    {
-        std::error_code error;
-        auto status = fs::status(folder, error);
-        if (error)
-            return error.message();
-        if (!fs::is_directory(status))
-            return "not a folder";
-        return {};
-    }
-
     int usage(std::ostream& err, const std::string& message)
     {
         err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";

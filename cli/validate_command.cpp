@@ -1,5 +1,6 @@
 #include "validate_command.h"
 
+#include "arguments.h"
 #include "errors.h"
 #include "interrupt.h"
 #include "number_forms.h"
@@ -108,17 +109,6 @@ unusable input.
         if (!options.help && options.weatherFolder.empty())
             throw SorrelbyError("--weather DIR is required");
         return options;
-    }
-
-    std::string folderProblem(const std::string& folder)
-    {
-        std::error_code error;
-        auto status = fs::status(folder, error);
-        if (error)
-            return error.message();
-        if (!fs::is_directory(status))
-            return "not a folder";
-        return {};
     }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "station_check.h"
 
+#include "csv_field.h"
 #include "dates.h"
 #include "errors.h"
 #include "number_forms.h"
@@ -47,19 +48,6 @@ int folderCheck::errors() const
 int folderCheck::warnings() const
 {
     return static_cast<int>(findings.size()) - errors();
-}
-
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 void writeFindingsCsv(const folderCheck& check, const std::string& path)

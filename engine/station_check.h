@@ -86,9 +86,6 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
 /// file and a rename. Throws OutputFileError naming the file.
 void writeFindingsCsv(const folderCheck& check, const std::string& path);
 
-/// A text as one CSV field: quoted, with its quotes doubled, when it holds a comma, quote or line end.
-std::string csvField(const std::string& text);
-
 /// The clear-sky solar radiation in MJ/m2 for a latitude (degrees), day of the year and elevation
 /// (metres): the extraterrestrial radiation times 0.75 + 2e-5 per metre.
 double clearSkyRadiation(double latitude, int dayOfYear, double elevation);

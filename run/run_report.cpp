@@ -1,7 +1,7 @@
 #include "run_report.h"
 
+#include "csv_field.h"
 #include "number_forms.h"
-#include "station_check.h"
 
 #include <filesystem>
 

@@ -1,5 +1,6 @@
 #include "validation.h"
 
+#include "csv_field.h"
 #include "dates.h"
 #include "day_lines.h"
 #include "errors.h"
@@ -271,20 +272,6 @@ namespace {
         line += ',';
         if (!std::isnan(value))
             line += fixedForm(value, decimals);
-    }
-
-    /// A CSV field, quoted when it holds a comma, quote or line end.
-    std::string csvField(const std::string& text)
-    {
-        if (text.find_first_of(",\"\r\n") == std::string::npos)
-            return text;
-        std::string quoted = "\"";
-        for (char c : text) {
-            if (c == '"')
-                quoted += '"';
-            quoted += c;
-        }
-        return quoted + '"';
     }
 
     void appendStats(std::string& line, const errorStats& stats, int column)
