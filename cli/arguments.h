@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "model_exports.h"
 
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct cliOptions {
     std::vector<std::string> select;  ///< --select NAME, repeatable
     bool verbose = false;
     bool beep = false;
+    exportOptions exports;            ///< --export dssat,apsim and the --dssat-* options
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.

@@ -183,6 +183,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
         environment.fields = &*list.csv;
     else
         environment.book = &list.book;
+    environment.exports = options.exports;
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };

@@ -56,8 +56,11 @@ void processField(runContext& context)
             break;
         }
     }
-    if (context.modelOption())
+    const bool model = context.modelOption();
+    if (model)
         writeModelFile(context);
+    if (context.exports.any())
+        writeModelExports(context, model);
 }
 
 } // namespace sorrelby

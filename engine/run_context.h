@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model_exports.h"
 #include "station_selection.h"
 
 #include <functional>
@@ -50,6 +51,12 @@ struct runContext {
     /// The two options, asked for when their step is reached, field by field.
     std::function<bool()> rainfallOption = [] { return false; };
     std::function<bool()> modelOption = [] { return true; };
+
+    /// The crop-model files each field gets besides its own, and what the run keeps of them.
+    exportOptions exports;
+    exportState exportNames;
+    /// Told what a field's steps warn of (days left out of the exports); the field still succeeds.
+    std::function<void(const std::string&)> fieldWarning = [](const std::string&) { };
 
     // The current field.
     std::string fieldName;

@@ -40,13 +40,18 @@ namespace {
         }
     };
 
-    std::string joinFailures(const std::vector<fieldFailure>& failures)
+    std::string joinFailures(const std::vector<fieldFailure>& failures, const std::vector<fieldFailure>& warnings)
     {
         std::string text;
         for (const auto& failure : failures) {
             if (!text.empty())
                 text += '\n';
             text += failure.fieldName + ": " + failure.reason;
+        }
+        for (const auto& warning : warnings) {
+            if (!text.empty())
+                text += '\n';
+            text += warning.fieldName + ": warning: " + warning.reason;
         }
         return text;
     }
@@ -122,6 +127,7 @@ void processingRun::BitBtn1Click()
         return; // a click that arrives among a run's events: runs never overlap
     activeScope active(m_active);
     m_failures.clear();
+    m_warnings.clear();
     m_processedCount = 0;
 
     m_window.showTimeLeft(true);
@@ -138,6 +144,10 @@ void processingRun::BitBtn1Click()
     context.outputFolder = folderWithSeparator(m_window.outputFolderText());
     context.settingsFolder = m_environment.settingsFolder;
     context.decimalMark = m_environment.decimalMark;
+    context.exports = m_environment.exports;
+    context.fieldWarning = [this, &context](const std::string& text) {
+        m_warnings.push_back({ context.fieldName, text });
+    };
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
     std::string listingError;
@@ -274,9 +284,9 @@ void processingRun::endRun(runContext& context, bool withMessage)
         return;
     m_window.beep();
     if (m_window.listMode())
-        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures));
+        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures, m_warnings));
     else
-        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures));
+        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures, m_warnings));
 }
 
 } // namespace sorrelby

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "model_exports.h"
 #include "run_window.h"
 
 #include <chrono>
@@ -32,6 +33,8 @@ struct runEnvironment {
     fieldSource* fields = nullptr;
     /// Told after every field the run counts (done so far, its name, its failure or null); optional.
     std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
+    /// The crop-model files each field gets besides its own (none by default).
+    exportOptions exports;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -74,6 +77,9 @@ public:
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
     /// whose error ended the run).
     const std::vector<fieldFailure>& failures() const { return m_failures; }
+    /// What the fields of the last run warned of, in the order met; the end message's details list
+    /// them after the failures as "<field>: warning: <text>".
+    const std::vector<fieldFailure>& warnings() const { return m_warnings; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
@@ -93,6 +99,7 @@ private:
     bool m_active = false;
     int m_processedCount = 0;
     std::vector<fieldFailure> m_failures;
+    std::vector<fieldFailure> m_warnings;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     clock::time_point m_startTime;
