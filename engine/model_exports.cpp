@@ -115,13 +115,13 @@ namespace {
         std::string m_buffer;
     };
 
-    /// The value right-aligned in width characters (wider values as they are); returns the end.
+    /// The value right-aligned in width characters, with at least one blank before it; returns the end.
     char* column(char* out, double value, int decimals, int width)
     {
         char text[fixedFormMaxLength];
         char* end = writeFixed(text, value, decimals);
         auto length = static_cast<int>(end - text);
-        for (int i = length; i < width; ++i)
+        for (int i = length; i < width || i == length; ++i)
             *out++ = ' ';
         std::memcpy(out, text, static_cast<std::size_t>(length));
         return out + length;
