@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -105,6 +106,17 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
+
+    // Tools, before Help: toggles read when a run starts, kept in the settings file.
+    QMenu* tools = new QMenu("Tools", ui->MainMenu1);
+    tools->setObjectName("Tools1");
+    ui->MainMenu1->insertMenu(ui->Help1->menuAction(), tools);
+    ExportDSSAT1 = tools->addAction("Export DSSAT weather file (.WTH)");
+    ExportDSSAT1->setObjectName("ExportDSSAT1");
+    ExportDSSAT1->setCheckable(true);
+    ExportAPSIM1 = tools->addAction("Export APSIM weather file (.met)");
+    ExportAPSIM1->setObjectName("ExportAPSIM1");
+    ExportAPSIM1->setCheckable(true);
 
     FormCreate();
     placeAtStart();
@@ -223,6 +235,10 @@ void TForm1::applySettingsFile()
         ui->Edit6->setText(output);
     if (values.modelOption)
         ui->CheckBox2->setChecked(*values.modelOption == 1);
+    if (values.dssatExport)
+        ExportDSSAT1->setChecked(*values.dssatExport == 1);
+    if (values.apsimExport)
+        ExportAPSIM1->setChecked(*values.apsimExport == 1);
 }
 
 void TForm1::placeAtStart()
@@ -280,6 +296,8 @@ void TForm1::FormClose()
         lines.rainfallFolder = ui->Edit5->text().toStdString();
         lines.outputFolder = ui->Edit6->text().toStdString();
         lines.modelOption = ui->CheckBox2->isChecked();
+        lines.dssatExport = ExportDSSAT1->isChecked();
+        lines.apsimExport = ExportAPSIM1->isChecked();
         try {
             writeSettingsFile(m_folders.settingsFile, lines);
         } catch (const std::exception& e) {
@@ -455,6 +473,8 @@ void TForm1::BitBtn1Click()
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();
     environment.book = &m_fieldListBook;
+    environment.exports.dssat = ExportDSSAT1->isChecked();
+    environment.exports.apsim = ExportAPSIM1->isChecked();
     processingRun run(*this, environment);
     m_run = &run;
     try {

@@ -76,6 +76,9 @@ SettingsValues readSettingsFile(const std::string& path)
     values.rainfallFolder = text();
     values.outputFolder = text();
     values.modelOption = wholeNumber();
+    // Lines added later: an older file without them keeps the options' defaults.
+    values.dssatExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
+    values.apsimExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
     if (in.bad())
         throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;
@@ -99,7 +102,8 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
     out << wholeForm(lines.width) << crlf << wholeForm(lines.height) << crlf << oneLine(lines.distanceText)
         << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
-        << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf;
+        << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf
+        << (lines.dssatExport ? "1" : "0") << crlf << (lines.apsimExport ? "1" : "0") << crlf;
     out.close();
     if (!out)
         fail(lastSystemError());

@@ -23,6 +23,8 @@ struct SettingsLines {
     std::string rainfallFolder; ///< 7: Edit5
     std::string outputFolder; ///< 8: Edit6
     bool modelOption = true; ///< 9: CheckBox2
+    bool dssatExport = false; ///< 10: Tools, the DSSAT weather file
+    bool apsimExport = false; ///< 11: Tools, the APSIM weather file
 };
 
 /// The nine lines as read at start. A whole-number line that is there but holds no whole number
@@ -38,6 +40,8 @@ struct SettingsValues {
     std::string rainfallFolder;
     std::string outputFolder;
     std::optional<int> modelOption;
+    std::optional<int> dssatExport; ///< none in a file written before these lines
+    std::optional<int> apsimExport;
 };
 
 /// Reads a whole-number line: blanks and TABs skipped, then the characters up to the first one of

@@ -228,11 +228,20 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // The Help menu with its two items.
+    // The Tools menu with the two exports, off; then the Help menu with its two items.
     const auto menus = f.menuBar()->actions();
-    QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus[0]->text(), QString("Help"));
-    const auto items = menus[0]->menu()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QString("Tools"));
+    const auto tools = menus[0]->menu()->actions();
+    QCOMPARE(tools.size(), 2);
+    QCOMPARE(tools[0]->objectName(), QString("ExportDSSAT1"));
+    QCOMPARE(tools[0]->text(), QString("Export DSSAT weather file (.WTH)"));
+    QCOMPARE(tools[1]->objectName(), QString("ExportAPSIM1"));
+    QCOMPARE(tools[1]->text(), QString("Export APSIM weather file (.met)"));
+    for (QAction* toggle : tools)
+        QVERIFY(toggle->isCheckable() && !toggle->isChecked());
+    QCOMPARE(menus[1]->text(), QString("Help"));
+    const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->objectName(), QString("usermanual1"));
     QCOMPARE(items[0]->text(), QString("User instruction"));
@@ -720,7 +729,7 @@ void SettingsWindowTest::firstStart()
     QVERIFY(w.close());
     QCOMPARE(linesOf(w.home.readSettings()),
         linesOf(crlf({ std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "",
-            "", "1" })));
+            "", "1", "0", "0" })));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
 
@@ -788,7 +797,10 @@ void SettingsWindowTest::restoresEverything()
     QVERIFY(f.modelOption());
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(9));
+    // A file of nine lines is read as it stands; the close adds the Tools menu's two lines, off.
+    QCOMPARE(lines.size(), std::size_t(11));
+    QCOMPARE(lines[9], std::string("0"));
+    QCOMPARE(lines[10], std::string("0"));
     QCOMPARE(lines[2], std::string("60"));
     QCOMPARE(lines[3], sampleWorkbook());
     QCOMPARE(lines[4], weather);
@@ -796,6 +808,27 @@ void SettingsWindowTest::restoresEverything()
     QCOMPARE(lines[6], rain);
     QCOMPARE(lines[7], out);
     QCOMPARE(lines[8], std::string("1"));
+}
+
+void SettingsWindowTest::exportTogglesKept()
+{
+    Window w;
+    std::vector<std::string> lines = linesOf(settings({}));
+    lines.push_back("1");
+    lines.push_back("0");
+    w.home.writeSettings(crlf(lines));
+    w.open();
+    auto* dssat = w.form->findChild<QAction*>("ExportDSSAT1");
+    auto* apsim = w.form->findChild<QAction*>("ExportAPSIM1");
+    QVERIFY(dssat->isChecked());
+    QVERIFY(!apsim->isChecked());
+    dssat->trigger();
+    apsim->trigger();
+    QVERIFY(w.close());
+    lines = linesOf(w.home.readSettings());
+    QCOMPARE(lines.size(), std::size_t(11));
+    QCOMPARE(lines[9], std::string("0"));
+    QCOMPARE(lines[10], std::string("1"));
 }
 
 void SettingsWindowTest::missingFolderIsForgotten()
