@@ -498,3 +498,29 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     std::string content = f.dir.read("out/Palmyra Bottom.txt");
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
 }
+
+TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
+{
+    runFixture f;
+    // Station A alone within a mile of "gap", and without 1/3/2000.
+    f.dir.write("weather/A.TXT", crlf({ "A Lat= 40.1 Long= 100.0 Elev= 300", "labels", "units",
+                                         "1 1 2000 1 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+                                         "1 2 2000 2 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+                                         "1 4 2000 4 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0" }));
+    f.window.distance = "1";
+    f.window.model = true;
+    f.environment.exports.apsim = true;
+    f.fields.rows = { { "bad", NAN, 0 }, { "gap", 40.1, -100.0 } };
+    f.window.items = { { "bad", true }, { "gap", true } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
+    EXPECT_EQ(f.window.messages[0].second,
+        "bad: the latitude cell of row 1 is empty\ngap: warning: 1 day(s) between 1/1/2000 and 1/4/2000 are not in \"" +
+            f.dir.path().string() + "/out/gap.wth\" (the first on 1/3/2000) and are not in the APSIM file");
+    ASSERT_EQ(run.warnings().size(), 1u);
+    EXPECT_EQ(run.warnings()[0].fieldName, "gap");
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "gap.met", "gap.wth" }));
+}
