@@ -26,20 +26,9 @@ namespace {
     bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
     char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-    /// One day as the exports need it, at the precision the field's file gives it.
-    struct exportDay {
-        std::int32_t dayNumber = 0;
-        int year = 0;
-        int month = 0;
-        int doy = 0;
-        double solar = 0; // MJ/m2
-        double tmax = 0;
-        double tmin = 0;
-        double rain = 0; // mm
-        double rh = 0; // %
-        double wind = 0; // m/s
-    };
+} // namespace
 
+namespace detail {
     /// The body of an export, written while the field's file is read: the header, which needs TAV
     /// and AMP of all the days, goes in front of it at the end. An unnamed file in the output
     /// folder, so nothing of it is left behind whatever happens.
@@ -115,36 +104,41 @@ namespace {
         std::string m_buffer;
     };
 
-    /// The value right-aligned in width characters, with at least one blank before it; returns the end.
-    char* column(char* out, double value, int decimals, int width)
+} // namespace detail
+
+namespace {
+
+    /// Text right-aligned in width characters, with at least one blank before it; returns the end.
+    char* padded(char* out, const char* text, int length, int width)
     {
-        char text[fixedFormMaxLength];
-        char* end = writeFixed(text, value, decimals);
-        auto length = static_cast<int>(end - text);
         for (int i = length; i < width || i == length; ++i)
             *out++ = ' ';
         std::memcpy(out, text, static_cast<std::size_t>(length));
         return out + length;
     }
 
+    /// The value's fixed form right-aligned in width characters, a blank always before it.
+    char* column(char* out, double value, int decimals, int width)
+    {
+        char text[fixedFormMaxLength];
+        return padded(out, text, static_cast<int>(writeFixed(text, value, decimals) - text), width);
+    }
+
     // DSSAT's reader takes each value from the columns under its header name: six characters a
     // column, the value within the last five so that a blank always leads. A longer value would
     // be cut short without a word, so it goes as the missing code instead.
     constexpr int dssatWidth = 6;
-    constexpr const char* dssatMissing = "   -99";
 
     /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
     bool dssatColumn(char*& out, double value, int decimals)
     {
         char text[fixedFormMaxLength];
-        char* end = writeFixed(text, value, decimals);
-        auto length = static_cast<int>(end - text);
+        auto length = static_cast<int>(writeFixed(text, value, decimals) - text);
         if (length > dssatWidth - 1) {
-            std::memcpy(out, dssatMissing, dssatWidth);
-            out += dssatWidth;
+            out = padded(out, "-99", 3, dssatWidth);
             return false;
         }
-        out = column(out, value, decimals, dssatWidth);
+        out = padded(out, text, length, dssatWidth);
         return true;
     }
 
@@ -271,194 +265,145 @@ std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
     return insi + digits + ".WTH";
 }
 
-void writeModelExports(runContext& context, bool model)
+modelExports::modelExports(runContext& context)
+    : m_context(context)
 {
+    if (context.exports.dssat)
+        m_dssat = std::make_unique<detail::spoolFile>(context.outputFolder);
+    if (context.exports.apsim)
+        m_apsim = std::make_unique<detail::spoolFile>(context.outputFolder);
+}
+
+modelExports::~modelExports() = default;
+
+void modelExports::addDay(const exportDay& day, std::int64_t line)
+{
+    if (m_dayCount > 0 && day.dayNumber <= m_lastDay) {
+        if (m_outOfOrder++ == 0)
+            m_firstOutOfOrderLine = line;
+        return;
+    }
+    if (m_dayCount > 0 && day.dayNumber > m_lastDay + 1) {
+        if (m_missingDays == 0)
+            m_firstMissing = m_lastDay + 1;
+        m_missingDays += day.dayNumber - m_lastDay - 1;
+    }
+    if (m_dayCount++ == 0)
+        m_firstDay = day.dayNumber;
+    m_lastDay = day.dayNumber;
+    m_sums.add(day.year, day.month, day.tmax, day.tmin);
+
+    char text[8 * (fixedFormMaxLength + 8)];
+    if (m_dssat) {
+        // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
+        int yy = day.year % 100;
+        char* p = text;
+        *p++ = static_cast<char>('0' + yy / 10);
+        *p++ = static_cast<char>('0' + yy % 10);
+        *p++ = static_cast<char>('0' + day.doy / 100);
+        *p++ = static_cast<char>('0' + day.doy / 10 % 10);
+        *p++ = static_cast<char>('0' + day.doy % 10);
+        bool fits = dssatColumn(p, day.solar, 1);
+        fits &= dssatColumn(p, day.tmax, 1);
+        fits &= dssatColumn(p, day.tmin, 1);
+        fits &= dssatColumn(p, day.rain, 1);
+        fits &= dssatColumn(p, day.rh, 1);
+        fits &= dssatColumn(p, day.wind * kmPerDayPerMetrePerSecond, 0);
+        if (!fits && m_tooWide++ == 0)
+            m_firstTooWide = day.dayNumber;
+        *p++ = '\r';
+        *p++ = '\n';
+        m_dssat->buffer().append(text, static_cast<std::size_t>(p - text));
+        m_dssat->flushIfFull();
+    }
+    if (m_apsim) {
+        char* p = writeWhole(text, day.year);
+        char doy[24];
+        char* doyEnd = writeWhole(doy, day.doy);
+        for (auto n = doyEnd - doy; n < 4; ++n)
+            *p++ = ' ';
+        std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
+        p += doyEnd - doy;
+        p = column(p, day.solar, 3, 8);
+        p = column(p, day.tmax, 1, 6);
+        p = column(p, day.tmin, 1, 6);
+        p = column(p, day.rain, 1, 6);
+        p = column(p, day.rh, 1, 6);
+        p = column(p, day.wind, 1, 6);
+        *p++ = '\r';
+        *p++ = '\n';
+        m_apsim->buffer().append(text, static_cast<std::size_t>(p - text));
+        m_apsim->flushIfFull();
+    }
+}
+
+void modelExports::addModelDay(int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values,
+                               std::int64_t line)
+{
+    exportDay day;
+    day.dayNumber = dayNumber;
+    day.year = year;
+    day.month = month;
+    day.doy = dayNumber - sorrelby::dayNumber(year, 1, 1) + 1;
+    (void)dayOfMonth;
+    day.tmax = values[0];
+    day.tmin = values[1];
+    day.rh = values[2];
+    day.wind = values[3];
+    day.solar = values[5];
+    day.rain = values[6];
+    addDay(day, line);
+}
+
+void modelExports::finish(const std::string& source)
+{
+    runContext& context = m_context;
     const exportOptions& options = context.exports;
-    const std::string& source = model ? context.fieldWthFile : context.fieldTxtFile;
     const std::string label = exportsLabel(options.dssat, options.apsim);
     auto warn = [&](const std::string& text) { context.fieldWarning(text); };
 
-    std::optional<spoolFile> dssatBody;
-    std::optional<spoolFile> apsimBody;
-    if (options.dssat)
-        dssatBody.emplace(context.outputFolder);
-    if (options.apsim)
-        apsimBody.emplace(context.outputFolder);
-
-    temperatureSums sums;
-    long dayCount = 0;
-    std::int32_t firstDay = 0;
-    std::int32_t lastDay = 0;
-    long missingDays = 0;
-    std::int32_t firstMissing = 0;
-    long outOfOrder = 0;
-    std::int64_t firstOutOfOrderLine = 0;
-    long noDate = 0;
-    std::int64_t firstNoDateLine = 0;
-    long tooWide = 0;
-    std::int32_t firstTooWide = 0;
-    std::string unreadable;
-
-    runHelper* helper = fieldHelper(context);
-    {
-        stationReader field(source);
-        // The model file has four lines before its days; the interpolated file three.
-        for (int i = 0; i < (model ? 4 : 3); ++i)
-            field.skipLine();
-        const bool oneStation = !model && context.usedCount == 1;
-        const int wholes = model ? 2 : (oneStation ? 4 : 3);
-        if (!field.seekEof()) {
-            dayLineReader days(field, wholes, 8, helper);
-            char line[8 * (fixedFormMaxLength + 8)];
-            do {
-                const dayNumbers* numbers = nullptr;
-                try {
-                    numbers = &days.next();
-                } catch (const InvalidNumberError& error) {
-                    unreadable = error.what();
-                    break;
-                }
-                exportDay day;
-                const double* r = numbers->reals;
-                if (model) {
-                    day.year = numbers->wholes[0];
-                    day.doy = numbers->wholes[1];
-                    if (day.year < 1 || day.year > 9999 || day.doy < 1 || day.doy > daysInYear(day.year)) {
-                        if (noDate++ == 0)
-                            firstNoDateLine = numbers->line;
-                        continue;
-                    }
-                    day.dayNumber = dayNumber(day.year, 1, 1) + day.doy - 1;
-                    int month = 0;
-                    int dayOfMonth = 0;
-                    civilFromDays(day.dayNumber, day.year, month, dayOfMonth);
-                    day.month = month;
-                    day.solar = r[0];
-                    day.tmax = r[1];
-                    day.tmin = r[2];
-                    day.rh = r[3];
-                    day.rain = r[4];
-                    day.wind = r[6];
-                } else {
-                    int month = numbers->wholes[0];
-                    int dayOfMonth = numbers->wholes[1];
-                    day.year = numbers->wholes[2];
-                    if (!isCalendarDate(day.year, month, dayOfMonth)) {
-                        if (noDate++ == 0)
-                            firstNoDateLine = numbers->line;
-                        continue;
-                    }
-                    day.month = month;
-                    day.dayNumber = dayNumber(day.year, month, dayOfMonth);
-                    day.doy = dayOfYear(day.year, month, dayOfMonth);
-                    day.tmax = r[0];
-                    day.tmin = r[1];
-                    day.rh = r[2];
-                    day.wind = r[3];
-                    day.solar = r[5];
-                    day.rain = r[6];
-                }
-                if (dayCount > 0 && day.dayNumber <= lastDay) {
-                    if (outOfOrder++ == 0)
-                        firstOutOfOrderLine = numbers->line;
-                    continue;
-                }
-                if (dayCount > 0 && day.dayNumber > lastDay + 1) {
-                    if (missingDays == 0)
-                        firstMissing = lastDay + 1;
-                    missingDays += day.dayNumber - lastDay - 1;
-                }
-                if (dayCount++ == 0)
-                    firstDay = day.dayNumber;
-                lastDay = day.dayNumber;
-                sums.add(day.year, day.month, day.tmax, day.tmin);
-
-                if (dssatBody) {
-                    // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
-                    int yy = day.year % 100;
-                    char* p = line;
-                    *p++ = static_cast<char>('0' + yy / 10);
-                    *p++ = static_cast<char>('0' + yy % 10);
-                    *p++ = static_cast<char>('0' + day.doy / 100);
-                    *p++ = static_cast<char>('0' + day.doy / 10 % 10);
-                    *p++ = static_cast<char>('0' + day.doy % 10);
-                    bool fits = dssatColumn(p, day.solar, 1);
-                    fits &= dssatColumn(p, day.tmax, 1);
-                    fits &= dssatColumn(p, day.tmin, 1);
-                    fits &= dssatColumn(p, day.rain, 1);
-                    fits &= dssatColumn(p, day.rh, 1);
-                    fits &= dssatColumn(p, day.wind * kmPerDayPerMetrePerSecond, 0);
-                    if (!fits && tooWide++ == 0)
-                        firstTooWide = day.dayNumber;
-                    *p++ = '\r';
-                    *p++ = '\n';
-                    dssatBody->buffer().append(line, static_cast<std::size_t>(p - line));
-                    dssatBody->flushIfFull();
-                }
-                if (apsimBody) {
-                    char* p = writeWhole(line, day.year);
-                    char doy[24];
-                    char* doyEnd = writeWhole(doy, day.doy);
-                    for (auto n = doyEnd - doy; n < 4; ++n)
-                        *p++ = ' ';
-                    std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
-                    p += doyEnd - doy;
-                    p = column(p, day.solar, 3, 8);
-                    p = column(p, day.tmax, 1, 6);
-                    p = column(p, day.tmin, 1, 6);
-                    p = column(p, day.rain, 1, 6);
-                    p = column(p, day.rh, 1, 6);
-                    p = column(p, day.wind, 1, 6);
-                    *p++ = '\r';
-                    *p++ = '\n';
-                    apsimBody->buffer().append(line, static_cast<std::size_t>(p - line));
-                    apsimBody->flushIfFull();
-                }
-            } while (!days.endsAfter());
-        }
-    }
-
     const std::string sourceName = quote(source);
-    if (noDate > 0)
-        warn(std::to_string(noDate) + " day line(s) of " + sourceName + " hold no calendar date (the first on line " +
-             std::to_string(firstNoDateLine) + ") and are left out of " + label);
-    if (outOfOrder > 0)
-        warn(std::to_string(outOfOrder) + " day line(s) of " + sourceName +
-             " are dated on or before the day above them (the first on line " + std::to_string(firstOutOfOrderLine) +
+    if (m_noDate > 0)
+        warn(std::to_string(m_noDate) + " day line(s) of " + sourceName +
+             " hold no calendar date (the first on line " + std::to_string(m_firstNoDateLine) +
              ") and are left out of " + label);
-    if (!unreadable.empty())
-        warn(unreadable + ": that day and the days after it are left out of " + label);
-    if (missingDays > 0) {
-        std::string text = std::to_string(missingDays) + " day(s) between " + dateText(firstDay) + " and " +
-            dateText(lastDay) + " are not in " + sourceName + " (the first on " + dateText(firstMissing) +
+    if (m_outOfOrder > 0)
+        warn(std::to_string(m_outOfOrder) + " day line(s) of " + sourceName +
+             " are dated on or before the day above them (the first on line " +
+             std::to_string(m_firstOutOfOrderLine) + ") and are left out of " + label);
+    if (!m_unreadable.empty())
+        warn(m_unreadable + ": that day and the days after it are left out of " + label);
+    if (m_missingDays > 0) {
+        std::string text = std::to_string(m_missingDays) + " day(s) between " + dateText(m_firstDay) + " and " +
+            dateText(m_lastDay) + " are not in " + sourceName + " (the first on " + dateText(m_firstMissing) +
             ") and are not in " + label;
         if (options.dssat)
             text += "; DSSAT needs consecutive days and stops a simulation that reaches a missing day";
         warn(text);
     }
-    if (tooWide > 0)
-        warn(std::to_string(tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on " +
-             dateText(firstTooWide) + "); it is written as -99");
+    if (m_tooWide > 0)
+        warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on " +
+             dateText(m_firstTooWide) + "); it is written as -99");
 
-    const temperatureNormals normals = sums.normals();
-    const std::string note = normalsNote(normals, firstDay, lastDay, dayCount);
+    const temperatureNormals normals = m_sums.normals();
+    const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
     int firstYear = 0;
     int lastYear = 0;
-    if (dayCount > 0) {
+    if (m_dayCount > 0) {
         int month = 0;
         int dayOfMonth = 0;
-        civilFromDays(firstDay, firstYear, month, dayOfMonth);
-        civilFromDays(lastDay, lastYear, month, dayOfMonth);
+        civilFromDays(m_firstDay, firstYear, month, dayOfMonth);
+        civilFromDays(m_lastDay, lastYear, month, dayOfMonth);
     }
 
     std::optional<outputFile> dssatOut;
     std::optional<outputFile> apsimOut;
-    if (dssatBody) {
+    if (m_dssat) {
         const std::string insi = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
         std::string name = context.fieldName + ".WTH";
         bool write = true;
         if (options.dssatNames) {
-            name = dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
+            name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
             if (name.empty()) {
                 warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1) +
                      " years of days: no DSSAT file is written");
@@ -468,7 +413,7 @@ void writeModelExports(runContext& context, bool model)
                                    "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
                 write = false;
             }
-        } else if (model && sameFile(context.outputFolder + name, context.fieldWthFile)) {
+        } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
             warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace " +
                  quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
             write = false;
@@ -489,10 +434,10 @@ void writeModelExports(runContext& context, bool model)
             header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
             dssatOut.emplace(context.outputFolder + name);
             dssatOut->write(header);
-            dssatBody->copyTo(*dssatOut);
+            m_dssat->copyTo(*dssatOut);
         }
     }
-    if (apsimBody) {
+    if (m_apsim) {
         std::string header = "[weather.met.weather]\r\n! " + context.fieldName + "\r\n";
         header += "latitude = " + fixedForm(context.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
         header += "longitude = " + fixedForm(context.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
@@ -503,10 +448,11 @@ void writeModelExports(runContext& context, bool model)
         header += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
         apsimOut.emplace(context.outputFolder + context.fieldName + ".met");
         apsimOut->write(header);
-        apsimBody->copyTo(*apsimOut);
+        m_apsim->copyTo(*apsimOut);
     }
 
     // Both or neither: a field whose second file fails keeps no first one.
+    runHelper* helper = fieldHelper(context);
     if (dssatOut)
         dssatOut->commit(helper);
     if (apsimOut) {
@@ -518,6 +464,71 @@ void writeModelExports(runContext& context, bool model)
             throw;
         }
     }
+}
+
+void writeModelExports(runContext& context, bool model)
+{
+    const std::string& source = model ? context.fieldWthFile : context.fieldTxtFile;
+    modelExports exports(context);
+    {
+        stationReader field(source);
+        // The model file has four lines before its days; the interpolated file three.
+        for (int i = 0; i < (model ? 4 : 3); ++i)
+            field.skipLine();
+        const bool oneStation = !model && context.usedCount == 1;
+        const int wholes = model ? 2 : (oneStation ? 4 : 3);
+        if (!field.seekEof()) {
+            dayLineReader days(field, wholes, 8, fieldHelper(context));
+            do {
+                const dayNumbers* numbers = nullptr;
+                try {
+                    numbers = &days.next();
+                } catch (const InvalidNumberError& error) {
+                    exports.m_unreadable = error.what();
+                    break;
+                }
+                exportDay day;
+                const double* r = numbers->reals;
+                if (model) {
+                    day.year = numbers->wholes[0];
+                    day.doy = numbers->wholes[1];
+                    if (day.year < 1 || day.year > 9999 || day.doy < 1 || day.doy > daysInYear(day.year)) {
+                        if (exports.m_noDate++ == 0)
+                            exports.m_firstNoDateLine = numbers->line;
+                        continue;
+                    }
+                    day.dayNumber = dayNumber(day.year, 1, 1) + day.doy - 1;
+                    int dayOfMonth = 0;
+                    civilFromDays(day.dayNumber, day.year, day.month, dayOfMonth);
+                    day.solar = r[0];
+                    day.tmax = r[1];
+                    day.tmin = r[2];
+                    day.rh = r[3];
+                    day.rain = r[4];
+                    day.wind = r[6];
+                } else {
+                    int dayOfMonth = numbers->wholes[1];
+                    day.month = numbers->wholes[0];
+                    day.year = numbers->wholes[2];
+                    if (!isCalendarDate(day.year, day.month, dayOfMonth)) {
+                        if (exports.m_noDate++ == 0)
+                            exports.m_firstNoDateLine = numbers->line;
+                        continue;
+                    }
+                    day.dayNumber = dayNumber(day.year, day.month, dayOfMonth);
+                    day.doy = dayOfYear(day.year, day.month, dayOfMonth);
+                    day.tmax = r[0];
+                    day.tmin = r[1];
+                    day.rh = r[2];
+                    day.wind = r[3];
+                    day.solar = r[5];
+                    day.rain = r[6];
+                }
+                exports.addDay(day, numbers->line);
+            } while (!days.endsAfter());
+        }
+    }
+    exports.finish(source);
 }
 
 } // namespace sorrelby

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,63 @@ std::string checkedDssatInsi(const std::string& text);
 /// DSSAT's name for a file of an experiment: INSI, the first year's last two digits and the number
 /// of years (two digits), ".WTH"; empty when the span has more than 99 years.
 std::string dssatFileName(const std::string& insi, int firstYear, int lastYear);
+
+/// One day as the exports take it, at the precision the field's final file gives it.
+struct exportDay {
+    std::int32_t dayNumber = 0;
+    int year = 0;
+    int month = 0;
+    int doy = 0;
+    double solar = 0; ///< MJ/m2
+    double tmax = 0;
+    double tmin = 0;
+    double rain = 0; ///< mm
+    double rh = 0; ///< %
+    double wind = 0; ///< m/s
+};
+
+namespace detail {
+class spoolFile;
+}
+
+/// The field's DSSAT and APSIM files, made as its days come: each body goes to an unnamed work
+/// file, and finish() puts the header, which needs TAV and AMP of all the days, in front of it.
+/// Without finish() nothing is written.
+class modelExports {
+public:
+    explicit modelExports(runContext& context);
+    ~modelExports();
+    modelExports(const modelExports&) = delete;
+    modelExports& operator=(const modelExports&) = delete;
+
+    /// The next day; one dated on or before the day before is left out. line is for messages.
+    void addDay(const exportDay& day, std::int64_t line);
+    /// A day as the model file step writes it: values in the interpolated file's order.
+    void addModelDay(int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values,
+                     std::int64_t line);
+    /// Warns of what was left out, naming source, and writes the files.
+    void finish(const std::string& source);
+
+private:
+    friend void writeModelExports(runContext& context, bool model);
+
+    runContext& m_context;
+    std::unique_ptr<detail::spoolFile> m_dssat;
+    std::unique_ptr<detail::spoolFile> m_apsim;
+    temperatureSums m_sums;
+    long m_dayCount = 0;
+    std::int32_t m_firstDay = 0;
+    std::int32_t m_lastDay = 0;
+    long m_missingDays = 0;
+    std::int32_t m_firstMissing = 0;
+    long m_outOfOrder = 0;
+    std::int64_t m_firstOutOfOrderLine = 0;
+    long m_noDate = 0;
+    std::int64_t m_firstNoDateLine = 0;
+    long m_tooWide = 0;
+    std::int32_t m_firstTooWide = 0;
+    std::string m_unreadable;
+};
 
 /// Writes the field's DSSAT and APSIM files, as context.exports asks, from the field's final file
 /// (the model weather file, or with model false the interpolated file). Days the file cannot give

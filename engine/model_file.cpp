@@ -1,6 +1,7 @@
 #include "model_file.h"
 
 #include "dates.h"
+#include "model_exports.h"
 #include "day_lines.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -32,7 +33,7 @@ int GetTimeZone(double longitude)
     return static_cast<int>(hours);
 }
 
-void writeModelFile(runContext& context)
+void writeModelFile(runContext& context, modelExports* exports)
 {
     const int timeZone = GetTimeZone(context.fieldLongitude);
     const bool oneStation = context.usedCount == 1;
@@ -64,7 +65,9 @@ void writeModelFile(runContext& context)
             do {
                 const dayNumbers& day = days.next();
                 stationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
-                checkedDayNumber(date, field, day.line);
+                const std::int32_t number = checkedDayNumber(date, field, day.line);
+                if (exports) // the .wth has one header line more than the .txt
+                    exports->addModelDay(date.year, date.month, date.day, number, day.reals, day.line + 1);
 
                 appendWhole(buffer, date.year);
                 buffer += '\t';

@@ -3,11 +3,14 @@
 namespace sorrelby {
 
 struct runContext;
+class modelExports;
 
 /// Time zone in whole hours: longitude / 15, truncated toward zero.
 int GetTimeZone(double longitude);
 
-/// Turns <field>.txt into <field>.wth in the crop models' layout, then removes <field>.txt.
-void writeModelFile(runContext& context);
+/// Turns <field>.txt into <field>.wth in the crop models' layout, then removes <field>.txt. With
+/// exports, each day also goes to them as the .wth gives it, which the interpolated file's values
+/// do when the field has two or three stations.
+void writeModelFile(runContext& context, modelExports* exports = nullptr);
 
 } // namespace sorrelby

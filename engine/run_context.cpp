@@ -57,6 +57,15 @@ void processField(runContext& context)
         }
     }
     const bool model = context.modelOption();
+    // Two or three stations: the interpolated file's values are the model file's, so the exports
+    // take them as the model step goes. One station's own values are rounded by that step: the
+    // exports then read the model file, as they read the interpolated file without one.
+    if (model && context.exports.any() && context.usedCount > 1) {
+        modelExports exports(context);
+        writeModelFile(context, &exports);
+        exports.finish(context.fieldWthFile);
+        return;
+    }
     if (model)
         writeModelFile(context);
     if (context.exports.any())

@@ -99,7 +99,8 @@ void freeRunArrays(runContext& context) noexcept;
 /// The run's helper thread, started now if it is not yet; null where it does not pay.
 runHelper* fieldHelper(runContext& context);
 
-/// Makes the files of the current field: selection, interpolated file, rainfall, model file.
+/// Makes the files of the current field: selection, interpolated file, rainfall, model file, and
+/// the crop-model exports asked for.
 /// Returns normally after an early end (no station in range); any error of a step propagates.
 void processField(runContext& context);
 
