@@ -20,11 +20,23 @@ namespace sorrelby {
 
 namespace {
 
-    bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-    int daysInYear(int year) { return isLeapYear(year) ? 366 : 365; }
+    bool isLeapYear(int year)
+    {
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    }
+    int daysInYear(int year)
+    {
+        return isLeapYear(year) ? 366 : 365;
+    }
 
-    bool isAsciiAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-    char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+    bool isAsciiAlnum(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    char upper(char c)
+    {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
 
 } // namespace
 
@@ -45,7 +57,8 @@ namespace detail {
                     ::unlink(path.c_str());
             }
             if (m_fd < 0)
-                throw OutputFileError("cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
+                throw OutputFileError(
+                    "cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
             m_buffer.reserve(flushSize + 4096);
         }
         ~spoolFile() { ::close(m_fd); }
@@ -73,8 +86,8 @@ namespace detail {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
-                    throw OutputFileError("cannot read back the work file of " + quote(out.target()) + ": " +
-                                          std::strerror(errno));
+                    throw OutputFileError("cannot read back the work file of " + quote(out.target()) + ": "
+                        + std::strerror(errno));
                 if (n == 0)
                     return;
                 offset += n;
@@ -93,7 +106,8 @@ namespace detail {
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0)
-                    throw OutputFileError(std::string("cannot write an export's work file: ") + std::strerror(errno));
+                    throw OutputFileError(
+                        std::string("cannot write an export's work file: ") + std::strerror(errno));
                 data += n;
                 left -= static_cast<std::size_t>(n);
             }
@@ -160,23 +174,24 @@ namespace {
     }
 
     /// The note for normals that do not rest on a whole year, or empty.
-    std::string normalsNote(const temperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
+    std::string normalsNote(
+        const temperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
     {
         if (!normals.known)
             return "no day to compute TAV and AMP from: both are -99";
         if (normals.wholeYears > 0)
             return {};
-        return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days) + " days from " +
-            dateText(first) + " to " + dateText(last);
+        return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days)
+            + " days from " + dateText(first) + " to " + dateText(last);
     }
 
     /// True when path names the same file as other (a folder that does not tell letter case apart).
     bool sameFile(const std::string& path, const std::string& other)
     {
-        struct stat a {};
-        struct stat b {};
-        return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-            a.st_ino == b.st_ino;
+        struct stat a { };
+        struct stat b { };
+        return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
+            && a.st_ino == b.st_ino;
     }
 
 } // namespace
@@ -184,7 +199,8 @@ namespace {
 void temperatureSums::add(int year, int month, double tmax, double tmin)
 {
     if (m_years.empty() || m_years.back().year != year) {
-        auto found = std::find_if(m_years.begin(), m_years.end(), [&](const yearSums& y) { return y.year == year; });
+        auto found
+            = std::find_if(m_years.begin(), m_years.end(), [&](const yearSums& y) { return y.year == year; });
         if (found == m_years.end()) {
             m_years.emplace_back();
             m_years.back().year = year;
@@ -251,7 +267,8 @@ std::string checkedDssatInsi(const std::string& text)
 {
     bool valid = !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), isAsciiAlnum);
     if (!valid)
-        throw SorrelbyError("the DSSAT station code " + quote(text) + " is not one to four letters or digits");
+        throw SorrelbyError(
+            "the DSSAT station code " + quote(text) + " is not one to four letters or digits");
     return dssatInsiOf(text);
 }
 
@@ -260,8 +277,9 @@ std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
     int years = lastYear - firstYear + 1;
     if (years < 1 || years > 99)
         return {};
-    char digits[5] = {static_cast<char>('0' + (firstYear % 100) / 10), static_cast<char>('0' + firstYear % 10),
-                      static_cast<char>('0' + years / 10), static_cast<char>('0' + years % 10), 0};
+    char digits[5]
+        = { static_cast<char>('0' + (firstYear % 100) / 10), static_cast<char>('0' + firstYear % 10),
+              static_cast<char>('0' + years / 10), static_cast<char>('0' + years % 10), 0 };
     return insi + digits + ".WTH";
 }
 
@@ -337,8 +355,8 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
     }
 }
 
-void modelExports::addModelDay(int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values,
-                               std::int64_t line)
+void modelExports::addModelDay(
+    int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values, std::int64_t line)
 {
     exportDay day;
     day.dayNumber = dayNumber;
@@ -364,26 +382,26 @@ void modelExports::finish(const std::string& source)
 
     const std::string sourceName = quote(source);
     if (m_noDate > 0)
-        warn(std::to_string(m_noDate) + " day line(s) of " + sourceName +
-             " hold no calendar date (the first on line " + std::to_string(m_firstNoDateLine) +
-             ") and are left out of " + label);
+        warn(std::to_string(m_noDate) + " day line(s) of " + sourceName
+            + " hold no calendar date (the first on line " + std::to_string(m_firstNoDateLine)
+            + ") and are left out of " + label);
     if (m_outOfOrder > 0)
-        warn(std::to_string(m_outOfOrder) + " day line(s) of " + sourceName +
-             " are dated on or before the day above them (the first on line " +
-             std::to_string(m_firstOutOfOrderLine) + ") and are left out of " + label);
+        warn(std::to_string(m_outOfOrder) + " day line(s) of " + sourceName
+            + " are dated on or before the day above them (the first on line "
+            + std::to_string(m_firstOutOfOrderLine) + ") and are left out of " + label);
     if (!m_unreadable.empty())
         warn(m_unreadable + ": that day and the days after it are left out of " + label);
     if (m_missingDays > 0) {
-        std::string text = std::to_string(m_missingDays) + " day(s) between " + dateText(m_firstDay) + " and " +
-            dateText(m_lastDay) + " are not in " + sourceName + " (the first on " + dateText(m_firstMissing) +
-            ") and are not in " + label;
+        std::string text = std::to_string(m_missingDays) + " day(s) between " + dateText(m_firstDay) + " and "
+            + dateText(m_lastDay) + " are not in " + sourceName + " (the first on " + dateText(m_firstMissing)
+            + ") and are not in " + label;
         if (options.dssat)
             text += "; DSSAT needs consecutive days and stops a simulation that reaches a missing day";
         warn(text);
     }
     if (m_tooWide > 0)
-        warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on " +
-             dateText(m_firstTooWide) + "); it is written as -99");
+        warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
+            + dateText(m_firstTooWide) + "); it is written as -99");
 
     const temperatureNormals normals = m_sums.normals();
     const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
@@ -399,23 +417,25 @@ void modelExports::finish(const std::string& source)
     std::optional<outputFile> dssatOut;
     std::optional<outputFile> apsimOut;
     if (m_dssat) {
-        const std::string insi = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
+        const std::string insi
+            = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
         std::string name = context.fieldName + ".WTH";
         bool write = true;
         if (options.dssatNames) {
             name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
             if (name.empty()) {
-                warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1) +
-                     " years of days: no DSSAT file is written");
+                warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
+                    + " years of days: no DSSAT file is written");
                 write = false;
             } else if (!context.exportNames.dssatNames.insert(name).second) {
-                warn(quote(name) + " was written for another field of this run: no DSSAT file is written for this "
-                                   "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
+                warn(quote(name)
+                    + " was written for another field of this run: no DSSAT file is written for this "
+                      "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
                 write = false;
             }
         } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
-            warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace " +
-                 quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
+            warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
+                + quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
             write = false;
         }
         if (write) {
@@ -445,7 +465,8 @@ void modelExports::finish(const std::string& source)
         header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
         if (!note.empty())
             header += "! " + note + "\r\n";
-        header += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
+        header
+            += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
         apsimOut.emplace(context.outputFolder + context.fieldName + ".met");
         apsimOut->write(header);
         m_apsim->copyTo(*apsimOut);

@@ -18,7 +18,10 @@ namespace {
 struct date {
     int year, month, day;
 };
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int monthLength(int y, int m)
 {
     static const int lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
@@ -77,8 +80,12 @@ TEST(DssatNames, StationCodeFromTheFieldName)
         const char* insi;
     };
     const Case cases[] = {
-        { "Bad Axe Beet Ground", "BADA" }, { "1207", "1207" },     { "41.2, -83.6", "4128" },
-        { "ab", "ABXX" },                  { "--", "XXXX" },       { "Größe Feld", "GREF" },
+        { "Bad Axe Beet Ground", "BADA" },
+        { "1207", "1207" },
+        { "41.2, -83.6", "4128" },
+        { "ab", "ABXX" },
+        { "--", "XXXX" },
+        { "Größe Feld", "GREF" },
         { "x1y2z3", "X1Y2" },
     };
     for (const auto& c : cases) {
@@ -93,8 +100,8 @@ TEST(DssatNames, StationCodeFromTheFieldName)
             checkedDssatInsi(bad);
             FAIL() << "no error";
         } catch (const SorrelbyError& error) {
-            EXPECT_EQ(error.what(), "the DSSAT station code \"" + std::string(bad) +
-                          "\" is not one to four letters or digits");
+            EXPECT_EQ(error.what(),
+                "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
         }
     }
 }
@@ -182,8 +189,8 @@ struct ModelExportsFixture : ::testing::Test {
 };
 
 /// Checks that the exports give the field's values of each day to the precision they are written in.
-void expectExportsMatch(const std::vector<std::vector<double>>& field, bool model, const dssatFile& dssat,
-                        const apsimFile& apsim)
+void expectExportsMatch(
+    const std::vector<std::vector<double>>& field, bool model, const dssatFile& dssat, const apsimFile& apsim)
 {
     ASSERT_EQ(dssat.days.size(), field.size());
     ASSERT_EQ(apsim.rows.size(), field.size());
@@ -204,7 +211,8 @@ void expectExportsMatch(const std::vector<std::vector<double>>& field, bool mode
             for (int m = 1; m < static_cast<int>(f[0]); ++m)
                 before += monthLength(year, m);
             doy = before + static_cast<int>(f[1]);
-            tmax = f[at], tmin = f[at + 1], rh = f[at + 2], wind = f[at + 3], solar = f[at + 5], rain = f[at + 6];
+            tmax = f[at], tmin = f[at + 1], rh = f[at + 2], wind = f[at + 3], solar = f[at + 5],
+            rain = f[at + 6];
         }
         const auto& d = dssat.days[i].values;
         EXPECT_EQ(dssat.days[i].date, (year % 100) * 1000 + doy);
@@ -230,7 +238,8 @@ TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
 {
     for (bool model : { true, false }) {
         for (bool single : { false, true }) {
-            SCOPED_TRACE(std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
+            SCOPED_TRACE(
+                std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
             std::filesystem::remove_all(dir.path() / "weather");
             std::filesystem::remove_all(dir.path() / "out");
             context.weatherFolder = dir.makeFolder("weather");
@@ -260,20 +269,25 @@ TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
             EXPECT_EQ(dssat.station.at("WNDHT"), 2);
             // 40 days, no whole year: the normals of the days there, and a note saying so.
             EXPECT_EQ(dssat.comments,
-                      std::vector<std::string>{ " TAV and AMP from fewer than one whole calendar year: the 40 days from "
-                                                "12/20/2011 to 1/28/2012" });
+                std::vector<std::string> {
+                    " TAV and AMP from fewer than one whole calendar year: the 40 days from "
+                    "12/20/2011 to 1/28/2012" });
             EXPECT_EQ(apsim.section, "[weather.met.weather]");
             EXPECT_EQ(apsim.constants.at("latitude"), "40.000");
             EXPECT_EQ(apsim.constantUnits.at("latitude"), "(DECIMAL DEGREES)");
             EXPECT_EQ(apsim.constants.at("longitude"), "-100.000");
             EXPECT_EQ(apsim.constantUnits.at("tav"), "(oC)");
             EXPECT_EQ(apsim.constantUnits.at("amp"), "(oC)");
-            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), dssat.station.at("TAV"), 0.05 + 1e-9);
-            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), dssat.station.at("AMP"), 0.05 + 1e-9);
-            EXPECT_EQ(apsim.columns, (std::vector<std::string>{ "year", "day", "radn", "maxt", "mint", "rain", "rh",
-                                                                "windspeed" }));
-            EXPECT_EQ(apsim.units, (std::vector<std::string>{ "()", "()", "(MJ/m^2)", "(oC)", "(oC)", "(mm)", "(%)",
-                                                              "(m/s)" }));
+            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), dssat.station.at("TAV"),
+                0.05 + 1e-9);
+            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), dssat.station.at("AMP"),
+                0.05 + 1e-9);
+            EXPECT_EQ(apsim.columns,
+                (std::vector<std::string> {
+                    "year", "day", "radn", "maxt", "mint", "rain", "rh", "windspeed" }));
+            EXPECT_EQ(apsim.units,
+                (std::vector<std::string> {
+                    "()", "()", "(MJ/m^2)", "(oC)", "(oC)", "(mm)", "(%)", "(m/s)" }));
         }
     }
 }
@@ -321,7 +335,7 @@ TEST_F(ModelExportsFixture, PartsFilesAreTheSameWithAndWithoutExports)
         processField(context);
         EXPECT_EQ(dir.read((model ? "exports-model/" : "exports-txt/") + name), plain);
         EXPECT_EQ(dir.list(model ? "exports-model" : "exports-txt"),
-                  (std::vector<std::string>{ "North Field.WTH", "North Field.met", name }));
+            (std::vector<std::string> { "North Field.WTH", "North Field.met", name }));
     }
 }
 
@@ -329,38 +343,41 @@ TEST_F(ModelExportsFixture, DaysTheFileCannotGiveAreLeftOutAndWarnedOf)
 {
     // One station, copied as it stands: 5/3 is missing, 5/2 comes twice and 5/9 is no date.
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012), dayLine(5, 2, 2012), dayLine(5, 4, 2012),
-                 dayLine(5, 5, 2012), dayLine(5, 32, 2012), dayLine(5, 6, 2012) });
+        dayLine(5, 5, 2012), dayLine(5, 32, 2012), dayLine(5, 6, 2012) });
     context.modelOption = [] { return false; };
     processField(context);
     EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "1 day line(s) of \"" + context.fieldTxtFile +
-                      "\" hold no calendar date (the first on line 9) and are left out of the DSSAT and APSIM files",
-                  "1 day line(s) of \"" + context.fieldTxtFile +
-                      "\" are dated on or before the day above them (the first on line 6) and are left out of the "
-                      "DSSAT and APSIM files",
-                  "1 day(s) between 5/1/2012 and 5/6/2012 are not in \"" + context.fieldTxtFile +
-                      "\" (the first on 5/3/2012) and are not in the DSSAT and APSIM files; DSSAT needs consecutive "
-                      "days and stops a simulation that reaches a missing day" }));
+        (std::vector<std::string> { "1 day line(s) of \"" + context.fieldTxtFile
+                + "\" hold no calendar date (the first on line 9) and are left out of the DSSAT and APSIM "
+                  "files",
+            "1 day line(s) of \"" + context.fieldTxtFile
+                + "\" are dated on or before the day above them (the first on line 6) and are left out of "
+                  "the "
+                  "DSSAT and APSIM files",
+            "1 day(s) between 5/1/2012 and 5/6/2012 are not in \"" + context.fieldTxtFile
+                + "\" (the first on 5/3/2012) and are not in the DSSAT and APSIM files; DSSAT needs "
+                  "consecutive "
+                  "days and stops a simulation that reaches a missing day" }));
     dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     std::vector<int> dates;
     for (const auto& day : dssat.days)
         dates.push_back(day.date);
-    EXPECT_EQ(dates, (std::vector<int>{ 12122, 12123, 12125, 12126, 12127 }));
+    EXPECT_EQ(dates, (std::vector<int> { 12122, 12123, 12125, 12126, 12127 }));
     EXPECT_EQ(readApsimFile(dir.file("out/North Field.met")).rows.size(), 5u);
 }
 
 TEST_F(ModelExportsFixture, AnUnreadableLineEndsTheExportedDays)
 {
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012), dayLine(5, 3, 2012, "20 10 x 2 15 20 1 3"),
-                 dayLine(5, 4, 2012) });
+        dayLine(5, 4, 2012) });
     context.modelOption = [] { return false; };
     context.exports.apsim = false;
     processField(context);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "cannot read \"" + context.fieldTxtFile +
-                  "\": \"x\" on line 6 is not a number: that day and the days after it are left out of the DSSAT "
-                  "file");
+    EXPECT_EQ(warnings[0],
+        "cannot read \"" + context.fieldTxtFile
+            + "\": \"x\" on line 6 is not a number: that day and the days after it are left out of the DSSAT "
+              "file");
     EXPECT_EQ(readDssatFile(dir.file("out/North Field.WTH")).days.size(), 2u);
     EXPECT_FALSE(dir.exists("out/North Field.met"));
 }
@@ -370,8 +387,9 @@ TEST_F(ModelExportsFixture, AValueTooWideForItsDssatColumnIsMissing)
     oneStation({ dayLine(5, 1, 2012, "1234.5 10 50 2 15 20 1 3"), dayLine(5, 2, 2012) });
     context.modelOption = [] { return true; };
     processField(context);
-    EXPECT_EQ(warnings, std::vector<std::string>{ "1 day(s) hold a value too wide for its DSSAT column (the first "
-                                                  "on 5/1/2012); it is written as -99" });
+    EXPECT_EQ(warnings,
+        std::vector<std::string> { "1 day(s) hold a value too wide for its DSSAT column (the first "
+                                   "on 5/1/2012); it is written as -99" });
     dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     EXPECT_EQ(dssat.days[0].values.at("TMAX"), -99);
     EXPECT_EQ(dssat.days[0].values.at("TMIN"), 10);
@@ -386,7 +404,7 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     EXPECT_THROW(processField(context), StationFileError);
     EXPECT_FALSE(dir.exists("out/North Field.WTH"));
     EXPECT_FALSE(dir.exists("out/North Field.met"));
-    EXPECT_EQ(dir.list("out"), std::vector<std::string>{ "North Field.txt" });
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.txt" });
 }
 
 TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
@@ -401,9 +419,10 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
 
     context.fieldName = "North Field 2"; // the same code, the same years
     processField(context);
-    EXPECT_EQ(warnings, std::vector<std::string>{ "\"NORT1102.WTH\" was written for another field of this run: no "
-                                                  "DSSAT file is written for this field (give each field its own code "
-                                                  "with --dssat-insi, or leave out --dssat-names)" });
+    EXPECT_EQ(warnings,
+        std::vector<std::string> { "\"NORT1102.WTH\" was written for another field of this run: no "
+                                   "DSSAT file is written for this field (give each field its own code "
+                                   "with --dssat-insi, or leave out --dssat-names)" });
 
     warnings.clear();
     context.exports.dssatInsi = "AB12";
