@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -76,23 +77,7 @@ namespace detail {
         void copyTo(outputFile& out)
         {
             flush();
-            std::string& target = out.buffer();
-            off_t offset = 0;
-            for (;;) {
-                std::size_t at = target.size();
-                target.resize(at + flushSize);
-                ssize_t n = ::pread(m_fd, target.data() + at, flushSize, offset);
-                target.resize(at + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    throw OutputFileError("cannot read back the work file of " + quote(out.target()) + ": "
-                        + std::strerror(errno));
-                if (n == 0)
-                    return;
-                offset += n;
-                out.flushIfFull();
-            }
+            out.appendFile(m_fd, "the work file of " + quote(out.target()));
         }
 
     private:
@@ -122,6 +107,37 @@ namespace detail {
 
 namespace {
 
+    /// The fixed form with 0 to 3 decimals of a value that has at most three decimals itself, as the
+    /// field's files give their values: rounded on that decimal text, halves away from zero, "-" for
+    /// every negative value. Other values take the general fixed form.
+    char* writeShort(char* out, double value, int decimals)
+    {
+        static constexpr unsigned long long divisors[] = { 1000, 100, 10, 1 };
+        const double scaled = std::fabs(value) * 1000;
+        const double whole = std::nearbyint(scaled);
+        if (!(scaled < 1e15 && std::fabs(scaled - whole) < 1e-6) || decimals < 0 || decimals > 3)
+            return writeFixed(out, value, decimals);
+        const unsigned long long divisor = divisors[decimals];
+        auto digits = (static_cast<unsigned long long>(whole) + divisor / 2) / divisor;
+        char text[32];
+        char* const end = text + sizeof text;
+        char* p = end;
+        for (int i = 0; i < decimals; ++i) {
+            *--p = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits != 0);
+        if (std::signbit(value))
+            *--p = '-';
+        std::memcpy(out, p, static_cast<std::size_t>(end - p));
+        return out + (end - p);
+    }
+
     /// Text right-aligned in width characters, with at least one blank before it; returns the end.
     char* padded(char* out, const char* text, int length, int width)
     {
@@ -135,7 +151,7 @@ namespace {
     char* column(char* out, double value, int decimals, int width)
     {
         char text[fixedFormMaxLength];
-        return padded(out, text, static_cast<int>(writeFixed(text, value, decimals) - text), width);
+        return padded(out, text, static_cast<int>(writeShort(text, value, decimals) - text), width);
     }
 
     // DSSAT's reader takes each value from the columns under its header name: six characters a
@@ -147,7 +163,7 @@ namespace {
     bool dssatColumn(char*& out, double value, int decimals)
     {
         char text[fixedFormMaxLength];
-        auto length = static_cast<int>(writeFixed(text, value, decimals) - text);
+        auto length = static_cast<int>(writeShort(text, value, decimals) - text);
         if (length > dssatWidth - 1) {
             out = padded(out, "-99", 3, dssatWidth);
             return false;

@@ -445,3 +445,17 @@ TEST_F(ModelExportsFixture, GivenSensorHeights)
 }
 
 } // namespace
+
+TEST_F(ModelExportsFixture, ValuesAreRoundedOnTheirWrittenDecimals)
+{
+    // One station without the model file: the exports take the station's own texts and round them
+    // as written, halves away from zero; a negative value keeps its sign.
+    oneStation({ dayLine(5, 1, 2012, "21.45 -0.04 79.35 2.5 15 2.25 1.05 3") });
+    context.modelOption = [] { return false; };
+    processField(context);
+    const std::string dssat = dir.read("out/North Field.WTH");
+    EXPECT_NE(dssat.find("\r\n12122   2.3  21.5  -0.0   1.1  79.4   216\r\n"), std::string::npos) << dssat;
+    const std::string apsim = dir.read("out/North Field.met");
+    EXPECT_NE(apsim.find("\r\n2012 122   2.250  21.5  -0.0   1.1  79.4   2.5\r\n"), std::string::npos)
+        << apsim;
+}

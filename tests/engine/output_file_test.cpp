@@ -127,3 +127,22 @@ TEST(RunHelper, ClosesWhatItIsGiven)
     for (int fd : fds)
         EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
 }
+
+TEST(OutputFile, AppendFileTakesAnotherFilesWholeContent)
+{
+    TempDir dir;
+    std::string body(200000, 'x'); // more than one buffer's worth
+    body += "end";
+    int fd = ::open(dir.write("body", body).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::lseek(fd, 5, SEEK_SET); // read from the start whatever the descriptor's position
+    {
+        outputFile out(dir.file("target"));
+        out.writeLine("header");
+        out.appendFile(fd, "the body");
+        out.writeLine("");
+        out.commit();
+    }
+    ::close(fd);
+    EXPECT_EQ(dir.read("target"), "header\r\n" + body + "\r\n");
+}
