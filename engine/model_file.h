@@ -9,8 +9,7 @@ class modelExports;
 int GetTimeZone(double longitude);
 
 /// Turns <field>.txt into <field>.wth in the crop models' layout, then removes <field>.txt. With
-/// exports, each day also goes to them as the .wth gives it, which the interpolated file's values
-/// do when the field has two or three stations.
+/// exports, each day also goes to them with the values as the .wth gives them.
 void writeModelFile(runContext& context, modelExports* exports = nullptr);
 
 } // namespace sorrelby

@@ -57,10 +57,9 @@ void processField(runContext& context)
         }
     }
     const bool model = context.modelOption();
-    // Two or three stations: the interpolated file's values are the model file's, so the exports
-    // take them as the model step goes. One station's own values are rounded by that step: the
-    // exports then read the model file, as they read the interpolated file without one.
-    if (model && context.exports.any() && context.usedCount > 1) {
+    // With the model file the exports take the days as that step writes them; without it they
+    // read the interpolated file.
+    if (model && context.exports.any()) {
         modelExports exports(context);
         writeModelFile(context, &exports);
         exports.finish(context.fieldWthFile);
