@@ -372,14 +372,13 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
 }
 
 void modelExports::addModelDay(
-    int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values, std::int64_t line)
+    int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line)
 {
     exportDay day;
     day.dayNumber = dayNumber;
     day.year = year;
     day.month = month;
     day.doy = dayNumber - sorrelby::dayNumber(year, 1, 1) + 1;
-    (void)dayOfMonth;
     day.tmax = values[0];
     day.tmin = values[1];
     day.rh = values[2];

@@ -97,8 +97,7 @@ public:
     /// The next day; one dated on or before the day before is left out. line is for messages.
     void addDay(const exportDay& day, std::int64_t line);
     /// A day as the model file step writes it: values in the interpolated file's order.
-    void addModelDay(
-        int year, int month, int dayOfMonth, std::int32_t dayNumber, const double* values, std::int64_t line);
+    void addModelDay(int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line);
     /// Warns of what was left out, naming source, and writes the files.
     void finish(const std::string& source);
 

@@ -82,7 +82,7 @@ void writeModelFile(runContext& context, modelExports* exports)
                 }
                 buffer.append("\r\n", 2);
                 if (exports) // the .wth has one header line more than the .txt
-                    exports->addModelDay(date.year, date.month, date.day, number, oneStation ? written : day.reals,
+                    exports->addModelDay(date.year, date.month, number, oneStation ? written : day.reals,
                                          day.line + 1);
                 work.flushIfFull();
             } while (!days.endsAfter());
