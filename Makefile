@@ -4,7 +4,9 @@ ASAN_BUILD ?= build-asan
 CMAKE_GEN  := -G Ninja
 CLI        := $(BUILD)/cli/sorrelby-cli
 
-.PHONY: deps build test test-asan demo run bench fuzz clean
+PREFIX     ?= /usr/local
+
+.PHONY: deps build test test-asan demo run bench fuzz clean install package
 
 deps:
 	@scripts/install-deps
@@ -23,6 +25,14 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+# make install PREFIX=DIR (DESTDIR is honoured as well).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package, sorrelby_<version>_<arch>.deb, in $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 demo: build
 	@scripts/demo $(CLI)

@@ -4,25 +4,39 @@
 #include "folder_dialog.h"
 #include "fonts.h"
 #include "processing_run.h"
+#include "run_context.h"
 #include "settings_file.h"
+#include "station_file.h"
+#include "station_selection.h"
+#include "validate_dialog.h"
 #include "ui_Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <cmath>
 
 using namespace sorrelby;
 
@@ -33,14 +47,48 @@ const QSize designFormSize(862, 630); // outer size at design, borders and menu 
 const QColor blue(0, 0, 255);
 const QColor red(255, 0, 0);
 
-/// Text colour of a control while it is enabled; disabled, it greys as usual.
+/// WCAG relative luminance of a colour.
+double luminance(const QColor& colour)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The colour itself on a light background; on a dark one the colour lightened toward white until it
+/// reaches 4.5:1 against it.
+QColor readableOn(const QColor& colour, const QColor& background)
+{
+    QColor result = colour;
+    if (luminance(background) >= 0.18) // lighter than mid grey: the window's own colours
+        return result;
+    for (int step = 1; step <= 20 && contrast(result, background) < 4.5; ++step) {
+        const double t = step / 20.0;
+        result = QColor::fromRgbF(float(colour.redF() + (1 - colour.redF()) * t),
+            float(colour.greenF() + (1 - colour.greenF()) * t),
+            float(colour.blueF() + (1 - colour.blueF()) * t));
+    }
+    return result;
+}
+
+/// Text colour of a control while it is enabled; disabled, it greys as usual. Kept readable on the
+/// control's own background.
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
+    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    const QColor background = QApplication::palette().color(button ? QPalette::Button : QPalette::Window);
+    const QColor shown = readableOn(colour, background);
     for (auto group : { QPalette::Active, QPalette::Inactive }) {
-        palette.setColor(group, QPalette::WindowText, colour);
-        palette.setColor(group, QPalette::ButtonText, colour);
-        palette.setColor(group, QPalette::Text, colour);
+        palette.setColor(group, QPalette::WindowText, shown);
+        palette.setColor(group, QPalette::ButtonText, shown);
+        palette.setColor(group, QPalette::Text, shown);
     }
     widget->setPalette(palette);
 }
@@ -107,6 +155,12 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
 
+    setWindowIcon(QIcon(":/sorrelby/sorrelby.png"));
+    // Drops land on the window, which decides: a workbook anywhere, a folder on a folder box.
+    setAcceptDrops(true);
+    for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
+        box->setAcceptDrops(false);
+
     // Tools, before Help: toggles read when a run starts, kept in the settings file.
     QMenu* tools = new QMenu("Tools", ui->MainMenu1);
     tools->setObjectName("Tools1");
@@ -117,6 +171,8 @@ TForm1::TForm1(QWidget* parent)
     ExportAPSIM1 = tools->addAction("Export APSIM weather file (.met)");
     ExportAPSIM1->setObjectName("ExportAPSIM1");
     ExportAPSIM1->setCheckable(true);
+    // The validation joins the menu, after a separator.
+    sorrelby::installValidationTool(*this);
 
     FormCreate();
     placeAtStart();
@@ -157,11 +213,7 @@ void TForm1::applyDesignLook()
     ui->BitBtn5->setFont(calibriFont(small, true));
     ui->CheckBox2->setFont(tahomaFont(11));
 
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
-             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
-        setTextColour(w, blue);
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
-        setTextColour(w, red);
+    applyTextColours();
 
     // Text boxes in the menu colour (the window's own background), the two coordinates in the
     // button-face colour while they are disabled.
@@ -193,6 +245,23 @@ void TForm1::applyDesignLook()
     ui->ProgressBar1->hide();
     ui->Label11->hide();
     ui->Label10->hide();
+}
+
+void TForm1::applyTextColours()
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
+             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
+        setTextColour(w, blue);
+    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
+        setTextColour(w, red);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A theme switched from light to dark (or back) while the window is open.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        applyTextColours();
 }
 
 // ---- start and close -------------------------------------------------------------------------
@@ -262,9 +331,25 @@ void TForm1::showEvent(QShowEvent* event)
     m_shown = true;
     // The window manager's frame is known only once the window is on screen.
     QTimer::singleShot(0, this, [this] {
-        if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        if (!m_placedWithFrame && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+            m_placedWithFrame = true;
             placeAtStart();
+        }
     });
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The frame can arrive well after the window is shown (the window manager reparents it then). Until
+    // it has, the window was sized as if it had none, and the outer size saved at close would grow by the
+    // frame with every session: place it once more, with the frame, as soon as it is known.
+    if (m_shown && !m_placedWithFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        m_placedWithFrame = true;
+        QTimer::singleShot(0, this, &TForm1::placeAtStart);
+    }
+    return handled;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -458,6 +543,45 @@ void TForm1::CheckBox1Click()
     ui->Edit5->setEnabled(on);
 }
 
+QLineEdit* TForm1::folderBoxAt(const QPoint& position) const
+{
+    for (QWidget* w = childAt(position); w; w = w->parentWidget())
+        for (QLineEdit* box : { ui->Edit4, ui->Edit5, ui->Edit6 })
+            if (w == box)
+                return box;
+    return nullptr;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && event->mimeData()->urls().size() == 1
+        && event->mimeData()->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData()->urls().value(0).toLocalFile();
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return;
+    if (info.isDir()) {
+        // A folder sets the folder box it was dropped on, as its picker would.
+        QLineEdit* box = folderBoxAt(event->position().toPoint());
+        if (!box || !box->isEnabled())
+            return;
+        box->setText(QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath())));
+    } else if (info.isFile()) {
+        // A file is a field list, loaded as "Select field list file (in Excel)" would.
+        if (!ui->BitBtn4->isEnabled())
+            return;
+        openFieldListBook(info.absoluteFilePath());
+    } else {
+        return;
+    }
+    event->acceptProposedAction();
+}
+
 // ---- the run ----------------------------------------------------------------------------------
 
 bool TForm1::runActive() const
@@ -465,10 +589,139 @@ bool TForm1::runActive() const
     return m_run != nullptr;
 }
 
+namespace {
+
+/// "Step 4a, "Select folder of source weather files"": how a message names a box.
+QString stepBox(const QLabel* step, const QString& caption)
+{
+    return step->text().trimmed().chopped(1) + ", \"" + caption + "\"";
+}
+
+/// True when every readable station of folder lies west of Greenwich and none lies within
+/// maxDistance of the field: a western field typed with a positive longitude.
+bool stationsOnlyWestAndFar(const std::string& folder, double latitude, double longitude, int maxDistance)
+{
+    std::vector<std::string> files;
+    try {
+        files = listStationFiles(folder);
+    } catch (const std::exception&) {
+        return false;
+    }
+    bool any = false;
+    for (const std::string& file : files) {
+        const auto position = readStationPosition(folder + file, longitudeSearch::acrossLines);
+        if (!position)
+            continue;
+        any = true;
+        if (position->longitude >= 0)
+            return false;
+        try {
+            if (!(distanceInMile(latitude, longitude, position->latitude, position->longitude) > maxDistance))
+                return false;
+        } catch (const std::exception&) {
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+QString TForm1::checkBeforeRun()
+{
+    const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
+
+    // A text that does not convert is left to the run, which reports it with its own message.
+    int distance = 0;
+    try {
+        distance = readWholeNumber(distanceText());
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (distance <= 0)
+        return stepBox(ui->Label3, ui->Label4->text())
+            + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
+            + ".";
+
+    const QString weather = ui->Edit4->text();
+    const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
+    const QString rainfallBox = stepBox(ui->Label12, ui->BitBtn7->text());
+    const QString output = ui->Edit6->text();
+    const QString outputBox = stepBox(ui->Label13, ui->BitBtn8->text());
+    // An empty box would stand for the file-system root.
+    for (const auto& [box, name, used] : { std::tuple { ui->Edit4, weatherBox, true },
+             std::tuple { ui->Edit5, rainfallBox, rainfallOption() }, std::tuple { ui->Edit6, outputBox, true } })
+        if (used && box->text().isEmpty())
+            return name + ": the box is empty: choose a folder first.";
+    if (!QFileInfo(weather).isDir())
+        return weatherBox + ": the folder " + quoted(weather) + " does not exist.";
+    std::vector<std::string> stations;
+    try {
+        stations = listStationFiles(folderWithSeparator(weather.toStdString()));
+    } catch (const std::exception&) {
+    }
+    if (stations.empty())
+        return QString(noWeatherFilesMessage) + "\n\n" + weatherBox + ": the folder " + quoted(weather)
+            + " holds no station files (*.TXT).";
+
+    if (!listMode()) {
+        const QString fieldBox = "Step 2, \"" + ui->RadioButton1->text() + "\", ";
+        try {
+            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
+            if (latitude < -90 || latitude > 90)
+                return fieldBox + ui->Label15->text() + ": " + quoted(ui->Edit7->text())
+                    + " is not between -90 and 90.";
+        } catch (const std::exception&) {
+        }
+        try {
+            const double longitude = readDecimalNumber(longitudeText(), decimalMark());
+            if (longitude < -180 || longitude > 180)
+                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
+                    + " is not between -180 and 180.";
+            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
+            if (longitude > 0
+                && stationsOnlyWestAndFar(
+                    folderWithSeparator(weather.toStdString()), latitude, longitude, distance))
+                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
+                    + " lies east of Greenwich, but every station of the weather folder lies west of it"
+                    + " and none within " + QString::number(distance)
+                    + " miles. Longitude must be a negative value for western hemisphere: did you mean "
+                    + quoted("-" + ui->Edit8->text().trimmed().remove('+')) + "?";
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (rainfallOption()) {
+        const QString rainfall = ui->Edit5->text();
+        if (!QFileInfo(rainfall).isDir())
+            return rainfallBox + ": the folder " + quoted(rainfall)
+                + " does not exist.";
+    }
+
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.isDir())
+        return outputBox + ": the folder " + quoted(output) + " does not exist.";
+    if (!outputInfo.isWritable())
+        return outputBox + ": the folder " + quoted(output) + " cannot be written to.";
+    // Files named like station files would replace them.
+    const auto sameAs = [&](const QString& input) { return isSameFolder(output.toStdString(), input.toStdString()); };
+    if (sameAs(weather))
+        return outputBox + ": the folder is the folder of " + weatherBox
+            + ", so its station files could be replaced. Choose another output folder.";
+    if (rainfallOption() && sameAs(ui->Edit5->text()))
+        return outputBox + ": the folder is the folder of " + rainfallBox
+            + ", so its station files could be replaced. Choose another output folder.";
+    return {};
+}
+
 void TForm1::BitBtn1Click()
 {
     if (m_run)
         return;
+    if (const QString problem = checkBeforeRun(); !problem.isEmpty()) {
+        QApplication::beep();
+        QMessageBox::warning(this, "Sorrelby", problem);
+        return;
+    }
     runEnvironment environment;
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();
@@ -605,11 +858,74 @@ void TForm1::messageBox(const std::string& text, const std::string& details)
     box.exec();
 }
 
+void TForm1::endMessage(const std::string& text, const runSummary& summary)
+{
+    if (m_closeRequested)
+        return;
+    QMessageBox box(summary.nothingWritten() ? QMessageBox::Warning : QMessageBox::NoIcon, "Sorrelby",
+        QString::fromStdString(text), QMessageBox::Ok, this);
+    QStringList lines;
+    for (const std::string& line : summaryLines(summary))
+        lines << QString::fromStdString(line);
+    box.setInformativeText(lines.join('\n'));
+    const QString details = QString::fromStdString(summaryDetails(summary));
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        widenDetails(box);
+    }
+    // Opens the folder and leaves the box up, so that the details can still be read beside it.
+    QPushButton* open = box.addButton("Open output folder", QMessageBox::ActionRole);
+    open->disconnect();
+    const QString folder = ui->Edit6->text();
+    connect(open, &QPushButton::clicked, &box,
+        [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void TForm1::widenDetails(QMessageBox& box)
+{
+    // A reason names files and folders: one line each, as wide as the longest needs within the screen.
+    auto* pane = box.findChild<QTextEdit*>();
+    if (!pane)
+        return;
+    pane->setLineWrapMode(QTextEdit::NoWrap);
+    const QFontMetrics metrics(pane->font());
+    int longest = 0;
+    for (const QString& line : box.detailedText().split('\n'))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    // A message box grows no wider than its screen less 480 pixels, at most 1000 (the whole screen
+    // up to 1024 pixels): longer lines scroll sideways rather than wrap.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1280;
+    const int room = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - 60;
+    const int frame = 2 * pane->frameWidth() + int(pane->document()->documentMargin() * 2)
+        + pane->verticalScrollBar()->sizeHint().width() + 4;
+    pane->setMinimumWidth(std::min(room, std::max(400, longest + frame)));
+}
+
 // ---- Help ---------------------------------------------------------------------------------------
 
 void TForm1::usermanual1Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m_folders.manualFile)));
+    // Beside the program (a build, or an unpacked copy), else where the package installs it; the
+    // folder the program happened to be started in says nothing about where the manual is.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QStringList folders = { program, QDir::cleanPath(program + "/" + SORRELBY_DOC_FROM_BIN) };
+    for (const QString& folder : folders) {
+        const QString file = QDir(folder).filePath("User instruction.pdf");
+        if (!QFileInfo(file).isFile())
+            continue;
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            return;
+        QApplication::beep();
+        QMessageBox::warning(this, "Sorrelby",
+            "The user manual \"" + file + "\" could not be opened: no program to show PDF files was found.");
+        return;
+    }
+    QApplication::beep();
+    QMessageBox::warning(this, "Sorrelby",
+        "The user manual \"User instruction.pdf\" was not found beside the program (" + folders[0]
+            + ") nor in " + folders[1] + ".");
 }
 
 void TForm1::AboutSorrelby1Click()

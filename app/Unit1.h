@@ -12,6 +12,7 @@
 
 class QAction;
 class QLineEdit;
+class QMessageBox;
 
 namespace Ui {
 class TForm1;
@@ -61,6 +62,8 @@ public:
     void processEvents() override;
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
+    /// The end message: its first line, the summary below it, the details, "Open output folder".
+    void endMessage(const std::string& text, const sorrelby::runSummary& summary) override;
 
 public slots:
     void RadioButton1Click();
@@ -87,15 +90,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void FormClose();
     void applyDesignLook();
+    void applyTextColours();
+    /// The folder box under a point of the window, or null.
+    QLineEdit* folderBoxAt(const QPoint& position) const;
     void applySettingsFile();
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
+    /// The checks made before a run reads or writes anything: empty when the run may start, else one
+    /// message naming the box at fault by its step and caption, and why.
+    QString checkBeforeRun();
+    void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -109,4 +123,5 @@ private:
     sorrelby::processingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;
+    bool m_placedWithFrame = false;
 };

@@ -69,7 +69,10 @@ template <std::size_t n> void setLines(QTextEdit* memo, const char* const (&text
 } // namespace
 
 TForm2::TForm2(QWidget* mainWindow)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    // Only a title and a close button: no minimise or maximise, whatever the window manager offers.
+    : QDialog(nullptr,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
     , ui(std::make_unique<Ui::TForm2>())
     , m_mainWindow(mainWindow)
 {

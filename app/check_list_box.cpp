@@ -36,7 +36,8 @@ CheckListBox::CheckListBox(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideNone);
+    // A name longer than its column ends in "…"; its tooltip shows the whole of it.
+    setTextElideMode(Qt::ElideRight);
     setSortingEnabled(true);
     m_designFontPixels = std::max(1, font().pixelSize());
     auto changed = [this] { updateScrollBar(); };
@@ -78,6 +79,7 @@ void CheckListBox::addName(const QString& name)
     auto* item = new NameItem(name);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+    item->setToolTip(name);
     addItem(item);
 }
 
@@ -90,6 +92,7 @@ void CheckListBox::setNames(const QStringList& names)
         auto* item = new NameItem(name);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+        item->setToolTip(name);
         addItem(item);
     }
     setSortingEnabled(true);

@@ -46,15 +46,30 @@ int main(int argc, char** argv)
 {
     int repeat = 5;
     std::vector<std::string> files;
+    const char* usage = "usage: sorrelby-bench-fieldlist [--repeat N] WORKBOOK...\n";
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--repeat" && i + 1 < argc)
-            repeat = std::max(1, std::atoi(argv[++i]));
-        else
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%sTimes opening each workbook, listing its names and looking every name up.\n", usage);
+            return 0;
+        }
+        if (argument == "--repeat") {
+            int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+            if (value < 1) {
+                std::fprintf(stderr, "sorrelby-bench-fieldlist: --repeat needs a whole number of 1 or more\n");
+                return 2;
+            }
+            repeat = value;
+            ++i;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            std::fprintf(stderr, "sorrelby-bench-fieldlist: unknown option %s\n%s", argument.c_str(), usage);
+            return 2;
+        } else {
             files.push_back(argument);
+        }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: sorrelby-bench-fieldlist [--repeat N] WORKBOOK...\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     std::printf("%-28s %8s %12s %14s %14s %16s\n", "workbook", "names", "open+list s", "lookups s", "per lookup us",

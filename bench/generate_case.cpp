@@ -181,28 +181,46 @@ void writeRainGauge(const fs::path& path, int index, double latitude, double lon
 
 int main(int argc, char** argv)
 {
+    const char* usage = "usage: sorrelby-bench-generate DIR [--stations N] [--gauges N] [--years N] [--fields N] "
+                        "[--seed N]\n";
     options o;
-    if (argc < 2) {
-        std::cerr << "usage: sorrelby-bench-generate DIR [--stations N] [--gauges N] [--years N] [--fields N] [--seed N]\n";
+    // Every argument is looked at before anything is made, so that "--help" never becomes a folder.
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::cout << usage << "Writes a benchmark case into DIR: weather/, rainfall/ and fields.csv.\n";
+            return 0;
+        }
+    if (argc < 2 || argv[1][0] == '-') {
+        if (argc >= 2)
+            std::cerr << "sorrelby-bench-generate: the first argument must be the folder, not " << argv[1] << '\n';
+        std::cerr << usage;
         return 2;
     }
     o.folder = argv[1];
-    for (int i = 2; i + 1 < argc; i += 2) {
-        int value = std::atoi(argv[i + 1]);
-        if (!std::strcmp(argv[i], "--stations"))
-            o.stations = value;
-        else if (!std::strcmp(argv[i], "--gauges"))
-            o.gauges = value;
-        else if (!std::strcmp(argv[i], "--years"))
-            o.years = value;
-        else if (!std::strcmp(argv[i], "--fields"))
-            o.fields = value;
-        else if (!std::strcmp(argv[i], "--seed"))
-            o.seed = static_cast<unsigned>(value);
-        else {
-            std::cerr << "sorrelby-bench-generate: unknown option " << argv[i] << '\n';
+    for (int i = 2; i < argc; i += 2) {
+        std::string option = argv[i];
+        if (option != "--stations" && option != "--gauges" && option != "--years" && option != "--fields" &&
+            option != "--seed") {
+            std::cerr << "sorrelby-bench-generate: unknown option " << option << '\n' << usage;
             return 2;
         }
+        char* end = nullptr;
+        long value = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+        if (i + 1 >= argc || *argv[i + 1] == '\0' || *end != '\0' || value < 0 || value > 1000000) {
+            std::cerr << "sorrelby-bench-generate: " << option << " needs a whole number from 0 to 1000000\n";
+            return 2;
+        }
+        int number = static_cast<int>(value);
+        if (option == "--stations")
+            o.stations = number;
+        else if (option == "--gauges")
+            o.gauges = number;
+        else if (option == "--years")
+            o.years = number;
+        else if (option == "--fields")
+            o.fields = number;
+        else
+            o.seed = static_cast<unsigned>(number);
     }
     try {
         fs::create_directories(o.folder / "weather");

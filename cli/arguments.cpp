@@ -5,6 +5,10 @@
 #include <cmath>
 #include <getopt.h>
 
+#ifndef SORRELBY_VERSION
+#define SORRELBY_VERSION "unknown"
+#endif
+
 namespace sorrelby {
 
 namespace {
@@ -28,6 +32,7 @@ namespace {
         dssatNamesOption,
         dssatRefhtOption,
         dssatWndhtOption,
+        versionOption,
     };
 
     const option longOptions[] = {
@@ -50,6 +55,7 @@ namespace {
         { "dssat-refht", required_argument, nullptr, dssatRefhtOption },
         { "dssat-wndht", required_argument, nullptr, dssatWndhtOption },
         { "help", no_argument, nullptr, 'h' },
+        { "version", no_argument, nullptr, versionOption },
         { nullptr, 0, nullptr, 0 },
     };
 
@@ -77,7 +83,8 @@ namespace {
     {
         double metres = 0;
         if (!parseReal(value, metres) || !(metres > 0 && metres < 999.95))
-            throw UsageError(std::string(option) + " " + quote(value) + " is not a height in metres above 0 and below 1000");
+            throw UsageError(std::string(option) + " " + quote(value)
+                + " is not a height in metres above 0 and below 1000");
         return metres;
     }
 
@@ -157,15 +164,18 @@ cliOptions parseArguments(int argc, char** argv)
         case 'h':
             options.help = true;
             break;
+        case versionOption:
+            options.version = true;
+            break;
         case ':':
-            throw UsageError(std::string(argv[optind - 1]) + " needs a value");
+            throw UsageError(shownText(argv[optind - 1]) + " needs a value");
         default:
-            throw UsageError("unknown option " + std::string(argv[optind - 1]));
+            throw UsageError("unknown option " + shownText(argv[optind - 1]));
         }
     }
     if (optind < argc)
-        throw UsageError("unexpected argument " + std::string(argv[optind]));
-    if (options.help || !options.listFields.empty())
+        throw UsageError("unexpected argument " + shownText(argv[optind]));
+    if (options.help || options.version || !options.listFields.empty())
         return options;
 
     if (options.weatherFolder.empty())
@@ -181,8 +191,23 @@ cliOptions parseArguments(int argc, char** argv)
         throw UsageError("give --lat and --lon (one field) or --fields FILE (a list)");
     if (!options.select.empty() && options.fields.empty())
         throw UsageError("--select needs --fields");
-    const bool dssatDetails = !options.exports.dssatInsi.empty() || options.exports.dssatNames ||
-        options.exports.referenceHeight != 2 || options.exports.windHeight != 2;
+
+    // Values that are numbers but no place on earth, or no distance. A text that is no number at all
+    // is left to the run, whose message the window shows too.
+    auto checkCoordinate = [](const std::optional<std::string>& text, const char* option, const char* what,
+                               double limit, const char* range) {
+        double value = 0;
+        if (text && parseReal(*text, value) && !(value >= -limit && value <= limit))
+            throw UsageError(std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
+    };
+    checkCoordinate(options.latitude, "--lat", "latitude", 90, "-90 to 90");
+    checkCoordinate(options.longitude, "--lon", "longitude", 180, "-180 to 180");
+    int distance = 0;
+    if (parseWhole(options.distance, distance) && distance <= 0)
+        throw UsageError("--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+
+    const bool dssatDetails = !options.exports.dssatInsi.empty() || options.exports.dssatNames
+        || options.exports.referenceHeight != 2 || options.exports.windHeight != 2;
     if (dssatDetails && !options.exports.dssat)
         throw UsageError("the --dssat-... options need --export dssat");
     return options;
@@ -191,65 +216,97 @@ cliOptions parseArguments(int argc, char** argv)
 std::string usageText()
 {
     return R"(Usage:
-  sorrelby-cli --weather DIR --out DIR (--lat X --lon Y | --fields FILE [--select NAME]...) [options]
+  sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
+  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]...
   sorrelby-cli --list-fields FILE
-  sorrelby-cli --help
+  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
+                        [--out DIR]
+  sorrelby-cli --help | --version
 
-Makes the daily weather file of each field from the nearest stations (up to three within the
-distance) of the weather folder: <field>.txt, or <field>.wth in the crop model's layout.
+Makes the daily weather file of each field from the nearest stations (up to
+three within the distance) of the weather folder: <field>.txt, or <field>.wth
+in the crop model's layout.
 
 Inputs:
-  --weather DIR       folder of the primary network's station files (*.txt, any letter case)
+  --weather DIR       folder of the primary network's station files (*.txt,
+                      any letter case)
   --out DIR           folder that receives the field files (it must exist)
-  --distance MILES    largest field-to-station distance, a whole number (default 50)
-  --rainfall DIR      take each field's rainfall from the COOP station files of DIR when a
-                      COOP station is among its three nearest rainfall stations
-  --model             write the model weather file <field>.wth instead of <field>.txt (default)
+  --distance MILES    largest field-to-station distance, a whole number
+                      (default 50)
+  --rainfall DIR      take each field's rainfall from the COOP station files
+                      of DIR when a COOP station is among its three nearest
+                      rainfall stations
+  --model             write the model weather file <field>.wth instead of
+                      <field>.txt (default)
   --no-model          keep the interpolated weather file <field>.txt
 
 One field:
-  --lat X --lon Y     the field's latitude and longitude in decimal degrees ("." as decimal
-                      mark, west and south negative); the field is named "X, Y" as typed
+  --lat X --lon Y     the field's latitude and longitude in decimal degrees
+                      ("." as decimal mark, west and south negative); the
+                      field is named "X, Y" as typed
 
 A list of fields:
-  --fields FILE       a workbook (.xls or .xlsx, told by its content): names in column E from
-                      row 2, latitude in C, longitude in D, processed in sorted name order;
-                      or a CSV file: a header row, then name,latitude,longitude per row
-                      (RFC 4180 quoting), processed in file order
-  --select NAME       process only this field of the list (repeatable); default: every field
+  --fields FILE       a workbook (.xls or .xlsx, told by its content): names
+                      in column E from row 2, latitude in C, longitude in D,
+                      processed in sorted name order; or a CSV file: the
+                      header row name,latitude,longitude, then one row per
+                      field (RFC 4180 quoting), processed in file order;
+                      "-" is standard input
+  --select N          process only the field named N of the list (repeatable);
+                      default: every field
   --list-fields FILE  print the names of the list, one per line, and exit
 
 Crop-model files, made from each field's final file beside it (--export):
-  --export LIST       dssat, apsim or dssat,apsim: <field>.WTH for DSSAT, <field>.met for APSIM
-  --dssat-insi CODE   the DSSAT station code, 1 to 4 letters or digits (default: the first four
-                      letters and digits of the field name, upper case, padded with X)
-  --dssat-names       name the .WTH as DSSAT looks for it: code, first year, number of years
-                      (two digits each), e.g. BADA1203.WTH
-  --dssat-refht M     height of the temperature and humidity sensors in metres (default 2)
+  --export LIST       dssat, apsim or dssat,apsim: <field>.WTH for DSSAT,
+                      <field>.met for APSIM
+  --dssat-insi CODE   the DSSAT station code, 1 to 4 letters or digits
+                      (default: the first four letters and digits of the
+                      field name, upper case, padded with X)
+  --dssat-names       name the .WTH as DSSAT looks for it: code, first year,
+                      number of years (two digits each), e.g. BADA1203.WTH
+  --dssat-refht M     height of the temperature and humidity sensors in
+                      metres (default 2)
   --dssat-wndht M     height of the wind sensor in metres (default 2)
 
 Output:
   --verbose           one line on stderr per field processed
   --beep              sound the terminal bell where the window would beep
   -h, --help          this text
+  --version           the program's version
 
-The end message ("N fields were processed", or "It is done" for one field) goes to stdout;
-warnings and every failed field with its reason go to stderr. On a terminal a progress line
-shows the fields done and the time left. Ctrl-C stops after the field in progress; a second
-Ctrl-C quits at once.
+The end message ("N fields were processed", or "It is done" for one field)
+goes to stdout. Warnings, every failed field with its reason, and the summary
+of the run (files written, fields failed, fields without a station in range,
+fields that kept their interpolated rainfall, a stop by Ctrl-C) go to stderr,
+each line starting with "sorrelby-cli:". On a terminal a progress line shows
+the fields done and the time left. Ctrl-C stops after the field in progress;
+a second Ctrl-C quits at once.
 
-Exit status: 0 every field succeeded, 1 a field failed or the run was stopped, 2 wrong usage
-or unusable input (a missing folder, no station files, a field list that cannot be read).
+Exit status: 0 every field succeeded, 1 a field failed, the run was stopped
+or the one field has no station within the distance, 2 wrong usage or
+unusable input (a missing folder, no station files, a field list that cannot
+be read or holds no field, a latitude outside -90 to 90, a longitude outside
+-180 to 180, a distance of 0 or less, standard output that cannot be
+written), 128 plus the signal's number when a second signal quit at once.
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6
-  sorrelby-cli --weather samples/weather --out out --distance 80 --no-model --lat 40.5 --lon -84.1
-  sorrelby-cli --weather samples/weather --rainfall samples/rainfall --out out --fields samples/fields.xlsx
-  sorrelby-cli --weather samples/weather --out out --fields samples/fields.xlsx --select "Palmyra Bottom" --select 1207
+  sorrelby-cli --weather samples/weather --out out --distance 80 --no-model \
+      --lat 40.5 --lon -84.1
+  sorrelby-cli --weather samples/weather --rainfall samples/rainfall \
+      --out out --fields samples/fields.xlsx
+  sorrelby-cli --weather samples/weather --out out \
+      --fields samples/fields.xlsx --select "Palmyra Bottom" --select 1207
   sorrelby-cli --weather wx --out out --fields fields.csv --verbose
-  sorrelby-cli --weather samples/weather --out out --fields samples/fields.xlsx --export dssat,apsim
+  sorrelby-cli --weather samples/weather --out out \
+      --fields samples/fields.xlsx --export dssat,apsim
   sorrelby-cli --list-fields samples/fields.xlsx
 )";
+}
+
+std::string versionText()
+{
+    return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n";
 }
 
 } // namespace sorrelby

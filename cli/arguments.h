@@ -18,6 +18,7 @@ public:
 /// The command line, one option per input of the window.
 struct cliOptions {
     bool help = false;
+    bool version = false;
     std::string listFields;           ///< --list-fields FILE
     std::string weatherFolder;        ///< --weather DIR
     std::string outputFolder;         ///< --out DIR
@@ -36,7 +37,10 @@ struct cliOptions {
 /// Reads the arguments; throws UsageError naming the option at fault.
 cliOptions parseArguments(int argc, char** argv);
 
-/// The --help text.
+/// The --help text, every line within 80 columns.
 std::string usageText();
+
+/// The --version text: program, package and version, as GNU programs print it.
+std::string versionText();
 
 } // namespace sorrelby

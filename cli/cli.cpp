@@ -5,14 +5,25 @@
 #include "field_list_book.h"
 #include "field_source.h"
 #include "interrupt.h"
+#include "number_forms.h"
+#include "pending_files.h"
 #include "processing_run.h"
 #include "terminal_window.h"
+#include "validate_command.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <streambuf>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -23,25 +34,129 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr const char* cantOpenFieldList = "Sorry, Can't open field list file.";
+    /// Every line the program writes on stderr starts with its name.
+    constexpr const char* program = "sorrelby-cli: ";
+
+    /// A workbook by its name: such a file must be a workbook, whatever it holds.
+    bool workbookName(const std::string& path)
+    {
+        std::string name = fs::path(path).filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+        return name.ends_with(".xlsx") || name.ends_with(".xls");
+    }
+
+    /// Reads up to size bytes, fewer only at the end of the file; throws naming the file.
+    std::size_t readFully(int fd, char* data, std::size_t size, const std::string& name)
+    {
+        std::size_t got = 0;
+        while (got < size) {
+            ssize_t n = ::read(fd, data + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw SorrelbyError("cannot read " + quote(name) + ": " + std::strerror(errno));
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
 
     /// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
-    /// a CSV file's rows in file order.
+    /// a CSV file's rows in file order. "-" is standard input.
     struct loadedList {
         fieldListBook book;
         std::optional<csvFieldList> csv;
         std::vector<std::string> names;
+        std::string name; ///< the file as messages name it
 
         void load(const std::string& path)
         {
-            if (looksLikeWorkbook(path)) {
+            if (path == "-") {
+                name = "standard input";
+                loadStream(STDIN_FILENO, false);
+                return;
+            }
+            name = path;
+            // A pipe or a device can be read only once: no look at its start before the real read.
+            // Its open waits for a writer, as any reader's would; the arguments are checked by now.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+                int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
+                std::unique_ptr<int, void (*)(int*)> owner(&fd, [](int* open) { ::close(*open); });
+                loadStream(fd, workbookName(path));
+                return;
+            }
+            if (workbookName(path) || looksLikeWorkbook(path)) {
                 book.open(path);
-                names = book.fieldNames(".");
-                sortAsCheckList(names);
+                loadWorkbookNames();
             } else {
                 csv.emplace(path);
                 names = csv->names();
             }
         }
+
+    private:
+        void loadStream(int fd, bool workbook)
+        {
+            char start[8];
+            std::size_t size = readFully(fd, start, sizeof start, name);
+            if (!workbook && !looksLikeWorkbook(start, size)) {
+                csv.emplace(fd, std::string_view(start, size), name);
+                names = csv->names();
+                return;
+            }
+            // A workbook's directory may come last: it is read whole, up to the size of a large part.
+            constexpr std::size_t maxBytes = std::size_t { 256 } << 20;
+            std::string data(start, size);
+            char buffer[1 << 16];
+            while (std::size_t got = readFully(fd, buffer, sizeof buffer, name)) {
+                if (data.size() + got > maxBytes)
+                    throw SorrelbyError("cannot open " + quote(name) + ": it is larger than 256 MiB");
+                data.append(buffer, got);
+            }
+            book.openMemory(data.data(), data.size(), name);
+            loadWorkbookNames();
+        }
+
+        void loadWorkbookNames()
+        {
+            names = book.fieldNames(".");
+            sortAsCheckList(names);
+        }
+    };
+
+    /// The workbook's lookups, with the coordinates of a row checked against the range of the earth.
+    class checkedWorkbookSource : public fieldSource {
+    public:
+        explicit checkedWorkbookSource(const fieldListBook& book)
+            : m_book(book)
+            , m_source(book, ".")
+        {
+        }
+        std::optional<int> findFieldRow(int index, const std::string& fieldName) override
+        {
+            return m_source.findFieldRow(index, fieldName);
+        }
+        std::pair<double, double> readFieldCoordinates(int row) override
+        {
+            auto coordinates = m_source.readFieldCoordinates(row);
+            auto check = [&](double value, const char* what, double limit) {
+                if (!(value >= -limit && value <= limit))
+                    throw SorrelbyError(quote(m_book.path()) + " row " + std::to_string(row) + ": the " + what + " " +
+                                        generalForm(value) + " lies outside " + coordinateRange(limit));
+            };
+            check(coordinates.first, "latitude", 90);
+            check(coordinates.second, "longitude", 180);
+            return coordinates;
+        }
+
+    private:
+        const fieldListBook& m_book;
+        workbookFieldSource m_source;
     };
 
     /// A private folder for the work files, removed with them at the end.
@@ -50,6 +165,12 @@ namespace {
         workFolder()
         {
             std::string pattern = (fs::temp_directory_path() / "sorrelby-cli-XXXXXX").string();
+            // Its files' paths, the longest a hidden ".sorrelby-XXXXXX", are kept for the signal
+            // handler in storage of a fixed size.
+            constexpr std::size_t longestName = 16;
+            if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
+                throw SorrelbyError("cannot create a work folder in "
+                    + quote(fs::temp_directory_path().string()) + ": the path is too long (TMPDIR)");
             if (!mkdtemp(pattern.data()))
                 throw std::system_error(errno, std::generic_category(), "cannot create a work folder in " +
                                                                             quote(fs::temp_directory_path().string()));
@@ -86,29 +207,92 @@ namespace {
         return 2;
     }
 
-    int listFields(const std::string& path, std::ostream& out, std::ostream& err)
+    int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
     {
         loadedList list;
         try {
             list.load(path);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
+        // The names as they are for a program that reads them; escaped where they would act on a terminal.
         for (const auto& name : list.names)
-            out << name << '\n';
+            out << (outIsTerminal ? shownText(name) : name) << '\n';
         return 0;
     }
 
+    int writeFailure(std::ostream& err, int error)
+    {
+        err << "sorrelby-cli: cannot write to standard output: "
+            << (error != 0 ? std::strerror(error) : "a write failed") << '\n';
+        return 2;
+    }
+
+    /// Standard output written to the end: a write that failed (a full disk, a closed pipe) turns the
+    /// status into 2, with the reason.
+    int checkedOutput(int status, std::ostream& out, std::ostream& err)
+    {
+        out.flush();
+        return out ? status : writeFailure(err, 0);
+    }
+
+    /// Standard output straight to its descriptor, keeping the reason of the first write that fails
+    /// (the C library's buffer would lose it by the time the program looks).
+    class descriptorBuffer : public std::streambuf {
+    public:
+        explicit descriptorBuffer(int fd)
+            : m_fd(fd)
+        {
+            setp(m_buffer, m_buffer + sizeof m_buffer);
+        }
+        int error() const { return m_error; }
+
+    protected:
+        int overflow(int c) override
+        {
+            if (sync() != 0)
+                return traits_type::eof();
+            if (!traits_type::eq_int_type(c, traits_type::eof())) {
+                *pptr() = traits_type::to_char_type(c);
+                pbump(1);
+            }
+            return traits_type::not_eof(c);
+        }
+        int sync() override
+        {
+            const char* next = pbase();
+            std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+            setp(m_buffer, m_buffer + sizeof m_buffer);
+            while (left > 0) {
+                ssize_t n = ::write(m_fd, next, left);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    if (m_error == 0)
+                        m_error = errno;
+                    return -1;
+                }
+                next += n;
+                left -= static_cast<std::size_t>(n);
+            }
+            return m_error == 0 ? 0 : -1;
+        }
+
+    private:
+        int m_fd;
+        int m_error = 0;
+        char m_buffer[1 << 14];
+    };
+
 } // namespace
 
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
+/// The command; runCli checks standard output after it.
+static int runCommand(
+    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
-    return runCli(argc, argv, out, err, &err == &std::cerr && isatty(STDERR_FILENO));
-}
-
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
-{
+    if (argc > 1 && std::string(argv[1]) == "validate")
+        return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
     cliOptions options;
     try {
         options = parseArguments(argc, argv);
@@ -119,8 +303,12 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
         out << usageText();
         return 0;
     }
+    if (options.version) {
+        out << versionText();
+        return 0;
+    }
     if (!options.listFields.empty())
-        return listFields(options.listFields, out, err);
+        return listFields(options.listFields, out, err, outIsTerminal);
 
     std::vector<std::pair<const char*, std::string>> folders = {
         { "weather folder", options.weatherFolder },
@@ -131,6 +319,13 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     for (const auto& [what, folder] : folders)
         if (auto problem = folderProblem(folder); !problem.empty()) {
             err << "sorrelby-cli: cannot use " << quote(folder) << " as the " << what << ": " << problem << '\n';
+            return 2;
+        }
+    // Output files named like station files would replace them.
+    for (const auto& [what, folder] : folders)
+        if (std::string_view(what) != "output folder" && isSameFolder(options.outputFolder, folder)) {
+            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what
+                << " " << quote(folder) << ": give another --out\n";
             return 2;
         }
 
@@ -150,12 +345,13 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
         try {
             list.load(options.fields);
         } catch (const std::exception& error) {
-            err << cantOpenFieldList << '\n' << error.what() << '\n';
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
         for (const auto& name : options.select)
             if (std::find(list.names.begin(), list.names.end(), name) == list.names.end())
-                return usage(err, "--select " + quote(name) + ": no field of that name in " + quote(options.fields));
+                return usage(
+                    err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
         inputs.items = list.names;
         for (const auto& name : list.names)
             inputs.checked.push_back(options.select.empty() ||
@@ -178,11 +374,14 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
 
     runEnvironment environment;
     environment.settingsFolder = work->folder();
+    environment.workFolder = work->folder();
     environment.decimalMark = ".";
+    std::optional<checkedWorkbookSource> workbook;
     if (list.csv)
         environment.fields = &*list.csv;
-    else
-        environment.book = &list.book;
+    else if (inputs.list)
+        environment.fields = &workbook.emplace(list.book);
+    environment.book = &list.book;
     environment.exports = options.exports;
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
@@ -190,23 +389,55 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool err
     processingRun run(window, std::move(environment));
     window.attach(run);
 
-    interruptHandler interrupt(work->folder());
+    std::optional<interruptHandler> interrupt;
+    try {
+        interrupt.emplace(work->folder());
+    } catch (const std::exception& error) {
+        err << "sorrelby-cli: " << error.what() << '\n';
+        return 2;
+    }
     try {
         run.BitBtn1Click();
     } catch (const std::exception& error) {
         // A text the run cannot convert is wrong input; in single-field mode the field's own error.
         if (run.failures().empty()) {
-            window.error(std::string("sorrelby-cli: ") + error.what());
+            window.error(error.what());
             return 2;
         }
-        window.error(run.failures().back().fieldName + ": " + run.failures().back().reason);
+        const fieldFailure& failure = run.failures().back();
+        window.error(shownText(failure.fieldName) + ": " + shownText(failure.reason));
         return 1;
     }
     if (window.noWeatherFiles())
         return 2;
+    // The summary has named the field and the distance: no file is a failure of the run.
+    if (run.noStationInRange())
+        return 1;
     if (run.stopRequested() || !run.failures().empty())
         return 1;
     return 0;
+}
+
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    bool errIsTerminal = &err == &std::cerr && isatty(STDERR_FILENO);
+    if (&out != &std::cout)
+        return runCli(argc, argv, out, err, errIsTerminal, false);
+
+    std::cout.flush();
+    descriptorBuffer buffer(STDOUT_FILENO);
+    std::streambuf* previous = std::cout.rdbuf(&buffer);
+    int status = runCommand(argc, argv, std::cout, err, errIsTerminal, isatty(STDOUT_FILENO));
+    std::cout.flush();
+    bool failed = !std::cout || buffer.error() != 0;
+    std::cout.rdbuf(previous); // clears the stream's state too
+    return failed ? writeFailure(err, buffer.error()) : status;
+}
+
+int runCli(
+    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+{
+    return checkedOutput(runCommand(argc, argv, out, err, errIsTerminal, outIsTerminal), out, err);
 }
 
 } // namespace sorrelby

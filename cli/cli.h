@@ -9,7 +9,9 @@ namespace sorrelby {
 /// 2 wrong usage or unusable input. A progress line is drawn when err is std::cerr on a terminal.
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 
-/// The same, with the caller saying whether err is a terminal (for the live progress line).
-int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
+/// The same, with the caller saying whether err is a terminal (for the live progress line) and
+/// whether out is (names are then shown with their control characters escaped).
+int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
+    bool outIsTerminal = false);
 
 } // namespace sorrelby

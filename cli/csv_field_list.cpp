@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace sorrelby {
 
@@ -32,10 +34,44 @@ namespace {
         reading.values.emplace_back(static_cast<const char*>(text), size);
     }
 
+    bool sameIgnoringCase(std::string_view text, std::string_view word)
+    {
+        if (text.size() != word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != word[i])
+                return false;
+        }
+        return true;
+    }
+
+    constexpr const char* expectedHeader = "name,latitude,longitude";
+
+    /// The header row must name the three columns, so that a file of another layout is not read
+    /// as a list; a UTF-8 byte order mark before it is left out.
+    std::string headerProblem(std::vector<std::string>& values)
+    {
+        if (!values.empty() && values[0].rfind("\xEF\xBB\xBF", 0) == 0)
+            values[0].erase(0, 3);
+        if (values.size() == 3 && sameIgnoringCase(values[0], "name") && sameIgnoringCase(values[1], "latitude") &&
+            sameIgnoringCase(values[2], "longitude"))
+            return {};
+        std::string found;
+        for (const auto& value : values)
+            found += (found.empty() ? "" : ",") + value;
+        return "the first row must be the header " + std::string(expectedHeader) + " (any letter case), not " +
+               quote(found);
+    }
+
     void endOfRow(int, void* data)
     {
         auto& reading = *static_cast<csvReading*>(data);
         ++reading.rowNumber;
+        if (reading.rowNumber == 1 && reading.error.empty())
+            reading.error = headerProblem(reading.values);
         if (reading.rowNumber > 1 && reading.error.empty()) {
             if (reading.values.size() != 3)
                 reading.error = "row " + std::to_string(reading.rowNumber) + " has " +
@@ -70,13 +106,27 @@ namespace {
 
 } // namespace
 
+std::string coordinateRange(double limit) { return generalForm(-limit) + " to " + generalForm(limit); }
+
 csvFieldList::csvFieldList(const std::string& path)
     : m_path(path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
+    std::unique_ptr<int, void (*)(int*)> owner(&fd, [](int* open) { ::close(*open); });
+    read(fd, {});
+}
 
+csvFieldList::csvFieldList(int fd, std::string_view start, const std::string& name)
+    : m_path(name)
+{
+    read(fd, start);
+}
+
+void csvFieldList::read(int fd, std::string_view start)
+{
+    const std::string& path = m_path;
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
         throw SorrelbyError("cannot read " + quote(path) + ": out of memory");
@@ -85,36 +135,53 @@ csvFieldList::csvFieldList(const std::string& path)
 
     csvReading reading;
     auto fail = [&](const std::string& why) { throw SorrelbyError("cannot read " + quote(path) + ": " + why); };
-
-    char buffer[1 << 16];
-    for (;;) {
-        std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (got > 0 && csv_parse(&parser, buffer, got, endOfValue, endOfRow, &reading) != got)
+    auto parse = [&](const char* bytes, std::size_t size) {
+        if (size > 0 && csv_parse(&parser, bytes, size, endOfValue, endOfRow, &reading) != size)
             fail(parseError(parser, reading.rowNumber + 1));
         if (!reading.error.empty())
             fail(reading.error);
-        if (got < sizeof buffer) {
-            if (std::ferror(file.get()))
-                fail(std::strerror(errno));
+    };
+
+    parse(start.data(), start.size());
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(std::strerror(errno));
+        if (got == 0)
             break;
-        }
+        parse(buffer, static_cast<std::size_t>(got));
     }
     if (csv_fini(&parser, endOfValue, endOfRow, &reading) != 0)
         fail(parseError(parser, reading.rowNumber + 1));
     if (!reading.error.empty())
         fail(reading.error);
+    if (reading.names.empty())
+        throw SorrelbyError("no fields in " + quote(path) + (reading.rowNumber == 0 ? ": it is empty" : ""));
 
     m_names = std::move(reading.names);
     m_rows.reserve(m_names.size());
-    for (std::size_t i = 0; i < m_names.size(); ++i)
+    std::unordered_map<std::string_view, long> firstRows;
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
         m_rows.push_back({ std::move(reading.coordinates[i][0]), std::move(reading.coordinates[i][1]),
             reading.rowNumbers[i] });
+        auto [first, added] = firstRows.try_emplace(m_names[i], reading.rowNumbers[i]);
+        if (!added)
+            m_rows.back().earlier = first->second;
+    }
 }
 
 std::optional<int> csvFieldList::findFieldRow(int index, const std::string& fieldName)
 {
-    if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName)
+    if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName) {
+        // Both rows would make the same files: the later one is refused, not written over the first.
+        if (const row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
+            throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the name " + quote(fieldName) +
+                                " is already the name of row " + std::to_string(r.earlier));
         return index;
+    }
     for (std::size_t i = 0; i < m_names.size(); ++i)
         if (m_names[i] == fieldName)
             return static_cast<int>(i);
@@ -124,14 +191,17 @@ std::optional<int> csvFieldList::findFieldRow(int index, const std::string& fiel
 std::pair<double, double> csvFieldList::readFieldCoordinates(int index)
 {
     const row& r = m_rows.at(static_cast<std::size_t>(index));
-    auto number = [&](const std::string& text, const char* what) {
+    auto number = [&](const std::string& text, const char* what, double limit) {
         double value = 0;
         if (!parseReal(trimmed(text), value))
             throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the " + what + " " +
                                 quote(text) + " is not a number");
+        if (!(value >= -limit && value <= limit))
+            throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the " + what + " " +
+                                quote(text) + " lies outside " + coordinateRange(limit));
         return value;
     };
-    return { number(r.latitude, "latitude"), number(r.longitude, "longitude") };
+    return { number(r.latitude, "latitude", 90), number(r.longitude, "longitude", 180) };
 }
 
 } // namespace sorrelby

@@ -1,7 +1,10 @@
 #include "interrupt.h"
 
+#include "errors.h"
+#include "pending_files.h"
+#include "run_context.h"
+
 #include <cstring>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace sorrelby {
@@ -10,46 +13,57 @@ namespace {
 
     volatile std::sig_atomic_t presses = 0;
     // Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
-    constexpr std::size_t pathSize = 4096;
+    constexpr std::size_t pathSize = pendingFiles::pathSize;
     char workFolderPath[pathSize];
-    char workFilePaths[2][pathSize];
+    char workFilePaths[4][pathSize];
 
     void copyPath(char* to, const std::string& from)
     {
         if (from.size() >= pathSize)
-            throw std::length_error("work folder path too long: " + from);
+            throw SorrelbyError("the work folder's path is too long: " + quote(from));
         std::memcpy(to, from.c_str(), from.size() + 1);
     }
 
 } // namespace
 
-interruptHandler::interruptHandler(const std::string& workFolder)
+interruptHandler::interruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
 {
     copyPath(workFolderPath, workFolder);
     copyPath(workFilePaths[0], workFolder + "temp.~");
     copyPath(workFilePaths[1], workFolder + "temp2.~");
+    copyPath(workFilePaths[2], workFolder + runContext::fieldWorkName);
+    if (otherWorkFile.empty())
+        workFilePaths[3][0] = '\0';
+    else
+        copyPath(workFilePaths[3], workFolder + otherWorkFile);
     presses = 0;
     struct sigaction action {};
     action.sa_handler = &interruptHandler::onSignal;
     sigemptyset(&action.sa_mask);
+    // A second signal of another kind waits for the first's handler, which then ends the process.
+    for (int signal : signals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &m_previous);
+    for (std::size_t i = 0; i < std::size(signals); ++i)
+        sigaction(signals[i], &action, &m_previous[i]);
 }
 
 interruptHandler::~interruptHandler()
 {
-    sigaction(SIGINT, &m_previous, nullptr);
+    for (std::size_t i = 0; i < std::size(signals); ++i)
+        sigaction(signals[i], &m_previous[i], nullptr);
     presses = 0;
 }
 
 bool interruptHandler::requested() { return presses != 0; }
 
-void interruptHandler::onSignal(int)
+void interruptHandler::onSignal(int signal)
 {
     if (presses == 0) {
         presses = 1;
         return;
     }
+    pendingFiles::removeAll();
     for (const char* path : workFilePaths)
         if (path[0])
             unlink(path);
@@ -57,14 +71,7 @@ void interruptHandler::onSignal(int)
         rmdir(workFolderPath);
     const char newline = '\n';
     [[maybe_unused]] auto written = write(STDERR_FILENO, &newline, 1);
-    // End as the default action would, so the caller sees the interruption.
-    signal(SIGINT, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGINT);
-    _exit(130);
+    _exit(128 + signal);
 }
 
 } // namespace sorrelby

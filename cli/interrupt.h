@@ -5,24 +5,30 @@
 
 namespace sorrelby {
 
-/// Ctrl-C during a run: the first press is only counted (the run asks between fields and stops after
-/// the field in progress); the second removes the work files and ends the program at once.
+/// Ctrl-C (SIGINT), SIGTERM and SIGHUP during a run: the first is only counted (the run asks
+/// between fields and stops after the field in progress); the second removes the files being
+/// written and the work folder, and ends the program at once with 128 + the signal's number.
 /// Installed for the life of the object; one at a time.
 class interruptHandler {
 public:
-    /// workFolder: the private folder of the work files, ending with "/"; removed on the second press.
-    explicit interruptHandler(const std::string& workFolder);
+    /// workFolder: the private folder of the work files, ending with "/"; removed on the second
+    /// signal. Throws SorrelbyError when its paths do not fit the storage kept for the handler.
+    /// otherWorkFile: a further file of the work folder to remove with it (a name in that folder).
+    explicit interruptHandler(const std::string& workFolder, const std::string& otherWorkFile = {});
     ~interruptHandler();
     interruptHandler(const interruptHandler&) = delete;
     interruptHandler& operator=(const interruptHandler&) = delete;
 
-    /// True once Ctrl-C was pressed.
+    /// The signals handled.
+    static constexpr int signals[] = { SIGINT, SIGTERM, SIGHUP };
+
+    /// True once a signal came.
     static bool requested();
     /// The signal's effect, for tests: the first call sets requested(), the second ends the process.
     static void onSignal(int signal);
 
 private:
-    struct sigaction m_previous;
+    struct sigaction m_previous[std::size(signals)];
 };
 
 } // namespace sorrelby

@@ -1,15 +1,19 @@
 #include "terminal_window.h"
 
+#include "errors.h"
 #include "interrupt.h"
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 namespace sorrelby {
 
 namespace {
     constexpr int barWidth = 24;
     constexpr auto drawInterval = std::chrono::milliseconds(100);
+    /// Every line written on stderr starts with the program's name, as GNU programs do.
+    constexpr const char* prefix = "sorrelby-cli: ";
 } // namespace
 
 terminalWindow::terminalWindow(terminalInputs inputs, terminalSettings settings, std::ostream& out,
@@ -71,10 +75,34 @@ void terminalWindow::messageBox(const std::string& text, const std::string& deta
     bool warning = text == noWeatherFilesMessage || text == noCoopFilesMessage;
     if (text == noWeatherFilesMessage)
         m_noWeatherFiles = true;
-    (warning ? m_err : m_out) << text << '\n';
+    if (warning)
+        m_err << prefix << text << '\n';
+    else
+        m_out << text << '\n';
     m_out.flush();
-    if (!details.empty())
-        m_err << details << '\n';
+    std::size_t start = 0;
+    while (start < details.size()) {
+        std::size_t end = details.find('\n', start);
+        if (end == std::string::npos)
+            end = details.size();
+        m_err << prefix << std::string_view(details).substr(start, end - start) << '\n';
+        start = end + 1;
+    }
+    m_err.flush();
+}
+
+void terminalWindow::endMessage(const std::string& text, const runSummary& summary)
+{
+    messageBox(text, "");
+    // The fields one by one rather than their joined text, so that a name's own line ends and
+    // escape sequences are shown, not acted on.
+    for (const auto* fields : { &summary.failures, &summary.noStation })
+        for (const auto& field : *fields)
+            m_err << prefix << shownText(field.fieldName) << ": " << shownText(field.reason) << '\n';
+    for (const auto& warning : summary.warnings)
+        m_err << prefix << shownText(warning.fieldName) << ": warning: " << shownText(warning.reason) << '\n';
+    for (const auto& line : summaryLines(summary, { "Ctrl-C", "above" }))
+        m_err << prefix << line << '\n';
     m_err.flush();
 }
 
@@ -84,12 +112,12 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
         return;
     clearLine();
     int ticked = m_run ? m_run->checkedCount() : 0;
-    m_err << done;
+    m_err << prefix << done;
     if (m_inputs.list)
         m_err << '/' << ticked;
-    m_err << ' ' << fieldName;
+    m_err << ' ' << shownText(fieldName);
     if (failure)
-        m_err << ": failed: " << failure->reason;
+        m_err << ": failed: " << shownText(failure->reason);
     m_err << '\n' << std::flush;
     draw(true);
 }
@@ -97,7 +125,7 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
 void terminalWindow::error(const std::string& text)
 {
     clearLine();
-    m_err << text << '\n' << std::flush;
+    m_err << prefix << text << '\n' << std::flush;
     draw(true);
 }
 

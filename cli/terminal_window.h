@@ -44,7 +44,7 @@ public:
     void fieldProcessed(int done, const std::string& fieldName, const fieldFailure* failure);
     /// True when the run ended for want of weather station files.
     bool noWeatherFiles() const { return m_noWeatherFiles; }
-    /// Writes an error line on stderr, clearing the progress line first.
+    /// Writes an error line on stderr after the program's name, clearing the progress line first.
     void error(const std::string& text);
 
     std::string distanceText() override { return m_inputs.distance; }
@@ -71,6 +71,8 @@ public:
     void processEvents() override;
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
+    /// The end line on stdout; the details, then the summary's lines on stderr.
+    void endMessage(const std::string& text, const runSummary& summary) override;
 
 private:
     void draw(bool force);

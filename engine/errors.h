@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sorrelby {
 
@@ -35,7 +36,37 @@ public:
     using SorrelbyError::SorrelbyError;
 };
 
-/// Quotes a text for an error message: "B.TXT".
-inline std::string quote(const std::string& text) { return "\"" + text + "\""; }
+/// A name as messages and terminals show it: unchanged unless it holds a control character; then
+/// written C-style (\n, \x1b, and \\ for a backslash), so that it can neither act on a terminal
+/// nor cut a message short at a NUL.
+inline std::string shownText(std::string_view text)
+{
+    bool control = false;
+    for (unsigned char c : text)
+        control = control || c < 32 || c == 127;
+    if (!control)
+        return std::string(text);
+    std::string shown;
+    for (unsigned char c : text) {
+        static constexpr char letters[] = "abtnvfr"; // \a to \r, codes 7 to 13
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c >= 7 && c <= 13) {
+            shown += '\\';
+            shown += letters[c - 7];
+        } else if (c < 32 || c == 127) {
+            static constexpr char digits[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+/// Quotes a text for an error message: "B.TXT", control characters shown as shownText does.
+inline std::string quote(const std::string& text) { return "\"" + shownText(text) + "\""; }
 
 } // namespace sorrelby

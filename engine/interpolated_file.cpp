@@ -35,7 +35,7 @@ void writeOneStation(runContext& context)
     stationReader reader(station.path());
     context.fieldElevation = readStationElevation(reader);
     reader.rewind();
-    outputFile out(context.fieldTxtFile);
+    outputFile out(context.fieldTextOut());
     out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", " +
                   fixedForm(station.distance, 1) + "miles");
     reader.skipLine();
@@ -91,7 +91,7 @@ void writeSeveralStations(runContext& context)
         context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
     }
 
-    outputFile out(context.fieldTxtFile);
+    outputFile out(context.fieldTextOut());
     std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
                           std::to_string(n) + " stations: ";
     for (int i = 0; i < n; ++i) {

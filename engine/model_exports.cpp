@@ -52,7 +52,7 @@ namespace detail {
             const std::string where = folder.empty() ? std::string("./") : folder;
             m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
             if (m_fd < 0) { // a file system without unnamed files
-                std::string path = where + ".sorrelby-export.XXXXXX";
+                std::string path = where + ".sorrelby-XXXXXX";
                 m_fd = ::mkostemp(path.data(), O_CLOEXEC);
                 if (m_fd >= 0)
                     ::unlink(path.c_str());
@@ -453,6 +453,8 @@ void modelExports::finish(const std::string& source)
                 + quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
             write = false;
         }
+        if (write && options.dssatNames)
+            refuseStationFile(context, context.outputFolder + name);
         if (write) {
             std::string header = "*WEATHER DATA : " + context.fieldName + "\r\n";
             if (!note.empty())

@@ -39,7 +39,7 @@ void writeModelFile(runContext& context, modelExports* exports)
     const bool oneStation = context.usedCount == 1;
     runHelper* helper = fieldHelper(context);
     {
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         outputFile work(context.modelTempFile());
         work.writeLine(field.readLine());
 
@@ -90,7 +90,7 @@ void writeModelFile(runContext& context, modelExports* exports)
         work.commit(helper);
     }
     replaceFile(context.modelTempFile(), context.fieldWthFile, helper);
-    removeFile(context.fieldTxtFile, helper);
+    removeFile(context.fieldTextIn(), helper);
 }
 
 } // namespace sorrelby

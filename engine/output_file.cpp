@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include "errors.h"
+#include "pending_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -68,10 +69,17 @@ outputFile::outputFile(std::string target, bool replaceAtEnd)
 {
     if (replaceAtEnd) {
         std::string folder = folderOf(m_target);
-        m_writePath = (folder == "/" ? "" : folder) + "/." + nameOf(m_target) + ".XXXXXX";
+        // A hidden name of its own length, so that any name the folder takes works as a target; a
+        // name it refuses is reported now, by the target's name, before anything is written.
+        long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        if (nameMax > 0 && nameOf(m_target).size() > static_cast<std::size_t>(nameMax))
+            throw OutputFileError("cannot create " + quote(m_target) + ": " + std::strerror(ENAMETOOLONG));
+        m_writePath = (folder == "/" ? "" : folder) + "/.sorrelby-XXXXXX";
         m_fd = ::mkostemp(m_writePath.data(), O_CLOEXEC);
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
+            m_pendingSlot = pendingFiles::add(m_writePath.c_str());
             ::fchmod(m_fd, fileMode());
+        }
     } else {
         m_writePath = m_target;
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -90,6 +98,7 @@ outputFile::~outputFile()
         ::close(m_fd);
     if (!m_committed && !m_writePath.empty() && m_writePath != m_target)
         ::unlink(m_writePath.c_str());
+    pendingFiles::remove(m_pendingSlot);
 }
 
 void outputFile::fail(const std::string& what, int error)
@@ -165,6 +174,8 @@ void outputFile::commit(descriptorCloser* closer)
         fail("cannot replace", error);
     }
     m_committed = true;
+    pendingFiles::remove(m_pendingSlot);
+    m_pendingSlot = -1;
     releaseReplaced(replaced, closer);
 }
 

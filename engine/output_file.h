@@ -21,9 +21,11 @@ protected:
 };
 
 /// A text file written through a buffer. With replaceAtEnd (the default) the content goes to a
-/// hidden, unique file beside the target and replaces the target in one rename at commit(), so the
-/// target is never seen half-written; without it the target itself is truncated and written.
-/// Without commit() the hidden file is removed again. Failures throw OutputFileError naming the file.
+/// hidden, unique file beside the target (".sorrelby-" and six characters, whatever the target's
+/// name) and replaces the target in one rename at commit(), so the target is never seen
+/// half-written; without it the target itself is truncated and written. Without commit() the
+/// hidden file is removed again; until then it is among the pendingFiles. Failures throw
+/// OutputFileError naming the target.
 class outputFile {
 public:
     explicit outputFile(std::string target, bool replaceAtEnd = true);
@@ -69,6 +71,7 @@ private:
     std::string m_target;
     std::string m_writePath;
     int m_fd = -1;
+    int m_pendingSlot = -1;
     bool m_committed = false;
     std::string m_buffer;
 };

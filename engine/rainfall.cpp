@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -31,18 +32,22 @@ constexpr double rainfallBound = 300.0;
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 
 // The day's rainfall in millimetres (0 above the bound) from the values after the four whole
-// numbers of a data line of a rainfall station by its kind, and the second depth as read.
-double stationRainfall(const double* values, int kind, double& secondDepth)
+// numbers of a data line of a rainfall station by its kind, and the second depth as read. Depths
+// too large for millimetres are an error of the station's file, like a token that is no number.
+double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, const stationReader& file)
 {
     const int count = rainfallValueCount(kind);
     double rainfall = 0;
     secondDepth = 0;
     if (kind == 1) {
-        rainfall = values[6]; // the precipitation in millimetres
+        rainfall = day.reals[6]; // the precipitation in millimetres
     } else {
-        double depth = values[count - 2];
-        secondDepth = values[count - 1];
+        double depth = day.reals[count - 2];
+        secondDepth = day.reals[count - 1];
         rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
+        if (!std::isfinite(rainfall))
+            throw InvalidNumberError("cannot read " + quote(file.path()) + ": the rainfall on line " +
+                                     std::to_string(day.line) + " is too large to convert to millimetres");
     }
     return rainfall > rainfallBound ? 0 : rainfall;
 }
@@ -149,7 +154,7 @@ void substituteRainfall(runContext& context)
     outputFile temp(context.tempFile());
     {
         // 2. Lines 1 to 3 of <field>.txt and its first day.
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         std::string lineOne = field.readLine();
         std::string labelLine = field.readLine();
         std::string unitLine = field.readLine();
@@ -233,7 +238,8 @@ void substituteRainfall(runContext& context)
             double values[8];
             try {
                 for (int k = 0; k < n; ++k)
-                    arrays[rainfallArray][k] = stationRainfall(days[k]->next().reals, kinds[k], arrays[secondDepthArray][k]);
+                    arrays[rainfallArray][k] =
+                        stationRainfall(days[k]->next(), kinds[k], arrays[secondDepthArray][k], *readers[k]);
                 int wholes[4] = {};
                 field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
                 date = {wholes[0], wholes[1], wholes[2]};
@@ -290,7 +296,7 @@ void substituteRainfall(runContext& context)
 
     // 11. The final content, with the period on line 1, replaces <field>.txt in one rename.
     stationReader work(context.tempFile());
-    outputFile result(context.fieldTxtFile);
+    outputFile result(context.fieldTextOut());
     result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
     // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
     while (work.readRawInto(result.buffer()))
@@ -301,14 +307,14 @@ void substituteRainfall(runContext& context)
 void noteNoCloserCoopStations(runContext& context)
 {
     {
-        stationReader field(context.fieldTxtFile);
+        stationReader field(context.fieldTextIn());
         outputFile temp(context.tempFile());
         temp.writeLine(field.readLine() +
                        ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);
         temp.commit(fieldHelper(context));
     }
-    replaceFile(context.tempFile(), context.fieldTxtFile, fieldHelper(context));
+    replaceFile(context.tempFile(), context.fieldTextOut(), fieldHelper(context));
 }
 
 } // namespace sorrelby

@@ -1,10 +1,15 @@
 #include "run_context.h"
 
 #include "day_lines.h"
+#include "errors.h"
 #include "interpolated_file.h"
 #include "model_file.h"
 #include "output_file.h"
 #include "rainfall.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorrelby {
 
@@ -35,40 +40,124 @@ void freeRunArrays(runContext& context) noexcept
 
 std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }
 
+// The entry itself: a link in the output folder to a station file is replaced, not followed.
+void refuseStationFile(const runContext& context, const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return;
+    if (std::binary_search(context.stationFileIds.begin(), context.stationFileIds.end(),
+            std::make_pair(info.st_dev, info.st_ino)))
+        throw FieldError("cannot write " + quote(path) + ": it is a station file that this run reads");
+}
+
+namespace {
+
+    void identifyStationFiles(runContext& context)
+    {
+        auto& ids = context.stationFileIds;
+        ids.clear();
+        auto add = [&ids](const std::string& folder, const std::vector<std::string>& names) {
+            for (const auto& name : names) {
+                struct stat info {};
+                if (::stat((folder + name).c_str(), &info) == 0)
+                    ids.emplace_back(info.st_dev, info.st_ino);
+            }
+        };
+        add(context.weatherFolder, context.weatherFiles);
+        add(context.rainfallFolder, context.rainfallFiles);
+        std::sort(ids.begin(), ids.end());
+        context.stationFilesIdentified = true;
+    }
+
+    /// Removes the field's private work file at the end of the field, however it ends.
+    class fieldWorkScope {
+    public:
+        explicit fieldWorkScope(runContext& context)
+            : m_context(context)
+        {
+        }
+        ~fieldWorkScope()
+        {
+            if (!m_context.fieldWorkFile.empty())
+                ::unlink(m_context.fieldWorkFile.c_str());
+            m_context.fieldWorkFile.clear();
+            m_context.fieldResultPrivate = false;
+        }
+        fieldWorkScope(const fieldWorkScope&) = delete;
+        fieldWorkScope& operator=(const fieldWorkScope&) = delete;
+
+    private:
+        runContext& m_context;
+    };
+
+} // namespace
+
 void processField(runContext& context)
 {
+    context.rainfallDecision.reset();
     checkFieldName(context.fieldName);
+    context.fieldWorkFile.clear();
+    context.fieldResultPrivate = false;
 
     selectNearStations(context);
     if (context.nearCount == 0)
         return;
+
+    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
+    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
+    if (!context.stationFilesIdentified)
+        identifyStationFiles(context);
+    refuseStationFile(context, context.fieldTxtFile);
+    refuseStationFile(context, context.fieldWthFile);
+    if (context.exports.apsim)
+        refuseStationFile(context, context.outputFolder + context.fieldName + ".met");
+    if (context.exports.dssat && !context.exports.dssatNames) // a DSSAT name is known at the end
+        refuseStationFile(context, context.outputFolder + context.fieldName + ".WTH");
+
+    // Nothing runs between the steps of one field, so reading an option ahead of its step sees
+    // what the step itself would: the model option is asked once the rainfall step knows it runs.
+    const bool rainfall = context.rainfallOption();
+    bool model = !rainfall && context.modelOption();
+
+    fieldWorkScope work(context);
+    if (rainfall || model) {
+        context.fieldWorkFile = context.fieldTempFile();
+        context.fieldResultPrivate = true;
+    }
     writeInterpolatedFile(context);
 
-    if (context.rainfallOption()) {
-        switch (selectRainfallStations(context)) {
-        case rainfallOutcome::noCoopStation:
+    if (rainfall) {
+        rainfallOutcome outcome = selectRainfallStations(context);
+        context.rainfallDecision = outcome;
+        if (outcome == rainfallOutcome::noCoopStation) {
+            // <field>.txt as the interpolated step wrote it is the field's file.
+            replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
             return;
-        case rainfallOutcome::note:
-            noteNoCloserCoopStations(context);
-            break;
-        case rainfallOutcome::substitute:
-            substituteRainfall(context);
-            break;
         }
+        model = context.modelOption();
+        context.fieldResultPrivate = model;
+        if (outcome == rainfallOutcome::note)
+            noteNoCloserCoopStations(context);
+        else
+            substituteRainfall(context);
     }
-    const bool model = context.modelOption();
-    // With the model file the exports take the days as that step writes them; without it they
-    // read the interpolated file.
-    if (model && context.exports.any()) {
-        modelExports exports(context);
-        writeModelFile(context, &exports);
-        exports.finish(context.fieldWthFile);
-        return;
-    }
-    if (model)
+    if (model) {
+        if (context.exports.any()) {
+            // The exports take the days as the model step writes them.
+            modelExports exports(context);
+            writeModelFile(context, &exports);
+            // A <field>.txt of an earlier run goes, as the model step's own would.
+            removeFile(context.fieldTxtFile, fieldHelper(context));
+            exports.finish(context.fieldWthFile);
+            return;
+        }
         writeModelFile(context);
-    if (context.exports.any())
-        writeModelExports(context, model);
+        removeFile(context.fieldTxtFile, fieldHelper(context));
+    } else if (context.exports.any()) {
+        // Without the model file the exports read the field's final <field>.txt.
+        writeModelExports(context, false);
+    }
 }
 
 } // namespace sorrelby

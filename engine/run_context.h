@@ -1,12 +1,15 @@
 #pragma once
 
 #include "model_exports.h"
+#include "rainfall.h"
 #include "station_selection.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace sorrelby {
@@ -56,7 +59,7 @@ struct runContext {
     exportOptions exports;
     exportState exportNames;
     /// Told what a field's steps warn of (days left out of the exports); the field still succeeds.
-    std::function<void(const std::string&)> fieldWarning = [](const std::string&) { };
+    std::function<void(const std::string&)> fieldWarning = [](const std::string&) {};
 
     // The current field.
     std::string fieldName;
@@ -70,12 +73,24 @@ struct runContext {
 
     // Left by the interpolated weather file step.
     double fieldElevation = 0;
-    std::string fieldTxtFile;
-    std::string fieldWthFile;
+    std::string fieldTxtFile; ///< <field>.txt in the output folder
+    std::string fieldWthFile; ///< <field>.wth in the output folder
+
+    /// While a later step still rewrites or removes the field's interpolated content, the steps keep
+    /// it in this file of the run's own work folder rather than in <field>.txt, so the output folder
+    /// never shows it half-made, nor another run's; set by processField, empty when not used.
+    std::string fieldWorkFile;
+    /// The step at work writes its result to fieldWorkFile (a later step follows), else to <field>.txt.
+    bool fieldResultPrivate = false;
+    /// Where the steps read the field's interpolated content, and where the step at work writes it.
+    const std::string& fieldTextIn() const { return fieldWorkFile.empty() ? fieldTxtFile : fieldWorkFile; }
+    const std::string& fieldTextOut() const { return fieldResultPrivate ? fieldWorkFile : fieldTxtFile; }
 
     // Left by the rainfall station selection.
     std::vector<stationRec> coopStations;
     std::vector<stationRec> mixStations;
+    /// What the rainfall selection decided for the current field; empty when the step was not reached.
+    std::optional<rainfallOutcome> rainfallDecision;
 
     stationArrays arrays;
 
@@ -83,11 +98,20 @@ struct runContext {
     stationHeaderCache weatherHeaders;
     stationHeaderCache rainfallHeaders;
 
+    /// Device and inode of every listed station file, sorted, so that no field replaces or removes
+    /// one; taken by the first field of the run.
+    std::vector<std::pair<dev_t, ino_t>> stationFileIds;
+    bool stationFilesIdentified = false;
+
     /// The run's helper thread, started by the first field that can use it.
     std::shared_ptr<runHelper> helper;
 
     std::string tempFile() const { return settingsFolder + "temp.~"; }
     std::string modelTempFile() const { return settingsFolder + "temp2.~"; }
+    std::string fieldTempFile() const { return settingsFolder + fieldWorkName; }
+
+    /// Name of fieldWorkFile in the work folder.
+    static constexpr const char* fieldWorkName = "field.~";
 };
 
 /// Sets the length of all twelve station arrays; entries that remain keep their values.
@@ -102,7 +126,13 @@ runHelper* fieldHelper(runContext& context);
 /// Makes the files of the current field: selection, interpolated file, rainfall, model file, and
 /// the crop-model exports asked for.
 /// Returns normally after an early end (no station in range); any error of a step propagates.
+/// What a later step rewrites or removes stays in the work folder until that step is done; a field
+/// whose <field>.txt or <field>.wth is one of the run's station files fails before anything is written.
 void processField(runContext& context);
+
+/// Throws FieldError when path is one of the run's station files (stationFileIds), so that no field
+/// replaces one.
+void refuseStationFile(const runContext& context, const std::string& path);
 
 /// Appends the path separator to a folder text, whether or not it ends with one.
 std::string folderWithSeparator(const std::string& folderText);

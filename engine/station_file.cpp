@@ -281,10 +281,25 @@ void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, i
             }
         }
     }
-    for (int i = 0; i < wholeCount; ++i)
+    // A line cut off by the end of the file is no day: the record ends before it, as at a token that
+    // is not a number, rather than taking the missing values as 0.
+    std::int64_t firstLine = 0;
+    auto beforeValue = [&](int index) {
+        if (seekEof())
+            throw InvalidNumberError("cannot read " + quote(m_path) + ": the day line on line " +
+                                     std::to_string(index == 0 ? m_line : firstLine) +
+                                     " ends with the file before it holds all its numbers");
+        if (index == 0)
+            firstLine = m_line;
+    };
+    for (int i = 0; i < wholeCount; ++i) {
+        beforeValue(i);
         wholes[i] = readWhole();
-    for (int i = 0; i < realCount; ++i)
+    }
+    for (int i = 0; i < realCount; ++i) {
+        beforeValue(wholeCount + i);
         reals[i] = readReal();
+    }
     skipLine();
 }
 

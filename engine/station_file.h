@@ -45,7 +45,8 @@ public:
     /// A real number token; 0 at the end of the file.
     double readReal();
     /// Reads wholeCount whole numbers, then realCount reals, then skips the rest of the line: the
-    /// same as the single reads in turn, with a fast path for a line that holds them all.
+    /// same as the single reads in turn, with a fast path for a line that holds them all. Values
+    /// missing on the line come from the next; throws InvalidNumberError when the file ends first.
     void readNumberLine(int* wholes, int wholeCount, double* reals, int realCount);
 
     /// Where the next character stands: byte offset and line number (from 1), for seek().

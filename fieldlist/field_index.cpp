@@ -27,19 +27,16 @@ void FieldIndex::build(const SheetCells& cells)
             m_texts.try_emplace(cells.text(cell->text), row);
             break;
         case SheetCells::Kind::number:
-            firstOf(m_firstNumber, row);
             if (!std::isnan(cell->number))
                 m_numbers.try_emplace(cell->number == 0 ? 0.0 : cell->number, row);
             break;
         case SheetCells::Kind::date: {
-            firstOf(m_firstDate, row);
             std::int32_t day = 0;
             if (serialToDay(cell->number, cells.date1904(), day))
                 m_dates.try_emplace(day, row);
             break;
         }
         case SheetCells::Kind::boolean:
-            firstOf(m_firstBoolean, row);
             firstOf(cell->boolean ? m_firstTrue : m_firstFalse, row);
             break;
         case SheetCells::Kind::none:
@@ -50,36 +47,33 @@ void FieldIndex::build(const SheetCells& cells)
 
 FieldIndex::Outcome FieldIndex::find(std::string_view fieldName, std::string_view decimalMark) const
 {
-    // Each kind of cell gives the first row where the search would stop on it; the earliest wins.
+    // Each kind of cell gives the first row that matches the name as that kind; the earliest wins.
+    // A name that does not convert to a kind matches no cell of it.
     Outcome best;
-    auto consider = [&best](std::uint32_t row, Outcome::what result) {
+    auto consider = [&best](std::uint32_t row) {
         if (row != 0 && (best.result == Outcome::what::none || row < best.row))
-            best = { result, row };
+            best = { Outcome::what::match, row };
     };
 
     if (auto it = m_texts.find(fieldName); it != m_texts.end())
-        consider(it->second, Outcome::what::match);
+        consider(it->second);
 
-    if (m_firstNumber != 0) {
+    if (!m_numbers.empty()) {
         double number = 0;
-        if (!readNumberText(fieldName, decimalMark, number))
-            consider(m_firstNumber, Outcome::what::notNumber);
-        else if (auto it = m_numbers.find(number == 0 ? 0.0 : number); it != m_numbers.end())
-            consider(it->second, Outcome::what::match);
+        if (readNumberText(fieldName, decimalMark, number))
+            if (auto it = m_numbers.find(number == 0 ? 0.0 : number); it != m_numbers.end())
+                consider(it->second);
     }
-    if (m_firstDate != 0) {
+    if (!m_dates.empty()) {
         std::int32_t day = 0;
-        if (!readIsoDate(fieldName, day))
-            consider(m_firstDate, Outcome::what::notDate);
-        else if (auto it = m_dates.find(day); it != m_dates.end())
-            consider(it->second, Outcome::what::match);
+        if (readIsoDate(fieldName, day))
+            if (auto it = m_dates.find(day); it != m_dates.end())
+                consider(it->second);
     }
-    if (m_firstBoolean != 0) {
+    if (m_firstTrue != 0 || m_firstFalse != 0) {
         bool value = false;
-        if (!readBooleanText(fieldName, decimalMark, value))
-            consider(m_firstBoolean, Outcome::what::notBoolean);
-        else
-            consider(value ? m_firstTrue : m_firstFalse, Outcome::what::match);
+        if (readBooleanText(fieldName, decimalMark, value))
+            consider(value ? m_firstTrue : m_firstFalse);
     }
     return best;
 }

@@ -15,10 +15,10 @@ class FieldIndex {
 public:
     static constexpr std::uint32_t nameColumn = 5;
 
-    /// What the row-by-row search meets first: the matching row, or a cell whose kind fieldName
-    /// cannot be converted to (the search fails there).
+    /// What the row-by-row search finds: the first matching row, or none. A name that cannot be
+    /// converted for a number, date or Boolean cell is not equal to that cell.
     struct Outcome {
-        enum class what { none, match, notNumber, notDate, notBoolean };
+        enum class what { none, match };
         what result = what::none;
         std::uint32_t row = 0;
     };
@@ -36,7 +36,6 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> m_texts;
     std::unordered_map<double, std::uint32_t> m_numbers;
     std::unordered_map<std::int32_t, std::uint32_t> m_dates;
-    std::uint32_t m_firstNumber = 0, m_firstDate = 0, m_firstBoolean = 0;
     std::uint32_t m_firstTrue = 0, m_firstFalse = 0;
 };
 

@@ -166,20 +166,9 @@ std::optional<int> fieldListBook::findFieldRow(const std::string& fieldName, con
 {
     const content& book = openContent();
     FieldIndex::Outcome outcome = book.index.find(fieldName, decimalMark);
-    using what = FieldIndex::Outcome::what;
-    const char* wanted = nullptr;
-    switch (outcome.result) {
-    case what::none:
+    if (outcome.result == FieldIndex::Outcome::what::none)
         return std::nullopt;
-    case what::match:
-        return static_cast<int>(outcome.row);
-    case what::notNumber: wanted = "a number"; break;
-    case what::notDate: wanted = "a date"; break;
-    case what::notBoolean: wanted = "a Boolean"; break;
-    }
-    throw WorkbookError("cannot look up field " + quote(fieldName) + " in " + quote(book.path) + ": row "
-        + std::to_string(outcome.row) + " of column 5 holds " + wanted + " and " + quote(fieldName)
-        + " is not " + wanted);
+    return static_cast<int>(outcome.row);
 }
 
 std::pair<double, double> fieldListBook::readFieldCoordinates(int row, const std::string& decimalMark) const
@@ -219,6 +208,11 @@ bool looksLikeWorkbook(const std::string& path)
     } catch (const WorkbookError&) {
         return false;
     }
+}
+
+bool looksLikeWorkbook(const void* start, std::size_t size)
+{
+    return kindOf(static_cast<const unsigned char*>(start), size) != FileKind::other;
 }
 
 std::string cellText(const cellValue& value, const std::string& decimalMark)

@@ -59,9 +59,9 @@ public:
     std::vector<std::string> fieldNames(const std::string& decimalMark = ".") const;
 
     /// Row of the first column-5 cell, from row 1, that equals fieldName by the cell's kind; no row
-    /// when not found. Throws WorkbookError when fieldName cannot be converted for a number, date or
-    /// Boolean cell met on the way, or when no workbook is open. Answers from an index built on
-    /// open, with the same results and errors as the row-by-row search.
+    /// when not found. A name that cannot be converted for a number, date or Boolean cell is not
+    /// equal to it, and the search goes on. Throws WorkbookError when no workbook is open. Answers
+    /// from an index built on open, with the same results as the row-by-row search.
     std::optional<int> findFieldRow(const std::string& fieldName, const std::string& decimalMark = ".") const;
 
     /// Latitude (column 3) and longitude (column 4) of row; number cells or text that reads as a
@@ -78,6 +78,8 @@ private:
 
 /// True when the file starts like a workbook (OLE2 signature or a zip), not a CSV text.
 bool looksLikeWorkbook(const std::string& path);
+/// The same for the first bytes of a file (8 suffice).
+bool looksLikeWorkbook(const void* start, std::size_t size);
 
 /// Text form of a cell value: text unchanged, a number in general form with up to 15 significant
 /// digits and decimalMark, a date as YYYY-MM-DD, a Boolean as TRUE or FALSE, empty as "".

@@ -6,8 +6,13 @@
 #include "run_context.h"
 #include "station_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace sorrelby {
 
@@ -40,21 +45,38 @@ namespace {
         }
     };
 
-    std::string joinFailures(const std::vector<fieldFailure>& failures, const std::vector<fieldFailure>& warnings)
-    {
-        std::string text;
-        for (const auto& failure : failures) {
-            if (!text.empty())
-                text += '\n';
-            text += failure.fieldName + ": " + failure.reason;
+    /// The run's own work folder, made in the settings folder when the caller gives none, and
+    /// removed with its content at the end of the run.
+    class runWorkFolder {
+    public:
+        explicit runWorkFolder(const runEnvironment& environment)
+        {
+            if (!environment.workFolder.empty()) {
+                m_folder = environment.workFolder;
+                return;
+            }
+            std::string pattern = environment.settingsFolder + "run-XXXXXX";
+            if (!::mkdtemp(pattern.data()))
+                throw OutputFileError("cannot create a work folder in " + quote(environment.settingsFolder)
+                    + ": " + std::strerror(errno));
+            m_folder = pattern + "/";
+            m_made = true;
         }
-        for (const auto& warning : warnings) {
-            if (!text.empty())
-                text += '\n';
-            text += warning.fieldName + ": warning: " + warning.reason;
+        ~runWorkFolder()
+        {
+            if (!m_made)
+                return;
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
         }
-        return text;
-    }
+        runWorkFolder(const runWorkFolder&) = delete;
+        runWorkFolder& operator=(const runWorkFolder&) = delete;
+        const std::string& folder() const { return m_folder; }
+
+    private:
+        std::string m_folder;
+        bool m_made = false;
+    };
 
 } // namespace
 
@@ -83,6 +105,14 @@ double readDecimalNumber(const std::string& text, const std::string& decimalMark
     if (!valid || !parseReal(token, value) || !std::isfinite(value))
         throw RunInputError(quote(text) + " is not a valid decimal number");
     return value;
+}
+
+bool isSameFolder(const std::string& first, const std::string& second)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode)
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string timeLeftText(double minutes)
@@ -126,9 +156,9 @@ void processingRun::BitBtn1Click()
     if (m_active)
         return; // a click that arrives among a run's events: runs never overlap
     activeScope active(m_active);
-    m_failures.clear();
-    m_warnings.clear();
+    m_summary = {};
     m_processedCount = 0;
+    m_noStationInRange = false;
 
     m_window.showTimeLeft(true);
     m_window.setTimeLeft("");
@@ -142,11 +172,10 @@ void processingRun::BitBtn1Click()
     }
     context.weatherFolder = folderWithSeparator(m_window.weatherFolderText());
     context.outputFolder = folderWithSeparator(m_window.outputFolderText());
-    context.settingsFolder = m_environment.settingsFolder;
     context.decimalMark = m_environment.decimalMark;
     context.exports = m_environment.exports;
     context.fieldWarning = [this, &context](const std::string& text) {
-        m_warnings.push_back({ context.fieldName, text });
+        m_summary.warnings.push_back({ context.fieldName, text });
     };
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
@@ -179,6 +208,15 @@ void processingRun::BitBtn1Click()
     // Read for every field as its step is reached, so a change between fields is seen.
     context.rainfallOption = [this] { return m_window.rainfallOption(); };
     context.modelOption = [this] { return m_window.modelOption(); };
+
+    std::optional<runWorkFolder> work;
+    try {
+        work.emplace(m_environment);
+    } catch (...) {
+        m_window.showTimeLeft(false);
+        throw;
+    }
+    context.settingsFolder = work->folder();
 
     int items = m_window.itemCount();
     m_checkedCount = 0;
@@ -224,10 +262,14 @@ void processingRun::runList(runContext& context)
     for (int i = 0; i < items; ++i) {
         std::optional<fieldFailure> failure;
         context.fieldName.clear();
+        const std::size_t warningsBefore = m_summary.warnings.size();
         try {
             m_window.processEvents();
-            if (m_stopRequested)
+            if (m_stopRequested) {
+                // Said only when ticked fields were left undone.
+                m_summary.stopped = m_processedCount < m_checkedCount;
                 break;
+            }
             m_window.setProgressPosition(i);
             if (!m_window.itemChecked(i))
                 continue;
@@ -239,10 +281,14 @@ void processingRun::runList(runContext& context)
             context.fieldLatitude = latitude;
             context.fieldLongitude = longitude;
             processField(context);
+            countFinishedField(context);
         } catch (const std::exception& error) {
             // The field is abandoned and still counted; its reason goes into the report.
-            m_failures.push_back({ context.fieldName, error.what() });
-            failure = m_failures.back();
+            m_summary.failures.push_back({ context.fieldName, error.what() });
+            failure = m_summary.failures.back();
+            // What a failed field warned of went with its files.
+            m_summary.warnings.erase(
+                m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
         }
         ++m_processedCount;
         m_remainingCount = m_checkedCount - m_processedCount;
@@ -262,9 +308,11 @@ void processingRun::runSingleField(runContext& context)
     try {
         processField(context);
     } catch (const std::exception& error) {
-        m_failures.push_back({ context.fieldName, error.what() });
+        m_summary.failures.push_back({ context.fieldName, error.what() });
         throw;
     }
+    m_noStationInRange = context.nearCount == 0;
+    countFinishedField(context);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
 }
@@ -284,9 +332,26 @@ void processingRun::endRun(runContext& context, bool withMessage)
         return;
     m_window.beep();
     if (m_window.listMode())
-        m_window.messageBox(fieldsProcessedMessage(m_processedCount), joinFailures(m_failures, m_warnings));
+        m_window.endMessage(fieldsProcessedMessage(m_processedCount), m_summary);
     else
-        m_window.messageBox(singleFieldDoneMessage, joinFailures(m_failures, m_warnings));
+        m_window.endMessage(singleFieldDoneMessage, m_summary);
+}
+
+void processingRun::countFinishedField(const runContext& context)
+{
+    const std::string miles = std::to_string(static_cast<long long>(context.maxDistance)) + " miles";
+    if (context.nearCount == 0) {
+        m_summary.noStation.push_back({ context.fieldName, "no weather station within " + miles });
+        return;
+    }
+    if (context.rainfallDecision == rainfallOutcome::noCoopStation) {
+        m_summary.noStation.push_back({ context.fieldName,
+            "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
+        return;
+    }
+    ++m_summary.written;
+    if (context.rainfallDecision == rainfallOutcome::note)
+        ++m_summary.keptRainfall;
 }
 
 } // namespace sorrelby

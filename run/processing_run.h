@@ -15,15 +15,13 @@ class fieldListBook;
 class fieldSource;
 struct runContext;
 
-/// A field of a list run that an error abandoned.
-struct fieldFailure {
-    std::string fieldName;
-    std::string reason;
-};
-
 /// What a run needs besides its window.
 struct runEnvironment {
-    std::string settingsFolder;      ///< ends with "/"; work files "temp.~" and "temp2.~"
+    std::string settingsFolder; ///< ends with "/"; the run's work folder is made in it
+    /// A folder of this run alone for its work files ("temp.~", "temp2.~" and the field's content
+    /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
+    /// it at its end, so that two runs never share a work file.
+    std::string workFolder;
     std::string decimalMark = ".";   ///< the user's regional decimal mark
     const fieldListBook* book = nullptr;
     /// The clock of the remaining-time estimate; tests inject their own.
@@ -55,6 +53,9 @@ int readWholeNumber(const std::string& text);
 /// A coordinate text as a decimal number with the given decimal mark; throws RunInputError.
 double readDecimalNumber(const std::string& text, const std::string& decimalMark);
 
+/// True when both texts name one existing folder, whatever way they spell it (device and inode).
+bool isSameFolder(const std::string& first, const std::string& second);
+
 /// The remaining-time value text of an estimate in minutes: minutes, ":" and two-digit seconds, the
 /// seconds rounded with halves to even; seconds that round to 60 carry into the minutes ("1:00").
 std::string timeLeftText(double minutes);
@@ -76,14 +77,18 @@ public:
     bool active() const { return m_active; }
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
     /// whose error ended the run).
-    const std::vector<fieldFailure>& failures() const { return m_failures; }
-    /// What the fields of the last run warned of, in the order met; the end message's details list
-    /// them after the failures as "<field>: warning: <text>".
-    const std::vector<fieldFailure>& warnings() const { return m_warnings; }
+    const std::vector<fieldFailure>& failures() const { return m_summary.failures; }
+    /// What became of the fields of the last run, as its end message shows it.
+    const runSummary& summary() const { return m_summary; }
+    /// What the fields of the last run that got their files warned of, in the order met.
+    const std::vector<fieldFailure>& warnings() const { return m_summary.warnings; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
     bool stopRequested() const { return m_stopRequested; }
+    /// True when the last single-field run found no weather station within the distance, so the
+    /// field got no file.
+    bool noStationInRange() const { return m_noStationInRange; }
 
     /// Updates the remaining-time display from the fields done so far; the value shown never goes up.
     void trackTime(int total, int remaining, clock::time_point start, clock::time_point now);
@@ -92,14 +97,16 @@ private:
     void runList(runContext& context);
     void runSingleField(runContext& context);
     void endRun(runContext& context, bool withMessage);
+    /// Counts a field that processField finished: written, or ended early for want of a station.
+    void countFinishedField(const runContext& context);
 
     runWindow& m_window;
     runEnvironment m_environment;
     bool m_stopRequested = false;
+    bool m_noStationInRange = false;
     bool m_active = false;
     int m_processedCount = 0;
-    std::vector<fieldFailure> m_failures;
-    std::vector<fieldFailure> m_warnings;
+    runSummary m_summary;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     clock::time_point m_startTime;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run_summary.h"
+
 #include <string>
 
 namespace sorrelby {
@@ -37,6 +39,9 @@ public:
     virtual void beep() = 0;                                  ///< the warning beep
     /// A modal message box with an OK button; details (one failed field per line) may be empty.
     virtual void messageBox(const std::string& text, const std::string& details) = 0;
+    /// The message at the end of a run: its fixed first line, and what became of the fields below
+    /// it. By default a message box with the summary's lines under the text and its details.
+    virtual void endMessage(const std::string& text, const runSummary& summary);
 };
 
 } // namespace sorrelby

@@ -7,14 +7,26 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // The arguments are looked at before Qt takes its own options out of them.
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf("usage: sorrelby-draw-logo OUTPUT.png\nDraws the About window's logo into OUTPUT.png.\n");
+            return 0;
+        }
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "sorrelby-draw-logo: unknown option %s\nusage: sorrelby-draw-logo OUTPUT.png\n", argv[i]);
+            return 2;
+        }
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: sorrelby-draw-logo OUTPUT.png\n");
         return 2;
     }
+    QGuiApplication app(argc, argv);
     QImage image(125, 52, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);

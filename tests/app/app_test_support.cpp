@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -67,6 +68,8 @@ void ModalAnswerer::pressInMessageBox(int standardButton)
         }
         texts << box->text();
         details << box->detailedText();
+        informative << box->informativeText();
+        icons << box->icon();
         QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton));
         if (!button)
             button = box->defaultButton();
@@ -83,6 +86,21 @@ void ModalAnswerer::poll()
     Action action = std::move(m_actions.front());
     m_actions.pop_front();
     action(modal);
+}
+
+UrlRecorder::UrlRecorder()
+{
+    QDesktopServices::setUrlHandler("file", this, "openUrl");
+}
+
+UrlRecorder::~UrlRecorder()
+{
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+void UrlRecorder::openUrl(const QUrl& url)
+{
+    paths << url.toLocalFile();
 }
 
 std::string sampleFile(const std::string& name)

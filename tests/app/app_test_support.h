@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -53,6 +54,8 @@ public:
 
     QStringList texts; ///< text of each message box answered
     QStringList details; ///< its detailed text
+    QStringList informative; ///< its informative text, the lines below the first
+    QList<int> icons; ///< its icon (QMessageBox::Icon)
     int pending() const { return int(m_actions.size()); }
 
 private:
@@ -61,6 +64,18 @@ private:
     QTimer m_timer;
     std::deque<Action> m_actions;
     QPointer<QWidget> m_last;
+};
+
+/// Takes the "file" URLs that QDesktopServices would hand to the desktop, for the time of a test.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder();
+    ~UrlRecorder() override;
+    QStringList paths; ///< local paths asked to be opened, in order
+
+public slots:
+    void openUrl(const QUrl& url);
 };
 
 /// A file of samples/.

@@ -1,5 +1,6 @@
 #include "fonts.h"
 #include "settings_file_test.h"
+#include "validate_dialog_test.h"
 #include "window_test.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ int main(int argc, char** argv)
     SettingsWindowTest settingsWindow;
     AboutWindowTest aboutWindow;
     WindowRunTest windowRun;
-    QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun };
+    ValidateDialogTest validateDialog;
+    QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun, &validateDialog };
     // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
     if (argc > 1) {
         for (QObject* test : tests)

@@ -6,13 +6,19 @@
 #include "check_list_box.h"
 #include "field_source.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +29,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using sorrelby::CheckListBox;
@@ -228,18 +235,24 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // The Tools menu with the two exports, off; then the Help menu with its two items.
+    // One Tools menu: the two exports, off, a separator and the validation; then the Help menu
+    // with its two items.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("Tools"));
+    QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 2);
+    QCOMPARE(tools.size(), 4);
     QCOMPARE(tools[0]->objectName(), QString("ExportDSSAT1"));
     QCOMPARE(tools[0]->text(), QString("Export DSSAT weather file (.WTH)"));
     QCOMPARE(tools[1]->objectName(), QString("ExportAPSIM1"));
     QCOMPARE(tools[1]->text(), QString("Export APSIM weather file (.met)"));
-    for (QAction* toggle : tools)
+    for (QAction* toggle : { tools[0], tools[1] })
         QVERIFY(toggle->isCheckable() && !toggle->isChecked());
+    QVERIFY(tools[2]->isSeparator());
+    QCOMPARE(tools[3]->objectName(), QString("ValidateStationNetwork1"));
+    QCOMPARE(tools[3]->text(), QString("Validate station network..."));
+    QCOMPARE(f.menuBar()->findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("Help"));
     const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
@@ -534,6 +547,146 @@ void MainWindowTest::checkListColumns()
     box->setNames(many);
     QTRY_VERIFY(box->horizontalScrollBar()->maximum() > 0);
     QVERIFY(!box->verticalScrollBar()->isVisible());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::longNamesElidedWithTooltip()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    CheckListBox* box = list(f);
+    box->setNames({ "Short", "Bad Axe Beet Ground, the north-east corner by the creek" });
+    const auto found
+        = box->findItems("Bad Axe Beet Ground, the north-east corner by the creek", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    // The name is wider than its column: it is drawn cut with "…", and its tooltip holds all of it.
+    QVERIFY(box->fontMetrics().horizontalAdvance(found[0]->text()) > box->visualItemRect(found[0]).width());
+    QCOMPARE(box->textElideMode(), Qt::ElideRight);
+    for (int i = 0; i < box->count(); ++i)
+        QCOMPARE(box->item(i)->toolTip(), box->item(i)->text());
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::darkPaletteContrast()
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    for (auto role : { QPalette::Window, QPalette::Button, QPalette::Base })
+        dark.setColor(role, QColor(0x2b, 0x2b, 0x2b));
+    for (auto role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+
+    for (const bool isDark : { false, true }) {
+        QApplication::setPalette(isDark ? dark : light);
+        Window w;
+        w.open();
+        TForm1& f = *w.form;
+        for (const char* name : { "Label3", "Label7", "Label8", "Label9", "Label12", "Label13", "Label14" }) {
+            const QColor text = control(f, name)->palette().color(QPalette::Active, QPalette::WindowText);
+            if (isDark)
+                QVERIFY2(contrast(text, dark.color(QPalette::Window)) >= 4.5, name);
+            else
+                QCOMPARE(text, QColor(0, 0, 255));
+        }
+        const QColor caption = control(f, "BitBtn1")->palette().color(QPalette::Active, QPalette::ButtonText);
+        if (isDark) {
+            QVERIFY(contrast(caption, dark.color(QPalette::Button)) >= 4.5);
+            QVERIFY(caption.blue() > caption.red()); // still a blue
+        } else {
+            QCOMPARE(caption, QColor(0, 0, 255));
+        }
+        QVERIFY(w.close());
+    }
+    QApplication::setPalette(light);
+}
+
+void MainWindowTest::dropsOnTheWindow()
+{
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    const std::string folder = w.home.dir().makeFolder("dropped");
+    const auto drop = [&](const std::string& path, const char* onto) {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path)) });
+        QWidget* target = control(f, onto);
+        const QPoint at = target->mapTo(&f, target->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+    // A workbook anywhere on the window loads as the file dialog's choice would.
+    QVERIFY(drop(sampleWorkbook(), "CheckListBox1"));
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
+    QVERIFY(list(f)->count() > 0);
+    // A folder sets the folder box it lands on, and no other.
+    QString trimmed = QString::fromStdString(folder);
+    if (trimmed.endsWith('/'))
+        trimmed.chop(1);
+    QVERIFY(drop(folder, "Edit6"));
+    QCOMPARE(edit(f, "Edit6")->text(), trimmed);
+    QCOMPARE(edit(f, "Edit4")->text(), QString());
+    QVERIFY(drop(folder, "Edit4"));
+    QCOMPARE(edit(f, "Edit4")->text(), trimmed);
+    // The rainfall box is disabled while its option is off; a folder off any box changes nothing.
+    QVERIFY(!drop(folder, "Edit5"));
+    QCOMPARE(edit(f, "Edit5")->text(), QString());
+    QVERIFY(!drop(folder, "Label1"));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::userManualBesideTheProgram()
+{
+    Window w;
+    w.open();
+    TForm1& f = *w.form;
+    QAction* menuItem = f.findChild<QAction*>("usermanual1");
+    QVERIFY(menuItem);
+    // A manual in the working folder is not the one looked for.
+    w.home.dir().write("User instruction.pdf", "%PDF-1.4");
+    const QString beside = QCoreApplication::applicationDirPath() + "/User instruction.pdf";
+    QVERIFY(!QFileInfo::exists(beside));
+    {
+        ModalAnswerer answerer;
+        answerer.pressInMessageBox();
+        menuItem->trigger();
+        QCOMPARE(answerer.texts.size(), 1);
+        QVERIFY2(
+            answerer.texts[0].startsWith("The user manual \"User instruction.pdf\" was not found beside the "
+                                         "program ("
+                + QCoreApplication::applicationDirPath() + ")"),
+            qPrintable(answerer.texts[0]));
+    }
+    {
+        QFile file(beside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4");
+    }
+    UrlRecorder urls;
+    menuItem->trigger();
+    QFile::remove(beside);
+    QCOMPARE(urls.paths, QStringList({ beside }));
+    QVERIFY(w.close());
+}
+
+void MainWindowTest::windowIcon()
+{
+    Window w;
+    w.open();
+    QVERIFY(!w.form->windowIcon().isNull());
     QVERIFY(w.close());
 }
 
@@ -926,6 +1079,27 @@ void SettingsWindowTest::windowSize()
     QVERIFY(w.close());
 }
 
+void SettingsWindowTest::sizeSteadyOverRestarts()
+{
+    // Each close writes the size the next start opens at: ten sessions, one size.
+    Window w;
+    w.open();
+    w.show();
+    const QSize frame = w.form->frameGeometry().size() - w.form->size();
+    w.form->resize(QSize(700, 520) - frame);
+    QTRY_COMPARE(w.form->frameGeometry().size(), QSize(700, 520));
+    QVERIFY(w.close());
+    for (int session = 0; session < 10; ++session) {
+        w.open();
+        w.show();
+        QCOMPARE(w.form->frameGeometry().size(), QSize(700, 520));
+        QVERIFY(w.close());
+        const auto lines = linesOf(w.home.readSettings());
+        QCOMPARE(lines.at(0), std::string("700"));
+        QCOMPARE(lines.at(1), std::string("520"));
+    }
+}
+
 void SettingsWindowTest::enlargedWindowWritesItsSize()
 {
     // The outer size, frame included, is written, and the next start opens at it.
@@ -1081,6 +1255,24 @@ void AboutWindowTest::closingEnablesMainWindow()
     QVERIFY(w.close());
 }
 
+void AboutWindowTest::noMinimiseOrMaximise()
+{
+    Window w;
+    w.open();
+    w.show();
+    w.form->AboutSorrelby1Click();
+    TForm2* about = w.form->aboutWindow();
+    QVERIFY(about);
+    const Qt::WindowFlags flags = about->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(about->minimumSize(), about->maximumSize());
+    about->close();
+    QVERIFY(w.close());
+}
+
 void AboutWindowTest::freshWindowPerUse()
 {
     Window w;
@@ -1157,7 +1349,11 @@ void WindowRunTest::listRun()
     answerer.pressInMessageBox();
     control<QPushButton>(f, "BitBtn1")->click();
     QCOMPARE(answerer.texts, QStringList({ "3 fields were processed" }));
-    QCOMPARE(answerer.details, QStringList({ "" }));
+    QCOMPARE(answerer.informative,
+        QStringList(
+            { "Weather files written: 2 fields.\nNo station in range: 1 field (named in the details)." }));
+    QCOMPARE(answerer.details, QStringList({ "Bad Axe Beet Ground: no weather station within 50 miles" }));
+    QCOMPARE(answerer.icons, QList<int>({ QMessageBox::NoIcon }));
     // No station within 50 miles of Bad Axe: counted, no file.
     QCOMPARE(w.outputs(), (std::vector<std::string> { "Dundee North 80.wth", "Palmyra Bottom.wth" }));
     const std::string wth = w.home.dir().read("out/Palmyra Bottom.wth");
@@ -1198,6 +1394,160 @@ void WindowRunTest::listRunWithFailure()
     QVERIFY(w.close());
 }
 
+void WindowRunTest::endOfRunBox()
+{
+    // One field failed, one had no station in range, one was written: the summary, the details on
+    // one line each in a pane wide enough, and a button that opens the output folder.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    w.home.dir().makeFolder("out/Saline Creek.txt");
+    for (const char* name : { "Saline Creek", "Palmyra Bottom", "Bad Axe Beet Ground" })
+        tick(list(f), name);
+    control<QCheckBox>(f, "CheckBox2")->setChecked(false);
+    UrlRecorder urls;
+    ModalAnswerer answerer;
+    QStringList seen;
+    answerer.then([&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QVERIFY(box);
+        seen << box->text() << box->informativeText();
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QAbstractButton* open = nullptr;
+        QAbstractButton* details = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == "Open output folder")
+                open = b;
+            else if (box->buttonRole(b) == QMessageBox::ActionRole)
+                details = b; // "Show Details..."
+        }
+        QVERIFY(open && details);
+        open->click();
+        QVERIFY(box->isVisible()); // the box stays for its details
+        details->click();
+        QTest::qWait(20);
+        auto* pane = box->findChild<QTextEdit*>();
+        QVERIFY(pane && pane->isVisible());
+        int longest = 0;
+        for (const QString& line : box->detailedText().split('\n'))
+            longest = std::max(longest, pane->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(pane->viewport()->width() >= longest,
+            qPrintable(QString("%1 < %2").arg(pane->viewport()->width()).arg(longest)));
+        seen << box->detailedText();
+        QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
+    });
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0], QString("3 fields were processed"));
+    QCOMPARE(seen[1],
+        QString("Weather files written: 1 field.\nFailed: 1 field (reasons in the details).\n"
+                "No station in range: 1 field (named in the details)."));
+    const QStringList details = seen[2].split('\n');
+    QCOMPARE(details.size(), 2);
+    QVERIFY2(details[0].startsWith("Saline Creek: "), qPrintable(details[0]));
+    QCOMPARE(details[1], QString("Bad Axe Beet Ground: no weather station within 50 miles"));
+    QCOMPARE(urls.paths, QStringList({ QString::fromStdString(w.out) }));
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::nothingWrittenIsAWarning()
+{
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    tick(list(f), "Bad Axe Beet Ground");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ "1 fields were processed" }));
+    QCOMPARE(answerer.icons, QList<int>({ QMessageBox::Warning }));
+    QCOMPARE(answerer.informative,
+        QStringList(
+            { "No weather file was written.\nNo station in range: 1 field (named in the details)." }));
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::checksBeforeTheRun()
+{
+    struct checkCase {
+        const char* name;
+        std::function<void(RunWindow&)> setUp;
+        QString message; // "{dir}" stands for the test's home folder
+    };
+    const auto setText = [](const char* box, QString text) {
+        return [box, text](RunWindow& w) {
+            edit(*w.form, box)
+                ->setText(
+                    QString(text).replace("{dir}", QString::fromStdString(w.home.dir().path().string())));
+        };
+    };
+    const auto single = [](QString latitude, QString longitude) {
+        return [latitude, longitude](RunWindow& w) {
+            control<QRadioButton>(*w.form, "RadioButton1")->click();
+            edit(*w.form, "Edit7")->setText(QString(latitude).replace('.', QLocale().decimalPoint()));
+            edit(*w.form, "Edit8")->setText(QString(longitude).replace('.', QLocale().decimalPoint()));
+        };
+    };
+    const QString mark = QLocale().decimalPoint();
+    const checkCase cases[] = {
+        { "distance 0", setText("Edit1", "0"),
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole "
+            "number of "
+            "miles above 0, not \"0\"." },
+        { "negative distance", setText("Edit1", "-5"),
+            "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole "
+            "number of "
+            "miles above 0, not \"-5\"." },
+        { "missing weather folder", setText("Edit4", "{dir}/gone"),
+            "Step 4a, \"Select folder of source weather files\": the folder \"{dir}/gone\" does not exist." },
+        { "weather folder without station files", setText("Edit4", "{dir}/out"),
+            "No Tessaly weather files available\n\nStep 4a, \"Select folder of source weather files\": the "
+            "folder "
+            "\"{dir}/out\" holds no station files (*.TXT)." },
+        { "latitude beyond the pole", single("95", "-83.6"),
+            "Step 2, \"For a single field\", Latitude: \"95\" is not between -90 and 90." },
+        { "longitude beyond 180", single("41.9", "-181"),
+            "Step 2, \"For a single field\", Longitude: \"-181\" is not between -180 and 180." },
+        { "western field typed east", single("41.9", "83.6"),
+            "Step 2, \"For a single field\", Longitude: \"83" + mark
+                + "6\" lies east of Greenwich, but every "
+                  "station of the weather folder lies west of it and none within 50 miles. Longitude must be "
+                  "a negative "
+                  "value for western hemisphere: did you mean \"-83"
+                + mark + "6\"?" },
+        { "missing rainfall folder",
+            [](RunWindow& w) {
+                control<QCheckBox>(*w.form, "CheckBox1")->setChecked(true);
+                edit(*w.form, "Edit5")
+                    ->setText(QString::fromStdString(w.home.dir().path().string()) + "/rain");
+            },
+            "Step 4b, \"Select folder of source rainfall files\": the folder \"{dir}/rain\" does not "
+            "exist." },
+        { "missing output folder", setText("Edit6", "{dir}/out/new"),
+            "Step 5, \"Select folder of output files\": the folder \"{dir}/out/new\" does not exist." },
+    };
+    for (const auto& c : cases) {
+        RunWindow w;
+        w.prepare();
+        TForm1& f = *w.form;
+        tick(list(f), "Palmyra Bottom");
+        c.setUp(w);
+        ModalAnswerer answerer;
+        answerer.pressInMessageBox();
+        control<QPushButton>(f, "BitBtn1")->click();
+        const QString expected
+            = QString(c.message).replace("{dir}", QString::fromStdString(w.home.dir().path().string()));
+        QVERIFY2(answerer.texts == QStringList({ expected }),
+            qPrintable(QString(c.name) + ": " + answerer.texts.join(" | ")));
+        QCOMPARE(answerer.icons, QList<int>({ QMessageBox::Warning }));
+        // The run did not start: nothing shown, nothing written.
+        QVERIFY(control(f, "Label11")->isHidden());
+        QVERIFY(control(f, "BitBtn1")->isEnabled());
+        QCOMPARE(w.outputs(), std::vector<std::string> {});
+        QVERIFY(w.close());
+    }
+}
+
 void WindowRunTest::singleFieldRun()
 {
     RunWindow w;
@@ -1235,6 +1585,66 @@ void WindowRunTest::badDistance()
     QVERIFY(control(f, "Label11")->isHidden());
     QVERIFY(control(f, "BitBtn1")->isEnabled());
     QCOMPARE(w.outputs(), std::vector<std::string> {});
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::refusedFolders_data()
+{
+    // The boxes' texts: "weather" and "out" stand for the prepared folders, "" for an empty box.
+    QTest::addColumn<QString>("weather");
+    QTest::addColumn<bool>("rainfall");
+    QTest::addColumn<QString>("rainfallBox");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+    const QString weatherStep = "Step 4a, \"Select folder of source weather files\"";
+    const QString rainfallStep = "Step 4b, \"Select folder of source rainfall files\"";
+    const QString outputStep = "Step 5, \"Select folder of output files\"";
+    QTest::newRow("empty weather box") << "" << false << "" << "out"
+                                       << weatherStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("empty output box") << "weather" << false << "" << ""
+                                      << outputStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("empty rainfall box, option on") << "weather" << true << "" << "out"
+                                                   << rainfallStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("output folder is the weather folder")
+        << "weather" << false << "" << "weather/../weather"
+        << outputStep + ": the folder is the folder of " + weatherStep
+            + ", so its station files could be replaced. Choose another output folder.";
+    QTest::newRow("output folder is the rainfall folder")
+        << "weather" << true << "out" << "out/."
+        << outputStep + ": the folder is the folder of " + rainfallStep
+            + ", so its station files could be replaced. Choose another output folder.";
+}
+
+void WindowRunTest::refusedFolders()
+{
+    QFETCH(QString, weather);
+    QFETCH(bool, rainfall);
+    QFETCH(QString, rainfallBox);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    auto folder = [&](const QString& text) {
+        return text.isEmpty() ? text : QString::fromStdString(w.home.dir().folder()) + text;
+    };
+    control<QCheckBox>(f, "CheckBox1")->setChecked(rainfall);
+    edit(f, "Edit4")->setText(folder(weather));
+    edit(f, "Edit5")->setText(folder(rainfallBox));
+    edit(f, "Edit6")->setText(folder(output));
+    w.home.dir().write("out/TOLEDO.TXT", "kept");
+    tick(list(f), "Palmyra Bottom");
+    const auto settings = w.home.dir().list(".local/share/Sorrelby");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ message }));
+    // Nothing was run: no file written, the window as it was.
+    QCOMPARE(w.outputs(), std::vector<std::string> { "TOLEDO.TXT" });
+    QCOMPARE(w.home.dir().list("weather"), (std::vector<std::string> { "DETROIT.TXT", "TOLEDO.TXT" }));
+    QCOMPARE(w.home.dir().list(".local/share/Sorrelby"), settings);
+    QVERIFY(control(f, "Label11")->isHidden());
+    QVERIFY(control(f, "BitBtn1")->isEnabled());
     QVERIFY(w.close());
 }
 

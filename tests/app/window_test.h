@@ -16,6 +16,11 @@ private slots:
     void clickOnItemBoxRecounts();
     void enterChecksAll();
     void checkListColumns();
+    void longNamesElidedWithTooltip();
+    void darkPaletteContrast();
+    void dropsOnTheWindow();
+    void userManualBesideTheProgram();
+    void windowIcon();
     void fieldListDialog();
     void folderPickers();
     void rainfallOption();
@@ -38,6 +43,7 @@ private slots:
     void fileCutShort();
     void windowSize_data();
     void windowSize();
+    void sizeSteadyOverRestarts();
     void enlargedWindowWritesItsSize();
     void noWorkbookAtSavedPath();
     void unwritableSettingsStillCloses();
@@ -50,6 +56,7 @@ private slots:
     void content();
     void closingEnablesMainWindow_data();
     void closingEnablesMainWindow();
+    void noMinimiseOrMaximise();
     void freshWindowPerUse();
     void noCaretInMemos();
 };
@@ -60,7 +67,12 @@ class WindowRunTest : public QObject {
 private slots:
     void listRun();
     void listRunWithFailure();
+    void endOfRunBox();
+    void nothingWrittenIsAWarning();
+    void checksBeforeTheRun();
     void singleFieldRun();
     void badDistance();
+    void refusedFolders_data();
+    void refusedFolders();
     void closeDuringRun();
 };

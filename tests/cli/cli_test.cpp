@@ -2,17 +2,22 @@
 #include "csv_field_list.h"
 #include "errors.h"
 #include "interrupt.h"
+#include "output_file.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace sorrelby;
@@ -101,11 +106,16 @@ TEST(Cli, TableOfArguments)
         std::vector<std::string> arguments;
         std::map<std::string, std::string> files; // written into the fixture folder first
         int status;
-        const char* out;
-        const char* err;
+        std::string out;
+        std::string err;
         std::vector<std::string> outputs;
     };
     const std::string csvHeader = "name,latitude,longitude\r\n";
+    // The longest name a field's file can have, and one byte more.
+    const std::string longest(251, 'n');
+    const std::string tooLong(252, 'n');
+    const std::string noFileName = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
+                                   "control character";
     const cliCase cases[] = {
         { "no arguments", {}, {}, 2, "", "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
@@ -136,65 +146,179 @@ TEST(Cli, TableOfArguments)
         { "latitude that is no number", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon",
             "-100" }, {}, 2, "", "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {},
-            2, "", "No Tessaly weather files available\n", {} },
+            2, "", "sorrelby-cli: No Tessaly weather files available\n", {} },
         { "one field, model file", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon",
-            "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
         { "one field typed with a plus sign and trailing zero", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "", { "+40.00, -100.txt" } },
+            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "+40.00, -100.txt" } },
         { "--model after --no-model wins", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model",
-            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
-        { "one field out of range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5", "--lat",
-            "40", "--lon", "-100" }, {}, 0, "It is done\n", "", {} },
+            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
+        { "one field with no station in range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5",
+            "--lat", "40", "--lon", "-100" }, {}, 1, "It is done\n",
+            "sorrelby-cli: 40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            {} },
+        { "latitude beyond the pole", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon",
+            "-100" }, {}, 2, "",
+            "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n", {} },
+        { "longitude beyond 180", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "181" },
+            {}, 2, "",
+            "sorrelby-cli: --lon \"181\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n", {} },
+        { "longitude far west", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-276.4" },
+            {}, 2, "",
+            "sorrelby-cli: --lon \"-276.4\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "the poles and the date line are places", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat",
+            "-90", "--lon", "180" }, {}, 1, "It is done\n",
+            "sorrelby-cli: -90, 180: no weather station within 50 miles\nsorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            {} },
+        { "distance 0", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
+            "-100" }, {}, 2, "",
+            "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "negative distance", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "-1", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --distance \"-1\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "csv rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", csvHeader + "n,141.2,-100\r\nw,40,276.4\r\na,40,-100\r\n" } }, 1,
+            "3 fields were processed\n",
+            "sorrelby-cli: n: \"{dir}/f.csv\" row 2: the latitude \"141.2\" lies outside -90 to 90\n"
+            "sorrelby-cli: w: \"{dir}/f.csv\" row 3: the longitude \"276.4\" lies outside -180 to 180\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "40, -100: ", {} },
+            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {} },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
         { "empty rainfall folder warns and goes on", { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty",
             "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n",
-            "No COOP weather files available\n", { "40, -100.txt" } },
+            "sorrelby-cli: No COOP weather files available\n"
+            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
+            "sorrelby-cli: No weather file was written.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "40, -100.txt" } },
         { "csv list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
             { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
-            "3 fields were processed\n", "", { "a.txt", "b, \"the\" second.txt" } },
+            "3 fields were processed\n",
+            "sorrelby-cli: far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
+            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            { "a.txt", "b, \"the\" second.txt" } },
         { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx, 40 ,-100" } }, 0, "1 fields were processed\n", "",
-            { "x.wth" } },
+            "--fields", "{dir}/f.csv" }, { { "f.csv", "Name,LATITUDE,longitude\nx, 40 ,-100" } }, 0,
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
+        { "csv header after a byte order mark", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv" }, { { "f.csv", "\xEF\xBB\xBF" + csvHeader + "x,40,-100\r\n" } }, 0,
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
+        { "csv without the header", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", "x,40,-100\ny,40,-100\n" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
+            "name,latitude,longitude (any letter case), not \"x,40,-100\"\n",
+            {} },
+        { "csv with another header", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx,40,-100\n" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
+            "name,latitude,longitude (any letter case), not \"n,la,lo\"\n",
+            {} },
+        { "csv naming one field twice", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
+            "--no-model" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\na,39.9,-100.1\r\n" } }, 1,
+            "3 fields were processed\n",
+            "sorrelby-cli: a: \"{dir}/f.csv\" row 4: the name \"a\" is already the name of row 2\n"
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
+            { "a.txt", "b.txt" } },
+        { "text named as a workbook", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.xlsx" },
+            { { "f.xlsx", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/f.xlsx\": it is neither an .xls nor an .xlsx "
+            "workbook\n",
+            {} },
+        { "empty file named as a workbook in capitals", { "--list-fields", "{dir}/F.XLS" }, { { "F.XLS", "" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/F.XLS\": it is neither an .xls nor an .xlsx "
+            "workbook\n",
+            {} },
+        { "empty csv file", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\": it is empty\n", {} },
+        { "names with control characters are escaped in messages", { "--weather", "{dir}/weather", "--out",
+            "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
+            { { "f.csv", csvHeader + "\"a\x1b]0;title\ab\",40,-100\r\n" + std::string("\"c\0d\n\",40,-100\r\n", 16) } },
+            1, "2 fields were processed\n",
+            "sorrelby-cli: 1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "sorrelby-cli: 2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\"" + noFileName + "\n"
+            "sorrelby-cli: a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
+            "sorrelby-cli: c\\x00d\\n: the field name \"c\\x00d\\n\"" + noFileName + "\n"
+            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            {} },
+        { "selecting a name with control characters", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--select", "z\x1b[2J" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --select \"z\\x1b[2J\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "workbook rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            fixture("out_of_range.xlsx") }, {}, 1, "3 fields were processed\n",
+            "sorrelby-cli: North of the pole: \"" + fixture("out_of_range.xlsx") + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
+            "sorrelby-cli: Round the world: \"" + fixture("out_of_range.xlsx") + "\" row 4: the longitude 276.4 lies outside -180 to 180\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            { "Near.wth" } },
         { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
-            "b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
-            "c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n",
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
+            "sorrelby-cli: c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "csv list, selected rows", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
             "--select", "c", "--select", "a" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\nc,40,-100\r\n" } },
-            0, "2 fields were processed\n", "", { "a.wth", "c.wth" } },
+            0, "2 fields were processed\n", "sorrelby-cli: Weather files written: 2 fields.\n", { "a.wth", "c.wth" } },
         { "selecting a name the list lacks", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
             "{dir}/f.csv", "--select", "z" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
             "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n", {} },
         { "csv row with two values", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,40\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\n"
-            "cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
+            "sorrelby-cli: Sorry, Can't open field list file.\n"
+            "sorrelby-cli: cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
             {} },
         { "csv with an open quote", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "\"a,40,-100\r\n" } }, 2, "",
-            "Sorry, Can't open field list file.\ncannot read \"{dir}/f.csv\": a quote that is not closed, or one "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": a quote that is not closed, or one "
             "inside an unquoted value, in row 2\n",
             {} },
         { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader } }, 0, "0 fields were processed\n", "", {} },
+            { { "f.csv", csvHeader } }, 2, "", "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\"\n",
+            {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
-            "Sorry, Can't open field list file.\ncannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "zeta,1,2\r\nalpha,1,2\r\n\"multi\r\nline\",1,2\r\n" } }, 0,
             "zeta\nalpha\nmulti\r\nline\n", "", {} },
         { "verbose list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,x,-100\r\n" } }, 1, "2 fields were processed\n",
-            "1/2 a\n2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
-            "b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n",
+            "sorrelby-cli: 1/2 a\nsorrelby-cli: 2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.wth" } },
+        { "output folder that is the weather folder", { "--weather", "{dir}/weather", "--out", "{dir}/out/../weather",
+            "--no-model", "--lat", "40", "--lon", "-100" }, {}, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/../weather\" is the weather folder \"{dir}/weather\": give "
+            "another --out\n",
+            {} },
+        { "output folder that is the rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/out",
+            "--out", "{dir}/out/", "--lat", "40", "--lon", "-100" }, { { "out/NEAR.TXT", "kept" } }, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/\" is the rainfall folder \"{dir}/out\": give another --out\n",
+            { "NEAR.TXT" } },
+        { "longest field name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n",
+            "sorrelby-cli: Weather files written: 1 field.\n",
+            { longest + ".wth" } },
+        { "longest field name, interpolated file only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0,
+            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { longest + ".txt" } },
+        { "field name too long for a file name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1,
+            "1 fields were processed\n",
+            "sorrelby-cli: " + tooLong + ": cannot create \"{dir}/out/" + tooLong + ".txt\": File name too long\n"
+            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
+            {} },
         { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
-            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "", { "40, -100.wth" } },
+            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,16 +342,17 @@ TEST(Cli, TableOfArguments)
 TEST(Cli, ProgressLineOnATerminal)
 {
     cliFixture f;
-    f.dir.write("f.csv", "name,lat,lon\na,40,-100\nb,40,-100\n");
+    f.dir.write("f.csv", "name,latitude,longitude\na,40,-100\nb,40,-100\n");
     commandLine command(
         f, "sorrelby-cli", { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
     std::ostringstream out, err;
     EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
     EXPECT_EQ(out.str(), "2 fields were processed\n");
     // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
-    // asked for.
+    // asked for, and the summary follows.
     EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u) << err.str();
-    EXPECT_EQ(err.str().substr(err.str().size() - 5), "\r\x1b[K\a");
+    const std::string end = "\r\x1b[K\asorrelby-cli: Weather files written: 2 fields.\n";
+    EXPECT_EQ(err.str().substr(err.str().size() - end.size()), end);
 }
 
 TEST(Cli, HelpDocumentsEveryOption)
@@ -238,25 +363,44 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
     for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model", "--lat",
-             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "Examples:",
+             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "--version", "Examples:",
              "Exit status" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(result.out.find(option), std::string::npos);
     }
+    // Within 80 columns, so that it reads in any terminal and help2man keeps its layout.
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
     // Every option also appears in at least one example or the synopsis.
     EXPECT_NE(result.out.find("sorrelby-cli --list-fields samples/fields.xlsx"), std::string::npos);
 }
 
-TEST(Cli, CsvFieldListKeepsRowsOfOneName)
+TEST(Cli, Version)
+{
+    cliFixture f;
+    cliResult result = runIn(f, { "--version" });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
 {
     TempDir dir;
-    std::string path = dir.write("f.csv", "n,a,b\r\nx,1,2\r\nx,3,4\r\n");
+    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
     csvFieldList list(path);
-    EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "x" }));
-    EXPECT_EQ(list.findFieldRow(1, "x"), 1);
-    EXPECT_EQ(list.readFieldCoordinates(1), (std::pair<double, double>(3, 4)));
-    EXPECT_EQ(list.findFieldRow(5, "x"), 0);
-    EXPECT_EQ(list.findFieldRow(0, "y"), std::nullopt);
+    EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
+    EXPECT_EQ(list.findFieldRow(0, "x"), 0);
+    EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
+    try {
+        list.findFieldRow(2, "x");
+        FAIL() << "no error";
+    } catch (const SorrelbyError& error) {
+        EXPECT_EQ(std::string(error.what()), "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
+    }
+    EXPECT_EQ(list.findFieldRow(5, "y"), 1);
+    EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
 }
 
 TEST(Cli, WorkbookList)
@@ -274,11 +418,12 @@ TEST(Cli, WorkbookList)
 
         cliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
                                      "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
-        // London Pike lies below the number cell 1207: its lookup fails, as the window's would.
-        EXPECT_EQ(run.status, 1);
+        // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
+        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "3 fields were processed\n");
-        EXPECT_EQ(run.err, "London Pike: cannot look up field \"London Pike\" in \"" + book +
-                               "\": row 15 of column 5 holds a number and \"London Pike\" is not a number\n");
+        EXPECT_EQ(run.err,
+            "sorrelby-cli: London Pike: no weather station within 50 miles\n"
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field (named above).\n");
         EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
@@ -294,8 +439,53 @@ TEST(Cli, FileThatIsNoWorkbookNorCsv)
     cliResult result = runIn(f, { "--list-fields", "{dir}/book.xlsx" });
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("Sorry, Can't open field list file.\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("sorrelby-cli: Sorry, Can't open field list file.\n", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("book.xlsx"), std::string::npos) << result.err;
+}
+
+TEST(Cli, TmpdirTooLongForTheWorkFolder)
+{
+    // The work folder's paths must fit the storage kept for the signal handler.
+    cliFixture f;
+    std::string tmp = f.dir.path().string();
+    while (tmp.size() < 4070)
+        tmp += "/" + std::string(std::min<std::size_t>(200, 4070 - tmp.size() - 1), 't');
+    std::filesystem::create_directories(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    std::string savedText = saved ? saved : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    cliResult result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    if (saved)
+        setenv("TMPDIR", savedText.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long (TMPDIR)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_TRUE(f.dir.list("out").empty());
+}
+
+TEST(Cli, FieldWhoseFileIsAStationFileFails)
+{
+    // A station file reached from the output folder under a field's file name (a hard link here) is
+    // neither replaced nor removed; the other fields go on.
+    for (bool model : { false, true }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        cliFixture f;
+        f.dir.write("weather/near.txt", stationFile("40.05", "100.0"));
+        ASSERT_EQ(::link(f.dir.file("weather/near.txt").c_str(), f.dir.file("out/near.txt").c_str()), 0);
+        f.dir.write("f.csv", "name,latitude,longitude\nnear,40,-100\nother,40,-100\n");
+        std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" };
+        if (!model)
+            arguments.push_back("--no-model");
+        cliResult result = runIn(f, arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err,
+            f.expand("sorrelby-cli: near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"
+                     "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n"));
+        EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
+        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
+    }
 }
 
 // The command as a separate process: exit statuses, streams and Ctrl-C as a shell sees them.
@@ -372,16 +562,18 @@ TEST(CliProcess, OneRunPerExitStatus)
     };
     const processCase cases[] = {
         { "every field made", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
-            "It is done\n", "" },
+            "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
         { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
-            "2 fields were processed\n", "b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n" },
+            "2 fields were processed\n",
+            "sorrelby-cli: b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n" },
         { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2,
-            "", "No Tessaly weather files available\n" },
+            "", "sorrelby-cli: No Tessaly weather files available\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cliFixture f;
-        f.dir.write("bad.csv", "name,lat,lon\na,40,-100\nb,?,-100\n");
+        f.dir.write("bad.csv", "name,latitude,longitude\na,40,-100\nb,?,-100\n");
         childResult result = runChild(f, c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
@@ -393,58 +585,297 @@ TEST(CliProcess, OneRunPerExitStatus)
 
 TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 {
-    cliFixture f;
-    std::string csv = "name,lat,lon\n";
-    const int total = 1000;
-    for (int i = 0; i < total; ++i)
-        csv += "f" + std::to_string(i) + ",40,-100\n";
-    f.dir.write("many.csv", csv);
+    // SIGTERM and SIGHUP stop the run as Ctrl-C does.
+    for (int signal : interruptHandler::signals) {
+        SCOPED_TRACE(strsignal(signal));
+        cliFixture f;
+        std::string csv = "name,latitude,longitude\n";
+        const int total = 1000;
+        for (int i = 0; i < total; ++i)
+            csv += "f" + std::to_string(i) + ",40,-100\n";
+        f.dir.write("many.csv", csv);
 
-    bool sent = false;
-    int verboseLines = 0;
-    childResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
-                                         "--verbose" },
-        [&](pid_t pid, const std::string& line) {
-            if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
-                ++verboseLines;
-            if (!sent) {
-                // The first field is done, so the handler is in place; the small pipe keeps the
-                // child from running far ahead.
-                kill(pid, SIGINT);
-                sent = true;
-            }
-        });
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, 1);
-    int processed = std::atoi(result.out.c_str());
-    EXPECT_EQ(result.out, std::to_string(processed) + " fields were processed\n");
-    EXPECT_GE(processed, 1);
-    EXPECT_LT(processed, total);
-    EXPECT_EQ(verboseLines, processed);
-    EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
-    // Every field counted has its complete file; nothing else was started.
-    EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
-    EXPECT_TRUE(f.dir.list("tmp").empty());
+        bool sent = false;
+        int verboseLines = 0;
+        childResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
+                                             "--verbose" },
+            [&](pid_t pid, const std::string& line) {
+                if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
+                    ++verboseLines;
+                if (!sent) {
+                    // The first field is done, so the handler is in place; the small pipe keeps the
+                    // child from running far ahead.
+                    kill(pid, signal);
+                    sent = true;
+                }
+            });
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 1);
+        int processed = std::atoi(result.out.c_str());
+        EXPECT_EQ(result.out, std::to_string(processed) + " fields were processed\n");
+        EXPECT_GE(processed, 1);
+        EXPECT_LT(processed, total);
+        EXPECT_EQ(verboseLines, processed);
+        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
+        // Every field counted has its complete file; nothing else was started.
+        EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
+        const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
+        EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
+        EXPECT_TRUE(f.dir.list("tmp").empty());
+    }
 }
 
-TEST(CliProcess, SecondCtrlCQuitsAtOnceAndRemovesTheWorkFiles)
+TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
 {
-    TempDir dir;
-    std::string work = dir.makeFolder("work");
-    dir.write("work/temp.~", "x");
-    dir.write("work/temp2.~", "y");
-    EXPECT_EXIT(
-        {
-            interruptHandler handler(work);
-            interruptHandler::onSignal(SIGINT);
-            if (!interruptHandler::requested())
-                _exit(3);
-            interruptHandler::onSignal(SIGINT);
-            _exit(4);
-        },
-        testing::KilledBySignal(SIGINT), "");
-    EXPECT_FALSE(dir.exists("work"));
+    for (int signal : interruptHandler::signals) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        std::string work = dir.makeFolder("work");
+        dir.makeFolder("out");
+        // validation.txt: a further work file named by the command, as validate's field file.
+        for (const char* name : { "temp.~", "temp2.~", "field.~", "validation.txt" })
+            dir.write(std::string("work/") + name, "x");
+        EXPECT_EXIT(
+            {
+                interruptHandler handler(work, "validation.txt");
+                // Hidden files being written, in the output folder and in the work folder.
+                outputFile field(dir.file("out/F.wth"));
+                field.write("partial");
+                outputFile temp(work + "temp.~");
+                interruptHandler::onSignal(signal);
+                if (!interruptHandler::requested())
+                    _exit(3);
+                interruptHandler::onSignal(signal);
+                _exit(4);
+            },
+            testing::ExitedWithCode(128 + signal), "");
+        EXPECT_FALSE(dir.exists("work"));
+        EXPECT_TRUE(dir.list("out").empty());
+    }
+}
+
+TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
+{
+    // Two runs of one list into one output folder: every file either run leaves is the same as a
+    // single run's, whichever rename came last; nothing else is left there.
+    const std::string samples = SORRELBY_SAMPLES;
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        cliFixture f;
+        std::string csv = "name,latitude,longitude\n";
+        for (int i = 0; i < 60; ++i) {
+            int west = 8400 - (i / 6) * 6; // hundredths of a degree
+            csv += "f" + std::to_string(i) + ",41." + std::to_string(i % 6) + ",-" + std::to_string(west / 100) + "." +
+                std::to_string(west % 100 / 10) + std::to_string(west % 10) + "\n";
+        }
+        f.dir.write("fields.csv", csv);
+        f.dir.makeFolder("single");
+        std::vector<std::string> arguments = { "--weather", samples + "/weather", "--rainfall", samples + "/rainfall",
+            "--fields", "{dir}/fields.csv" };
+        if (!model)
+            arguments.push_back("--no-model");
+
+        auto start = [&](const std::string& out, const std::string& tag) {
+            std::vector<std::string> all = arguments;
+            all.insert(all.end(), { "--out", out });
+            commandLine command(f, SORRELBY_CLI, all);
+            std::string tmp = f.dir.makeFolder("tmp-" + tag);
+            std::string log = f.dir.file("log-" + tag);
+            pid_t pid = fork();
+            if (pid == 0) {
+                int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                dup2(fd, STDOUT_FILENO);
+                dup2(fd, STDERR_FILENO);
+                setenv("TMPDIR", tmp.c_str(), 1);
+                execv(command.argv[0], command.argv.data());
+                _exit(127);
+            }
+            return pid;
+        };
+        auto finish = [&](pid_t pid, const std::string& tag) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tag << ": " << f.dir.read("log-" + tag);
+            EXPECT_EQ(f.dir.read("log-" + tag), "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
+            EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
+        };
+        finish(start("{dir}/single", "single"), "single");
+        pid_t first = start("{dir}/out", "first");
+        pid_t second = start("{dir}/out", "second");
+        finish(first, "first");
+        finish(second, "second");
+
+        auto files = f.dir.list("single");
+        ASSERT_EQ(files.size(), 60u);
+        EXPECT_EQ(f.dir.list("out"), files);
+        for (const auto& name : files)
+            EXPECT_EQ(f.dir.read("out/" + name), f.dir.read("single/" + name)) << name;
+    }
+}
+
+namespace {
+
+struct redirectedResult {
+    int status = -1; // exit status, or -1
+    int signal = 0;  // the signal that ended it, or 0
+    std::string out;
+    std::string err;
+};
+
+/// Runs sorrelby-cli with stdin and stdout on the given paths (stdout read back unless it is a
+/// device); a run that takes more than 20 seconds is ended by SIGALRM rather than hanging the test.
+redirectedResult runRedirected(const cliFixture& f, std::vector<std::string> arguments, const std::string& in,
+    const std::string& out)
+{
+    commandLine command(f, SORRELBY_CLI, arguments);
+    std::string errPath = f.dir.file("child-stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int input = open(in.c_str(), O_RDONLY);
+        int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int error = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0)
+            _exit(126);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
+        alarm(20);
+        execv(command.argv[0], command.argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    redirectedResult result;
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    if (out.rfind("/dev/", 0) != 0)
+        result.out = f.dir.read(std::filesystem::path(out).lexically_relative(f.dir.path()).string());
+    result.err = f.dir.read("child-stderr");
+    return result;
+}
+
+/// Writes content into the FIFO at path once a reader opens it, on its own thread.
+struct fifoWriter {
+    std::string path;
+    std::thread thread;
+    fifoWriter(std::string fifo, std::string content)
+        : path(std::move(fifo))
+        , thread([this, content = std::move(content)] {
+            int fd = open(path.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            for (std::size_t at = 0; at < content.size();) {
+                ssize_t n = write(fd, content.data() + at, content.size() - at);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        })
+    {
+    }
+    ~fifoWriter()
+    {
+        // A reader that never came: open the other end so that the writer's open returns.
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        thread.join();
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
+{
+    cliFixture f;
+    const std::string csv = "name,latitude,longitude\na,40,-100\nb,40.05,-100.05\n";
+    std::string csvPath = f.dir.write("f.csv", csv);
+    std::string outPath = f.dir.file("stdout");
+
+    redirectedResult listed = runRedirected(f, { "--list-fields", "-" }, csvPath, outPath);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "a\nb\n");
+    EXPECT_EQ(listed.err, "");
+
+    redirectedResult run = runRedirected(
+        f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "-", "--select", "Palmyra Bottom" },
+        fixture("fields.xlsx"), outPath);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "1 fields were processed\n");
+    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "Palmyra Bottom.wth" }));
+
+    // A FIFO is opened once, after the arguments are checked, and read in one go: a CSV list, or
+    // a workbook by its content.
+    std::string fifo = f.dir.file("list.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        fifoWriter writer(fifo, csv);
+        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, "a\nb\n");
+        EXPECT_EQ(piped.err, "");
+    }
+    {
+        fifoWriter writer(fifo, readAll(fixture("fields.xls")));
+        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(std::count(piped.out.begin(), piped.out.end(), '\n'), 28);
+    }
+    {
+        fifoWriter writer(fifo, csv);
+        redirectedResult piped = runRedirected(f, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
+                                                      "{dir}/out", "--no-model" }, "/dev/null", outPath);
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_EQ(piped.out, "2 fields were processed\n");
+    }
+
+    // Wrong arguments are told at once; nothing waits for a writer of the FIFO.
+    for (const std::vector<std::string>& arguments : { std::vector<std::string>{ "--list-fields", fifo, "--colour" },
+             { "--fields", fifo, "--out", "{dir}/out" }, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
+                 "{dir}/out", "--distance", "0" } }) {
+        SCOPED_TRACE(arguments.back());
+        redirectedResult refused = runRedirected(f, arguments, "/dev/null", outPath);
+        EXPECT_EQ(refused.signal, 0);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("Try 'sorrelby-cli --help'."), std::string::npos) << refused.err;
+    }
+}
+
+TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
+{
+    cliFixture f;
+    redirectedResult full = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
+
+    full = runRedirected(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
+        "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err,
+        "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
+{
+    cliFixture f;
+    f.dir.write("f.csv", "name,latitude,longitude\n\"a\x1b[2J\tb\\c\",1,2\nplain\\name,1,2\n");
+    commandLine command(f, "sorrelby-cli", { "--list-fields", "{dir}/f.csv" });
+    for (bool terminal : { false, true }) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, terminal, terminal), 0);
+        EXPECT_EQ(out.str(), terminal ? "a\\x1b[2J\\tb\\\\c\nplain\\name\n" : "a\x1b[2J\tb\\c\nplain\\name\n");
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 TEST(Cli, CropModelExports)
@@ -459,20 +890,23 @@ TEST(Cli, CropModelExports)
     };
     const std::string gapStation = crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
         "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2", "3 3 2001 62 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
+    // A field with a warning still counts as written, and the status stays 0.
+    const char* written = "sorrelby-cli: Weather files written: 1 field.\n";
     const exportCase cases[] = {
         { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
-            "It is done\n", "", { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
+            "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
         { "DSSAT beside the interpolated file", { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" },
-            0, "It is done\n", "", { "40, -100.WTH", "40, -100.txt" } },
+            0, "It is done\n", written, { "40, -100.WTH", "40, -100.txt" } },
         { "APSIM alone, the list given twice", { "--export", "apsim", "--export", "apsim", "--lat", "40", "--lon",
-            "-100" }, 0, "It is done\n", "", { "40, -100.met", "40, -100.wth" } },
+            "-100" }, 0, "It is done\n", written, { "40, -100.met", "40, -100.wth" } },
         { "DSSAT names and code", { "--export", "dssat", "--dssat-names", "--dssat-insi", "ab1", "--dssat-refht", "1.5",
-            "--dssat-wndht", "10", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", "",
+            "--dssat-wndht", "10", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", written,
             { "40, -100.wth", "AB1X0101.WTH" } },
         { "a gap is a warning of the field", { "--weather", "{dir}/gap", "--export", "apsim", "--lat", "40", "--lon",
             "-100" }, 0, "It is done\n",
-            "40, -100: warning: 1 day(s) between 3/1/2001 and 3/3/2001 are not in \"{dir}/out/40, -100.wth\" (the "
-            "first on 3/2/2001) and are not in the APSIM file\n",
+            "sorrelby-cli: 40, -100: warning: 1 day(s) between 3/1/2001 and 3/3/2001 are not in \"{dir}/out/40, "
+            "-100.wth\" (the first on 3/2/2001) and are not in the APSIM file\nsorrelby-cli: Weather files written: 1 "
+            "field.\nsorrelby-cli: Warnings: 1 field (listed above).\n",
             { "40, -100.met", "40, -100.wth" } },
         { "an unknown format", { "--export", "dssat,cropsyst", "--lat", "40", "--lon", "-100" }, 2, "",
             "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat or apsim\nTry 'sorrelby-cli "

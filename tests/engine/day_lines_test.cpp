@@ -66,6 +66,9 @@ TEST(DayLines, ReadAheadGivesWhatTheReadsInTurnGive)
         {"Ctrl-Z after a line", dayLines(40) + "\x1a" + dayLines(3)},
         {"bad token in a long file", dayLines(3000) + "1 1 2013 1 1 2 n/a 4 5 6 7 8\r\n" + dayLines(5)},
         {"numbers running onto the next line", dayLines(100) + "1 1 2013 1 1 2 3\r\n4 5 6 7 8\r\n" + dayLines(2)},
+        {"last line cut off", dayLines(2) + "1 9 2012 9 1 2 45"},
+        {"last line cut off before its line end", dayLines(3000) + "1 9 2012 9 1 2 45\r\n\r\n"},
+        {"line cut off by a Ctrl-Z", dayLines(200) + "1 9 2012 9 1\x1a 2 3 4 5 6 7 8\r\n"},
         {"long file", dayLines(7305)},
     };
     runHelper helper;

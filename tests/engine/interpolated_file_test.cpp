@@ -159,6 +159,28 @@ TEST_F(InterpolationFixture, ABadTokenEndsTheFileAtTheDayBefore)
     EXPECT_EQ(lines.back().substr(0, 9), "5\t3\t2012\t");
 }
 
+TEST_F(InterpolationFixture, ADayLineCutOffByTheEndOfTheFileEndsTheFileAtTheDayBefore)
+{
+    // A day line may run on to the next line; but a file that ends before its last day line holds
+    // all its numbers has no such day, rather than one averaged with zeros.
+    auto days = mayDays(1, 3);
+    days[2] = "5 3 2012 1 20 10\r\n50 2 15 20 1 3";
+    days.push_back("5 4 2012 1 20 10 45");
+    station("A.TXT", "100", mayDays(1, 4));
+    station("B.TXT", "100", days);
+    for (const char* end : {"\r\n", "", "\x1a\r\n5 5 2012 1 20 10 50 2 15 20 1 3\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        std::string text = dir.read("weather/B.TXT");
+        text = text.substr(0, text.rfind("45") + 2) + end;
+        dir.write("weather/B.TXT", text);
+        use({{"A.TXT", 1}, {"B.TXT", 1}});
+        writeInterpolatedFile(context);
+        auto lines = outputLines();
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines.back(), "5\t3\t2012\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t1.0\t3.0");
+    }
+}
+
 TEST_F(InterpolationFixture, TheDateComesFromTheFarthestStation)
 {
     station("A.TXT", "100", mayDays(1, 2));

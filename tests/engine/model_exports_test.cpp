@@ -404,7 +404,8 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     EXPECT_THROW(processField(context), StationFileError);
     EXPECT_FALSE(dir.exists("out/North Field.WTH"));
     EXPECT_FALSE(dir.exists("out/North Field.met"));
-    EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.txt" });
+    // Nor anything else: the interpolated content the model step could not read stayed private.
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> {});
 }
 
 TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)

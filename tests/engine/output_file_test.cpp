@@ -146,3 +146,24 @@ TEST(OutputFile, AppendFileTakesAnotherFilesWholeContent)
     ::close(fd);
     EXPECT_EQ(dir.read("target"), "header\r\n" + body + "\r\n");
 }
+
+TEST(OutputFile, AnyNameTheFolderTakesWorks)
+{
+    // The hidden file's name does not grow with the target's: a name of the folder's longest
+    // length works, and one byte more is refused by the target's name before anything is written.
+    TempDir dir;
+    const std::string longest(255, 'n');
+    outputFile out(dir.file(longest));
+    out.write("text");
+    out.commit();
+    EXPECT_EQ(dir.read(longest), "text");
+
+    const std::string tooLong = dir.file(longest + "n");
+    try {
+        outputFile refused(tooLong);
+        ADD_FAILURE() << "no error";
+    } catch (const OutputFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot create \"" + tooLong + "\": File name too long");
+    }
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{longest}));
+}

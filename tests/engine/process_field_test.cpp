@@ -66,6 +66,40 @@ TEST_F(ProcessFieldFixture, NamesThatCannotBeFileNamesFailTheField)
     EXPECT_EQ(dir.list(""), (std::vector<std::string>{"out", "settings", "weather"}));
 }
 
+TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
+{
+    // The output folder is the weather folder and the field is named like a station file.
+    const std::string station = stationText("40.1", "100", "300", mayDays(1, 3));
+    dir.write("weather/c.txt", station);
+    context.outputFolder = context.weatherFolder;
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.fieldName = "c";
+    for (bool model : {false, true}) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        context.modelOption = [model] { return model; };
+        try {
+            processField(context);
+            ADD_FAILURE() << "no error";
+        } catch (const FieldError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
+        }
+        EXPECT_EQ(dir.read("weather/c.txt"), station);
+        EXPECT_EQ(dir.list("weather"), (std::vector<std::string>{"A.TXT", "B.TXT", "c.txt"}));
+    }
+}
+
+TEST_F(ProcessFieldFixture, AFailedModelStepLeavesNoInterpolatedFile)
+{
+    // <field>.txt is the model step's to remove: a field that fails there leaves none behind.
+    dir.write("out/F.wth/inside", "x");
+    context.fieldName = "F";
+    context.modelOption = [] { return true; };
+    EXPECT_THROW(processField(context), OutputFileError);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+    EXPECT_FALSE(dir.exists("settings/field.~"));
+}
+
 TEST(RunArrays, ResizingKeepsTheFirstEntries)
 {
     runContext context;

@@ -405,6 +405,30 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
     }
 }
 
+TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
+{
+    // 1e307 inches is a number, but no number of millimetres: the gauge's record ends before that
+    // day, as at a token that is no number, and the messages name the gauge file.
+    context.usedCount = 2;
+    context.mixStations = {coop("A.TXT", 1), primary("B.TXT", 1)};
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    rain("A.TXT", plainLabel, {"5 1 2010 1 0.5 2.0", "5 2 2010 1 1e307 0", "5 3 2010 1 0.5 2.0"});
+    substituteRainfall(context);
+    auto lines = output();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/1/2010"));
+    EXPECT_EQ(lines[3], fieldDay({5, 1, 2010}, "9.4"));
+    EXPECT_EQ(lines[4], fieldDay({5, 2, 2010}));
+    EXPECT_EQ(lines[5], fieldDay({5, 3, 2010}));
+
+    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    rain("A.TXT", plainLabel, {"5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0"});
+    EXPECT_EQ(errorOf(substituteRainfall), "no rainfall could be replaced in \"" + context.fieldTxtFile +
+                                               "\" from 5/1/2010: cannot read \"" + context.rainfallFolder +
+                                               "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
+}
+
 TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
 {
     // Two equidistant weather-kind stations whose rainfall is the day of the month: a replaced line
@@ -668,6 +692,47 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
                     "2012\t121\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
                     "2012\t122\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000",
                     "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000"}));
+}
+
+TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
+{
+    // Another run into the same folder writes and removes its own <field>.txt while this run is
+    // between its steps; this run's files are the same as without it.
+    std::vector<std::string> days;
+    for (const date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+        days.push_back(fixedWidthDay(d, "1.00"));
+    dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
+    std::vector<std::string> gauge;
+    for (const date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    rain("C.TXT", tHighLabel, gauge, "40.02");
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallOption = [] { return true; };
+
+    for (bool model : {true, false}) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file only");
+        const std::string final = model ? "F.wth" : "F.txt";
+        context.modelOption = [model] { return model; };
+        processField(context);
+        const std::string alone = dir.read("out/" + final);
+        std::filesystem::remove(dir.file("out/" + final));
+
+        // The model option is asked between the steps: the other run acts then.
+        std::vector<std::string> seen;
+        context.modelOption = [&] {
+            seen = dir.list("out");
+            dir.write("out/F.txt", "another run's file\r\n");
+            return model;
+        };
+        processField(context);
+        EXPECT_TRUE(seen.empty()) << seen.front();
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{final}));
+        EXPECT_EQ(dir.read("out/" + final), alone);
+        for (const auto& name : dir.list("settings"))
+            EXPECT_NE(name, "field.~");
+        std::filesystem::remove(dir.file("out/" + final));
+    }
 }
 
 TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)

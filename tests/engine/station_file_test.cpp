@@ -188,13 +188,24 @@ TEST(StationReader, LineReadsMatchTokenReads)
     endedLines.readNumberLine(wholes, 4, reals, 8);
     EXPECT_EQ(reals[7], 8.0);
     EXPECT_TRUE(endedLines.seekEof());
-    stationReader midToken(dir.write("M.TXT", "1 2 2012 4 1 2 3\x1a 4 5 6 7 8\r\n7 7 7\r\n"));
-    int someWholes[4];
-    double someReals[8];
-    midToken.readNumberLine(someWholes, 4, someReals, 8);
-    EXPECT_EQ(someReals[2], 3.0);
-    EXPECT_EQ(someReals[3], 0.0); // asked for after the end
-    EXPECT_TRUE(midToken.seekEof());
+    // A day line that the end of the file (or a Ctrl-Z) cuts off is no day line.
+    for (const char* cut : {"1 2 2012 4 1 2 3\x1a 4 5 6 7 8\r\n7 7 7\r\n", "1 2 2012 4 1 2 3\r\n", "1 2 2012 4 1 2 3",
+             "1 2 2012 4 1 2\r\n3 4\r\n\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(cut));
+        auto cutPath = dir.write("M.TXT", std::string("x\r\n") + cut);
+        stationReader midToken(cutPath);
+        midToken.skipLine();
+        int someWholes[4];
+        double someReals[8];
+        try {
+            midToken.readNumberLine(someWholes, 4, someReals, 8);
+            FAIL() << "no error";
+        } catch (const InvalidNumberError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read \"" + cutPath +
+                                                 "\": the day line on line 2 ends with the file before it holds all "
+                                                 "its numbers");
+        }
+    }
 
     stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
     EXPECT_THROW(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError);

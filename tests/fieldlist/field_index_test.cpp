@@ -9,7 +9,8 @@ using namespace sorrelby;
 
 namespace {
 
-// The lookup as the row-by-row search does it, straight from the cells.
+// The lookup as the row-by-row search does it, straight from the cells: a name that cannot be
+// converted for a number, date or Boolean cell is not equal to it.
 FieldIndex::Outcome searchRowByRow(const SheetCells& cells, const std::string& name, const std::string& mark)
 {
     using what = FieldIndex::Outcome::what;
@@ -23,26 +24,19 @@ FieldIndex::Outcome searchRowByRow(const SheetCells& cells, const std::string& n
                 break;
             case SheetCells::Kind::number: {
                 double number = 0;
-                if (!readNumberText(name, mark, number))
-                    return { what::notNumber, row };
-                if (number == cell->number)
+                if (readNumberText(name, mark, number) && number == cell->number)
                     return { what::match, row };
                 break;
             }
             case SheetCells::Kind::date: {
                 std::int32_t day = 0, cellDay = 0;
-                if (!readIsoDate(name, day))
-                    return { what::notDate, row };
-                serialToDay(cell->number, cells.date1904(), cellDay);
-                if (day == cellDay)
+                if (readIsoDate(name, day) && serialToDay(cell->number, cells.date1904(), cellDay) && day == cellDay)
                     return { what::match, row };
                 break;
             }
             case SheetCells::Kind::boolean: {
                 bool value = false;
-                if (!readBooleanText(name, mark, value))
-                    return { what::notBoolean, row };
-                if (value == cell->boolean)
+                if (readBooleanText(name, mark, value) && value == cell->boolean)
                     return { what::match, row };
                 break;
             }
@@ -63,7 +57,7 @@ TEST(FieldIndex, AnswersAsTheRowByRowSearch)
     const std::vector<std::string> words = { "Oak", "Elm", "oak", "", " Oak", "7", "7.0", "1,5", "1.5", "TRUE",
         "false", "0", "2021-03-04", "#N/A", "Field", "-0" };
     const std::vector<double> numbers = { 7, 1.5, 0, -0.0, 2021, 1e20, 0.30000000000000004, 44259 };
-    int outcomes[5] = {};
+    int outcomes[2] = {};
     for (int sheet = 0; sheet < 300; ++sheet) {
         SheetCells cells;
         for (const auto& word : words)

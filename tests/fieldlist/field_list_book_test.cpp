@@ -42,7 +42,6 @@ template <typename Call> std::string errorOf(Call call)
 struct Lookup {
     const char* name;
     std::optional<int> row;
-    const char* failure = nullptr; // the message after 'cannot look up field "NAME" in "FILE": '
 };
 
 struct Coordinates {
@@ -75,12 +74,7 @@ void checkCase(const FieldListCase& c)
         }
         for (const auto& lookup : c.lookups) {
             SCOPED_TRACE(std::string("lookup of \"") + lookup.name + "\"");
-            if (lookup.failure) {
-                EXPECT_EQ(errorOf([&] { book.findFieldRow(lookup.name, c.decimalMark); }),
-                    std::string("cannot look up field \"") + lookup.name + "\" in \"" + path + "\": " + lookup.failure);
-            } else {
-                EXPECT_EQ(book.findFieldRow(lookup.name, c.decimalMark), lookup.row);
-            }
+            EXPECT_EQ(book.findFieldRow(lookup.name, c.decimalMark), lookup.row);
         }
         for (const auto& coordinates : c.coordinates) {
             SCOPED_TRACE("coordinates of row " + std::to_string(coordinates.row));
@@ -138,7 +132,7 @@ TEST(FieldListBook, TextNames)
 
 TEST(FieldListBook, NumberNamesAreFoundAgainByNumber)
 {
-    const char* notANumber = "row 2 of column 5 holds a number and \"Oak\" is not a number";
+    // A word is no number: the number cells above it are not equal to it, and the search goes on.
     checkCase({ "numbers", ".", { "1207", "1.5", "0.1", "-3", "123456789012345", "2.5", "1e+20", "Oak" },
         {
             { "1207", 2 },
@@ -150,15 +144,16 @@ TEST(FieldListBook, NumberNamesAreFoundAgainByNumber)
             { "1e+20", 8 },
             { "1207.000", 2 },
             { "7", std::nullopt },
-            { "Oak", std::nullopt, notANumber },
-            { "1,5", std::nullopt, "row 2 of column 5 holds a number and \"1,5\" is not a number" },
+            { "Oak", 9 },
+            { "1,5", std::nullopt },
         },
         { { 2, 41.25, -83.5 }, { 9, 48, -90 } } });
     checkCase({ "numbers", ",", { "1207", "1,5", "0,1", "-3", "123456789012345", "2,5", "1e+20", "Oak" },
         {
             { "1,5", 3 },
             { "2,5", 7 },
-            { "1.5", std::nullopt, "row 2 of column 5 holds a number and \"1.5\" is not a number" },
+            { "1.5", std::nullopt },
+            { "Oak", 9 },
         },
         {} });
 }
@@ -170,9 +165,10 @@ TEST(FieldListBook, DateAndBooleanNamesCompareByTheirKind)
         { "2021-03-04", 2 },
         { "1999-12-31", 3 },
         { "2000-01-01", std::nullopt },
-        { "#DIV/0!", std::nullopt, "row 2 of column 5 holds a date and \"#DIV/0!\" is not a date" },
-        { "2021-3-4", std::nullopt, "row 2 of column 5 holds a date and \"2021-3-4\" is not a date" },
-        { "2021-02-29", std::nullopt, "row 2 of column 5 holds a date and \"2021-02-29\" is not a date" },
+        { "#DIV/0!", 4 },
+        { "Oak", 5 },
+        { "2021-3-4", std::nullopt },
+        { "2021-02-29", std::nullopt },
     };
     checkCase({ "dates", ".", dates, dateLookups, { { 2, 41, -83 } } });
     checkCase({ "dates1904", ".", dates, dateLookups, {} });
@@ -184,7 +180,8 @@ TEST(FieldListBook, DateAndBooleanNamesCompareByTheirKind)
             { "1", 2 },
             { "FALSE", 3 },
             { "0", 3 },
-            { "Oak", std::nullopt, "row 2 of column 5 holds a Boolean and \"Oak\" is not a Boolean" },
+            { "Oak", 4 },
+            { "maybe", std::nullopt },
         },
         { { 3, 42, -84 } } });
 }
@@ -213,13 +210,13 @@ TEST(FieldListBook, ListShapes)
     // A header equal to a name wins, and its coordinate cells are no numbers.
     checkCase({ "header_name", ".", { "Oak" }, { { "Oak", 1 } },
         { { 1, 0, 0, "column 3 holds \"Latitude\", which is not a number" }, { 2, 41, -83 } } });
-    // A word below a number cell cannot be found.
+    // A word below a number cell is found in its own row.
     checkCase({ "mixed", ".", { "Oak", "17", "Elm" },
         {
             { "Oak", 2 },
             { "17", 3 },
             { "18", std::nullopt },
-            { "Elm", std::nullopt, "row 3 of column 5 holds a number and \"Elm\" is not a number" },
+            { "Elm", 4 },
         },
         {} });
 }
@@ -252,8 +249,8 @@ TEST(FieldListBook, SampleFieldListsLoadTheSameNames)
         EXPECT_EQ(book->findFieldRow("1207"), 15);
         EXPECT_EQ(book->findFieldRow("Palmyra Bottom"), 2);
         EXPECT_EQ(book->readFieldCoordinates(2), std::make_pair(41.856, -83.942));
-        // Below the number 1207 a word meets a number cell first, so its lookup fails.
-        EXPECT_THROW(book->findFieldRow("Berne Road Field"), WorkbookError);
+        // A word below the number 1207 is found all the same.
+        EXPECT_EQ(book->findFieldRow("Berne Road Field"), 29);
     }
 }
 

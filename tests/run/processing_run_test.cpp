@@ -482,18 +482,15 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     f.environment.fields = nullptr;
     f.environment.book = &book;
     // A numeric name is found by numeric comparison (no station near it: counted, no file); a number
-    // missing from column E is not counted; a missing word meets the number cell of row 15 on its way
-    // down and fails, counted and reported.
-    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "Palmyra Bottom", true },
-        { "Saline Creek", false } };
+    // or a word missing from column E is not counted; a word below the number cell of row 15 is found
+    // in its own row (no station near it either).
+    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "London Pike", true },
+        { "Palmyra Bottom", true }, { "Saline Creek", false } };
     processingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
-    ASSERT_EQ(run.failures().size(), 1u);
-    EXPECT_EQ(run.failures()[0].fieldName, "Not in the book");
-    EXPECT_NE(run.failures()[0].reason.find("row 15 of column 5 holds a number"), std::string::npos)
-        << run.failures()[0].reason;
+    EXPECT_TRUE(run.failures().empty());
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "Palmyra Bottom.txt" }));
     std::string content = f.dir.read("out/Palmyra Bottom.txt");
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
@@ -520,7 +517,149 @@ TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
     EXPECT_EQ(f.window.messages[0].second,
         "bad: the latitude cell of row 1 is empty\ngap: warning: 1 day(s) between 1/1/2000 and 1/4/2000 are not in \"" +
             f.dir.path().string() + "/out/gap.wth\" (the first on 1/3/2000) and are not in the APSIM file");
+    ASSERT_EQ(f.window.summaries.size(), 1u);
+    EXPECT_EQ(summaryLines(f.window.summaries[0]),
+        (std::vector<std::string>{ "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
+            "Warnings: 1 field (listed in the details)." }));
     ASSERT_EQ(run.warnings().size(), 1u);
     EXPECT_EQ(run.warnings()[0].fieldName, "gap");
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "gap.met", "gap.wth" }));
+}
+
+TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
+{
+    // Two runs never share a work file: each makes its own folder in the settings folder and
+    // removes it at its end.
+    runFixture f;
+    f.tenFields({ 0, 1 });
+    f.window.rainfall = false;
+    f.window.model = true;
+    std::vector<std::vector<std::string>> seen;
+    f.window.onEvents = [&](int) { seen.push_back(f.dir.list("settings")); };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.wth" }));
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen[0].size(), 1u);
+    EXPECT_EQ(seen[0][0].rfind("run-", 0), 0u) << seen[0][0];
+    EXPECT_TRUE(f.dir.list("settings").empty());
+}
+
+TEST(RunSummary, WhatBecameOfEachField)
+{
+    struct summaryCase {
+        const char* name;
+        std::vector<std::string> ticked; // "far" has no station in range; "south" no COOP gauge in range
+        bool rainfall;
+        std::vector<std::string> lines;
+        std::string details;
+        bool nothingWritten;
+    };
+    const summaryCase cases[] = {
+        { "every field written", { "F1", "F2" }, false, { "Weather files written: 2 fields." }, "", false },
+        { "failed and out of range", { "F1", "nolat", "far" }, false,
+            { "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
+                "No station in range: 1 field (named in the details)." },
+            "nolat: the latitude cell of row 3 is empty\nfar: no weather station within 50 miles", false },
+        { "nothing written", { "far" }, false,
+            { "No weather file was written.", "No station in range: 1 field (named in the details)." },
+            "far: no weather station within 50 miles", true },
+        { "nothing ticked", {}, false, { "No weather file was written." }, "", true },
+        { "COOP gauge farther than the stations, and none in range", { "F1", "F2", "south" }, true,
+            { "Weather files written: 2 fields.", "No station in range: 1 field (named in the details).",
+                "Interpolated rainfall kept, no COOP gauge closer: 2 fields." },
+            "south: no COOP rain gauge within 50 miles; only its interpolated file was written", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runFixture f;
+        // One COOP gauge about 28 miles north of F1 and F2, 62 miles from "south".
+        f.dir.write("rain/G.TXT", stationFile("G", "40.5", "100.0"));
+        f.window.rainfallFolder = f.dir.path().string() + "/rain";
+        f.window.rainfall = c.rainfall;
+        f.fields.rows = { { "F1", 40.0, -100.0 }, { "F2", 40.01, -100.0 }, { "nolat", NAN, -100.0 },
+            { "far", 0.0, 0.0 }, { "south", 39.6, -100.0 } };
+        for (const auto& name : c.ticked)
+            f.window.items.push_back({ name, true });
+        processingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        ASSERT_EQ(f.window.summaries.size(), 1u);
+        EXPECT_EQ(summaryLines(f.window.summaries[0]), c.lines);
+        EXPECT_EQ(summaryDetails(f.window.summaries[0]), c.details);
+        EXPECT_EQ(f.window.summaries[0].nothingWritten(), c.nothingWritten);
+        EXPECT_EQ(f.window.messages.back().second, c.details);
+    }
+}
+
+TEST(RunSummary, AbortIsSaid)
+{
+    runFixture f;
+    f.tenFields({ 0, 1, 2, 3, 4 });
+    processingRun run(f.window, f.environment);
+    f.fields.onLookup = [&](const std::string& name) {
+        if (name == "F1")
+            run.BitBtn5Click();
+    };
+    run.BitBtn1Click();
+    EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
+    EXPECT_EQ(summaryLines(run.summary()),
+        (std::vector<std::string>{ "Weather files written: 2 fields.", "Stopped by Abort." }));
+    EXPECT_EQ(summaryLines(run.summary(), { "Ctrl-C", "above" }).back(), "Stopped by Ctrl-C.");
+
+    // Abort asked during the last field: every field was reached, so the run was not cut short.
+    runFixture g;
+    g.tenFields({ 0 });
+    processingRun last(g.window, g.environment);
+    g.fields.onLookup = [&](const std::string&) { last.BitBtn5Click(); };
+    last.BitBtn1Click();
+    EXPECT_FALSE(last.summary().stopped);
+}
+
+TEST(RunSummary, SingleFieldOutOfRangeIsNamed)
+{
+    runFixture f;
+    f.window.list = false;
+    f.window.latitude = "10";
+    f.window.longitude = "-100";
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "It is done");
+    EXPECT_EQ(f.window.messages[0].second, "10, -100: no weather station within 50 miles");
+    EXPECT_TRUE(run.summary().nothingWritten());
+}
+
+TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
+{
+    struct plainWindow : recordingWindow {
+        void endMessage(const std::string& text, const runSummary& summary) override
+        {
+            runWindow::endMessage(text, summary);
+        }
+    } window;
+    runSummary summary;
+    summary.written = 1;
+    summary.failures.push_back({ "a", "why" });
+    window.endMessage("2 fields were processed", summary);
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0].first,
+        "2 fields were processed\nWeather files written: 1 field.\nFailed: 1 field (reasons in the details).");
+    EXPECT_EQ(window.messages[0].second, "a: why");
+}
+
+TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
+{
+    runSummary summary;
+    summary.written = 3;
+    summary.failures.push_back({ "a", "why" });
+    summary.noStation.push_back({ "far", "no weather station within 50 miles" });
+    summary.warnings = { { "b", "one" }, { "b", "two" }, { "c", "three" } };
+    EXPECT_EQ(summaryLines(summary),
+        (std::vector<std::string>{ "Weather files written: 3 fields.", "Failed: 1 field (reasons in the details).",
+            "No station in range: 1 field (named in the details).", "Warnings: 2 fields (listed in the details)." }));
+    EXPECT_EQ(summaryLines(summary, { "Ctrl-C", "above" }).back(), "Warnings: 2 fields (listed above).");
+    EXPECT_EQ(summaryDetails(summary),
+        "a: why\nfar: no weather station within 50 miles\nb: warning: one\nb: warning: two\nc: warning: three");
+    EXPECT_FALSE(summary.nothingWritten());
 }

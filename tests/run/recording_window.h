@@ -36,6 +36,7 @@ public:
     std::vector<std::string> operations;
     std::vector<std::string> timeLeftTexts;
     std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<sorrelby::runSummary> summaries;
     int eventCalls = 0;
 
     std::string distanceText() override { return read("distanceText", distance); }
@@ -97,6 +98,12 @@ public:
     {
         operation("messageBox(" + text + ")");
         messages.emplace_back(text, details);
+    }
+    /// Recorded as a message box of the first line and the details, the summary kept beside it.
+    void endMessage(const std::string& text, const sorrelby::runSummary& summary) override
+    {
+        messageBox(text, sorrelby::summaryDetails(summary));
+        summaries.push_back(summary);
     }
 
     /// How often an operation was recorded.

@@ -1,0 +1,288 @@
+#include "validate_dialog.h"
+
+#include "Unit1.h"
+#include "folder_dialog.h"
+#include "number_forms.h"
+#include "validation_plots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace sorrelby {
+
+namespace {
+
+    QLabel* plotLabel(QTabWidget* tabs, const QString& title)
+    {
+        auto* label = new QLabel;
+        label->setAlignment(Qt::AlignCenter);
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(label);
+        scroll->setWidgetResizable(true);
+        tabs->addTab(scroll, title);
+        return label;
+    }
+
+    QString number(double value, int decimals)
+    {
+        return std::isnan(value) ? QString("-") : QString::fromStdString(fixedForm(value, decimals));
+    }
+
+} // namespace
+
+ValidateDialog::ValidateDialog(
+    QWidget* parent, const QString& weatherFolder, const QString& rainfallFolder, const QString& distance)
+    : QDialog(parent)
+{
+    setWindowTitle("Validate station network");
+    setObjectName("ValidateDialog");
+
+    auto* intro
+        = new QLabel("Each station is left out in turn, interpolated from the others at its own position "
+                     "exactly as a run makes a field's file, and compared with its own record.");
+    intro->setWordWrap(true);
+
+    m_weather = new QLineEdit(weatherFolder);
+    m_rainfall = new QLineEdit(rainfallFolder);
+    m_rainfall->setPlaceholderText("none: the weather stations only");
+    m_distance = new QLineEdit(distance);
+    m_distance->setMaximumWidth(80);
+    auto folderRow = [this](QLineEdit* edit, const QString& title) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        auto* browse = new QPushButton("Browse...");
+        connect(browse, &QPushButton::clicked, this, [this, edit, title] {
+            FolderDialog dialog(this, title, edit->text());
+            if (dialog.exec() == QDialog::Accepted && !dialog.folder().isEmpty())
+                edit->setText(QDir::toNativeSeparators(dialog.folder()));
+        });
+        row->addWidget(browse);
+        return row;
+    };
+    auto* form = new QFormLayout;
+    form->addRow("Weather station folder:", folderRow(m_weather, "Folder of the weather station files"));
+    form->addRow("Rain gauge folder (optional):", folderRow(m_rainfall, "Folder of the rain gauge files"));
+    form->addRow("Distance limit (miles):", m_distance);
+
+    m_validateButton = new QPushButton("Validate");
+    m_cancelButton = new QPushButton("Cancel");
+    m_saveButton = new QPushButton("Save report...");
+    m_closeButton = new QPushButton("Close");
+    m_progress = new QProgressBar;
+    m_status = new QLabel;
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_validateButton);
+    progressRow->addWidget(m_cancelButton);
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_status, 2);
+
+    m_tabs = new QTabWidget;
+    m_table = new QTableWidget;
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_tabs->addTab(m_table, "Summary");
+    m_scatter = plotLabel(m_tabs, "Observed against interpolated");
+    m_maeDistance = plotLabel(m_tabs, "Error against distance");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addLayout(progressRow);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+
+    connect(m_validateButton, &QPushButton::clicked, this, &ValidateDialog::validate);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ValidateDialog::cancel);
+    connect(m_saveButton, &QPushButton::clicked, this, &ValidateDialog::saveReportClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &ValidateDialog::reject);
+    setRunning(false);
+    resize(980, 760);
+}
+
+QString ValidateDialog::folderText(const QLineEdit* edit) const
+{
+    return QDir::fromNativeSeparators(edit->text().trimmed());
+}
+
+void ValidateDialog::setRunning(bool running)
+{
+    m_running = running;
+    m_validateButton->setEnabled(!running);
+    m_cancelButton->setEnabled(running);
+    m_saveButton->setEnabled(!running && m_haveReport);
+    m_weather->setEnabled(!running);
+    m_rainfall->setEnabled(!running);
+    m_distance->setEnabled(!running);
+    m_progress->setVisible(running);
+}
+
+void ValidateDialog::validate()
+{
+    if (m_running)
+        return;
+    int miles = 0;
+    if (!parseWhole(m_distance->text().trimmed().toStdString(), miles) || miles < 0) {
+        QMessageBox::warning(this, windowTitle(), "The distance limit must be a whole number of miles.");
+        return;
+    }
+    validationInputs inputs;
+    inputs.weatherFolder = folderText(m_weather).toStdString();
+    if (!folderText(m_rainfall).isEmpty())
+        inputs.rainfallFolder = folderText(m_rainfall).toStdString();
+    inputs.maxDistance = miles;
+
+    m_cancelRequested = false;
+    m_progress->setValue(0);
+    m_status->setText("Reading the station headers...");
+    setRunning(true);
+    QApplication::processEvents();
+    try {
+        m_report = validateStations(inputs, [this](int done, int total, const std::string& station) {
+            m_progress->setMaximum(total);
+            m_progress->setValue(done);
+            if (!station.empty())
+                m_status->setText(
+                    QString("%1 (%2 of %3)").arg(QString::fromStdString(station)).arg(done + 1).arg(total));
+            QApplication::processEvents();
+            return !m_cancelRequested;
+        });
+        m_haveReport = true;
+    } catch (const std::exception& error) {
+        setRunning(false);
+        m_status->setText("Not validated.");
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()));
+        if (m_closeRequested)
+            QDialog::reject();
+        return;
+    }
+    setRunning(false);
+    int validated = 0;
+    for (const auto& station : m_report.stations)
+        validated += station.validated ? 1 : 0;
+    QString done = QString("%1 of %2 stations validated").arg(validated).arg(m_report.stations.size());
+    m_status->setText(m_report.cancelled ? "Cancelled: " + done + " so far." : done + ".");
+    showReport();
+    if (m_closeRequested)
+        QDialog::reject();
+}
+
+void ValidateDialog::cancel()
+{
+    m_cancelRequested = true;
+}
+
+void ValidateDialog::reject()
+{
+    if (m_running) { // the loop ends after the station in progress, then the dialog closes
+        m_cancelRequested = true;
+        m_closeRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void ValidateDialog::showReport()
+{
+    const auto rows = m_report.summary();
+    const QStringList headers
+        = { "Network", "Column", "Miles", "Stations", "Days", "MAE", "Bias", "RMSE", "r", "Wet/dry" };
+    m_table->clear();
+    m_table->setColumnCount(headers.size());
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const auto& row = rows[r];
+        const errorStats& s = row.stats;
+        QStringList cells = { networkName(row.network), validationColumnNames[row.column],
+            row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
+            QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
+            number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
+            row.column == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString() };
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c >= 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_table->setItem(r, c, item);
+        }
+    }
+    m_table->resizeColumnsToContents();
+    const QSize size(1200, 1000);
+    m_scatter->setPixmap(
+        QPixmap::fromImage(scatterPlot(m_report, size).scaledToWidth(900, Qt::SmoothTransformation)));
+    m_maeDistance->setPixmap(
+        QPixmap::fromImage(maeDistancePlot(m_report, size).scaledToWidth(900, Qt::SmoothTransformation)));
+}
+
+void ValidateDialog::saveReportClick()
+{
+    FolderDialog dialog(this, "Folder for the validation report", folderText(m_weather));
+    if (dialog.exec() == QDialog::Accepted && !dialog.folder().isEmpty())
+        saveReport(dialog.folder());
+}
+
+bool ValidateDialog::saveReport(const QString& folder)
+{
+    if (!m_haveReport)
+        return false;
+    try {
+        writeValidationCsv(m_report, folder.toStdString());
+        writeValidationPlots(m_report, folder.toStdString());
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()));
+        return false;
+    }
+    m_status->setText("Report saved in " + QDir::toNativeSeparators(folder) + ".");
+    return true;
+}
+
+void installValidationTool(TForm1& window)
+{
+    // The Tools menu, made here unless the window has one already.
+    QMenuBar* bar = window.menuBar();
+    QMenu* tools = bar->findChild<QMenu*>("Tools1");
+    if (!tools) {
+        tools = new QMenu("Tools", bar);
+        tools->setObjectName("Tools1");
+        QAction* help = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->menu() && action->menu()->objectName() == "Help1")
+                help = action;
+        bar->insertMenu(help, tools);
+    } else if (!tools->isEmpty())
+        tools->addSeparator(); // apart from what the menu holds
+    QAction* validate = tools->addAction("Validate station network...");
+    validate->setObjectName("ValidateStationNetwork1");
+    QObject::connect(validate, &QAction::triggered, &window, [&window] {
+        if (window.runActive())
+            return;
+        auto* dialog = new ValidateDialog(&window, QString::fromStdString(window.weatherFolderText()),
+            window.rainfallOption() ? QString::fromStdString(window.rainfallFolderText()) : QString(),
+            QString::fromStdString(window.distanceText()));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+}
+
+} // namespace sorrelby

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "validation.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class TForm1;
+
+namespace sorrelby {
+
+/// Tools -> "Validate station network...": leaves each station of the weather folder (and each
+/// rain gauge) out in turn, shows the summary table and the plots, and saves the report. The
+/// validation runs on the window's thread like a processing run, with a progress bar and Cancel.
+class ValidateDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// Starts with the folders and the distance given (an empty rainfall folder: no gauges).
+    ValidateDialog(QWidget* parent, const QString& weatherFolder, const QString& rainfallFolder,
+        const QString& distance);
+
+    bool running() const { return m_running; }
+    const validationReport& report() const { return m_report; }
+
+    QLineEdit* weatherEdit() const { return m_weather; }
+    QLineEdit* rainfallEdit() const { return m_rainfall; }
+    QLineEdit* distanceEdit() const { return m_distance; }
+    QPushButton* validateButton() const { return m_validateButton; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QLabel* statusLabel() const { return m_status; }
+    QTableWidget* summaryTable() const { return m_table; }
+    QTabWidget* tabs() const { return m_tabs; }
+
+public slots:
+    /// Runs the validation with the inputs in the boxes; returns when it has ended or was cancelled.
+    void validate();
+    /// Asks the running validation to stop after the station in progress.
+    void cancel();
+    /// Asks for a folder, then saves the report there.
+    void saveReportClick();
+    /// Writes the two CSV files and the two plots into folder; false (after saying why) on failure.
+    bool saveReport(const QString& folder);
+    void reject() override;
+
+private:
+    void showReport();
+    void setRunning(bool running);
+    QString folderText(const QLineEdit* edit) const;
+
+    QLineEdit* m_weather;
+    QLineEdit* m_rainfall;
+    QLineEdit* m_distance;
+    QPushButton* m_validateButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_saveButton;
+    QPushButton* m_closeButton;
+    QProgressBar* m_progress;
+    QLabel* m_status;
+    QTabWidget* m_tabs;
+    QTableWidget* m_table;
+    QLabel* m_scatter;
+    QLabel* m_maeDistance;
+    validationReport m_report;
+    bool m_haveReport = false;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    bool m_closeRequested = false;
+};
+
+/// Puts Tools -> "Validate station network..." into the main window's menu bar, before Help; the
+/// dialog starts from the window's weather folder, rainfall folder (when ticked) and distance.
+void installValidationTool(TForm1& window);
+
+} // namespace sorrelby

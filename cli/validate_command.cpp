@@ -1,0 +1,239 @@
+#include "validate_command.h"
+
+#include "errors.h"
+#include "interrupt.h"
+#include "number_forms.h"
+#include "validation.h"
+#include "validation_plots.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <getopt.h>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace sorrelby {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    enum optionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
+
+    const option longOptions[] = {
+        { "weather", required_argument, nullptr, weatherOption },
+        { "rainfall", required_argument, nullptr, rainfallOption },
+        { "distance", required_argument, nullptr, distanceOption },
+        { "out", required_argument, nullptr, outOption },
+        { "help", no_argument, nullptr, 'h' },
+        { nullptr, 0, nullptr, 0 },
+    };
+
+    constexpr const char* validateUsage = R"(Usage:
+  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES] [--out DIR]
+
+Leave-one-out validation of the station network: each station of the weather folder in turn is
+treated as a field at its own position, interpolated from the other stations exactly as a run
+makes a field's file, and compared with its own record on the days both hold. With --rainfall,
+each COOP gauge in turn is left out of the rainfall step and its rainfall compared the same way.
+
+  --weather DIR       folder of the primary network's station files
+  --rainfall DIR      folder of the COOP gauges, each validated through the rainfall step
+  --distance MILES    largest station distance, a whole number (default 50)
+  --out DIR           folder for the results (default: the current folder; it must exist)
+  -h, --help          this text
+
+Writes validation-stations.csv (a row per station and column: days, MAE, bias, RMSE,
+correlation, and the wet/dry agreement for Precip), validation-summary.csv (per column and
+distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
+validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
+with no other station within the distance is reported as not validated.
+
+On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
+progress and writes the report of the stations done; a second Ctrl-C quits at once.
+
+Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped it, 2 wrong usage or
+unusable input.
+)";
+
+    struct validateOptions {
+        bool help = false;
+        std::string weatherFolder;
+        std::optional<std::string> rainfallFolder;
+        double distance = 50;
+        std::string outputFolder = ".";
+    };
+
+    validateOptions parse(int argc, char** argv)
+    {
+        validateOptions options;
+        optind = 0;
+        opterr = 0;
+        for (;;) {
+            int code = getopt_long(argc, argv, "+:h", longOptions, nullptr);
+            if (code == -1)
+                break;
+            std::string value = optarg ? optarg : "";
+            switch (code) {
+            case weatherOption:
+                options.weatherFolder = value;
+                break;
+            case rainfallOption:
+                options.rainfallFolder = value;
+                break;
+            case distanceOption: {
+                int miles = 0;
+                if (!parseWhole(value, miles) || miles < 0)
+                    throw SorrelbyError("--distance " + quote(value) + " is not a whole number of miles");
+                options.distance = miles;
+                break;
+            }
+            case outOption:
+                options.outputFolder = value;
+                break;
+            case 'h':
+                options.help = true;
+                break;
+            case ':':
+                throw SorrelbyError(std::string(argv[optind - 1]) + " needs a value");
+            default:
+                throw SorrelbyError("unknown option " + std::string(argv[optind - 1]));
+            }
+        }
+        if (optind < argc)
+            throw SorrelbyError("unexpected argument " + std::string(argv[optind]));
+        if (!options.help && options.weatherFolder.empty())
+            throw SorrelbyError("--weather DIR is required");
+        return options;
+    }
+
+    /// A private folder for the work files, removed with them at the end.
+    class workFolder {
+    public:
+        workFolder()
+        {
+            std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw SorrelbyError(
+                    "cannot create a work folder in " + quote(fs::temp_directory_path().string()));
+            m_path = pattern;
+        }
+        ~workFolder()
+        {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+        workFolder(const workFolder&) = delete;
+        workFolder& operator=(const workFolder&) = delete;
+        std::string folder() const { return m_path.string() + "/"; }
+
+    private:
+        fs::path m_path;
+    };
+
+    std::string folderProblem(const std::string& folder)
+    {
+        std::error_code error;
+        auto status = fs::status(folder, error);
+        if (error)
+            return error.message();
+        if (!fs::is_directory(status))
+            return "not a folder";
+        return {};
+    }
+
+} // namespace
+
+int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+{
+    validateOptions options;
+    try {
+        options = parse(argc, argv);
+    } catch (const SorrelbyError& error) {
+        err << "sorrelby-cli validate: " << error.what() << "\nTry 'sorrelby-cli validate --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        out << validateUsage;
+        return 0;
+    }
+    std::vector<std::pair<const char*, std::string>> folders = {
+        { "weather folder", options.weatherFolder },
+        { "output folder", options.outputFolder },
+    };
+    if (options.rainfallFolder)
+        folders.emplace_back("rainfall folder", *options.rainfallFolder);
+    for (const auto& [what, folder] : folders)
+        if (auto problem = folderProblem(folder); !problem.empty()) {
+            err << "sorrelby-cli validate: cannot use " << quote(folder) << " as the " << what << ": "
+                << problem << '\n';
+            return 2;
+        }
+
+    validationInputs inputs;
+    inputs.weatherFolder = options.weatherFolder;
+    inputs.rainfallFolder = options.rainfallFolder;
+    inputs.maxDistance = options.distance;
+
+    bool lineOnScreen = false;
+    auto lastDraw = std::chrono::steady_clock::time_point {};
+    auto progress = [&](int done, int total, const std::string& station) {
+        if (interruptHandler::requested())
+            return false;
+        if (!errIsTerminal)
+            return true;
+        auto now = std::chrono::steady_clock::now();
+        if (station.empty()) {
+            if (lineOnScreen)
+                err << "\r\x1b[K" << std::flush;
+            lineOnScreen = false;
+            return true;
+        }
+        if (lineOnScreen && now - lastDraw < std::chrono::milliseconds(100))
+            return true;
+        lastDraw = now;
+        constexpr int barWidth = 30;
+        int filled = total > 0 ? done * barWidth / total : 0;
+        err << "\r[" << std::string(filled, '#') << std::string(barWidth - filled, '-') << "] " << done << '/'
+            << total << "  " << station << "\x1b[K" << std::flush;
+        lineOnScreen = true;
+        return true;
+    };
+
+    validationReport report;
+    try {
+        workFolder work;
+        inputs.workFolder = work.folder();
+        // Ctrl-C stops after the station in progress; a second press quits at once.
+        interruptHandler interrupt(work.folder(), validationWorkFile);
+        report = validateStations(inputs, progress);
+        if (lineOnScreen)
+            err << "\r\x1b[K" << std::flush;
+        lineOnScreen = false;
+        if (report.stations.empty() && !report.cancelled)
+            throw SorrelbyError("no station files in " + quote(options.weatherFolder));
+        writeValidationCsv(report, options.outputFolder);
+        writeValidationPlots(report, options.outputFolder);
+    } catch (const std::exception& error) {
+        if (lineOnScreen)
+            err << "\r\x1b[K";
+        err << "sorrelby-cli validate: " << error.what() << '\n';
+        return 2;
+    }
+    out << summaryTable(report);
+    if (report.cancelled) {
+        err << "sorrelby-cli validate: stopped after " << report.stations.size()
+            << " stations; the report holds those\n";
+        return 1;
+    }
+    for (const auto& station : report.stations)
+        if (station.validated)
+            return 0;
+    err << "sorrelby-cli validate: no station could be validated within " << generalForm(options.distance)
+        << " miles\n";
+    return 1;
+}
+
+} // namespace sorrelby

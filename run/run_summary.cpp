@@ -1,0 +1,59 @@
+#include "run_summary.h"
+
+namespace sorrelby {
+
+namespace {
+
+    /// "1 field" or "N fields".
+    std::string fields(std::size_t count)
+    {
+        return std::to_string(count) + (count == 1 ? " field" : " fields");
+    }
+
+} // namespace
+
+std::vector<std::string> summaryLines(const runSummary& summary, const summaryWords& words)
+{
+    std::vector<std::string> lines;
+    if (summary.written == 0)
+        lines.push_back("No weather file was written.");
+    else
+        lines.push_back("Weather files written: " + fields(summary.written) + ".");
+    if (!summary.failures.empty())
+        lines.push_back("Failed: " + fields(summary.failures.size()) + " (reasons " + words.details + ").");
+    if (!summary.noStation.empty())
+        lines.push_back(
+            "No station in range: " + fields(summary.noStation.size()) + " (named " + words.details + ").");
+    if (summary.keptRainfall > 0)
+        lines.push_back("Interpolated rainfall kept, no COOP gauge closer: "
+            + fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
+    if (!summary.warnings.empty()) {
+        std::size_t warned = 0; // fields, not warnings: a field's warnings come together
+        for (std::size_t i = 0; i < summary.warnings.size(); ++i)
+            if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName)
+                ++warned;
+        lines.push_back("Warnings: " + fields(warned) + " (listed " + words.details + ").");
+    }
+    if (summary.stopped)
+        lines.push_back("Stopped by " + words.stop + ".");
+    return lines;
+}
+
+std::string summaryDetails(const runSummary& summary)
+{
+    std::string text;
+    for (const auto* list : { &summary.failures, &summary.noStation })
+        for (const auto& field : *list) {
+            if (!text.empty())
+                text += '\n';
+            text += field.fieldName + ": " + field.reason;
+        }
+    for (const auto& warning : summary.warnings) {
+        if (!text.empty())
+            text += '\n';
+        text += warning.fieldName + ": warning: " + warning.reason;
+    }
+    return text;
+}
+
+} // namespace sorrelby

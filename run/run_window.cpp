@@ -1,0 +1,13 @@
+#include "run_window.h"
+
+namespace sorrelby {
+
+void runWindow::endMessage(const std::string& text, const runSummary& summary)
+{
+    std::string full = text;
+    for (const auto& line : summaryLines(summary))
+        full += "\n" + line;
+    messageBox(full, summaryDetails(summary));
+}
+
+} // namespace sorrelby

@@ -1,0 +1,628 @@
+#include "validation.h"
+
+#include "dates.h"
+#include "day_lines.h"
+#include "errors.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "rainfall.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <system_error>
+
+namespace sorrelby {
+
+namespace {
+
+    namespace fs = std::filesystem;
+
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double rainfallBound = 300.0; // the engine counts more as no rain; it is no measurement
+    constexpr double millimetresPerInch = 25.4;
+
+    /// A private folder for the interpolated files, removed with them at the end.
+    class workFolder {
+    public:
+        workFolder()
+        {
+            std::string pattern = (fs::temp_directory_path() / "sorrelby-validate-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                throw SorrelbyError("cannot create a work folder in "
+                    + quote(fs::temp_directory_path().string()) + ": "
+                    + std::generic_category().message(errno));
+            m_path = pattern;
+        }
+        ~workFolder()
+        {
+            std::error_code ignored;
+            fs::remove_all(m_path, ignored);
+        }
+        workFolder(const workFolder&) = delete;
+        workFolder& operator=(const workFolder&) = delete;
+        std::string folder() const { return m_path.string() + "/"; }
+
+    private:
+        fs::path m_path;
+    };
+
+    std::string withSeparator(std::string folder)
+    {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        return folder;
+    }
+
+    /// One day of a file: its day number and the values compared.
+    struct dayValues {
+        std::int32_t day = 0;
+        double values[validationColumnCount] = {};
+        bool has[validationColumnCount] = {};
+    };
+
+    /// Day lines read in turn, ahead on the run's helper thread when there is one; a line that
+    /// cannot be read ends the file quietly, as in the engine's day loops.
+    class dayStream {
+    public:
+        using convert = std::function<void(const dayNumbers&, dayValues&)>;
+        dayStream(const std::string& path, int wholeCount, int realCount, convert toValues, runHelper* helper,
+            bool whenIdle = false)
+            : m_reader(path)
+            , m_convert(std::move(toValues))
+        {
+            for (int i = 0; i < 3; ++i)
+                m_reader.skipLine();
+            m_ended = m_reader.seekEof();
+            if (!m_ended)
+                m_days = std::make_unique<dayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
+        }
+
+        /// The next day, or false at the end.
+        bool next(dayValues& out)
+        {
+            if (m_ended)
+                return false;
+            try {
+                const dayNumbers& numbers = m_days->next();
+                stationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
+                if (!isCalendarDate(date.year, date.month, date.day)) {
+                    m_ended = true;
+                    return false;
+                }
+                out.day = dayNumber(date.year, date.month, date.day);
+                m_convert(numbers, out);
+                m_ended = m_days->endsAfter();
+                return true;
+            } catch (const InvalidNumberError&) {
+                m_ended = true;
+                return false;
+            }
+        }
+
+    private:
+        stationReader m_reader;
+        convert m_convert;
+        std::unique_ptr<dayLineReader> m_days; // before the reader goes
+        bool m_ended = false;
+    };
+
+    /// Keeps an even spread of at most 2 * limit pairs: when full, every other one goes and the
+    /// stride doubles.
+    class sampleKeeper {
+    public:
+        sampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
+            : m_samples(samples)
+            , m_limit(limit)
+        {
+        }
+        void add(double observed, double interpolated)
+        {
+            if (m_limit == 0 || m_countdown-- > 0)
+                return;
+            m_countdown = m_stride - 1;
+            m_samples.emplace_back(static_cast<float>(observed), static_cast<float>(interpolated));
+            if (m_samples.size() >= 2 * m_limit) {
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < m_samples.size(); i += 2)
+                    m_samples[kept++] = m_samples[i];
+                m_samples.resize(kept);
+                m_stride *= 2; // the next pair due falls on the doubled stride too
+            }
+        }
+
+    private:
+        std::vector<std::pair<float, float>>& m_samples;
+        std::size_t m_limit;
+        std::size_t m_countdown = 0;
+        std::size_t m_stride = 1;
+    };
+
+    /// Pairs the days of both files by date (each file in ascending order; a day out of order
+    /// finds no partner) and adds the values both hold.
+    void compareByDate(
+        dayStream& observed, dayStream& interpolated, stationValidation& result, std::size_t samples)
+    {
+        std::vector<sampleKeeper> keepers;
+        for (int c = 0; c < validationColumnCount; ++c)
+            keepers.emplace_back(result.samples[c], samples / 2);
+        dayValues a, b;
+        bool haveA = observed.next(a);
+        bool haveB = interpolated.next(b);
+        while (haveA && haveB) {
+            if (a.day < b.day) {
+                haveA = observed.next(a);
+            } else if (b.day < a.day) {
+                haveB = interpolated.next(b);
+            } else {
+                for (int c = 0; c < validationColumnCount; ++c)
+                    if (a.has[c] && b.has[c]) {
+                        result.columns[c].add(a.values[c], b.values[c]);
+                        keepers[c].add(a.values[c], b.values[c]);
+                    }
+                haveA = observed.next(a);
+                haveB = interpolated.next(b);
+            }
+        }
+    }
+
+    /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
+    /// whole number. Only the columns in wanted are compared.
+    std::unique_ptr<dayStream> interpolatedDays(
+        runContext& context, std::array<bool, validationColumnCount> wanted)
+    {
+        return std::make_unique<dayStream>(
+            context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
+            [wanted](const dayNumbers& numbers, dayValues& out) {
+                for (int c = 0; c < validationColumnCount; ++c) {
+                    out.values[c] = numbers.reals[c];
+                    out.has[c] = wanted[c];
+                }
+            },
+            fieldHelper(context), true); // read here while the helper reads the station's own file
+    }
+
+    /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
+    std::unique_ptr<dayStream> observedWeatherDays(const std::string& path, runHelper* helper)
+    {
+        return std::make_unique<dayStream>(
+            path, 4, 8,
+            [](const dayNumbers& numbers, dayValues& out) {
+                for (int c = 0; c < validationColumnCount; ++c) {
+                    out.values[c] = numbers.reals[c];
+                    out.has[c] = true;
+                }
+                out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
+            },
+            helper);
+    }
+
+    /// A rain gauge's own record in millimetres, by the kind of its file (2: four values, 3: two).
+    std::unique_ptr<dayStream> observedRainfallDays(const std::string& path, int kind, runHelper* helper)
+    {
+        int count = kind == 2 ? 4 : 2;
+        return std::make_unique<dayStream>(
+            path, 4, count,
+            [count](const dayNumbers& numbers, dayValues& out) {
+                double rainfall = millimetresPerInch * numbers.reals[count - 2]
+                    + millimetresPerInch * numbers.reals[count - 1] / 10;
+                out.values[precipitationColumn] = rainfall;
+                out.has[precipitationColumn] = !(rainfall > rainfallBound);
+            },
+            helper);
+    }
+
+    /// Header positions of a folder's stations, read once; none where a header cannot be read.
+    std::vector<std::optional<stationPosition>> readPositions(
+        const std::string& folder, const std::vector<std::string>& files, longitudeSearch search)
+    {
+        std::vector<std::optional<stationPosition>> positions;
+        positions.reserve(files.size());
+        for (const auto& name : files)
+            positions.push_back(readStationPosition(folder + name, search));
+        return positions;
+    }
+
+    /// The file list and its header cache without entry left.
+    void leaveOut(const std::vector<std::string>& files,
+        const std::vector<std::optional<stationPosition>>& positions, std::size_t left,
+        std::vector<std::string>& outFiles, stationHeaderCache& outCache)
+    {
+        outFiles.clear();
+        outCache.entries.clear();
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (i != left) {
+                outFiles.push_back(files[i]);
+                outCache.entries.emplace_back(positions[i]);
+            }
+    }
+
+    std::string milesText(double miles)
+    {
+        return generalForm(miles);
+    }
+
+    /// Runs the engine for the field in context and compares its file with the observed days;
+    /// the reason is set instead when no file could be made.
+    void validateOne(runContext& context, stationValidation& result,
+        const std::function<std::unique_ptr<dayStream>(runHelper*)>& observed,
+        std::array<bool, validationColumnCount> wanted, std::size_t samples)
+    {
+        context.fieldLatitude = result.latitude;
+        context.fieldLongitude = result.longitude;
+        try {
+            processField(context);
+        } catch (const SorrelbyError& error) {
+            result.reason = error.what();
+            return;
+        }
+        if (context.nearCount == 0) {
+            result.reason
+                = std::string(result.network == validationNetwork::weather ? "no other" : "no weather")
+                + " station within " + milesText(context.maxDistance) + " miles";
+            return;
+        }
+        if (result.network == validationNetwork::rainfall && !context.coopStations.empty()) {
+            result.nearestMiles = context.mixStations.front().distance;
+            result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
+        } else {
+            // Without another gauge in range a run keeps the weather stations' rainfall: that is
+            // what the field gets there.
+            if (result.network == validationNetwork::rainfall)
+                result.reason = "weather stations' rainfall: no other rain gauge within "
+                    + milesText(context.maxDistance) + " miles";
+            result.nearestMiles = context.nearStations.front().distance;
+            result.stationsUsed = context.usedCount;
+        }
+        try {
+            auto own = observed(fieldHelper(context));
+            auto made = interpolatedDays(context, wanted);
+            compareByDate(*own, *made, result, samples);
+        } catch (const SorrelbyError& error) {
+            result.reason = error.what();
+            return;
+        }
+        result.validated = true;
+    }
+
+    void appendStat(std::string& line, double value, int decimals)
+    {
+        line += ',';
+        if (!std::isnan(value))
+            line += fixedForm(value, decimals);
+    }
+
+    /// A CSV field, quoted when it holds a comma, quote or line end.
+    std::string csvField(const std::string& text)
+    {
+        if (text.find_first_of(",\"\r\n") == std::string::npos)
+            return text;
+        std::string quoted = "\"";
+        for (char c : text) {
+            if (c == '"')
+                quoted += '"';
+            quoted += c;
+        }
+        return quoted + '"';
+    }
+
+    void appendStats(std::string& line, const errorStats& stats, int column)
+    {
+        line += ',';
+        line += std::to_string(stats.count());
+        appendStat(line, stats.meanAbsoluteError(), 3);
+        appendStat(line, stats.bias(), 3);
+        appendStat(line, stats.rootMeanSquareError(), 3);
+        appendStat(line, stats.correlation(), 4);
+        appendStat(line, column == precipitationColumn ? stats.wetDryAgreement() : nan, 4);
+    }
+
+} // namespace
+
+void errorStats::add(double observed, double interpolated)
+{
+    if (m_count == 0) {
+        m_shiftObserved = observed;
+        m_shiftInterpolated = interpolated;
+    }
+    double error = interpolated - observed;
+    ++m_count;
+    m_sumError += error;
+    m_sumAbsError += std::fabs(error);
+    m_sumSquaredError += error * error;
+    double x = observed - m_shiftObserved;
+    double y = interpolated - m_shiftInterpolated;
+    m_sumX += x;
+    m_sumY += y;
+    m_sumXX += x * x;
+    m_sumYY += y * y;
+    m_sumXY += x * y;
+    if ((observed > wetDayThreshold) == (interpolated > wetDayThreshold))
+        ++m_wetDryAgree;
+}
+
+void errorStats::merge(const errorStats& other)
+{
+    if (other.m_count == 0)
+        return;
+    if (m_count == 0) {
+        *this = other;
+        return;
+    }
+    // The other's sums moved onto this one's shifts: x + d for each of its x, y + e for each y.
+    double n = static_cast<double>(other.m_count);
+    double d = other.m_shiftObserved - m_shiftObserved;
+    double e = other.m_shiftInterpolated - m_shiftInterpolated;
+    m_sumXX += other.m_sumXX + 2 * d * other.m_sumX + n * d * d;
+    m_sumYY += other.m_sumYY + 2 * e * other.m_sumY + n * e * e;
+    m_sumXY += other.m_sumXY + e * other.m_sumX + d * other.m_sumY + n * d * e;
+    m_sumX += other.m_sumX + n * d;
+    m_sumY += other.m_sumY + n * e;
+    m_count += other.m_count;
+    m_sumError += other.m_sumError;
+    m_sumAbsError += other.m_sumAbsError;
+    m_sumSquaredError += other.m_sumSquaredError;
+    m_wetDryAgree += other.m_wetDryAgree;
+}
+
+double errorStats::meanAbsoluteError() const
+{
+    return m_count ? m_sumAbsError / m_count : nan;
+}
+double errorStats::bias() const
+{
+    return m_count ? m_sumError / m_count : nan;
+}
+double errorStats::rootMeanSquareError() const
+{
+    return m_count ? std::sqrt(m_sumSquaredError / m_count) : nan;
+}
+double errorStats::wetDryAgreement() const
+{
+    return m_count ? static_cast<double>(m_wetDryAgree) / static_cast<double>(m_count) : nan;
+}
+double errorStats::correlation() const
+{
+    double n = static_cast<double>(m_count);
+    double varianceX = n * m_sumXX - m_sumX * m_sumX;
+    double varianceY = n * m_sumYY - m_sumY * m_sumY;
+    if (m_count < 2 || !(varianceX > 0) || !(varianceY > 0))
+        return nan;
+    return (n * m_sumXY - m_sumX * m_sumY) / std::sqrt(varianceX * varianceY);
+}
+
+const char* networkName(validationNetwork network)
+{
+    return network == validationNetwork::weather ? "weather" : "rainfall";
+}
+
+int distanceBand(double miles)
+{
+    if (miles < 10)
+        return 0;
+    if (miles < 25)
+        return 1;
+    if (miles < 50)
+        return 2;
+    return 3;
+}
+
+std::vector<validationSummaryRow> validationReport::summary() const
+{
+    std::vector<validationSummaryRow> rows;
+    for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
+        for (int c = 0; c < validationColumnCount; ++c) {
+            if (network == validationNetwork::rainfall && c != precipitationColumn)
+                continue;
+            validationSummaryRow all { network, c, -1, 0, {} };
+            validationSummaryRow bands[distanceBandCount];
+            bool any = false;
+            for (const auto& station : stations) {
+                if (station.network != network)
+                    continue;
+                any = true;
+                if (!station.validated)
+                    continue;
+                validationSummaryRow& band = bands[distanceBand(station.nearestMiles)];
+                band.stations++;
+                band.stats.merge(station.columns[c]);
+                all.stations++;
+                all.stats.merge(station.columns[c]);
+            }
+            if (!any)
+                continue;
+            rows.push_back(all);
+            for (int b = 0; b < distanceBandCount; ++b)
+                if (bands[b].stations > 0) {
+                    bands[b].network = network;
+                    bands[b].column = c;
+                    bands[b].band = b;
+                    rows.push_back(bands[b]);
+                }
+        }
+    }
+    return rows;
+}
+
+validationReport validateStations(const validationInputs& inputs, const validationProgress& progress)
+{
+    validationReport report;
+    report.maxDistance = inputs.maxDistance;
+
+    const std::string weatherFolder = withSeparator(inputs.weatherFolder);
+    const std::vector<std::string> weatherFiles = listStationFiles(weatherFolder);
+    const auto weatherPositions = readPositions(weatherFolder, weatherFiles, longitudeSearch::acrossLines);
+    std::string rainfallFolder;
+    std::vector<std::string> rainfallFiles;
+    std::vector<std::optional<stationPosition>> rainfallPositions;
+    if (inputs.rainfallFolder) {
+        rainfallFolder = withSeparator(*inputs.rainfallFolder);
+        rainfallFiles = listStationFiles(rainfallFolder);
+        rainfallPositions = readPositions(rainfallFolder, rainfallFiles, longitudeSearch::lineOne);
+    }
+
+    std::optional<workFolder> work;
+    if (inputs.workFolder.empty())
+        work.emplace();
+    const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
+    runContext context;
+    context.maxDistance = inputs.maxDistance;
+    context.weatherFolder = weatherFolder;
+    context.outputFolder = workPath;
+    context.settingsFolder = workPath;
+    context.modelOption = [] { return false; };
+    // The field's file is validationWorkFile.
+    context.fieldName = "validation";
+
+    const int total = static_cast<int>(weatherFiles.size() + rainfallFiles.size());
+    int done = 0;
+    auto carryOn = [&](const std::string& name) { return !progress || progress(done, total, name); };
+
+    std::array<bool, validationColumnCount> allColumns;
+    allColumns.fill(true);
+    context.rainfallOption = [] { return false; };
+    for (std::size_t i = 0; i < weatherFiles.size(); ++i, ++done) {
+        if (!carryOn(weatherFiles[i])) {
+            report.cancelled = true;
+            break;
+        }
+        stationValidation result;
+        result.network = validationNetwork::weather;
+        result.fileName = weatherFiles[i];
+        if (!weatherPositions[i]) {
+            result.reason = "no position on line 1 of " + quote(weatherFolder + weatherFiles[i]);
+        } else {
+            result.latitude = weatherPositions[i]->latitude;
+            result.longitude = weatherPositions[i]->longitude;
+            leaveOut(weatherFiles, weatherPositions, i, context.weatherFiles, context.weatherHeaders);
+            validateOne(
+                context, result,
+                [&](runHelper* helper) {
+                    return observedWeatherDays(weatherFolder + weatherFiles[i], helper);
+                },
+                allColumns, inputs.samplesPerColumn);
+        }
+        report.stations.push_back(std::move(result));
+    }
+
+    if (!report.cancelled && inputs.rainfallFolder) {
+        // Every weather station takes part again; each gauge is left out of the rainfall folder.
+        leaveOut(weatherFiles, weatherPositions, weatherFiles.size(), context.weatherFiles,
+            context.weatherHeaders);
+        context.rainfallFolder = rainfallFolder;
+        context.rainfallOption = [] { return true; };
+        std::array<bool, validationColumnCount> rainfallOnly {};
+        rainfallOnly[precipitationColumn] = true;
+        for (std::size_t i = 0; i < rainfallFiles.size(); ++i, ++done) {
+            if (!carryOn(rainfallFiles[i])) {
+                report.cancelled = true;
+                break;
+            }
+            stationValidation result;
+            result.network = validationNetwork::rainfall;
+            result.fileName = rainfallFiles[i];
+            if (!rainfallPositions[i]) {
+                result.reason = "no position on line 1 of " + quote(rainfallFolder + rainfallFiles[i]);
+            } else {
+                result.latitude = rainfallPositions[i]->latitude;
+                result.longitude = rainfallPositions[i]->longitude;
+                leaveOut(rainfallFiles, rainfallPositions, i, context.rainfallFiles, context.rainfallHeaders);
+                std::string path = rainfallFolder + rainfallFiles[i];
+                validateOne(
+                    context, result,
+                    [&](runHelper* helper) {
+                        int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
+                        if (kind == 1)
+                            return observedWeatherDays(path, helper);
+                        return observedRainfallDays(path, kind, helper);
+                    },
+                    rainfallOnly, inputs.samplesPerColumn);
+            }
+            report.stations.push_back(std::move(result));
+        }
+    }
+    if (!report.cancelled && progress)
+        progress(done, total, {});
+    freeRunArrays(context);
+    return report;
+}
+
+void writeValidationCsv(const validationReport& report, const std::string& folder)
+{
+    const std::string dir = withSeparator(folder);
+    {
+        outputFile out(dir + "validation-stations.csv");
+        out.writeLine("network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
+                      "mae,bias,rmse,correlation,wet_dry_agreement,note");
+        for (const auto& station : report.stations) {
+            std::string start = std::string(networkName(station.network)) + ',' + csvField(station.fileName)
+                + ',' + generalForm(station.latitude) + ',' + generalForm(station.longitude) + ','
+                + (station.validated ? "yes" : "no") + ',';
+            if (!station.validated) {
+                out.writeLine(start + ",,,,,,,,," + csvField(station.reason));
+                continue;
+            }
+            start += fixedForm(station.nearestMiles, 1) + ',' + std::to_string(station.stationsUsed);
+            for (int c = 0; c < validationColumnCount; ++c) {
+                if (station.network == validationNetwork::rainfall && c != precipitationColumn)
+                    continue;
+                std::string line = start + ',' + validationColumnNames[c];
+                appendStats(line, station.columns[c], c);
+                line += ',';
+                line += csvField(station.reason);
+                out.writeLine(line);
+            }
+        }
+        out.commit();
+    }
+    {
+        outputFile out(dir + "validation-summary.csv");
+        out.writeLine(
+            "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement");
+        for (const auto& row : report.summary()) {
+            std::string line = std::string(networkName(row.network)) + ',' + validationColumnNames[row.column]
+                + ',' + (row.band < 0 ? "all" : distanceBandNames[row.band]) + ','
+                + std::to_string(row.stations);
+            appendStats(line, row.stats, row.column);
+            out.writeLine(line);
+        }
+        out.commit();
+    }
+}
+
+std::string summaryTable(const validationReport& report)
+{
+    auto cell = [](double value, int decimals) {
+        return std::isnan(value) ? std::string("-") : fixedForm(value, decimals);
+    };
+    auto pad = [](std::string text, std::size_t width) {
+        if (text.size() < width)
+            text.insert(0, width - text.size(), ' ');
+        return text;
+    };
+    std::ostringstream out;
+    out << pad("network", 8) << pad("column", 8) << pad("miles", 7) << pad("stations", 9) << pad("days", 9)
+        << pad("MAE", 9) << pad("bias", 9) << pad("RMSE", 9) << pad("r", 8) << pad("wet/dry", 8) << '\n';
+    for (const auto& row : report.summary()) {
+        out << pad(networkName(row.network), 8) << pad(validationColumnNames[row.column], 8)
+            << pad(row.band < 0 ? "all" : distanceBandNames[row.band], 7)
+            << pad(std::to_string(row.stations), 9) << pad(std::to_string(row.stats.count()), 9)
+            << pad(cell(row.stats.meanAbsoluteError(), 2), 9) << pad(cell(row.stats.bias(), 2), 9)
+            << pad(cell(row.stats.rootMeanSquareError(), 2), 9) << pad(cell(row.stats.correlation(), 3), 8)
+            << pad(row.column == precipitationColumn ? cell(row.stats.wetDryAgreement(), 3) : "", 8) << '\n';
+    }
+    int notValidated = 0;
+    for (const auto& station : report.stations)
+        notValidated += station.validated ? 0 : 1;
+    if (notValidated > 0)
+        out << notValidated << (notValidated == 1 ? " station was" : " stations were")
+            << " not validated (see validation-stations.csv)\n";
+    return out.str();
+}
+
+} // namespace sorrelby

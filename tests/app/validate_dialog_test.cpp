@@ -1,0 +1,154 @@
+#include "validate_dialog_test.h"
+
+#include "Unit1.h"
+#include "app_test_support.h"
+#include "validate_dialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+using sorrelby::ValidateDialog;
+
+namespace {
+
+/// A weather folder of three sample stations: Akron and Cleveland 40 miles apart, Dayton far
+/// from both.
+struct validateSetup {
+    TempHome home;
+    std::string weather = home.dir().makeFolder("weather");
+    validateSetup()
+    {
+        for (const char* station : { "AKRON.TXT", "CLEVELND.TXT", "DAYTON.TXT" })
+            std::filesystem::copy_file(sampleFile(std::string("weather/") + station), weather + station);
+    }
+    QString folder() const { return QString::fromStdString(weather); }
+};
+
+} // namespace
+
+void ValidateDialogTest::menuOpensTheDialogWithTheWindowsInputs()
+{
+    validateSetup s;
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QStringList menus;
+    for (QAction* action : form.menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, QStringList({ "Tools", "Help" }));
+
+    form.findChild<QLineEdit*>("Edit4")->setText(s.folder());
+    form.findChild<QLineEdit*>("Edit1")->setText("60");
+    auto* action = form.findChild<QAction*>("ValidateStationNetwork1");
+    QVERIFY(action);
+    QCOMPARE(action->text(), QString("Validate station network..."));
+    action->trigger();
+    auto* dialog = form.findChild<ValidateDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->weatherEdit()->text(), s.folder());
+    QCOMPARE(dialog->rainfallEdit()->text(), QString()); // the rainfall option is off
+    QCOMPARE(dialog->distanceEdit()->text(), QString("60"));
+    QVERIFY(!dialog->saveButton()->isEnabled());
+    dialog->reject();
+    QVERIFY(!dialog->isVisible());
+}
+
+void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
+{
+    validateSetup s;
+    ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
+    dialog.show();
+    dialog.validateButton()->click();
+    QVERIFY(!dialog.running());
+    QCOMPARE(dialog.report().stations.size(), std::size_t(3));
+    QCOMPARE(dialog.statusLabel()->text(), QString("2 of 3 stations validated."));
+    QVERIFY(dialog.progressBar()->isHidden());
+    // All stations and the 25-50 mile band, for each of the eight columns.
+    QTableWidget* table = dialog.summaryTable();
+    QCOMPARE(table->rowCount(), 16);
+    QCOMPARE(table->item(0, 1)->text(), QString("Tmax"));
+    QCOMPARE(table->item(0, 2)->text(), QString("all"));
+    QCOMPARE(table->item(1, 2)->text(), QString("25-50"));
+    QCOMPARE(table->item(0, 3)->text(), QString("2"));
+    QCOMPARE(dialog.tabs()->count(), 3);
+    for (int tab = 1; tab < 3; ++tab) {
+        auto* plot = dialog.tabs()->widget(tab)->findChild<QLabel*>();
+        QVERIFY(plot);
+        QVERIFY(!plot->pixmap().isNull());
+    }
+
+    QVERIFY(dialog.saveButton()->isEnabled());
+    const std::string report = s.home.dir().makeFolder("report");
+    QVERIFY(dialog.saveReport(QString::fromStdString(report)));
+    QCOMPARE(s.home.dir().list("report"),
+        (std::vector<std::string> { "validation-mae-distance.png", "validation-scatter.png",
+            "validation-stations.csv", "validation-summary.csv" }));
+    QVERIFY(
+        s.home.dir().read("report/validation-stations.csv").find("weather,DAYTON.TXT,") != std::string::npos);
+    QVERIFY(QImage(QString::fromStdString(report + "validation-scatter.png")).width() == 1200);
+
+    // A folder that cannot take the report: said in a message, nothing claimed.
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    QVERIFY(!dialog.saveReport(QString::fromStdString(s.home.dir().file("missing/folder"))));
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts[0].contains("missing/folder"), qPrintable(answerer.texts[0]));
+}
+
+void ValidateDialogTest::cancelStopsAfterTheStationInProgress()
+{
+    validateSetup s;
+    ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
+    dialog.show();
+    // The first events handled during the validation press Cancel.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QVERIFY(dialog.running());
+        QVERIFY(dialog.cancelButton()->isEnabled());
+        dialog.cancelButton()->click();
+    });
+    dialog.validateButton()->click();
+    QVERIFY(!dialog.running());
+    QVERIFY(dialog.report().cancelled);
+    QVERIFY(dialog.report().stations.size() < 3);
+    QVERIFY2(
+        dialog.statusLabel()->text().startsWith("Cancelled: "), qPrintable(dialog.statusLabel()->text()));
+    QVERIFY(!dialog.cancelButton()->isEnabled());
+    QVERIFY(dialog.validateButton()->isEnabled());
+}
+
+void ValidateDialogTest::closingDuringTheValidationClosesAfterIt()
+{
+    validateSetup s;
+    ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.reject();
+        QVERIFY(dialog.isVisible()); // still running: it closes when the loop has ended
+    });
+    dialog.validateButton()->click();
+    QVERIFY(!dialog.running());
+    QVERIFY(!dialog.isVisible());
+}
+
+void ValidateDialogTest::badDistanceIsRefused()
+{
+    validateSetup s;
+    ValidateDialog dialog(nullptr, s.folder(), QString(), "fifty");
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    dialog.validateButton()->click();
+    QCOMPARE(answerer.texts, QStringList({ "The distance limit must be a whole number of miles." }));
+    QVERIFY(dialog.report().stations.empty());
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+
+/// Tools -> "Validate station network..." and its dialog.
+class ValidateDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuOpensTheDialogWithTheWindowsInputs();
+    void validateShowsTheSummaryAndPlotsAndSavesTheReport();
+    void cancelStopsAfterTheStationInProgress();
+    void closingDuringTheValidationClosesAfterIt();
+    void badDistanceIsRefused();
+};

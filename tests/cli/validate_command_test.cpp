@@ -1,0 +1,119 @@
+#include "cli.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace sorrelby;
+
+namespace {
+
+std::string stationFile(
+    const std::string& latitude, const std::string& westLongitude, const std::string& tmax)
+{
+    std::vector<std::string> lines = {
+        "Station Lat= " + latitude + " Long= " + westLongitude + " Elev= 250",
+        "Month\tDay\tYear\tDOY\tTmax\tTmin\tRH\tWndSpd\tSoil_T\tsolar\tPrecip\tETr",
+        "\t\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm",
+    };
+    for (int day = 1; day <= 3; ++day)
+        lines.push_back("3 " + std::to_string(day) + " 2001 " + std::to_string(59 + day) + " " + tmax
+            + " 3.0 61 2.4 6.125 14.5 0.0 2.2");
+    return crlf(lines);
+}
+
+/// Two stations 14.8 miles apart near 40 N, 100 W, and one far from both.
+struct validateFixture {
+    TempDir dir;
+    std::string weather = dir.makeFolder("weather");
+    std::string out = dir.makeFolder("out");
+    validateFixture()
+    {
+        dir.write("weather/NEAR.TXT", stationFile("40.1", "100.0", "12.5"));
+        dir.write("weather/OTHER.TXT", stationFile("39.9", "100.1", "10.0"));
+        dir.write("weather/FAR.TXT", stationFile("41.9", "83.9", "20.0"));
+    }
+};
+
+struct cliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+cliResult run(std::vector<std::string> arguments, bool terminal = false)
+{
+    arguments.insert(arguments.begin(), { "sorrelby-cli", "validate" });
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    int status = runCli(static_cast<int>(arguments.size()), argv.data(), out, err, terminal);
+    return { status, out.str(), err.str() };
+}
+
+} // namespace
+
+TEST(CliValidate, WritesTheCsvFilesThePlotsAndTheSummary)
+{
+    validateFixture f;
+    cliResult result = run({ "--weather", f.weather, "--out", f.out }, true);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(f.dir.list("out"),
+        (std::vector<std::string> { "validation-mae-distance.png", "validation-scatter.png",
+            "validation-stations.csv", "validation-summary.csv" }));
+    // Each of the two near stations is the other's only neighbour: Tmax 12.5 against 10.0.
+    std::string stations = f.dir.read("out/validation-stations.csv");
+    EXPECT_NE(stations.find("weather,NEAR.TXT,40.1,-100,yes,14.8,1,Tmax,3,2.500,-2.500,2.500,,,\r\n"),
+        std::string::npos)
+        << stations;
+    EXPECT_NE(stations.find("weather,FAR.TXT,41.9,-83.9,no,,,,,,,,,,no other station within 50 miles\r\n"),
+        std::string::npos);
+    EXPECT_NE(result.out.find("weather    Tmax  10-25        2        6     2.50     0.00     2.50"),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("1 station was not validated"), std::string::npos);
+    // The progress line on a terminal, cleared at the end.
+    EXPECT_NE(result.err.find("\r[----"), std::string::npos);
+    EXPECT_EQ(result.err.substr(result.err.size() - 4), "\r\x1b[K");
+}
+
+TEST(CliValidate, NoStationValidatedIsExitStatusOne)
+{
+    validateFixture f;
+    cliResult result = run({ "--weather", f.weather, "--out", f.out, "--distance", "5" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "sorrelby-cli validate: no station could be validated within 5 miles\n");
+    EXPECT_TRUE(f.dir.exists("out/validation-summary.csv"));
+}
+
+TEST(CliValidate, WrongUsage)
+{
+    struct usageCase {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const usageCase cases[] = {
+        { {}, "sorrelby-cli validate: --weather DIR is required\nTry 'sorrelby-cli validate --help'.\n" },
+        { { "--weather", "w", "--distance", "ten" },
+            "sorrelby-cli validate: --distance \"ten\" is not a whole number of miles\nTry 'sorrelby-cli "
+            "validate "
+            "--help'.\n" },
+        { { "--weather", "w", "--lat", "4" },
+            "sorrelby-cli validate: unknown option --lat\nTry 'sorrelby-cli validate --help'.\n" },
+        { { "--weather", "/nonexistent" },
+            "sorrelby-cli validate: cannot use \"/nonexistent\" as the weather folder: No such file or "
+            "directory\n" },
+    };
+    for (const auto& c : cases) {
+        cliResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+    cliResult help = run({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--rainfall DIR"), std::string::npos);
+}
