@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <unistd.h>
 
 using namespace sorrelby;
 
@@ -406,6 +407,23 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     EXPECT_FALSE(dir.exists("out/North Field.met"));
     // Nor anything else: the interpolated content the model step could not read stayed private.
     EXPECT_EQ(dir.list("out"), std::vector<std::string> {});
+}
+
+TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsWritten)
+{
+    // The station file linked in as the field's .met: the field fails and the station keeps its content.
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
+    const std::string station = dir.read("weather/A.TXT");
+    ASSERT_EQ(::link(dir.file("weather/A.TXT").c_str(), dir.file("out/North Field.met").c_str()), 0);
+    try {
+        processField(context);
+        ADD_FAILURE() << "no error";
+    } catch (const FieldError& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
+    }
+    EXPECT_EQ(dir.read("weather/A.TXT"), station);
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.met" });
 }
 
 TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
