@@ -161,13 +161,15 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
-    sorrelby::installValidationTool(*this);
 
     setWindowIcon(QIcon(":/sorrelby/sorrelby.png"));
     // Drops land on the window, which decides: a workbook anywhere, a folder on a folder box.
     setAcceptDrops(true);
     for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
         box->setAcceptDrops(false);
+
+    // The validation joins the menu, after a separator.
+    sorrelby::installValidationTool(*this);
 
     FormCreate();
     placeAtStart();
@@ -301,6 +303,10 @@ void TForm1::applySettingsFile()
         ui->CheckBox2->setChecked(*values.modelOption == 1);
     if (values.runReport)
         RunReport1->setChecked(*values.runReport == 1);
+    if (values.dssatExport)
+        ExportDSSAT1->setChecked(*values.dssatExport == 1);
+    if (values.apsimExport)
+        ExportAPSIM1->setChecked(*values.apsimExport == 1);
 }
 
 void TForm1::placeAtStart()
@@ -375,6 +381,8 @@ void TForm1::FormClose()
         lines.outputFolder = ui->Edit6->text().toStdString();
         lines.modelOption = ui->CheckBox2->isChecked();
         lines.runReport = RunReport1->isChecked();
+        lines.dssatExport = ExportDSSAT1->isChecked();
+        lines.apsimExport = ExportAPSIM1->isChecked();
         try {
             writeSettingsFile(m_folders.settingsFile, lines);
         } catch (const std::exception& e) {
@@ -398,6 +406,14 @@ void TForm1::createToolsMenu()
     RunReport1->setObjectName("RunReport1");
     RunReport1->setCheckable(true);
     RunReport1->setToolTip(QString("Each run writes \"%1\" into the output folder").arg(runReportFileName));
+    // The crop-model files a run writes besides the fields' own.
+    tools->addSeparator();
+    ExportDSSAT1 = tools->addAction("Export DSSAT weather file (.WTH)");
+    ExportDSSAT1->setObjectName("ExportDSSAT1");
+    ExportDSSAT1->setCheckable(true);
+    ExportAPSIM1 = tools->addAction("Export APSIM weather file (.met)");
+    ExportAPSIM1->setObjectName("ExportAPSIM1");
+    ExportAPSIM1->setCheckable(true);
 }
 
 void TForm1::CheckStationFolders1Click()
@@ -749,6 +765,8 @@ void TForm1::BitBtn1Click()
         }
         environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
     }
+    environment.exports.dssat = ExportDSSAT1->isChecked();
+    environment.exports.apsim = ExportAPSIM1->isChecked();
     processingRun run(*this, environment);
     m_run = &run;
     try {

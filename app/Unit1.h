@@ -116,6 +116,9 @@ private:
     std::string decimalMark() const;
 
     std::unique_ptr<Ui::TForm1> ui;
+    /// Tools: the crop-model files each field gets besides its own.
+    QAction* ExportDSSAT1 = nullptr;
+    QAction* ExportAPSIM1 = nullptr;
     sorrelby::ElasticForm* ElasticForm1 = nullptr;
     sorrelby::fieldListBook m_fieldListBook;
     sorrelby::AppFolders m_folders;

@@ -77,8 +77,9 @@ SettingsValues readSettingsFile(const std::string& path)
     values.outputFolder = text();
     values.modelOption = wholeNumber();
     // Lines added after the ninth keep their control's default when an older file lacks them.
-    if (nextLine(in, line))
-        values.runReport = readWholeNumberLine(line);
+    values.runReport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
+    values.dssatExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
+    values.apsimExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
     if (in.bad())
         throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;
@@ -103,7 +104,8 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
         << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
         << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf
-        << (lines.runReport ? "1" : "0") << crlf;
+        << (lines.runReport ? "1" : "0") << crlf
+        << (lines.dssatExport ? "1" : "0") << crlf << (lines.apsimExport ? "1" : "0") << crlf;
     out.close();
     if (!out)
         fail(lastSystemError());

@@ -25,6 +25,8 @@ struct SettingsLines {
     std::string outputFolder; ///< 8: Edit6
     bool modelOption = true; ///< 9: CheckBox2
     bool runReport = false; ///< 10: Tools, "Write a run report"
+    bool dssatExport = false; ///< 11: Tools, the DSSAT weather file
+    bool apsimExport = false; ///< 12: Tools, the APSIM weather file
 };
 
 /// The nine lines as read at start. A whole-number line that is there but holds no whole number
@@ -41,6 +43,8 @@ struct SettingsValues {
     std::string outputFolder;
     std::optional<int> modelOption;
     std::optional<int> runReport; ///< none when the file ends before line 10 (an older file)
+    std::optional<int> dssatExport; ///< none in a file written before these lines
+    std::optional<int> apsimExport;
 };
 
 /// Reads a whole-number line: blanks and TABs skipped, then the characters up to the first one of

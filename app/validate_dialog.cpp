@@ -270,7 +270,8 @@ void installValidationTool(TForm1& window)
             if (action->menu() && action->menu()->objectName() == "Help1")
                 help = action;
         bar->insertMenu(help, tools);
-    }
+    } else if (!tools->isEmpty())
+        tools->addSeparator(); // apart from what the menu holds
     QAction* validate = tools->addAction("Validate station network...");
     validate->setObjectName("ValidateStationNetwork1");
     QObject::connect(validate, &QAction::triggered, &window, [&window] {

@@ -2,6 +2,7 @@
 
 #include "number_forms.h"
 
+#include <cmath>
 #include <filesystem>
 #include <getopt.h>
 #include <system_error>
@@ -28,6 +29,11 @@ namespace {
         listFieldsOption,
         verboseOption,
         beepOption,
+        exportOption,
+        dssatInsiOption,
+        dssatNamesOption,
+        dssatRefhtOption,
+        dssatWndhtOption,
         versionOption,
         reportOption,
     };
@@ -47,10 +53,44 @@ namespace {
         { "verbose", no_argument, nullptr, verboseOption },
         { "beep", no_argument, nullptr, beepOption },
         { "report", required_argument, nullptr, reportOption },
+        { "export", required_argument, nullptr, exportOption },
+        { "dssat-insi", required_argument, nullptr, dssatInsiOption },
+        { "dssat-names", no_argument, nullptr, dssatNamesOption },
+        { "dssat-refht", required_argument, nullptr, dssatRefhtOption },
+        { "dssat-wndht", required_argument, nullptr, dssatWndhtOption },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, versionOption },
         { nullptr, 0, nullptr, 0 },
     };
+
+    /// --export's list: "dssat", "apsim" or both, comma-separated.
+    void readExports(const std::string& value, exportOptions& exports)
+    {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t comma = value.find(',', at);
+            std::string name = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            if (name == "dssat")
+                exports.dssat = true;
+            else if (name == "apsim")
+                exports.apsim = true;
+            else
+                throw UsageError("--export " + quote(value) + ": " + quote(name) + " is not dssat or apsim");
+            if (comma == std::string::npos)
+                return;
+            at = comma + 1;
+        }
+    }
+
+    /// A sensor height in metres for the DSSAT header: above 0 and within its column.
+    double readHeight(const char* option, const std::string& value)
+    {
+        double metres = 0;
+        if (!parseReal(value, metres) || !(metres > 0 && metres < 999.95))
+            throw UsageError(std::string(option) + " " + quote(value)
+                + " is not a height in metres above 0 and below 1000");
+        return metres;
+    }
 
 } // namespace
 
@@ -109,6 +149,25 @@ cliOptions parseArguments(int argc, char** argv)
         case reportOption:
             options.report = value;
             break;
+        case exportOption:
+            readExports(value, options.exports);
+            break;
+        case dssatInsiOption:
+            try {
+                options.exports.dssatInsi = checkedDssatInsi(value);
+            } catch (const SorrelbyError& error) {
+                throw UsageError(std::string("--dssat-insi: ") + error.what());
+            }
+            break;
+        case dssatNamesOption:
+            options.exports.dssatNames = true;
+            break;
+        case dssatRefhtOption:
+            options.exports.referenceHeight = readHeight("--dssat-refht", value);
+            break;
+        case dssatWndhtOption:
+            options.exports.windHeight = readHeight("--dssat-wndht", value);
+            break;
         case 'h':
             options.help = true;
             break;
@@ -153,6 +212,11 @@ cliOptions parseArguments(int argc, char** argv)
     int distance = 0;
     if (parseWhole(options.distance, distance) && distance <= 0)
         throw UsageError("--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+
+    const bool dssatDetails = !options.exports.dssatInsi.empty() || options.exports.dssatNames
+        || options.exports.referenceHeight != 2 || options.exports.windHeight != 2;
+    if (dssatDetails && !options.exports.dssat)
+        throw UsageError("the --dssat-... options need --export dssat");
     return options;
 }
 
@@ -200,6 +264,18 @@ A list of fields:
                       default: every field
   --list-fields FILE  print the names of the list, one per line, and exit
 
+Crop-model files, made from each field's final file beside it (--export):
+  --export LIST       dssat, apsim or dssat,apsim: <field>.WTH for DSSAT,
+                      <field>.met for APSIM
+  --dssat-insi CODE   the DSSAT station code, 1 to 4 letters or digits
+                      (default: the first four letters and digits of the
+                      field name, upper case, padded with X)
+  --dssat-names       name the .WTH as DSSAT looks for it: code, first year,
+                      number of years (two digits each), e.g. BADA1203.WTH
+  --dssat-refht M     height of the temperature and humidity sensors in
+                      metres (default 2)
+  --dssat-wndht M     height of the wind sensor in metres (default 2)
+
 Output:
   --verbose           one line on stderr per field processed
   --beep              sound the terminal bell where the window would beep
@@ -241,6 +317,8 @@ Examples:
   sorrelby-cli --weather samples/weather --out out \
       --fields samples/fields.xlsx --select "Palmyra Bottom" --select 1207
   sorrelby-cli --weather wx --out out --fields fields.csv --verbose
+  sorrelby-cli --weather samples/weather --out out \
+      --fields samples/fields.xlsx --export dssat,apsim
   sorrelby-cli --list-fields samples/fields.xlsx
 )";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "model_exports.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct cliOptions {
     bool verbose = false;
     bool beep = false;
     std::optional<std::string> report; ///< --report FILE: one CSV row per field
+    exportOptions exports;            ///< --export dssat,apsim and the --dssat-* options
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.

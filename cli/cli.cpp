@@ -358,6 +358,7 @@ static int runCommand(
     else if (inputs.list)
         environment.fields = &workbook.emplace(list.book);
     environment.book = &list.book;
+    environment.exports = options.exports;
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };

@@ -1,6 +1,7 @@
 #include "model_file.h"
 
 #include "dates.h"
+#include "model_exports.h"
 #include "day_lines.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -32,7 +33,7 @@ int GetTimeZone(double longitude)
     return static_cast<int>(hours);
 }
 
-void writeModelFile(runContext& context)
+void writeModelFile(runContext& context, modelExports* exports)
 {
     const int timeZone = GetTimeZone(context.fieldLongitude);
     const bool oneStation = context.usedCount == 1;
@@ -64,16 +65,25 @@ void writeModelFile(runContext& context)
             do {
                 const dayNumbers& day = days.next();
                 stationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
-                checkedDayNumber(date, field, day.line);
+                const std::int32_t number = checkedDayNumber(date, field, day.line);
 
                 appendWhole(buffer, date.year);
                 buffer += '\t';
                 appendWhole(buffer, dayOfYear(date.year, date.month, date.day));
+                // The exports take the values as written here. Two or three stations' values have
+                // these decimals already; a station's own values are read back from their text.
+                double written[8];
                 for (const modelColumn& column : modelColumns) {
                     buffer += '\t';
+                    const std::size_t at = buffer.size();
                     appendFixed(buffer, day.reals[column.value], column.decimals);
+                    if (exports && oneStation)
+                        std::from_chars(buffer.data() + at, buffer.data() + buffer.size(), written[column.value]);
                 }
                 buffer.append("\r\n", 2);
+                if (exports) // the .wth has one header line more than the .txt
+                    exports->addModelDay(date.year, date.month, number, oneStation ? written : day.reals,
+                                         day.line + 1);
                 work.flushIfFull();
             } while (!days.endsAfter());
         }

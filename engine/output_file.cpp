@@ -123,6 +123,38 @@ void outputFile::flush()
     m_buffer.clear();
 }
 
+void outputFile::appendFile(int fd, const std::string& what)
+{
+    flush();
+    loff_t from = 0;
+    for (;;) {
+        ssize_t n = ::copy_file_range(fd, &from, m_fd, nullptr, 1 << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            fail("cannot write", errno);
+        break; // no copy in the kernel between these files: through the buffer
+    }
+    for (;;) {
+        std::size_t at = m_buffer.size();
+        m_buffer.resize(at + flushSize);
+        ssize_t n = ::pread(fd, m_buffer.data() + at, flushSize, from);
+        m_buffer.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw OutputFileError("cannot read " + what + ": " + std::strerror(errno));
+        if (n == 0)
+            return;
+        from += n;
+        flush();
+    }
+}
+
 void outputFile::commit(descriptorCloser* closer)
 {
     flush();

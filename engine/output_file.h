@@ -56,6 +56,9 @@ public:
         if (m_buffer.size() >= flushSize)
             flush();
     }
+    /// Appends the whole content of the open file fd (read from its start), in the kernel where
+    /// it can; what names fd in a failure's message.
+    void appendFile(int fd, const std::string& what);
     /// Writes everything, closes, and (with replaceAtEnd) renames onto the target. With a closer,
     /// the file replaced is released on the closer's thread.
     void commit(descriptorCloser* closer = nullptr);

@@ -40,6 +40,17 @@ void freeRunArrays(runContext& context) noexcept
 
 std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }
 
+// The entry itself: a link in the output folder to a station file is replaced, not followed.
+void refuseStationFile(const runContext& context, const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return;
+    if (std::binary_search(context.stationFileIds.begin(), context.stationFileIds.end(),
+            std::make_pair(info.st_dev, info.st_ino)))
+        throw FieldError("cannot write " + quote(path) + ": it is a station file that this run reads");
+}
+
 namespace {
 
     void identifyStationFiles(runContext& context)
@@ -57,17 +68,6 @@ namespace {
         add(context.rainfallFolder, context.rainfallFiles);
         std::sort(ids.begin(), ids.end());
         context.stationFilesIdentified = true;
-    }
-
-    // The entry itself: a link in the output folder to a station file is replaced, not followed.
-    void refuseStationFile(const runContext& context, const std::string& path)
-    {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0)
-            return;
-        if (std::binary_search(context.stationFileIds.begin(), context.stationFileIds.end(),
-                std::make_pair(info.st_dev, info.st_ino)))
-            throw FieldError("cannot write " + quote(path) + ": it is a station file that this run reads");
     }
 
     /// Removes the field's private work file at the end of the field, however it ends.
@@ -112,6 +112,10 @@ void processField(runContext& context)
         identifyStationFiles(context);
     refuseStationFile(context, context.fieldTxtFile);
     refuseStationFile(context, context.fieldWthFile);
+    if (context.exports.apsim)
+        refuseStationFile(context, context.outputFolder + context.fieldName + ".met");
+    if (context.exports.dssat && !context.exports.dssatNames) // a DSSAT name is known at the end
+        refuseStationFile(context, context.outputFolder + context.fieldName + ".WTH");
 
     // Nothing runs between the steps of one field, so reading an option ahead of its step sees
     // what the step itself would: the model option is asked once the rainfall step knows it runs.
@@ -147,10 +151,19 @@ void processField(runContext& context)
         }
     }
     if (model) {
-        writeModelFile(context);
+        // The exports take the days as the model step writes them.
+        std::optional<modelExports> exports;
+        if (context.exports.any())
+            exports.emplace(context);
+        writeModelFile(context, exports ? &*exports : nullptr);
         context.record.outputFile = context.fieldWthFile;
         // A <field>.txt of an earlier run goes, as the model step's own would.
         removeFile(context.fieldTxtFile, fieldHelper(context));
+        if (exports)
+            exports->finish(context.fieldWthFile);
+    } else if (context.exports.any()) {
+        // Without the model file the exports read the field's final <field>.txt.
+        writeModelExports(context, false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field_record.h"
+#include "model_exports.h"
 #include "rainfall.h"
 #include "station_selection.h"
 
@@ -54,6 +55,12 @@ struct runContext {
     /// The two options, asked for when their step is reached, field by field.
     std::function<bool()> rainfallOption = [] { return false; };
     std::function<bool()> modelOption = [] { return true; };
+
+    /// The crop-model files each field gets besides its own, and what the run keeps of them.
+    exportOptions exports;
+    exportState exportNames;
+    /// Told what a field's steps warn of (days left out of the exports); the field still succeeds.
+    std::function<void(const std::string&)> fieldWarning = [](const std::string&) {};
 
     // The current field.
     std::string fieldName;
@@ -120,11 +127,16 @@ void freeRunArrays(runContext& context) noexcept;
 /// The run's helper thread, started now if it is not yet; null where it does not pay.
 runHelper* fieldHelper(runContext& context);
 
-/// Makes the files of the current field: selection, interpolated file, rainfall, model file.
+/// Makes the files of the current field: selection, interpolated file, rainfall, model file, and
+/// the crop-model exports asked for.
 /// Returns normally after an early end (no station in range); any error of a step propagates.
 /// What a later step rewrites or removes stays in the work folder until that step is done; a field
 /// whose <field>.txt or <field>.wth is one of the run's station files fails before anything is written.
 void processField(runContext& context);
+
+/// Throws FieldError when path is one of the run's station files (stationFileIds), so that no field
+/// replaces one.
+void refuseStationFile(const runContext& context, const std::string& path);
 
 /// Appends the path separator to a folder text, whether or not it ends with one.
 std::string folderWithSeparator(const std::string& folderText);

@@ -141,6 +141,10 @@ void processingRun::BitBtn1Click()
     context.weatherFolder = folderWithSeparator(m_window.weatherFolderText());
     context.outputFolder = folderWithSeparator(m_window.outputFolderText());
     context.decimalMark = m_environment.decimalMark;
+    context.exports = m_environment.exports;
+    context.fieldWarning = [this, &context](const std::string& text) {
+        m_summary.warnings.push_back({ context.fieldName, text });
+    };
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
     std::string listingError;
@@ -230,6 +234,7 @@ void processingRun::runList(runContext& context)
         context.fieldName.clear();
         context.record = {};
         bool located = false;
+        const std::size_t warningsBefore = m_summary.warnings.size();
         try {
             m_window.processEvents();
             if (m_stopRequested) {
@@ -257,6 +262,9 @@ void processingRun::runList(runContext& context)
             // The field is abandoned and still counted; its reason goes into the report.
             m_summary.failures.push_back({ context.fieldName, error.what() });
             failure = m_summary.failures.back();
+            // What a failed field warned of went with its files.
+            m_summary.warnings.erase(
+                m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
         }
         fieldEnded(context, located, failure ? &*failure : nullptr);
         ++m_processedCount;

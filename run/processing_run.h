@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "model_exports.h"
 #include "run_report.h"
 #include "run_window.h"
 
@@ -33,6 +34,8 @@ struct runEnvironment {
     std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
     /// Told how each ticked field ended (the run report); optional.
     std::function<void(const fieldOutcome& outcome)> fieldReported;
+    /// The crop-model files each field gets besides its own (none by default).
+    exportOptions exports;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.

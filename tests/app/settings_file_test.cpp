@@ -76,6 +76,14 @@ void SettingsFileTest::wholeNumberLine()
 
 void SettingsFileTest::readsNineLines()
 {
+    // A file written before the Tools menu's lines: they read as none, and the window keeps its defaults.
+    {
+        TempDir dir;
+        const SettingsValues v = readSettingsFile(dir.write("Settings.stg", settingsText(sample())));
+        QCOMPARE(show(v.modelOption), QString("0"));
+        QCOMPARE(show(v.dssatExport), QString("none"));
+        QCOMPARE(show(v.apsimExport), QString("none"));
+    }
     TempDir dir;
     const SettingsValues v = readSettingsFile(dir.write("Settings.stg", settingsText(sample())));
     QCOMPARE(show(v.width), QString("900"));
@@ -181,10 +189,12 @@ void SettingsFileTest::writesNineLinesWithCrLf()
     lines.outputFolder = "/out\nput";
     lines.modelOption = false;
     lines.runReport = true;
+    lines.apsimExport = true;
     writeSettingsFile(dir.file("Settings.stg"), lines);
-    // The run report's line comes after the nine of older versions.
+    // The nine lines of older versions, then the Tools menu's run report, DSSAT and APSIM exports.
     QCOMPARE(dir.read("Settings.stg"),
-        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0", "1" }));
+        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0", "1", "0",
+            "1" }));
     QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 
@@ -211,6 +221,18 @@ void SettingsFileTest::roundTrip()
     QCOMPARE(v.workbookPath, lines.workbookPath);
     QCOMPARE(show(v.rainfallOption), QString("0"));
     QCOMPARE(show(v.modelOption), QString("1"));
+    QCOMPARE(show(v.dssatExport), QString("0"));
+    QCOMPARE(show(v.apsimExport), QString("0"));
+    for (bool dssat : { false, true })
+        for (bool apsim : { false, true }) {
+            lines.dssatExport = dssat;
+            lines.apsimExport = apsim;
+            writeSettingsFile(dir.file("Settings.stg"), lines);
+            const SettingsValues w = readSettingsFile(dir.file("Settings.stg"));
+            QCOMPARE(show(w.dssatExport), QString(dssat ? "1" : "0"));
+            QCOMPARE(show(w.apsimExport), QString(apsim ? "1" : "0"));
+            QCOMPARE(show(w.modelOption), QString("1"));
+        }
 }
 
 void SettingsFileTest::writeFailureNamesTheFile()

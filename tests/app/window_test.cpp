@@ -240,17 +240,27 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // The Tools menu, then the Help menu with its two items.
+    // One Tools menu: the station check and the run report, the two exports, off, and the
+    // validation, each group after a separator; then the Help menu with its two items.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("Tools"));
+    QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 3);
+    QCOMPARE(tools.size(), 7);
     QCOMPARE(tools[0]->text(), QString("Check station folders..."));
     QCOMPARE(tools[1]->text(), QString("Write a run report"));
-    QVERIFY(tools[1]->isCheckable());
-    QVERIFY(!tools[1]->isChecked());
-    QCOMPARE(tools[2]->text(), QString("Validate station network..."));
+    QVERIFY(tools[2]->isSeparator());
+    QCOMPARE(tools[3]->objectName(), QString("ExportDSSAT1"));
+    QCOMPARE(tools[3]->text(), QString("Export DSSAT weather file (.WTH)"));
+    QCOMPARE(tools[4]->objectName(), QString("ExportAPSIM1"));
+    QCOMPARE(tools[4]->text(), QString("Export APSIM weather file (.met)"));
+    for (QAction* toggle : { tools[1], tools[3], tools[4] })
+        QVERIFY(toggle->isCheckable() && !toggle->isChecked());
+    QVERIFY(tools[5]->isSeparator());
+    QCOMPARE(tools[6]->objectName(), QString("ValidateStationNetwork1"));
+    QCOMPARE(tools[6]->text(), QString("Validate station network..."));
+    QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("Help"));
     const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
@@ -880,7 +890,7 @@ void SettingsWindowTest::firstStart()
     QVERIFY(w.close());
     QCOMPARE(linesOf(w.home.readSettings()),
         linesOf(crlf({ std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "",
-            "", "1", "0" })));
+            "", "1", "0", "0", "0" })));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
 
@@ -948,7 +958,11 @@ void SettingsWindowTest::restoresEverything()
     QVERIFY(f.modelOption());
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(10));
+    // A file of nine lines is read as it stands; the close adds the Tools menu's three lines, off.
+    QCOMPARE(lines.size(), std::size_t(12));
+    QCOMPARE(lines[9], std::string("0"));
+    QCOMPARE(lines[10], std::string("0"));
+    QCOMPARE(lines[11], std::string("0"));
     QCOMPARE(lines[2], std::string("60"));
     QCOMPARE(lines[3], sampleWorkbook());
     QCOMPARE(lines[4], weather);
@@ -957,6 +971,28 @@ void SettingsWindowTest::restoresEverything()
     QCOMPARE(lines[7], out);
     QCOMPARE(lines[8], std::string("1"));
     QCOMPARE(lines[9], std::string("0"));
+}
+
+void SettingsWindowTest::exportTogglesKept()
+{
+    Window w;
+    std::vector<std::string> lines = linesOf(settings({}));
+    lines.push_back("0"); // the run report
+    lines.push_back("1");
+    lines.push_back("0");
+    w.home.writeSettings(crlf(lines));
+    w.open();
+    auto* dssat = w.form->findChild<QAction*>("ExportDSSAT1");
+    auto* apsim = w.form->findChild<QAction*>("ExportAPSIM1");
+    QVERIFY(dssat->isChecked());
+    QVERIFY(!apsim->isChecked());
+    dssat->trigger();
+    apsim->trigger();
+    QVERIFY(w.close());
+    lines = linesOf(w.home.readSettings());
+    QCOMPARE(lines.size(), std::size_t(12));
+    QCOMPARE(lines[10], std::string("0"));
+    QCOMPARE(lines[11], std::string("1"));
 }
 
 void SettingsWindowTest::missingFolderIsForgotten()
@@ -1683,7 +1719,7 @@ void SettingsWindowTest::runReportToggleKept()
     toggle->setChecked(false);
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(10));
+    QCOMPARE(lines.size(), std::size_t(12));
     QCOMPARE(lines[9], std::string("0"));
 }
 

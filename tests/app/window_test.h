@@ -37,6 +37,7 @@ private slots:
     void distanceLine_data();
     void distanceLine();
     void restoresEverything();
+    void exportTogglesKept();
     void missingFolderIsForgotten();
     void rainfallFolderRestoredWhileOff();
     void fileCutShort();

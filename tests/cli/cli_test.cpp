@@ -996,3 +996,69 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
         << report;
     EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\r\n"), std::string::npos) << report;
 }
+
+TEST(Cli, CropModelExports)
+{
+    struct exportCase {
+        const char* name;
+        std::vector<std::string> arguments; // after the weather and output folders
+        int status;
+        const char* out;
+        const char* err;
+        std::vector<std::string> outputs;
+    };
+    const std::string gapStation = crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2", "3 3 2001 62 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
+    // A field with a warning still counts as written, and the status stays 0.
+    const char* written = "sorrelby-cli: Weather files written: 1 field.\n";
+    const exportCase cases[] = {
+        { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
+            "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
+        { "DSSAT beside the interpolated file", { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" },
+            0, "It is done\n", written, { "40, -100.WTH", "40, -100.txt" } },
+        { "APSIM alone, the list given twice", { "--export", "apsim", "--export", "apsim", "--lat", "40", "--lon",
+            "-100" }, 0, "It is done\n", written, { "40, -100.met", "40, -100.wth" } },
+        { "DSSAT names and code", { "--export", "dssat", "--dssat-names", "--dssat-insi", "ab1", "--dssat-refht", "1.5",
+            "--dssat-wndht", "10", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", written,
+            { "40, -100.wth", "AB1X0101.WTH" } },
+        { "a gap is a warning of the field", { "--weather", "{dir}/gap", "--export", "apsim", "--lat", "40", "--lon",
+            "-100" }, 0, "It is done\n",
+            "sorrelby-cli: 40, -100: warning: 1 day(s) between 3/1/2001 and 3/3/2001 are not in \"{dir}/out/40, "
+            "-100.wth\" (the first on 3/2/2001) and are not in the APSIM file\nsorrelby-cli: Weather files written: 1 "
+            "field.\nsorrelby-cli: Warnings: 1 field (listed above).\n",
+            { "40, -100.met", "40, -100.wth" } },
+        { "an unknown format", { "--export", "dssat,cropsyst", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat or apsim\nTry 'sorrelby-cli "
+            "--help'.\n", {} },
+        { "an empty format", { "--export", "dssat,", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --export \"dssat,\": \"\" is not dssat or apsim\nTry 'sorrelby-cli --help'.\n", {} },
+        { "a code of five", { "--export", "dssat", "--dssat-insi", "ABCDE", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --dssat-insi: the DSSAT station code \"ABCDE\" is not one to four letters or digits\nTry "
+            "'sorrelby-cli --help'.\n", {} },
+        { "DSSAT options without the DSSAT file", { "--export", "apsim", "--dssat-names", "--lat", "40", "--lon",
+            "-100" }, 2, "", "sorrelby-cli: the --dssat-... options need --export dssat\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "a height of 0", { "--export", "dssat", "--dssat-wndht", "0", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --dssat-wndht \"0\" is not a height in metres above 0 and below 1000\nTry 'sorrelby-cli "
+            "--help'.\n", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cliFixture f;
+        f.dir.write("gap/G.TXT", gapStation);
+        std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out" };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        cliResult result = runIn(f, arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, f.expand(c.err));
+        EXPECT_EQ(f.dir.list("out"), c.outputs);
+    }
+
+    cliFixture f;
+    cliResult help = runIn(f, { "--help" });
+    for (const char* option : { "--export", "--dssat-insi", "--dssat-names", "--dssat-refht", "--dssat-wndht" }) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(help.out.find(option), std::string::npos);
+    }
+}

@@ -128,6 +128,25 @@ TEST(RunHelper, ClosesWhatItIsGiven)
         EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
 }
 
+TEST(OutputFile, AppendFileTakesAnotherFilesWholeContent)
+{
+    TempDir dir;
+    std::string body(200000, 'x'); // more than one buffer's worth
+    body += "end";
+    int fd = ::open(dir.write("body", body).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::lseek(fd, 5, SEEK_SET); // read from the start whatever the descriptor's position
+    {
+        outputFile out(dir.file("target"));
+        out.writeLine("header");
+        out.appendFile(fd, "the body");
+        out.writeLine("");
+        out.commit();
+    }
+    ::close(fd);
+    EXPECT_EQ(dir.read("target"), "header\r\n" + body + "\r\n");
+}
+
 TEST(OutputFile, AnyNameTheFolderTakesWorks)
 {
     // The hidden file's name does not grow with the target's: a name of the folder's longest

@@ -496,6 +496,36 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
 }
 
+TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
+{
+    runFixture f;
+    // Station A alone within a mile of "gap", and without 1/3/2000.
+    f.dir.write("weather/A.TXT", crlf({ "A Lat= 40.1 Long= 100.0 Elev= 300", "labels", "units",
+                                         "1 1 2000 1 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+                                         "1 2 2000 2 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+                                         "1 4 2000 4 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0" }));
+    f.window.distance = "1";
+    f.window.model = true;
+    f.environment.exports.apsim = true;
+    f.fields.rows = { { "bad", NAN, 0 }, { "gap", 40.1, -100.0 } };
+    f.window.items = { { "bad", true }, { "gap", true } };
+    processingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
+    EXPECT_EQ(f.window.messages[0].second,
+        "bad: the latitude cell of row 1 is empty\ngap: warning: 1 day(s) between 1/1/2000 and 1/4/2000 are not in \"" +
+            f.dir.path().string() + "/out/gap.wth\" (the first on 1/3/2000) and are not in the APSIM file");
+    ASSERT_EQ(f.window.summaries.size(), 1u);
+    EXPECT_EQ(summaryLines(f.window.summaries[0]),
+        (std::vector<std::string>{ "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
+            "Warnings: 1 field (listed in the details)." }));
+    ASSERT_EQ(run.warnings().size(), 1u);
+    EXPECT_EQ(run.warnings()[0].fieldName, "gap");
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "gap.met", "gap.wth" }));
+}
+
 TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
 {
     // Two runs never share a work file: each makes its own folder in the settings folder and
@@ -713,4 +743,20 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
                   "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,\r\n"
                   "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n"
                   "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n");
+}
+
+TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
+{
+    runSummary summary;
+    summary.written = 3;
+    summary.failures.push_back({ "a", "why" });
+    summary.noStation.push_back({ "far", "no weather station within 50 miles" });
+    summary.warnings = { { "b", "one" }, { "b", "two" }, { "c", "three" } };
+    EXPECT_EQ(summaryLines(summary),
+        (std::vector<std::string>{ "Weather files written: 3 fields.", "Failed: 1 field (reasons in the details).",
+            "No station in range: 1 field (named in the details).", "Warnings: 2 fields (listed in the details)." }));
+    EXPECT_EQ(summaryLines(summary, { "Ctrl-C", "above" }).back(), "Warnings: 2 fields (listed above).");
+    EXPECT_EQ(summaryDetails(summary),
+        "a: why\nfar: no weather station within 50 miles\nb: warning: one\nb: warning: two\nc: warning: three");
+    EXPECT_FALSE(summary.nothingWritten());
 }

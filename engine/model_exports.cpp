@@ -1,0 +1,572 @@
+#include "model_exports.h"
+
+#include "dates.h"
+#include "day_lines.h"
+#include "errors.h"
+#include "number_forms.h"
+#include "output_file.h"
+#include "run_context.h"
+#include "station_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+
+    bool isLeapYear(int year)
+    {
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    }
+    int daysInYear(int year)
+    {
+        return isLeapYear(year) ? 366 : 365;
+    }
+
+    bool isAsciiAlnum(char c)
+    {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    char upper(char c)
+    {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+
+} // namespace
+
+namespace detail {
+    /// The body of an export, written while the field's file is read: the header, which needs TAV
+    /// and AMP of all the days, goes in front of it at the end. An unnamed file in the output
+    /// folder, so nothing of it is left behind whatever happens.
+    class spoolFile {
+    public:
+        explicit spoolFile(const std::string& folder)
+        {
+            const std::string where = folder.empty() ? std::string("./") : folder;
+            m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (m_fd < 0) { // a file system without unnamed files
+                std::string path = where + ".sorrelby-XXXXXX";
+                m_fd = ::mkostemp(path.data(), O_CLOEXEC);
+                if (m_fd >= 0)
+                    ::unlink(path.c_str());
+            }
+            if (m_fd < 0)
+                throw OutputFileError(
+                    "cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
+            m_buffer.reserve(flushSize + 4096);
+        }
+        ~spoolFile() { ::close(m_fd); }
+        spoolFile(const spoolFile&) = delete;
+        spoolFile& operator=(const spoolFile&) = delete;
+
+        std::string& buffer() { return m_buffer; }
+        void flushIfFull()
+        {
+            if (m_buffer.size() >= flushSize)
+                flush();
+        }
+
+        /// Appends everything written so far to out.
+        void copyTo(outputFile& out)
+        {
+            flush();
+            out.appendFile(m_fd, "the work file of " + quote(out.target()));
+        }
+
+    private:
+        static constexpr std::size_t flushSize = 1 << 16;
+        void flush()
+        {
+            const char* data = m_buffer.data();
+            std::size_t left = m_buffer.size();
+            while (left > 0) {
+                ssize_t n = ::write(m_fd, data, left);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    throw OutputFileError(
+                        std::string("cannot write an export's work file: ") + std::strerror(errno));
+                data += n;
+                left -= static_cast<std::size_t>(n);
+            }
+            m_buffer.clear();
+        }
+
+        int m_fd = -1;
+        std::string m_buffer;
+    };
+
+} // namespace detail
+
+namespace {
+
+    /// The fixed form with 0 to 3 decimals of a value that has at most three decimals itself, as the
+    /// field's files give their values: rounded on that decimal text, halves away from zero, "-" for
+    /// every negative value. Other values take the general fixed form.
+    char* writeShort(char* out, double value, int decimals)
+    {
+        static constexpr unsigned long long divisors[] = { 1000, 100, 10, 1 };
+        const double scaled = std::fabs(value) * 1000;
+        const double whole = std::nearbyint(scaled);
+        if (!(scaled < 1e15 && std::fabs(scaled - whole) < 1e-6) || decimals < 0 || decimals > 3)
+            return writeFixed(out, value, decimals);
+        const unsigned long long divisor = divisors[decimals];
+        auto digits = (static_cast<unsigned long long>(whole) + divisor / 2) / divisor;
+        char text[32];
+        char* const end = text + sizeof text;
+        char* p = end;
+        for (int i = 0; i < decimals; ++i) {
+            *--p = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits != 0);
+        if (std::signbit(value))
+            *--p = '-';
+        std::memcpy(out, p, static_cast<std::size_t>(end - p));
+        return out + (end - p);
+    }
+
+    /// Text right-aligned in width characters, with at least one blank before it; returns the end.
+    char* padded(char* out, const char* text, int length, int width)
+    {
+        for (int i = length; i < width || i == length; ++i)
+            *out++ = ' ';
+        std::memcpy(out, text, static_cast<std::size_t>(length));
+        return out + length;
+    }
+
+    /// The value's fixed form right-aligned in width characters, a blank always before it.
+    char* column(char* out, double value, int decimals, int width)
+    {
+        char text[fixedFormMaxLength];
+        return padded(out, text, static_cast<int>(writeShort(text, value, decimals) - text), width);
+    }
+
+    // DSSAT's reader takes each value from the columns under its header name: six characters a
+    // column, the value within the last five so that a blank always leads. A longer value would
+    // be cut short without a word, so it goes as the missing code instead.
+    constexpr int dssatWidth = 6;
+
+    /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
+    bool dssatColumn(char*& out, double value, int decimals)
+    {
+        char text[fixedFormMaxLength];
+        auto length = static_cast<int>(writeShort(text, value, decimals) - text);
+        if (length > dssatWidth - 1) {
+            out = padded(out, "-99", 3, dssatWidth);
+            return false;
+        }
+        out = padded(out, text, length, dssatWidth);
+        return true;
+    }
+
+    constexpr double kmPerDayPerMetrePerSecond = 86.4;
+
+    /// Appends the text padded on the left to width.
+    void appendPadded(std::string& out, const std::string& text, std::size_t width)
+    {
+        if (text.size() < width)
+            out.append(width - text.size(), ' ');
+        out += text;
+    }
+
+    std::string exportsLabel(bool dssat, bool apsim)
+    {
+        if (dssat && apsim)
+            return "the DSSAT and APSIM files";
+        return dssat ? "the DSSAT file" : "the APSIM file";
+    }
+
+    /// The note for normals that do not rest on a whole year, or empty.
+    std::string normalsNote(
+        const temperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
+    {
+        if (!normals.known)
+            return "no day to compute TAV and AMP from: both are -99";
+        if (normals.wholeYears > 0)
+            return {};
+        return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days)
+            + " days from " + dateText(first) + " to " + dateText(last);
+    }
+
+    /// True when path names the same file as other (a folder that does not tell letter case apart).
+    bool sameFile(const std::string& path, const std::string& other)
+    {
+        struct stat a { };
+        struct stat b { };
+        return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
+            && a.st_ino == b.st_ino;
+    }
+
+} // namespace
+
+void temperatureSums::add(int year, int month, double tmax, double tmin)
+{
+    if (m_years.empty() || m_years.back().year != year) {
+        auto found
+            = std::find_if(m_years.begin(), m_years.end(), [&](const yearSums& y) { return y.year == year; });
+        if (found == m_years.end()) {
+            m_years.emplace_back();
+            m_years.back().year = year;
+        } else {
+            std::rotate(found, found + 1, m_years.end()); // keep the year in hand last
+        }
+    }
+    yearSums& sums = m_years.back();
+    ++sums.days;
+    sums.sum[month - 1] += (tmax + tmin) / 2;
+    ++sums.count[month - 1];
+}
+
+temperatureNormals temperatureSums::normals() const
+{
+    temperatureNormals result;
+    double sum[12] = {};
+    long count[12] = {};
+    for (const yearSums& y : m_years)
+        if (y.days == daysInYear(y.year))
+            ++result.wholeYears;
+    for (const yearSums& y : m_years) {
+        if (result.wholeYears > 0 && y.days != daysInYear(y.year))
+            continue;
+        for (int m = 0; m < 12; ++m) {
+            sum[m] += y.sum[m];
+            count[m] += y.count[m];
+        }
+    }
+    double total = 0;
+    int months = 0;
+    double warmest = 0;
+    double coldest = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (count[m] == 0)
+            continue;
+        double mean = sum[m] / static_cast<double>(count[m]);
+        if (months == 0 || mean > warmest)
+            warmest = mean;
+        if (months == 0 || mean < coldest)
+            coldest = mean;
+        total += mean;
+        ++months;
+    }
+    if (months == 0)
+        return result;
+    result.known = true;
+    result.tav = total / months;
+    result.amp = warmest - coldest;
+    return result;
+}
+
+std::string dssatInsiOf(const std::string& fieldName)
+{
+    std::string insi;
+    for (char c : fieldName)
+        if (insi.size() < 4 && isAsciiAlnum(c))
+            insi += upper(c);
+    insi.resize(4, 'X');
+    return insi;
+}
+
+std::string checkedDssatInsi(const std::string& text)
+{
+    bool valid = !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), isAsciiAlnum);
+    if (!valid)
+        throw SorrelbyError(
+            "the DSSAT station code " + quote(text) + " is not one to four letters or digits");
+    return dssatInsiOf(text);
+}
+
+std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
+{
+    int years = lastYear - firstYear + 1;
+    if (years < 1 || years > 99)
+        return {};
+    char digits[5]
+        = { static_cast<char>('0' + (firstYear % 100) / 10), static_cast<char>('0' + firstYear % 10),
+              static_cast<char>('0' + years / 10), static_cast<char>('0' + years % 10), 0 };
+    return insi + digits + ".WTH";
+}
+
+modelExports::modelExports(runContext& context)
+    : m_context(context)
+{
+    if (context.exports.dssat)
+        m_dssat = std::make_unique<detail::spoolFile>(context.outputFolder);
+    if (context.exports.apsim)
+        m_apsim = std::make_unique<detail::spoolFile>(context.outputFolder);
+}
+
+modelExports::~modelExports() = default;
+
+void modelExports::addDay(const exportDay& day, std::int64_t line)
+{
+    if (m_dayCount > 0 && day.dayNumber <= m_lastDay) {
+        if (m_outOfOrder++ == 0)
+            m_firstOutOfOrderLine = line;
+        return;
+    }
+    if (m_dayCount > 0 && day.dayNumber > m_lastDay + 1) {
+        if (m_missingDays == 0)
+            m_firstMissing = m_lastDay + 1;
+        m_missingDays += day.dayNumber - m_lastDay - 1;
+    }
+    if (m_dayCount++ == 0)
+        m_firstDay = day.dayNumber;
+    m_lastDay = day.dayNumber;
+    m_sums.add(day.year, day.month, day.tmax, day.tmin);
+
+    char text[8 * (fixedFormMaxLength + 8)];
+    if (m_dssat) {
+        // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
+        int yy = day.year % 100;
+        char* p = text;
+        *p++ = static_cast<char>('0' + yy / 10);
+        *p++ = static_cast<char>('0' + yy % 10);
+        *p++ = static_cast<char>('0' + day.doy / 100);
+        *p++ = static_cast<char>('0' + day.doy / 10 % 10);
+        *p++ = static_cast<char>('0' + day.doy % 10);
+        bool fits = dssatColumn(p, day.solar, 1);
+        fits &= dssatColumn(p, day.tmax, 1);
+        fits &= dssatColumn(p, day.tmin, 1);
+        fits &= dssatColumn(p, day.rain, 1);
+        fits &= dssatColumn(p, day.rh, 1);
+        fits &= dssatColumn(p, day.wind * kmPerDayPerMetrePerSecond, 0);
+        if (!fits && m_tooWide++ == 0)
+            m_firstTooWide = day.dayNumber;
+        *p++ = '\r';
+        *p++ = '\n';
+        m_dssat->buffer().append(text, static_cast<std::size_t>(p - text));
+        m_dssat->flushIfFull();
+    }
+    if (m_apsim) {
+        char* p = writeWhole(text, day.year);
+        char doy[24];
+        char* doyEnd = writeWhole(doy, day.doy);
+        for (auto n = doyEnd - doy; n < 4; ++n)
+            *p++ = ' ';
+        std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
+        p += doyEnd - doy;
+        p = column(p, day.solar, 3, 8);
+        p = column(p, day.tmax, 1, 6);
+        p = column(p, day.tmin, 1, 6);
+        p = column(p, day.rain, 1, 6);
+        p = column(p, day.rh, 1, 6);
+        p = column(p, day.wind, 1, 6);
+        *p++ = '\r';
+        *p++ = '\n';
+        m_apsim->buffer().append(text, static_cast<std::size_t>(p - text));
+        m_apsim->flushIfFull();
+    }
+}
+
+void modelExports::addModelDay(
+    int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line)
+{
+    exportDay day;
+    day.dayNumber = dayNumber;
+    day.year = year;
+    day.month = month;
+    day.doy = dayNumber - sorrelby::dayNumber(year, 1, 1) + 1;
+    day.tmax = values[0];
+    day.tmin = values[1];
+    day.rh = values[2];
+    day.wind = values[3];
+    day.solar = values[5];
+    day.rain = values[6];
+    addDay(day, line);
+}
+
+void modelExports::finish(const std::string& source)
+{
+    runContext& context = m_context;
+    const exportOptions& options = context.exports;
+    const std::string label = exportsLabel(options.dssat, options.apsim);
+    auto warn = [&](const std::string& text) { context.fieldWarning(text); };
+
+    const std::string sourceName = quote(source);
+    if (m_noDate > 0)
+        warn(std::to_string(m_noDate) + " day line(s) of " + sourceName
+            + " hold no calendar date (the first on line " + std::to_string(m_firstNoDateLine)
+            + ") and are left out of " + label);
+    if (m_outOfOrder > 0)
+        warn(std::to_string(m_outOfOrder) + " day line(s) of " + sourceName
+            + " are dated on or before the day above them (the first on line "
+            + std::to_string(m_firstOutOfOrderLine) + ") and are left out of " + label);
+    if (!m_unreadable.empty())
+        warn(m_unreadable + ": that day and the days after it are left out of " + label);
+    if (m_missingDays > 0) {
+        std::string text = std::to_string(m_missingDays) + " day(s) between " + dateText(m_firstDay) + " and "
+            + dateText(m_lastDay) + " are not in " + sourceName + " (the first on " + dateText(m_firstMissing)
+            + ") and are not in " + label;
+        if (options.dssat)
+            text += "; DSSAT needs consecutive days and stops a simulation that reaches a missing day";
+        warn(text);
+    }
+    if (m_tooWide > 0)
+        warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
+            + dateText(m_firstTooWide) + "); it is written as -99");
+
+    const temperatureNormals normals = m_sums.normals();
+    const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
+    int firstYear = 0;
+    int lastYear = 0;
+    if (m_dayCount > 0) {
+        int month = 0;
+        int dayOfMonth = 0;
+        civilFromDays(m_firstDay, firstYear, month, dayOfMonth);
+        civilFromDays(m_lastDay, lastYear, month, dayOfMonth);
+    }
+
+    std::optional<outputFile> dssatOut;
+    std::optional<outputFile> apsimOut;
+    if (m_dssat) {
+        const std::string insi
+            = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
+        std::string name = context.fieldName + ".WTH";
+        bool write = true;
+        if (options.dssatNames) {
+            name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
+            if (name.empty()) {
+                warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
+                    + " years of days: no DSSAT file is written");
+                write = false;
+            } else if (!context.exportNames.dssatNames.insert(name).second) {
+                warn(quote(name)
+                    + " was written for another field of this run: no DSSAT file is written for this "
+                      "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
+                write = false;
+            }
+        } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
+            warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
+                + quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
+            write = false;
+        }
+        if (write && options.dssatNames)
+            refuseStationFile(context, context.outputFolder + name);
+        if (write) {
+            std::string header = "*WEATHER DATA : " + context.fieldName + "\r\n";
+            if (!note.empty())
+                header += "! " + note + "\r\n";
+            header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
+            header += insi;
+            appendPadded(header, fixedForm(context.fieldLatitude, 3), 9);
+            appendPadded(header, fixedForm(context.fieldLongitude, 3), 9);
+            appendPadded(header, fixedForm(context.fieldElevation, 0), 6);
+            appendPadded(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6);
+            appendPadded(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6);
+            appendPadded(header, fixedForm(options.referenceHeight, 1), 6);
+            appendPadded(header, fixedForm(options.windHeight, 1), 6);
+            header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
+            dssatOut.emplace(context.outputFolder + name);
+            dssatOut->write(header);
+            m_dssat->copyTo(*dssatOut);
+        }
+    }
+    if (m_apsim) {
+        std::string header = "[weather.met.weather]\r\n! " + context.fieldName + "\r\n";
+        header += "latitude = " + fixedForm(context.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
+        header += "longitude = " + fixedForm(context.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
+        header += "tav = " + (normals.known ? fixedForm(normals.tav, 2) : std::string("-99")) + " (oC)\r\n";
+        header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
+        if (!note.empty())
+            header += "! " + note + "\r\n";
+        header
+            += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
+        apsimOut.emplace(context.outputFolder + context.fieldName + ".met");
+        apsimOut->write(header);
+        m_apsim->copyTo(*apsimOut);
+    }
+
+    // Both or neither: a field whose second file fails keeps no first one.
+    runHelper* helper = fieldHelper(context);
+    if (dssatOut)
+        dssatOut->commit(helper);
+    if (apsimOut) {
+        try {
+            apsimOut->commit(helper);
+        } catch (...) {
+            if (dssatOut)
+                ::unlink(dssatOut->target().c_str());
+            throw;
+        }
+    }
+}
+
+void writeModelExports(runContext& context, bool model)
+{
+    const std::string& source = model ? context.fieldWthFile : context.fieldTxtFile;
+    modelExports exports(context);
+    {
+        stationReader field(source);
+        // The model file has four lines before its days; the interpolated file three.
+        for (int i = 0; i < (model ? 4 : 3); ++i)
+            field.skipLine();
+        const bool oneStation = !model && context.usedCount == 1;
+        const int wholes = model ? 2 : (oneStation ? 4 : 3);
+        if (!field.seekEof()) {
+            dayLineReader days(field, wholes, 8, fieldHelper(context));
+            do {
+                const dayNumbers* numbers = nullptr;
+                try {
+                    numbers = &days.next();
+                } catch (const InvalidNumberError& error) {
+                    exports.m_unreadable = error.what();
+                    break;
+                }
+                exportDay day;
+                const double* r = numbers->reals;
+                if (model) {
+                    day.year = numbers->wholes[0];
+                    day.doy = numbers->wholes[1];
+                    if (day.year < 1 || day.year > 9999 || day.doy < 1 || day.doy > daysInYear(day.year)) {
+                        if (exports.m_noDate++ == 0)
+                            exports.m_firstNoDateLine = numbers->line;
+                        continue;
+                    }
+                    day.dayNumber = dayNumber(day.year, 1, 1) + day.doy - 1;
+                    int dayOfMonth = 0;
+                    civilFromDays(day.dayNumber, day.year, day.month, dayOfMonth);
+                    day.solar = r[0];
+                    day.tmax = r[1];
+                    day.tmin = r[2];
+                    day.rh = r[3];
+                    day.rain = r[4];
+                    day.wind = r[6];
+                } else {
+                    int dayOfMonth = numbers->wholes[1];
+                    day.month = numbers->wholes[0];
+                    day.year = numbers->wholes[2];
+                    if (!isCalendarDate(day.year, day.month, dayOfMonth)) {
+                        if (exports.m_noDate++ == 0)
+                            exports.m_firstNoDateLine = numbers->line;
+                        continue;
+                    }
+                    day.dayNumber = dayNumber(day.year, day.month, dayOfMonth);
+                    day.doy = dayOfYear(day.year, day.month, dayOfMonth);
+                    day.tmax = r[0];
+                    day.tmin = r[1];
+                    day.rh = r[2];
+                    day.wind = r[3];
+                    day.solar = r[5];
+                    day.rain = r[6];
+                }
+                exports.addDay(day, numbers->line);
+            } while (!days.endsAfter());
+        }
+    }
+    exports.finish(source);
+}
+
+} // namespace sorrelby

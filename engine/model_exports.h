@@ -1,0 +1,131 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+struct runContext;
+
+/// Which crop-model files each field gets besides its own, and how the DSSAT file is made.
+struct exportOptions {
+    bool dssat = false; ///< <field>.WTH for DSSAT
+    bool apsim = false; ///< <field>.met for APSIM
+    std::string dssatInsi; ///< the station code, 4 upper-case letters or digits; empty: from the field name
+    bool dssatNames = false; ///< name the .WTH INSI + YY + NN, as DSSAT finds it for an experiment
+    double referenceHeight = 2; ///< REFHT, m: the network's temperature and humidity sensors
+    double windHeight = 2; ///< WNDHT, m: the network's anemometers
+
+    bool any() const { return dssat || apsim; }
+};
+
+/// The run's state of the exports: the DSSAT names already written, so that two fields never
+/// share one file.
+struct exportState {
+    std::set<std::string> dssatNames;
+};
+
+/// TAV and AMP of a weather file, from the mean daily temperature (Tmax + Tmin) / 2.
+struct temperatureNormals {
+    double tav = -99; ///< mean of the monthly means, C
+    double amp = -99; ///< warmest monthly mean minus coldest, C
+    int wholeYears = 0; ///< calendar years whose every day is there, and only those counted
+    bool known = false; ///< false when there is no day at all
+};
+
+/// Sums the days of a weather file by year and month. With at least one whole calendar year, the
+/// normals come from the whole years only; otherwise from every day there, which is said in the files.
+class temperatureSums {
+public:
+    /// Adds one day; each date at most once.
+    void add(int year, int month, double tmax, double tmin);
+    temperatureNormals normals() const;
+
+private:
+    struct yearSums {
+        int year = 0;
+        int days = 0;
+        double sum[12] = {};
+        int count[12] = {};
+    };
+    std::vector<yearSums> m_years; // in the order met; a file's years come in order
+};
+
+/// The DSSAT station code of a field: the first four ASCII letters and digits of its name, upper
+/// case, padded with "X".
+std::string dssatInsiOf(const std::string& fieldName);
+
+/// Reads --dssat-insi's value: one to four ASCII letters or digits, made upper case and padded with
+/// "X"; throws SorrelbyError naming the value otherwise.
+std::string checkedDssatInsi(const std::string& text);
+
+/// DSSAT's name for a file of an experiment: INSI, the first year's last two digits and the number
+/// of years (two digits), ".WTH"; empty when the span has more than 99 years.
+std::string dssatFileName(const std::string& insi, int firstYear, int lastYear);
+
+/// One day as the exports take it, at the precision the field's final file gives it.
+struct exportDay {
+    std::int32_t dayNumber = 0;
+    int year = 0;
+    int month = 0;
+    int doy = 0;
+    double solar = 0; ///< MJ/m2
+    double tmax = 0;
+    double tmin = 0;
+    double rain = 0; ///< mm
+    double rh = 0; ///< %
+    double wind = 0; ///< m/s
+};
+
+namespace detail {
+    class spoolFile;
+}
+
+/// The field's DSSAT and APSIM files, made as its days come: each body goes to an unnamed work
+/// file, and finish() puts the header, which needs TAV and AMP of all the days, in front of it.
+/// Without finish() nothing is written.
+class modelExports {
+public:
+    explicit modelExports(runContext& context);
+    ~modelExports();
+    modelExports(const modelExports&) = delete;
+    modelExports& operator=(const modelExports&) = delete;
+
+    /// The next day; one dated on or before the day before is left out. line is for messages.
+    void addDay(const exportDay& day, std::int64_t line);
+    /// A day as the model file step writes it: values in the interpolated file's order.
+    void addModelDay(int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line);
+    /// Warns of what was left out, naming source, and writes the files.
+    void finish(const std::string& source);
+
+private:
+    friend void writeModelExports(runContext& context, bool model);
+
+    runContext& m_context;
+    std::unique_ptr<detail::spoolFile> m_dssat;
+    std::unique_ptr<detail::spoolFile> m_apsim;
+    temperatureSums m_sums;
+    long m_dayCount = 0;
+    std::int32_t m_firstDay = 0;
+    std::int32_t m_lastDay = 0;
+    long m_missingDays = 0;
+    std::int32_t m_firstMissing = 0;
+    long m_outOfOrder = 0;
+    std::int64_t m_firstOutOfOrderLine = 0;
+    long m_noDate = 0;
+    std::int64_t m_firstNoDateLine = 0;
+    long m_tooWide = 0;
+    std::int32_t m_firstTooWide = 0;
+    std::string m_unreadable;
+};
+
+/// Writes the field's DSSAT and APSIM files, as context.exports asks, from the field's final file
+/// (the model weather file, or with model false the interpolated file). Days the file cannot give
+/// are left out and reported through context.fieldWarning; a failure to write throws
+/// OutputFileError and leaves neither file.
+void writeModelExports(runContext& context, bool model);
+
+} // namespace sorrelby

@@ -1,0 +1,480 @@
+#include "crop_model_readers.h"
+#include "errors.h"
+#include "model_exports.h"
+#include "run_context.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <unistd.h>
+
+using namespace sorrelby;
+
+namespace {
+
+/// Days of one calendar year (or of a stretch), as (year, month, day).
+struct date {
+    int year, month, day;
+};
+bool leap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+int monthLength(int y, int m)
+{
+    static const int lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return lengths[m - 1] + (m == 2 && leap(y) ? 1 : 0);
+}
+
+TEST(TemperatureSums, TwoWholeYearsOfKnownMonthlyMeans)
+{
+    // Month m has the daily mean 5 + m in 2001 and 7 + m in 2002 (Tmax and Tmin 5 apart), so the
+    // two-year monthly means are 6 + m: TAV = 6 + 6.5 = 12.5 and AMP = 18 - 7 = 11. The days of
+    // December 2000 and January 2003 around them belong to no whole year and do not count.
+    temperatureSums sums;
+    for (int d = 1; d <= 31; ++d)
+        sums.add(2000, 12, 60, 40);
+    for (int y : { 2001, 2002 })
+        for (int m = 1; m <= 12; ++m)
+            for (int d = 1; d <= monthLength(y, m); ++d) {
+                double mean = (y == 2001 ? 5 : 7) + m;
+                sums.add(y, m, mean + 2.5, mean - 2.5);
+            }
+    for (int d = 1; d <= 10; ++d)
+        sums.add(2003, 1, -60, -80);
+    temperatureNormals normals = sums.normals();
+    EXPECT_TRUE(normals.known);
+    EXPECT_EQ(normals.wholeYears, 2);
+    EXPECT_NEAR(normals.tav, 12.5, 1e-12);
+    EXPECT_NEAR(normals.amp, 11, 1e-12);
+}
+
+TEST(TemperatureSums, AYearWithADayMissingIsNoWholeYear)
+{
+    temperatureSums sums;
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= monthLength(2012, m); ++d)
+            if (!(m == 2 && d == 29))
+                sums.add(2012, m, m * 2, 0); // means m
+    temperatureNormals normals = sums.normals();
+    EXPECT_EQ(normals.wholeYears, 0);
+    // Every day there counts then: the means 1 to 12.
+    EXPECT_NEAR(normals.tav, 6.5, 1e-12);
+    EXPECT_NEAR(normals.amp, 11, 1e-12);
+}
+
+TEST(TemperatureSums, NoDaysGiveNoNormals)
+{
+    temperatureNormals normals = temperatureSums().normals();
+    EXPECT_FALSE(normals.known);
+    EXPECT_EQ(normals.tav, -99);
+    EXPECT_EQ(normals.amp, -99);
+}
+
+TEST(DssatNames, StationCodeFromTheFieldName)
+{
+    struct Case {
+        const char* name;
+        const char* insi;
+    };
+    const Case cases[] = {
+        { "Bad Axe Beet Ground", "BADA" },
+        { "1207", "1207" },
+        { "41.2, -83.6", "4128" },
+        { "ab", "ABXX" },
+        { "--", "XXXX" },
+        { "Größe Feld", "GREF" },
+        { "x1y2z3", "X1Y2" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dssatInsiOf(c.name), c.insi);
+    }
+    EXPECT_EQ(checkedDssatInsi("ufga"), "UFGA");
+    EXPECT_EQ(checkedDssatInsi("AB1"), "AB1X");
+    for (const char* bad : { "", "ABCDE", "AB D", "A-B" }) {
+        SCOPED_TRACE(bad);
+        try {
+            checkedDssatInsi(bad);
+            FAIL() << "no error";
+        } catch (const SorrelbyError& error) {
+            EXPECT_EQ(error.what(),
+                "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
+        }
+    }
+}
+
+TEST(DssatNames, ExperimentFileName)
+{
+    EXPECT_EQ(dssatFileName("UFGA", 1982, 1982), "UFGA8201.WTH");
+    EXPECT_EQ(dssatFileName("ABCD", 1990, 1993), "ABCD9004.WTH");
+    EXPECT_EQ(dssatFileName("ABCD", 1999, 2012), "ABCD9914.WTH");
+    EXPECT_EQ(dssatFileName("ABCD", 2005, 2103), "ABCD0599.WTH");
+    EXPECT_EQ(dssatFileName("ABCD", 2005, 2104), "");
+}
+
+/// Station day lines from first on, n days, values changing from day to day.
+std::vector<std::string> varyingDays(date first, int n, double shift)
+{
+    std::vector<std::string> lines;
+    date d = first;
+    for (int i = 0; i < n; ++i) {
+        std::ostringstream line;
+        line.precision(10);
+        // Tmax Tmin RH WndSpd Soil_T solar Precip ETr
+        int k = i % 60;
+        line << d.month << ' ' << d.day << ' ' << d.year << " 1 " << 20 + 0.37 * k + shift << ' '
+             << 5 - 0.29 * k << ' ' << 40 + (i * 7) % 55 << ' ' << 1.3 + 0.17 * k << ' ' << 12.3456 + k << ' '
+             << 14.4449 + 0.61 * k << ' ' << (k % 3 == 0 ? 0 : 2.35 * k) << ' ' << 3.1;
+        lines.push_back(line.str());
+        if (++d.day > monthLength(d.year, d.month)) {
+            d.day = 1;
+            if (++d.month > 12) {
+                d.month = 1;
+                ++d.year;
+            }
+        }
+    }
+    return lines;
+}
+
+/// The day lines of a field's final file as numbers: the .wth's ten columns, or the .txt's month,
+/// day, year (and a one-station file's fourth number) and eight values.
+std::vector<std::vector<double>> finalDays(const std::string& path, int headerLines)
+{
+    std::vector<std::vector<double>> days;
+    auto lines = cropModelReaders::lines(path);
+    for (std::size_t i = static_cast<std::size_t>(headerLines); i < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        std::vector<double> row;
+        for (double v; words >> v;)
+            row.push_back(v);
+        if (!row.empty())
+            days.push_back(row);
+    }
+    return days;
+}
+
+struct ModelExportsFixture : ::testing::Test {
+    TempDir dir;
+    runContext context;
+    std::vector<std::string> warnings;
+
+    void SetUp() override
+    {
+        context.weatherFolder = dir.makeFolder("weather");
+        context.outputFolder = dir.makeFolder("out");
+        context.settingsFolder = dir.makeFolder("settings");
+        context.fieldLatitude = 40;
+        context.fieldLongitude = -100;
+        context.fieldName = "North Field";
+        context.exports.dssat = true;
+        context.exports.apsim = true;
+        context.fieldWarning = [this](const std::string& text) { warnings.push_back(text); };
+    }
+
+    void twoStations(int days, date first = { 2011, 12, 20 })
+    {
+        dir.write("weather/A.TXT", stationText("40.1", "100", "300", varyingDays(first, days, 0)));
+        dir.write("weather/B.TXT", stationText("40.2", "100", "310", varyingDays(first, days, 1.1)));
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+    }
+    void oneStation(const std::vector<std::string>& days)
+    {
+        dir.write("weather/A.TXT", stationText("40.1", "100", "300", days));
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+    }
+};
+
+/// Checks that the exports give the field's values of each day to the precision they are written in.
+void expectExportsMatch(
+    const std::vector<std::vector<double>>& field, bool model, const dssatFile& dssat, const apsimFile& apsim)
+{
+    ASSERT_EQ(dssat.days.size(), field.size());
+    ASSERT_EQ(apsim.rows.size(), field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        SCOPED_TRACE("day " + std::to_string(i));
+        const auto& f = field[i];
+        int year = 0;
+        int doy = 0;
+        double solar, tmax, tmin, rh, rain, wind;
+        if (model) {
+            year = static_cast<int>(f[0]);
+            doy = static_cast<int>(f[1]);
+            solar = f[2], tmax = f[3], tmin = f[4], rh = f[5], rain = f[6], wind = f[8];
+        } else {
+            std::size_t at = f.size() - 8; // after the date and, in a one-station file, the fourth number
+            year = static_cast<int>(f[2]);
+            int before = 0;
+            for (int m = 1; m < static_cast<int>(f[0]); ++m)
+                before += monthLength(year, m);
+            doy = before + static_cast<int>(f[1]);
+            tmax = f[at], tmin = f[at + 1], rh = f[at + 2], wind = f[at + 3], solar = f[at + 5],
+            rain = f[at + 6];
+        }
+        const auto& d = dssat.days[i].values;
+        EXPECT_EQ(dssat.days[i].date, (year % 100) * 1000 + doy);
+        EXPECT_NEAR(d.at("SRAD"), solar, 0.05 + 1e-9);
+        EXPECT_NEAR(d.at("TMAX"), tmax, 0.05 + 1e-9);
+        EXPECT_NEAR(d.at("TMIN"), tmin, 0.05 + 1e-9);
+        EXPECT_NEAR(d.at("RAIN"), rain, 0.05 + 1e-9);
+        EXPECT_NEAR(d.at("RHUM"), rh, 0.05 + 1e-9);
+        EXPECT_NEAR(d.at("WIND"), wind * 86.4, 0.5 + 1e-9);
+        const auto& a = apsim.rows[i];
+        EXPECT_EQ(a[0], year);
+        EXPECT_EQ(a[1], doy);
+        EXPECT_NEAR(a[2], solar, 0.0005 + 1e-9);
+        EXPECT_NEAR(a[3], tmax, 0.05 + 1e-9);
+        EXPECT_NEAR(a[4], tmin, 0.05 + 1e-9);
+        EXPECT_NEAR(a[5], rain, 0.05 + 1e-9);
+        EXPECT_NEAR(a[6], rh, 0.05 + 1e-9);
+        EXPECT_NEAR(a[7], wind, 0.05 + 1e-9);
+    }
+}
+
+TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
+{
+    for (bool model : { true, false }) {
+        for (bool single : { false, true }) {
+            SCOPED_TRACE(
+                std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
+            std::filesystem::remove_all(dir.path() / "weather");
+            std::filesystem::remove_all(dir.path() / "out");
+            context.weatherFolder = dir.makeFolder("weather");
+            context.outputFolder = dir.makeFolder("out");
+            if (single)
+                oneStation(varyingDays({ 2011, 12, 20 }, 40, 0));
+            else
+                twoStations(40);
+            context.modelOption = [model] { return model; };
+            warnings.clear();
+            processField(context);
+            EXPECT_EQ(warnings, std::vector<std::string>());
+
+            std::string final = dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt"));
+            auto field = finalDays(final, model ? 4 : 3);
+            ASSERT_EQ(field.size(), 40u);
+            dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+            apsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+            expectExportsMatch(field, model, dssat, apsim);
+
+            EXPECT_EQ(dssat.title, "*WEATHER DATA : North Field");
+            EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
+            EXPECT_EQ(dssat.station.at("LAT"), 40);
+            EXPECT_EQ(dssat.station.at("LONG"), -100);
+            EXPECT_NEAR(dssat.station.at("ELEV"), context.fieldElevation, 0.5);
+            EXPECT_EQ(dssat.station.at("REFHT"), 2);
+            EXPECT_EQ(dssat.station.at("WNDHT"), 2);
+            // 40 days, no whole year: the normals of the days there, and a note saying so.
+            EXPECT_EQ(dssat.comments,
+                std::vector<std::string> {
+                    " TAV and AMP from fewer than one whole calendar year: the 40 days from "
+                    "12/20/2011 to 1/28/2012" });
+            EXPECT_EQ(apsim.section, "[weather.met.weather]");
+            EXPECT_EQ(apsim.constants.at("latitude"), "40.000");
+            EXPECT_EQ(apsim.constantUnits.at("latitude"), "(DECIMAL DEGREES)");
+            EXPECT_EQ(apsim.constants.at("longitude"), "-100.000");
+            EXPECT_EQ(apsim.constantUnits.at("tav"), "(oC)");
+            EXPECT_EQ(apsim.constantUnits.at("amp"), "(oC)");
+            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), dssat.station.at("TAV"),
+                0.05 + 1e-9);
+            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), dssat.station.at("AMP"),
+                0.05 + 1e-9);
+            EXPECT_EQ(apsim.columns,
+                (std::vector<std::string> {
+                    "year", "day", "radn", "maxt", "mint", "rain", "rh", "windspeed" }));
+            EXPECT_EQ(apsim.units,
+                (std::vector<std::string> {
+                    "()", "()", "(MJ/m^2)", "(oC)", "(oC)", "(mm)", "(%)", "(m/s)" }));
+        }
+    }
+}
+
+TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
+{
+    // 2012 is whole, the days around it are not: the normals are those of 2012 alone.
+    twoStations(366 + 12 + 20);
+    context.modelOption = [] { return true; };
+    processField(context);
+    auto field = finalDays(dir.file("out/North Field.wth"), 4);
+    temperatureSums sums;
+    for (const auto& day : field)
+        if (day[0] == 2012) {
+            int doy = static_cast<int>(day[1]);
+            int month = 1;
+            while (doy > monthLength(2012, month))
+                doy -= monthLength(2012, month++);
+            sums.add(2012, month, day[3], day[4]);
+        }
+    temperatureNormals normals = sums.normals();
+    ASSERT_EQ(normals.wholeYears, 1);
+    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    EXPECT_TRUE(dssat.comments.empty());
+    EXPECT_NEAR(dssat.station.at("TAV"), normals.tav, 0.05 + 1e-9);
+    EXPECT_NEAR(dssat.station.at("AMP"), normals.amp, 0.05 + 1e-9);
+    apsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+    EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), normals.tav, 0.005 + 1e-9);
+    EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), normals.amp, 0.005 + 1e-9);
+}
+
+TEST_F(ModelExportsFixture, PartsFilesAreTheSameWithAndWithoutExports)
+{
+    twoStations(30);
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file");
+        context.modelOption = [model] { return model; };
+        const std::string name = model ? "North Field.wth" : "North Field.txt";
+        context.exports = {};
+        context.outputFolder = dir.makeFolder(model ? "plain-model" : "plain-txt");
+        processField(context);
+        std::string plain = dir.read((model ? "plain-model/" : "plain-txt/") + name);
+        context.exports.dssat = context.exports.apsim = true;
+        context.outputFolder = dir.makeFolder(model ? "exports-model" : "exports-txt");
+        processField(context);
+        EXPECT_EQ(dir.read((model ? "exports-model/" : "exports-txt/") + name), plain);
+        EXPECT_EQ(dir.list(model ? "exports-model" : "exports-txt"),
+            (std::vector<std::string> { "North Field.WTH", "North Field.met", name }));
+    }
+}
+
+TEST_F(ModelExportsFixture, DaysTheFileCannotGiveAreLeftOutAndWarnedOf)
+{
+    // One station, copied as it stands: 5/3 is missing, 5/2 comes twice and 5/9 is no date.
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012), dayLine(5, 2, 2012), dayLine(5, 4, 2012),
+        dayLine(5, 5, 2012), dayLine(5, 32, 2012), dayLine(5, 6, 2012) });
+    context.modelOption = [] { return false; };
+    processField(context);
+    EXPECT_EQ(warnings,
+        (std::vector<std::string> { "1 day line(s) of \"" + context.fieldTxtFile
+                + "\" hold no calendar date (the first on line 9) and are left out of the DSSAT and APSIM "
+                  "files",
+            "1 day line(s) of \"" + context.fieldTxtFile
+                + "\" are dated on or before the day above them (the first on line 6) and are left out of "
+                  "the "
+                  "DSSAT and APSIM files",
+            "1 day(s) between 5/1/2012 and 5/6/2012 are not in \"" + context.fieldTxtFile
+                + "\" (the first on 5/3/2012) and are not in the DSSAT and APSIM files; DSSAT needs "
+                  "consecutive "
+                  "days and stops a simulation that reaches a missing day" }));
+    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    std::vector<int> dates;
+    for (const auto& day : dssat.days)
+        dates.push_back(day.date);
+    EXPECT_EQ(dates, (std::vector<int> { 12122, 12123, 12125, 12126, 12127 }));
+    EXPECT_EQ(readApsimFile(dir.file("out/North Field.met")).rows.size(), 5u);
+}
+
+TEST_F(ModelExportsFixture, AnUnreadableLineEndsTheExportedDays)
+{
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012), dayLine(5, 3, 2012, "20 10 x 2 15 20 1 3"),
+        dayLine(5, 4, 2012) });
+    context.modelOption = [] { return false; };
+    context.exports.apsim = false;
+    processField(context);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+        "cannot read \"" + context.fieldTxtFile
+            + "\": \"x\" on line 6 is not a number: that day and the days after it are left out of the DSSAT "
+              "file");
+    EXPECT_EQ(readDssatFile(dir.file("out/North Field.WTH")).days.size(), 2u);
+    EXPECT_FALSE(dir.exists("out/North Field.met"));
+}
+
+TEST_F(ModelExportsFixture, AValueTooWideForItsDssatColumnIsMissing)
+{
+    oneStation({ dayLine(5, 1, 2012, "1234.5 10 50 2 15 20 1 3"), dayLine(5, 2, 2012) });
+    context.modelOption = [] { return true; };
+    processField(context);
+    EXPECT_EQ(warnings,
+        std::vector<std::string> { "1 day(s) hold a value too wide for its DSSAT column (the first "
+                                   "on 5/1/2012); it is written as -99" });
+    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    EXPECT_EQ(dssat.days[0].values.at("TMAX"), -99);
+    EXPECT_EQ(dssat.days[0].values.at("TMIN"), 10);
+    EXPECT_EQ(readApsimFile(dir.file("out/North Field.met")).rows[0][3], 1234.5);
+}
+
+TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
+{
+    // The model step cannot read the one-station file's day line: the field fails before its exports.
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012, "20 10 x 2 15 20 1 3") });
+    context.modelOption = [] { return true; };
+    EXPECT_THROW(processField(context), StationFileError);
+    EXPECT_FALSE(dir.exists("out/North Field.WTH"));
+    EXPECT_FALSE(dir.exists("out/North Field.met"));
+    // Nor anything else: the interpolated content the model step could not read stayed private.
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> {});
+}
+
+TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsWritten)
+{
+    // The station file linked in as the field's .met: the field fails and the station keeps its content.
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
+    const std::string station = dir.read("weather/A.TXT");
+    ASSERT_EQ(::link(dir.file("weather/A.TXT").c_str(), dir.file("out/North Field.met").c_str()), 0);
+    try {
+        processField(context);
+        ADD_FAILURE() << "no error";
+    } catch (const FieldError& error) {
+        EXPECT_EQ(std::string(error.what()),
+            "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
+    }
+    EXPECT_EQ(dir.read("weather/A.TXT"), station);
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.met" });
+}
+
+TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
+{
+    twoStations(400, { 2011, 1, 1 });
+    context.modelOption = [] { return true; };
+    context.exports.apsim = false;
+    context.exports.dssatNames = true;
+    processField(context);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(dir.exists("out/NORT1102.WTH"));
+
+    context.fieldName = "North Field 2"; // the same code, the same years
+    processField(context);
+    EXPECT_EQ(warnings,
+        std::vector<std::string> { "\"NORT1102.WTH\" was written for another field of this run: no "
+                                   "DSSAT file is written for this field (give each field its own code "
+                                   "with --dssat-insi, or leave out --dssat-names)" });
+
+    warnings.clear();
+    context.exports.dssatInsi = "AB12";
+    processField(context);
+    EXPECT_TRUE(warnings.empty());
+    dssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
+    EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
+}
+
+TEST_F(ModelExportsFixture, GivenSensorHeights)
+{
+    twoStations(3);
+    context.modelOption = [] { return true; };
+    context.exports.referenceHeight = 1.5;
+    context.exports.windHeight = 10;
+    processField(context);
+    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    EXPECT_EQ(dssat.station.at("REFHT"), 1.5);
+    EXPECT_EQ(dssat.station.at("WNDHT"), 10);
+}
+
+} // namespace
+
+TEST_F(ModelExportsFixture, ValuesAreRoundedOnTheirWrittenDecimals)
+{
+    // One station without the model file: the exports take the station's own texts and round them
+    // as written, halves away from zero; a negative value keeps its sign.
+    oneStation({ dayLine(5, 1, 2012, "21.45 -0.04 79.35 2.5 15 2.25 1.05 3") });
+    context.modelOption = [] { return false; };
+    processField(context);
+    const std::string dssat = dir.read("out/North Field.WTH");
+    EXPECT_NE(dssat.find("\r\n12122   2.3  21.5  -0.0   1.1  79.4   216\r\n"), std::string::npos) << dssat;
+    const std::string apsim = dir.read("out/North Field.met");
+    EXPECT_NE(apsim.find("\r\n2012 122   2.250  21.5  -0.0   1.1  79.4   2.5\r\n"), std::string::npos)
+        << apsim;
+}
