@@ -169,6 +169,8 @@ namespace {
             m_summary.endLine = at.line;
             m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
         }
+        bool readLineTheLongWay(
+            stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals);
         void checkDates(std::int32_t day, std::int64_t line, const stationDate& date);
         void checkWeatherValues(const double* values, std::int64_t line, const stationDate& date);
         void checkRainfallValues(const double* values, std::int64_t line, const stationDate& date);
@@ -360,6 +362,66 @@ namespace {
             stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
     }
 
+    bool fileChecker::readLineTheLongWay(
+        stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals)
+    {
+        m_line.clear();
+        m_tokens.clear();
+        reader.readLineInto(m_line);
+        std::size_t firstLength = m_line.size();
+        takeTokens(0);
+        // A short line takes its missing values from the lines that follow, as a run reads it.
+        bool cutOff = false;
+        while (m_tokens.size() < m_needed) {
+            if (reader.seekEof()) {
+                cutOff = true;
+                break;
+            }
+            m_line += '\n';
+            std::size_t from = m_line.size();
+            reader.readLineInto(m_line);
+            takeTokens(from);
+        }
+        if (cutOff) {
+            std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size()) + " of the "
+                + std::to_string(m_needed) + " numbers of a day line and the file ends there";
+            add(start.line, "", "cut-off line", reason, first ? findingSeverity::error : findingSeverity::warning);
+            endRecord(start, reason);
+            if (first) {
+                m_summary.use = headerUse::fails;
+                m_summary.useReason = reason;
+            }
+            return false;
+        }
+        if (m_line.size() > firstLength)
+            add(start.line, "", "short line",
+                lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
+                    + " numbers: a run takes the rest from the next line and skips what is left of it");
+
+        m_line += '\n'; // every token now ends before the string does, as the quick parsers want
+        std::size_t bad = m_needed;
+        for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
+            if (!wholeToken(i, wholes[i]))
+                bad = i;
+        for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
+            if (!realToken(i, reals[i - 4]))
+                bad = i;
+        if (bad != m_needed) {
+            std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
+                + (bad < 4 ? "whole number" : "number");
+            bool dateToken = first && bad < 3;
+            add(start.line, "", "not a number", reason,
+                dateToken ? findingSeverity::error : findingSeverity::warning);
+            endRecord(start, reason);
+            if (dateToken) {
+                m_summary.use = headerUse::fails;
+                m_summary.useReason = reason;
+            }
+            return false;
+        }
+        return true;
+    }
+
     void fileChecker::dataLines()
     {
         stationReader reader(m_path);
@@ -367,6 +429,7 @@ namespace {
             reader.skipLine();
         bool first = true;
         m_tokens.reserve(m_needed);
+        const int realCount = static_cast<int>(m_needed) - 4;
         for (;;) {
             if (reader.seekEof()) {
                 if (first) {
@@ -378,64 +441,12 @@ namespace {
                 break;
             }
             auto start = reader.tell();
-            m_line.clear();
-            m_tokens.clear();
-            reader.readLineInto(m_line);
-            std::size_t firstLength = m_line.size();
-            takeTokens(0);
-            // A short line takes its missing values from the lines that follow, as a run reads it.
-            bool cutOff = false;
-            while (m_tokens.size() < m_needed) {
-                if (reader.seekEof()) {
-                    cutOff = true;
-                    break;
-                }
-                m_line += '\n';
-                std::size_t from = m_line.size();
-                reader.readLineInto(m_line);
-                takeTokens(from);
-            }
-            if (cutOff) {
-                std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
-                    + " of the " + std::to_string(m_needed)
-                    + " numbers of a day line and the file ends there";
-                add(start.line, "", "cut-off line", reason,
-                    first ? findingSeverity::error : findingSeverity::warning);
-                endRecord(start, reason);
-                if (first) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = reason;
-                }
-                break;
-            }
-            if (m_line.size() > firstLength)
-                add(start.line, "", "short line",
-                    lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
-                        + " numbers: a run takes the rest from the next line and skips what is left of it");
-
-            m_line += '\n'; // every token now ends before the string does, as the quick parsers want
             int wholes[4];
             double reals[8];
-            std::size_t bad = m_needed;
-            for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
-                if (!wholeToken(i, wholes[i]))
-                    bad = i;
-            for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
-                if (!realToken(i, reals[i - 4]))
-                    bad = i;
-            if (bad != m_needed) {
-                std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
-                    + " is not a " + (bad < 4 ? "whole number" : "number");
-                bool dateToken = first && bad < 3;
-                add(start.line, "", "not a number", reason,
-                    dateToken ? findingSeverity::error : findingSeverity::warning);
-                endRecord(start, reason);
-                if (dateToken) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = reason;
-                }
+            // Most lines are read in the reader's buffer as a run reads them; the rest, token by token.
+            if (!reader.readUsualNumberLine(wholes, 4, reals, realCount)
+                && !readLineTheLongWay(reader, start, first, wholes, reals))
                 break;
-            }
             stationDate date { wholes[0], wholes[1], wholes[2] };
             ++m_summary.dayLines;
             if (!isCalendarDate(date.year, date.month, date.day)) {
