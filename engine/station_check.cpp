@@ -92,6 +92,8 @@ namespace {
     // Values that loggers and archives write for a missing reading.
     bool isSentinel(double value)
     {
+        if (value > -99 && value < 999) // every marker lies outside, and nearly every reading inside
+            return false;
         static constexpr double sentinels[]
             = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
         for (double s : sentinels)
@@ -200,6 +202,10 @@ namespace {
             stationDate date;
         };
         std::array<run, 8> m_runs;
+        void stuckFinding(const run& r);
+        int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
+        std::int32_t m_yearStart = 0; ///< day number of its 1 January
+        int m_dayOfYear = 1; ///< of the day line being checked
     };
 
     void fileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
@@ -286,22 +292,28 @@ namespace {
         m_summary.lastDay = m_latest;
     }
 
-    void fileChecker::stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date)
+    inline void fileChecker::stuck(
+        int column, double value, bool counts, std::int64_t line, const stationDate& date)
     {
         run& r = m_runs[static_cast<std::size_t>(column)];
         if (counts && r.days > 0 && value == r.value) {
             ++r.days;
             return;
         }
-        if (r.days >= stuckRunDays)
-            add(r.line, dateText(r.date), "stuck value",
-                valueText(m_columns[column], r.value) + " on " + std::to_string(r.days)
-                    + " day lines in a row");
+        if (r.days >= stuckRunDays) [[unlikely]]
+            stuckFinding(r);
         r.days = counts ? 1 : 0;
         r.value = value;
         r.line = line;
         if (counts)
             r.date = date;
+    }
+
+    void fileChecker::stuckFinding(const run& r)
+    {
+        int column = static_cast<int>(&r - m_runs.data());
+        add(r.line, dateText(r.date), "stuck value",
+            valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
     }
 
     void fileChecker::closeRuns()
@@ -328,7 +340,7 @@ namespace {
                 add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
         if (!sentinel[5] && v[5] > 0) {
             double bound
-                = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
+                = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
             if (v[5] > bound * clearSkyAllowance)
                 add(line, dateText(date), "solar above clear sky",
                     valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
@@ -462,6 +474,11 @@ namespace {
             }
             first = false;
             std::int32_t day = dayNumber(date.year, date.month, date.day);
+            if (date.year != m_year) {
+                m_year = date.year;
+                m_yearStart = dayNumber(date.year, 1, 1);
+            }
+            m_dayOfYear = day - m_yearStart + 1;
             checkDates(day, start.line, date);
             if (m_realCount == 8)
                 checkWeatherValues(reals, start.line, date);
