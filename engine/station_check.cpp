@@ -50,14 +50,38 @@ int folderCheck::warnings() const
     return static_cast<int>(findings.size()) - errors();
 }
 
+findingsCsvWriter::findingsCsvWriter(std::string path)
+    : m_file(std::move(path))
+{
+    m_file.writeLine("folder,station,line,date,check,value,severity");
+}
+
+void findingsCsvWriter::add(const stationFinding& f)
+{
+    std::string& row = m_file.buffer();
+    appendCsvField(row, f.folder);
+    row += ',';
+    appendCsvField(row, f.station);
+    row += ',';
+    if (f.line > 0)
+        appendWhole(row, f.line);
+    row += ',';
+    appendCsvField(row, f.date);
+    row += ',';
+    appendCsvField(row, f.check);
+    row += ',';
+    appendCsvField(row, f.value);
+    row += ',';
+    row += severityText(f.severity);
+    row += "\r\n";
+    m_file.flushIfFull();
+}
+
 void writeFindingsCsv(const folderCheck& check, const std::string& path)
 {
-    outputFile csv(path);
-    csv.writeLine("folder,station,line,date,check,value,severity");
+    findingsCsvWriter csv(path);
     for (const auto& f : check.findings)
-        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + ","
-            + (f.line > 0 ? std::to_string(f.line) : "") + "," + csvField(f.date) + "," + csvField(f.check)
-            + "," + csvField(f.value) + "," + severityText(f.severity));
+        csv.add(f);
     csv.commit();
 }
 
@@ -112,22 +136,76 @@ namespace {
         return "line " + std::to_string(line);
     }
 
+    // dateText(date), appended.
+    void appendDate(std::string& out, const stationDate& date)
+    {
+        appendWhole(out, date.month);
+        out += '/';
+        appendWhole(out, date.day);
+        out += '/';
+        appendWhole(out, date.year);
+    }
+
+    // valueText(column, value), appended.
+    void appendValue(std::string& out, const char* column, double value)
+    {
+        out += column;
+        out += ' ';
+        out += generalForm(value);
+    }
+
+    /// Keeps the findings in a list.
+    class findingList final : public findingSink {
+    public:
+        explicit findingList(std::deque<stationFinding>& findings)
+            : m_findings(findings)
+        {
+        }
+        void add(const stationFinding& finding) override { m_findings.push_back(finding); }
+
+    private:
+        std::deque<stationFinding>& m_findings;
+    };
+
     /// The reading of one station file's data lines with a run's rules, and the checks on each line.
     class fileChecker {
     public:
-        fileChecker(stationSummary& summary, std::deque<stationFinding>& findings, std::string path)
+        fileChecker(stationSummary& summary, findingSink& findings, std::string path)
             : m_summary(summary)
             , m_findings(findings)
             , m_path(std::move(path))
         {
+            m_finding.folder = m_summary.folder;
+            m_finding.station = m_summary.station;
         }
 
-        void add(std::int64_t line, std::string date, const char* check, std::string value,
+        void add(std::int64_t line, std::string_view date, const char* check, std::string_view value,
             findingSeverity severity = findingSeverity::warning)
         {
-            m_findings.push_back({ m_summary.folder, m_summary.station, line, std::move(date), check,
-                std::move(value), severity });
-            if (severity == findingSeverity::error)
+            m_finding.line = line;
+            m_finding.date.assign(date);
+            m_finding.check = check;
+            m_finding.value.assign(value);
+            m_finding.severity = severity;
+            handOn();
+        }
+
+        // The findings of the day lines build their texts in place in the one finding that is
+        // handed on each time, so they take no allocation of their own.
+        std::string& startFinding(std::int64_t line, const stationDate& date, const char* check)
+        {
+            m_finding.line = line;
+            m_finding.date.clear();
+            appendDate(m_finding.date, date);
+            m_finding.check = check;
+            m_finding.value.clear();
+            m_finding.severity = findingSeverity::warning;
+            return m_finding.value;
+        }
+        void handOn()
+        {
+            m_findings.add(m_finding);
+            if (m_finding.severity == findingSeverity::error)
                 ++m_summary.errors;
             else
                 ++m_summary.warnings;
@@ -180,7 +258,8 @@ namespace {
         void closeRuns();
 
         stationSummary& m_summary;
-        std::deque<stationFinding>& m_findings;
+        findingSink& m_findings;
+        stationFinding m_finding;
         std::string m_path;
         int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
         const char* const* m_columns = weatherColumns;
@@ -327,8 +406,10 @@ namespace {
         bool sentinel[8];
         for (int k = 0; k < 8; ++k) {
             sentinel[k] = isSentinel(v[k]);
-            if (sentinel[k])
-                add(line, dateText(date), "sentinel value", valueText(weatherColumns[k], v[k]));
+            if (sentinel[k]) {
+                appendValue(startFinding(line, date, "sentinel value"), weatherColumns[k], v[k]);
+                handOn();
+            }
         }
         if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
             add(line, dateText(date), "Tmax below Tmin",
@@ -341,13 +422,20 @@ namespace {
         if (!sentinel[5] && v[5] > 0) {
             double bound
                 = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
-            if (v[5] > bound * clearSkyAllowance)
-                add(line, dateText(date), "solar above clear sky",
-                    valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
+            if (v[5] > bound * clearSkyAllowance) {
+                std::string& text = startFinding(line, date, "solar above clear sky");
+                appendValue(text, "solar", v[5]);
+                text += " > ";
+                appendFixed(text, bound, 2);
+                handOn();
+            }
         }
-        if (v[6] > rainfallBound)
-            add(line, dateText(date), "precipitation above 300 mm",
-                valueText("Precip", v[6]) + " counts as 0");
+        if (v[6] > rainfallBound) {
+            std::string& text = startFinding(line, date, "precipitation above 300 mm");
+            appendValue(text, "Precip", v[6]);
+            text += " counts as 0";
+            handOn();
+        }
         for (int k = 0; k < 8; ++k)
             stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
     }
@@ -359,8 +447,10 @@ namespace {
         bool sentinel[8];
         for (int k = 0; k < m_realCount; ++k) {
             sentinel[k] = isSentinel(v[k]) || v[k] == 99.99;
-            if (sentinel[k])
-                add(line, dateText(date), "sentinel value", valueText(m_columns[k], v[k]));
+            if (sentinel[k]) {
+                appendValue(startFinding(line, date, "sentinel value"), m_columns[k], v[k]);
+                handOn();
+            }
         }
         for (int k = p; k < m_realCount; ++k)
             if (v[k] < 0)
@@ -493,6 +583,13 @@ namespace {
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
     std::deque<stationFinding>& findings)
 {
+    findingList list(findings);
+    return checkStationFile(folder, fileName, rainfallFolder, list);
+}
+
+stationSummary checkStationFile(
+    const std::string& folder, const std::string& fileName, bool rainfallFolder, findingSink& findings)
+{
     stationSummary summary;
     summary.folder = folder;
     summary.station = fileName;
@@ -520,6 +617,17 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     const std::optional<std::string>& rainfallFolder,
     const std::function<void(std::size_t, std::size_t)>& progress)
 {
+    std::deque<stationFinding> findings;
+    findingList list(findings);
+    folderCheck result = checkStationFolders(weatherFolder, rainfallFolder, list, progress);
+    result.findings = std::move(findings);
+    return result;
+}
+
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder, findingSink& findings,
+    const std::function<void(std::size_t, std::size_t)>& progress)
+{
     std::vector<std::pair<std::string, bool>> folders { { folderWithSeparator(weatherFolder), false } };
     // The same folder given twice holds the same files; a run reads them as weather files both times.
     if (rainfallFolder && folderWithSeparator(*rainfallFolder) != folders[0].first)
@@ -536,7 +644,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     for (std::size_t f = 0; f < folders.size(); ++f) {
         for (const auto& name : names[f]) {
             result.stations.push_back(
-                checkStationFile(folders[f].first, name, folders[f].second, result.findings));
+                checkStationFile(folders[f].first, name, folders[f].second, findings));
             if (progress)
                 progress(++done, total);
         }
@@ -544,8 +652,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
 
     auto addFinding
         = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
-              result.findings.push_back(
-                  { station.folder, station.station, 0, "", check, std::move(value), severity });
+              findings.add({ station.folder, station.station, 0, "", check, std::move(value), severity });
               if (severity == findingSeverity::error)
                   ++station.errors;
               else
