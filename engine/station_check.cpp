@@ -285,6 +285,8 @@ namespace {
         int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
         std::int32_t m_yearStart = 0; ///< day number of its 1 January
         int m_dayOfYear = 1; ///< of the day line being checked
+        std::optional<std::int32_t> m_previousDay; ///< of the last day line with a calendar date
+        stationDate m_previousDate;
     };
 
     void fileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
@@ -551,25 +553,39 @@ namespace {
                 break;
             stationDate date { wholes[0], wholes[1], wholes[2] };
             ++m_summary.dayLines;
-            if (!isCalendarDate(date.year, date.month, date.day)) {
-                std::string text = dateText(date);
-                add(start.line, text, "not a calendar date", text + " is no calendar date",
-                    first ? findingSeverity::error : findingSeverity::warning);
-                if (first) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
+            std::int32_t day;
+            if (m_previousDay && date.year == m_previousDate.year && date.month == m_previousDate.month
+                && date.day == m_previousDate.day + 1 && date.day <= 28) {
+                // The usual line: the day after the one before, inside a month. No calendar reckoning.
+                day = *m_previousDay + 1;
+                ++m_dayOfYear;
+            } else {
+                if (!isCalendarDate(date.year, date.month, date.day)) {
+                    std::string text = dateText(date);
+                    add(start.line, text, "not a calendar date", text + " is no calendar date",
+                        first ? findingSeverity::error : findingSeverity::warning);
+                    if (first) {
+                        m_summary.use = headerUse::fails;
+                        m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
+                    }
+                    first = false;
+                    continue;
                 }
-                first = false;
-                continue;
+                day = dayNumber(date.year, date.month, date.day);
+                if (date.year != m_year) {
+                    m_year = date.year;
+                    m_yearStart = dayNumber(date.year, 1, 1);
+                }
+                m_dayOfYear = day - m_yearStart + 1;
             }
             first = false;
-            std::int32_t day = dayNumber(date.year, date.month, date.day);
-            if (date.year != m_year) {
-                m_year = date.year;
-                m_yearStart = dayNumber(date.year, 1, 1);
-            }
-            m_dayOfYear = day - m_yearStart + 1;
-            checkDates(day, start.line, date);
+            m_previousDay = day;
+            m_previousDate = date;
+            if (m_latest && day == *m_latest + 1) {
+                m_latest = day;
+                m_summary.lastDay = day;
+            } else
+                checkDates(day, start.line, date);
             if (m_realCount == 8)
                 checkWeatherValues(reals, start.line, date);
             else
