@@ -147,8 +147,8 @@ namespace {
                 [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
             for (const auto& [name, n] : m_seen)
                 if (n > shownPerCheck)
-                    m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck) + " more \""
-                        + name + "\" findings (see --csv)");
+                    m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck)
+                        + " more \"" + name + "\" findings (see --csv)");
             m_seen.clear();
         }
 

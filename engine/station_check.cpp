@@ -422,8 +422,7 @@ namespace {
             if (!sentinel[k] && v[k] < 0)
                 add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
         if (!sentinel[5] && v[5] > 0) {
-            double bound
-                = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
+            double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
             if (v[5] > bound * clearSkyAllowance) {
                 std::string& text = startFinding(line, date, "solar above clear sky");
                 appendValue(text, "solar", v[5]);
@@ -487,9 +486,10 @@ namespace {
             takeTokens(from);
         }
         if (cutOff) {
-            std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size()) + " of the "
-                + std::to_string(m_needed) + " numbers of a day line and the file ends there";
-            add(start.line, "", "cut-off line", reason, first ? findingSeverity::error : findingSeverity::warning);
+            std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
+                + " of the " + std::to_string(m_needed) + " numbers of a day line and the file ends there";
+            add(start.line, "", "cut-off line", reason,
+                first ? findingSeverity::error : findingSeverity::warning);
             endRecord(start, reason);
             if (first) {
                 m_summary.use = headerUse::fails;
@@ -511,8 +511,8 @@ namespace {
             if (!realToken(i, reals[i - 4]))
                 bad = i;
         if (bad != m_needed) {
-            std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
-                + (bad < 4 ? "whole number" : "number");
+            std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
+                + " is not a " + (bad < 4 ? "whole number" : "number");
             bool dateToken = first && bad < 3;
             add(start.line, "", "not a number", reason,
                 dateToken ? findingSeverity::error : findingSeverity::warning);
@@ -659,8 +659,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     std::size_t done = 0;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         for (const auto& name : names[f]) {
-            result.stations.push_back(
-                checkStationFile(folders[f].first, name, folders[f].second, findings));
+            result.stations.push_back(checkStationFile(folders[f].first, name, folders[f].second, findings));
             if (progress)
                 progress(++done, total);
         }
