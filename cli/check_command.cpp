@@ -5,10 +5,13 @@
 #include "station_check.h"
 #include "station_file.h"
 
+#include "number_forms.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <getopt.h>
 #include <iomanip>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -54,6 +57,146 @@ namespace {
         std::chrono::steady_clock::time_point m_last;
     };
 
+    /// The readable table, its findings taken as they come: it keeps only what it prints (a few of
+    /// each check per station, the rest as a count), so it stays small however much is found.
+    class checkTable final : public findingSink {
+    public:
+        /// Hands every finding on to next as well, when given.
+        explicit checkTable(findingSink* next = nullptr)
+            : m_next(next)
+        {
+        }
+
+        void add(const stationFinding& f) override
+        {
+            if (m_next)
+                m_next->add(f);
+            ++(f.severity == findingSeverity::error ? m_errors : m_warnings);
+            // A station's findings stand together; the folder-wide ones come after all stations.
+            if (!m_any || f.station != m_station || f.folder != m_folder) {
+                if (m_any)
+                    countHidden();
+                m_any = true;
+                m_folder = f.folder;
+                m_station = f.station;
+            }
+            auto seen = std::find_if(m_seen.begin(), m_seen.end(),
+                [&](const auto& check) { return std::strcmp(check.first, f.check) == 0; });
+            if (seen == m_seen.end())
+                seen = m_seen.insert(m_seen.end(), { f.check, 0 });
+            if (++seen->second > shownPerCheck)
+                return;
+            std::string& text = m_shown;
+            text += f.folder;
+            text += f.station;
+            if (f.line > 0) {
+                text += " line ";
+                appendWhole(text, f.line);
+            }
+            if (!f.date.empty()) {
+                text += " (";
+                text += f.date;
+                text += ')';
+            }
+            text += ": ";
+            text += severityText(f.severity);
+            text += ": ";
+            text += f.check;
+            text += ": ";
+            text += f.value;
+            text += '\n';
+        }
+
+        long long errors() const { return m_errors; }
+        long long warnings() const { return m_warnings; }
+
+        void write(const std::vector<stationSummary>& stations, std::ostream& out)
+        {
+            out << stations.size() << " station files, " << m_errors << " errors, " << m_warnings
+                << " warnings\n\n";
+            out << std::left << std::setw(32) << "STATION" << std::setw(9) << "USE" << std::setw(9) << "KIND"
+                << std::setw(12) << "FIRST" << std::setw(12) << "LAST" << std::right << std::setw(7) << "DAYS"
+                << std::setw(9) << "MISSING" << std::setw(9) << "REPEATED" << std::setw(7) << "ORDER"
+                << std::setw(8) << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
+            for (const auto& s : stations) {
+                std::string name = s.folder + s.station;
+                out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
+                    << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
+                    << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines
+                    << std::setw(9) << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7)
+                    << s.daysOutOfOrder << std::setw(8) << s.errors << std::setw(10) << s.warnings << '\n';
+            }
+            if (!m_any)
+                return;
+            countHidden();
+            out << "\nFindings:\n" << m_shown;
+            for (const auto& line : m_hidden)
+                out << line << '\n';
+            for (const auto& s : stations)
+                if (!s.endReason.empty())
+                    out << s.folder << s.station << ": the record ends at line " << s.endLine << ": "
+                        << s.endReason << "; " << s.unreadBytes << " of " << s.fileBytes
+                        << " bytes are left unread\n";
+        }
+
+    private:
+        // The counts of the station's checks beyond those shown, by check name.
+        void countHidden()
+        {
+            std::sort(m_seen.begin(), m_seen.end(),
+                [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+            for (const auto& [name, n] : m_seen)
+                if (n > shownPerCheck)
+                    m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck)
+                        + " more \"" + name + "\" findings (see --csv)");
+            m_seen.clear();
+        }
+
+        findingSink* m_next;
+        long long m_errors = 0;
+        long long m_warnings = 0;
+        bool m_any = false; ///< a finding came
+        std::string m_folder; ///< of the station whose findings come now
+        std::string m_station;
+        std::vector<std::pair<const char*, int>> m_seen; ///< its findings so far, by check
+        std::string m_shown; ///< the findings' lines as printed
+        std::vector<std::string> m_hidden;
+    };
+
+    /// The --csv file, written as the findings come. Its failure is told after the table, as if it
+    /// were written then; the rows stop and the part written is removed.
+    class csvRows final : public findingSink {
+    public:
+        explicit csvRows(const std::string& path)
+        {
+            attempt([&] { m_writer.emplace(path); });
+        }
+        void add(const stationFinding& f) override
+        {
+            if (m_writer)
+                attempt([&] { m_writer->add(f); });
+        }
+        void commit()
+        {
+            if (m_writer)
+                attempt([&] { m_writer->commit(); });
+        }
+        const std::string& error() const { return m_error; }
+
+    private:
+        template <typename F> void attempt(F&& step)
+        {
+            try {
+                step();
+            } catch (const std::exception& error) {
+                m_error = error.what();
+                m_writer.reset();
+            }
+        }
+        std::optional<findingsCsvWriter> m_writer;
+        std::string m_error;
+    };
+
 } // namespace
 
 const char* checkUsageText()
@@ -80,55 +223,10 @@ usage, or a folder that cannot be listed.
 
 void writeCheckTable(const folderCheck& check, std::ostream& out)
 {
-    out << check.stations.size() << " station files, " << check.errors() << " errors, " << check.warnings()
-        << " warnings\n\n";
-    out << std::left << std::setw(32) << "STATION" << std::setw(9) << "USE" << std::setw(9) << "KIND"
-        << std::setw(12) << "FIRST" << std::setw(12) << "LAST" << std::right << std::setw(7) << "DAYS"
-        << std::setw(9) << "MISSING" << std::setw(9) << "REPEATED" << std::setw(7) << "ORDER" << std::setw(8)
-        << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
-    for (const auto& s : check.stations) {
-        std::string name = s.folder + s.station;
-        out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
-            << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
-            << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines << std::setw(9)
-            << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7) << s.daysOutOfOrder
-            << std::setw(8) << s.errors << std::setw(10) << s.warnings << '\n';
-    }
-    if (check.findings.empty())
-        return;
-    out << "\nFindings:\n";
-    // A few of each check per station; the rest as a count. A station's findings stand together.
-    std::map<std::string, int> shown;
-    std::vector<std::string> hidden;
-    const stationFinding* station = nullptr;
-    auto flushHidden = [&]() {
-        for (const auto& [name, n] : shown)
-            if (n > shownPerCheck)
-                hidden.push_back(station->folder + station->station + ": " + std::to_string(n - shownPerCheck)
-                    + " more \"" + name + "\" findings (see --csv)");
-        shown.clear();
-    };
-    for (const auto& f : check.findings) {
-        if (station && (f.station != station->station || f.folder != station->folder))
-            flushHidden();
-        station = &f;
-        if (++shown[f.check] <= shownPerCheck) {
-            out << f.folder << f.station;
-            if (f.line > 0)
-                out << " line " << f.line;
-            if (!f.date.empty())
-                out << " (" << f.date << ")";
-            out << ": " << severityText(f.severity) << ": " << f.check << ": " << f.value << '\n';
-        }
-    }
-    if (station)
-        flushHidden();
-    for (const auto& line : hidden)
-        out << line << '\n';
-    for (const auto& s : check.stations)
-        if (!s.endReason.empty())
-            out << s.folder << s.station << ": the record ends at line " << s.endLine << ": " << s.endReason
-                << "; " << s.unreadBytes << " of " << s.fileBytes << " bytes are left unread\n";
+    checkTable table;
+    for (const auto& f : check.findings)
+        table.add(f);
+    table.write(check.stations, out);
 }
 
 int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
@@ -179,27 +277,31 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     if (weather.empty())
         return usage("--weather DIR is required");
 
+    // The findings go straight to the table and the CSV file, so memory stays flat however many there are.
+    std::optional<csvRows> csv;
+    if (csvPath)
+        csv.emplace(*csvPath);
+    checkTable table(csv ? &*csv : nullptr);
     folderCheck check;
     try {
         progressLine progress(err, errIsTerminal);
-        check = checkStationFolders(
-            weather, rainfall, [&](std::size_t done, std::size_t total) { progress.update(done, total); });
+        check = checkStationFolders(weather, rainfall, table,
+            [&](std::size_t done, std::size_t total) { progress.update(done, total); });
     } catch (const std::exception& error) {
         err << "sorrelby-cli check: " << error.what() << '\n';
         return 2;
     }
-    writeCheckTable(check, out);
-    if (csvPath) {
-        try {
-            writeFindingsCsv(check, *csvPath);
-        } catch (const std::exception& error) {
-            err << "sorrelby-cli check: " << error.what() << '\n';
+    table.write(check.stations, out);
+    if (csv) {
+        csv->commit();
+        if (!csv->error().empty()) {
+            err << "sorrelby-cli check: " << csv->error() << '\n';
             return 2;
         }
     }
-    if (check.errors() > 0)
+    if (table.errors() > 0)
         return 2;
-    return check.warnings() > 0 ? 1 : 0;
+    return table.warnings() > 0 ? 1 : 0;
 }
 
 } // namespace sorrelby

@@ -50,14 +50,38 @@ int folderCheck::warnings() const
     return static_cast<int>(findings.size()) - errors();
 }
 
+findingsCsvWriter::findingsCsvWriter(std::string path)
+    : m_file(std::move(path))
+{
+    m_file.writeLine("folder,station,line,date,check,value,severity");
+}
+
+void findingsCsvWriter::add(const stationFinding& f)
+{
+    std::string& row = m_file.buffer();
+    appendCsvField(row, f.folder);
+    row += ',';
+    appendCsvField(row, f.station);
+    row += ',';
+    if (f.line > 0)
+        appendWhole(row, f.line);
+    row += ',';
+    appendCsvField(row, f.date);
+    row += ',';
+    appendCsvField(row, f.check);
+    row += ',';
+    appendCsvField(row, f.value);
+    row += ',';
+    row += severityText(f.severity);
+    row += "\r\n";
+    m_file.flushIfFull();
+}
+
 void writeFindingsCsv(const folderCheck& check, const std::string& path)
 {
-    outputFile csv(path);
-    csv.writeLine("folder,station,line,date,check,value,severity");
+    findingsCsvWriter csv(path);
     for (const auto& f : check.findings)
-        csv.writeLine(csvField(f.folder) + "," + csvField(f.station) + ","
-            + (f.line > 0 ? std::to_string(f.line) : "") + "," + csvField(f.date) + "," + csvField(f.check)
-            + "," + csvField(f.value) + "," + severityText(f.severity));
+        csv.add(f);
     csv.commit();
 }
 
@@ -92,6 +116,8 @@ namespace {
     // Values that loggers and archives write for a missing reading.
     bool isSentinel(double value)
     {
+        if (value > -99 && value < 999) // every marker lies outside, and nearly every reading inside
+            return false;
         static constexpr double sentinels[]
             = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
         for (double s : sentinels)
@@ -110,22 +136,76 @@ namespace {
         return "line " + std::to_string(line);
     }
 
+    // dateText(date), appended.
+    void appendDate(std::string& out, const stationDate& date)
+    {
+        appendWhole(out, date.month);
+        out += '/';
+        appendWhole(out, date.day);
+        out += '/';
+        appendWhole(out, date.year);
+    }
+
+    // valueText(column, value), appended.
+    void appendValue(std::string& out, const char* column, double value)
+    {
+        out += column;
+        out += ' ';
+        out += generalForm(value);
+    }
+
+    /// Keeps the findings in a list.
+    class findingList final : public findingSink {
+    public:
+        explicit findingList(std::deque<stationFinding>& findings)
+            : m_findings(findings)
+        {
+        }
+        void add(const stationFinding& finding) override { m_findings.push_back(finding); }
+
+    private:
+        std::deque<stationFinding>& m_findings;
+    };
+
     /// The reading of one station file's data lines with a run's rules, and the checks on each line.
     class fileChecker {
     public:
-        fileChecker(stationSummary& summary, std::deque<stationFinding>& findings, std::string path)
+        fileChecker(stationSummary& summary, findingSink& findings, std::string path)
             : m_summary(summary)
             , m_findings(findings)
             , m_path(std::move(path))
         {
+            m_finding.folder = m_summary.folder;
+            m_finding.station = m_summary.station;
         }
 
-        void add(std::int64_t line, std::string date, const char* check, std::string value,
+        void add(std::int64_t line, std::string_view date, const char* check, std::string_view value,
             findingSeverity severity = findingSeverity::warning)
         {
-            m_findings.push_back({ m_summary.folder, m_summary.station, line, std::move(date), check,
-                std::move(value), severity });
-            if (severity == findingSeverity::error)
+            m_finding.line = line;
+            m_finding.date.assign(date);
+            m_finding.check = check;
+            m_finding.value.assign(value);
+            m_finding.severity = severity;
+            handOn();
+        }
+
+        // The findings of the day lines build their texts in place in the one finding that is
+        // handed on each time, so they take no allocation of their own.
+        std::string& startFinding(std::int64_t line, const stationDate& date, const char* check)
+        {
+            m_finding.line = line;
+            m_finding.date.clear();
+            appendDate(m_finding.date, date);
+            m_finding.check = check;
+            m_finding.value.clear();
+            m_finding.severity = findingSeverity::warning;
+            return m_finding.value;
+        }
+        void handOn()
+        {
+            m_findings.add(m_finding);
+            if (m_finding.severity == findingSeverity::error)
                 ++m_summary.errors;
             else
                 ++m_summary.warnings;
@@ -169,6 +249,8 @@ namespace {
             m_summary.endLine = at.line;
             m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
         }
+        bool readLineTheLongWay(
+            stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals);
         void checkDates(std::int32_t day, std::int64_t line, const stationDate& date);
         void checkWeatherValues(const double* values, std::int64_t line, const stationDate& date);
         void checkRainfallValues(const double* values, std::int64_t line, const stationDate& date);
@@ -176,7 +258,8 @@ namespace {
         void closeRuns();
 
         stationSummary& m_summary;
-        std::deque<stationFinding>& m_findings;
+        findingSink& m_findings;
+        stationFinding m_finding;
         std::string m_path;
         int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
         const char* const* m_columns = weatherColumns;
@@ -198,6 +281,12 @@ namespace {
             stationDate date;
         };
         std::array<run, 8> m_runs;
+        void stuckFinding(const run& r);
+        int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
+        std::int32_t m_yearStart = 0; ///< day number of its 1 January
+        int m_dayOfYear = 1; ///< of the day line being checked
+        std::optional<std::int32_t> m_previousDay; ///< of the last day line with a calendar date
+        stationDate m_previousDate;
     };
 
     void fileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
@@ -284,22 +373,28 @@ namespace {
         m_summary.lastDay = m_latest;
     }
 
-    void fileChecker::stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date)
+    inline void fileChecker::stuck(
+        int column, double value, bool counts, std::int64_t line, const stationDate& date)
     {
         run& r = m_runs[static_cast<std::size_t>(column)];
         if (counts && r.days > 0 && value == r.value) {
             ++r.days;
             return;
         }
-        if (r.days >= stuckRunDays)
-            add(r.line, dateText(r.date), "stuck value",
-                valueText(m_columns[column], r.value) + " on " + std::to_string(r.days)
-                    + " day lines in a row");
+        if (r.days >= stuckRunDays) [[unlikely]]
+            stuckFinding(r);
         r.days = counts ? 1 : 0;
         r.value = value;
         r.line = line;
         if (counts)
             r.date = date;
+    }
+
+    void fileChecker::stuckFinding(const run& r)
+    {
+        int column = static_cast<int>(&r - m_runs.data());
+        add(r.line, dateText(r.date), "stuck value",
+            valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
     }
 
     void fileChecker::closeRuns()
@@ -313,8 +408,10 @@ namespace {
         bool sentinel[8];
         for (int k = 0; k < 8; ++k) {
             sentinel[k] = isSentinel(v[k]);
-            if (sentinel[k])
-                add(line, dateText(date), "sentinel value", valueText(weatherColumns[k], v[k]));
+            if (sentinel[k]) {
+                appendValue(startFinding(line, date, "sentinel value"), weatherColumns[k], v[k]);
+                handOn();
+            }
         }
         if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
             add(line, dateText(date), "Tmax below Tmin",
@@ -325,15 +422,21 @@ namespace {
             if (!sentinel[k] && v[k] < 0)
                 add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
         if (!sentinel[5] && v[5] > 0) {
-            double bound
-                = m_clearSky[static_cast<std::size_t>(dayOfYear(date.year, date.month, date.day) - 1)];
-            if (v[5] > bound * clearSkyAllowance)
-                add(line, dateText(date), "solar above clear sky",
-                    valueText("solar", v[5]) + " > " + fixedForm(bound, 2));
+            double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
+            if (v[5] > bound * clearSkyAllowance) {
+                std::string& text = startFinding(line, date, "solar above clear sky");
+                appendValue(text, "solar", v[5]);
+                text += " > ";
+                appendFixed(text, bound, 2);
+                handOn();
+            }
         }
-        if (v[6] > rainfallBound)
-            add(line, dateText(date), "precipitation above 300 mm",
-                valueText("Precip", v[6]) + " counts as 0");
+        if (v[6] > rainfallBound) {
+            std::string& text = startFinding(line, date, "precipitation above 300 mm");
+            appendValue(text, "Precip", v[6]);
+            text += " counts as 0";
+            handOn();
+        }
         for (int k = 0; k < 8; ++k)
             stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
     }
@@ -345,8 +448,10 @@ namespace {
         bool sentinel[8];
         for (int k = 0; k < m_realCount; ++k) {
             sentinel[k] = isSentinel(v[k]) || v[k] == 99.99;
-            if (sentinel[k])
-                add(line, dateText(date), "sentinel value", valueText(m_columns[k], v[k]));
+            if (sentinel[k]) {
+                appendValue(startFinding(line, date, "sentinel value"), m_columns[k], v[k]);
+                handOn();
+            }
         }
         for (int k = p; k < m_realCount; ++k)
             if (v[k] < 0)
@@ -360,6 +465,67 @@ namespace {
             stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
     }
 
+    bool fileChecker::readLineTheLongWay(
+        stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals)
+    {
+        m_line.clear();
+        m_tokens.clear();
+        reader.readLineInto(m_line);
+        std::size_t firstLength = m_line.size();
+        takeTokens(0);
+        // A short line takes its missing values from the lines that follow, as a run reads it.
+        bool cutOff = false;
+        while (m_tokens.size() < m_needed) {
+            if (reader.seekEof()) {
+                cutOff = true;
+                break;
+            }
+            m_line += '\n';
+            std::size_t from = m_line.size();
+            reader.readLineInto(m_line);
+            takeTokens(from);
+        }
+        if (cutOff) {
+            std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
+                + " of the " + std::to_string(m_needed) + " numbers of a day line and the file ends there";
+            add(start.line, "", "cut-off line", reason,
+                first ? findingSeverity::error : findingSeverity::warning);
+            endRecord(start, reason);
+            if (first) {
+                m_summary.use = headerUse::fails;
+                m_summary.useReason = reason;
+            }
+            return false;
+        }
+        if (m_line.size() > firstLength)
+            add(start.line, "", "short line",
+                lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
+                    + " numbers: a run takes the rest from the next line and skips what is left of it");
+
+        m_line += '\n'; // every token now ends before the string does, as the quick parsers want
+        std::size_t bad = m_needed;
+        for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
+            if (!wholeToken(i, wholes[i]))
+                bad = i;
+        for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
+            if (!realToken(i, reals[i - 4]))
+                bad = i;
+        if (bad != m_needed) {
+            std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
+                + " is not a " + (bad < 4 ? "whole number" : "number");
+            bool dateToken = first && bad < 3;
+            add(start.line, "", "not a number", reason,
+                dateToken ? findingSeverity::error : findingSeverity::warning);
+            endRecord(start, reason);
+            if (dateToken) {
+                m_summary.use = headerUse::fails;
+                m_summary.useReason = reason;
+            }
+            return false;
+        }
+        return true;
+    }
+
     void fileChecker::dataLines()
     {
         stationReader reader(m_path);
@@ -367,6 +533,7 @@ namespace {
             reader.skipLine();
         bool first = true;
         m_tokens.reserve(m_needed);
+        const int realCount = static_cast<int>(m_needed) - 4;
         for (;;) {
             if (reader.seekEof()) {
                 if (first) {
@@ -378,80 +545,47 @@ namespace {
                 break;
             }
             auto start = reader.tell();
-            m_line.clear();
-            m_tokens.clear();
-            reader.readLineInto(m_line);
-            std::size_t firstLength = m_line.size();
-            takeTokens(0);
-            // A short line takes its missing values from the lines that follow, as a run reads it.
-            bool cutOff = false;
-            while (m_tokens.size() < m_needed) {
-                if (reader.seekEof()) {
-                    cutOff = true;
-                    break;
-                }
-                m_line += '\n';
-                std::size_t from = m_line.size();
-                reader.readLineInto(m_line);
-                takeTokens(from);
-            }
-            if (cutOff) {
-                std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
-                    + " of the " + std::to_string(m_needed)
-                    + " numbers of a day line and the file ends there";
-                add(start.line, "", "cut-off line", reason,
-                    first ? findingSeverity::error : findingSeverity::warning);
-                endRecord(start, reason);
-                if (first) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = reason;
-                }
-                break;
-            }
-            if (m_line.size() > firstLength)
-                add(start.line, "", "short line",
-                    lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
-                        + " numbers: a run takes the rest from the next line and skips what is left of it");
-
-            m_line += '\n'; // every token now ends before the string does, as the quick parsers want
             int wholes[4];
             double reals[8];
-            std::size_t bad = m_needed;
-            for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
-                if (!wholeToken(i, wholes[i]))
-                    bad = i;
-            for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
-                if (!realToken(i, reals[i - 4]))
-                    bad = i;
-            if (bad != m_needed) {
-                std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
-                    + " is not a " + (bad < 4 ? "whole number" : "number");
-                bool dateToken = first && bad < 3;
-                add(start.line, "", "not a number", reason,
-                    dateToken ? findingSeverity::error : findingSeverity::warning);
-                endRecord(start, reason);
-                if (dateToken) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = reason;
-                }
+            // Most lines are read in the reader's buffer as a run reads them; the rest, token by token.
+            if (!reader.readUsualNumberLine(wholes, 4, reals, realCount)
+                && !readLineTheLongWay(reader, start, first, wholes, reals))
                 break;
-            }
             stationDate date { wholes[0], wholes[1], wholes[2] };
             ++m_summary.dayLines;
-            if (!isCalendarDate(date.year, date.month, date.day)) {
-                std::string text = dateText(date);
-                add(start.line, text, "not a calendar date", text + " is no calendar date",
-                    first ? findingSeverity::error : findingSeverity::warning);
-                if (first) {
-                    m_summary.use = headerUse::fails;
-                    m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
+            std::int32_t day;
+            if (m_previousDay && date.year == m_previousDate.year && date.month == m_previousDate.month
+                && date.day == m_previousDate.day + 1 && date.day <= 28) {
+                // The usual line: the day after the one before, inside a month. No calendar reckoning.
+                day = *m_previousDay + 1;
+                ++m_dayOfYear;
+            } else {
+                if (!isCalendarDate(date.year, date.month, date.day)) {
+                    std::string text = dateText(date);
+                    add(start.line, text, "not a calendar date", text + " is no calendar date",
+                        first ? findingSeverity::error : findingSeverity::warning);
+                    if (first) {
+                        m_summary.use = headerUse::fails;
+                        m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
+                    }
+                    first = false;
+                    continue;
                 }
-                first = false;
-                continue;
+                day = dayNumber(date.year, date.month, date.day);
+                if (date.year != m_year) {
+                    m_year = date.year;
+                    m_yearStart = dayNumber(date.year, 1, 1);
+                }
+                m_dayOfYear = day - m_yearStart + 1;
             }
             first = false;
-            std::int32_t day = dayNumber(date.year, date.month, date.day);
-            checkDates(day, start.line, date);
+            m_previousDay = day;
+            m_previousDate = date;
+            if (m_latest && day == *m_latest + 1) {
+                m_latest = day;
+                m_summary.lastDay = day;
+            } else
+                checkDates(day, start.line, date);
             if (m_realCount == 8)
                 checkWeatherValues(reals, start.line, date);
             else
@@ -464,6 +598,13 @@ namespace {
 
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
     std::deque<stationFinding>& findings)
+{
+    findingList list(findings);
+    return checkStationFile(folder, fileName, rainfallFolder, list);
+}
+
+stationSummary checkStationFile(
+    const std::string& folder, const std::string& fileName, bool rainfallFolder, findingSink& findings)
 {
     stationSummary summary;
     summary.folder = folder;
@@ -492,6 +633,17 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     const std::optional<std::string>& rainfallFolder,
     const std::function<void(std::size_t, std::size_t)>& progress)
 {
+    std::deque<stationFinding> findings;
+    findingList list(findings);
+    folderCheck result = checkStationFolders(weatherFolder, rainfallFolder, list, progress);
+    result.findings = std::move(findings);
+    return result;
+}
+
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder, findingSink& findings,
+    const std::function<void(std::size_t, std::size_t)>& progress)
+{
     std::vector<std::pair<std::string, bool>> folders { { folderWithSeparator(weatherFolder), false } };
     // The same folder given twice holds the same files; a run reads them as weather files both times.
     if (rainfallFolder && folderWithSeparator(*rainfallFolder) != folders[0].first)
@@ -507,8 +659,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     std::size_t done = 0;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         for (const auto& name : names[f]) {
-            result.stations.push_back(
-                checkStationFile(folders[f].first, name, folders[f].second, result.findings));
+            result.stations.push_back(checkStationFile(folders[f].first, name, folders[f].second, findings));
             if (progress)
                 progress(++done, total);
         }
@@ -516,8 +667,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
 
     auto addFinding
         = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
-              result.findings.push_back(
-                  { station.folder, station.station, 0, "", check, std::move(value), severity });
+              findings.add({ station.folder, station.station, 0, "", check, std::move(value), severity });
               if (severity == findingSeverity::error)
                   ++station.errors;
               else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output_file.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,6 +27,16 @@ struct stationFinding {
     const char* check = ""; ///< the check's fixed name, e.g. "missing day"
     std::string value; ///< what was found, in words and numbers
     findingSeverity severity = findingSeverity::warning;
+};
+
+/// Takes the checker's findings one at a time, in the order folderCheck::findings keeps them. The
+/// finding handed over lives only for the call.
+class findingSink {
+public:
+    virtual void add(const stationFinding& finding) = 0;
+
+protected:
+    ~findingSink() = default;
 };
 
 /// What the station selection does with a station's header.
@@ -74,6 +86,9 @@ inline constexpr double rainfallBound = 300;
 /// Appends its findings and returns its summary.
 stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
     std::deque<stationFinding>& findings);
+/// The same, handing each finding to findings as it is made.
+stationSummary checkStationFile(
+    const std::string& folder, const std::string& fileName, bool rainfallFolder, findingSink& findings);
 
 /// Checks every station file of the weather folder and, when given, of the rainfall folder, then
 /// the stations across both: identical positions and records that overlap no other. progress is
@@ -81,10 +96,27 @@ stationSummary checkStationFile(const std::string& folder, const std::string& fi
 folderCheck checkStationFolders(const std::string& weatherFolder,
     const std::optional<std::string>& rainfallFolder,
     const std::function<void(std::size_t, std::size_t)>& progress = {});
+/// The same, handing each finding to findings as it is made and keeping none: the result's
+/// findings stay empty, its stations' counts are whole. Memory does not grow with the findings.
+folderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder, findingSink& findings,
+    const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// One CSV row per finding: folder,station,line,date,check,value,severity; written through a hidden
 /// file and a rename. Throws OutputFileError naming the file.
 void writeFindingsCsv(const folderCheck& check, const std::string& path);
+
+/// The same CSV file written row by row as the findings come: the header at once, the file in
+/// place at commit(). Throws OutputFileError naming the file.
+class findingsCsvWriter final : public findingSink {
+public:
+    explicit findingsCsvWriter(std::string path);
+    void add(const stationFinding& finding) override;
+    void commit() { m_file.commit(); }
+
+private:
+    outputFile m_file;
+};
 
 /// The clear-sky solar radiation in MJ/m2 for a latitude (degrees), day of the year and elevation
 /// (metres): the extraterrestrial radiation times 0.75 + 2e-5 per metre.

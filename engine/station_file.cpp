@@ -258,7 +258,7 @@ bool realInLine(const char*& p, const char* lineEnd, double& value)
 
 } // namespace
 
-void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
+bool stationReader::readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
 {
     if (skipSeparatorsInBuffer()) {
         const char* begin = m_buffer.data() + m_pos;
@@ -277,10 +277,17 @@ void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, i
             if (usual) {
                 m_pos = static_cast<std::size_t>(lineEnd + 1 - m_buffer.data());
                 ++m_line;
-                return;
+                return true;
             }
         }
     }
+    return false;
+}
+
+void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
+{
+    if (readUsualNumberLine(wholes, wholeCount, reals, realCount))
+        return;
     // A line cut off by the end of the file is no day: the record ends before it, as at a token that
     // is not a number, rather than taking the missing values as 0.
     std::int64_t firstLine = 0;

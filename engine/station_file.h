@@ -48,6 +48,10 @@ public:
     /// same as the single reads in turn, with a fast path for a line that holds them all. Values
     /// missing on the line come from the next; throws InvalidNumberError when the file ends first.
     void readNumberLine(int* wholes, int wholeCount, double* reals, int realCount);
+    /// readNumberLine's quick path alone: true when the next line lies whole in the buffer and
+    /// holds the numbers as usual short tokens (no Ctrl-Z on it), and then stands after it; false
+    /// otherwise, having skipped at most the separators before the line.
+    bool readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount);
 
     /// Where the next character stands: byte offset and line number (from 1), for seek().
     struct position {

@@ -908,6 +908,10 @@ TEST(Cli, CheckSubcommand)
           "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
         { "folder that cannot be listed", { "check", "--weather", "{dir}/gone" }, {}, 2, "",
           "sorrelby-cli check: cannot list the folder \"{dir}/gone/\": No such file or directory\n" },
+        { "CSV file that cannot be made: the table still comes",
+          { "check", "--weather", "{dir}/weather", "--csv", "{dir}/gone/findings.csv" }, {}, 2,
+          "4 station files, 0 errors, 0 warnings",
+          "sorrelby-cli check: cannot create \"{dir}/gone/findings.csv\": No such file or directory\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -937,6 +941,15 @@ TEST(Cli, CheckWritesEveryFindingAsACsvRow)
     EXPECT_NE(result.out.find(f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
               std::string::npos)
         << result.out;
+}
+
+TEST(Cli, CheckLeavesNoCsvFileWhenTheFolderCannotBeListed)
+{
+    cliFixture f;
+    f.dir.makeFolder("out");
+    auto result = runIn(f, { "check", "--weather", "{dir}/gone", "--csv", "{dir}/out/findings.csv" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
 }
 
 TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
