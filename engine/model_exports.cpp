@@ -175,25 +175,38 @@ namespace {
         return out + length;
     }
 
+    /// A value's short fixed form, right-aligned in blanks; start is nullptr for a value that has
+    /// none, which takes the general fixed form. Made once for both files' columns.
+    struct shortText {
+        char text[32];
+        const char* start;
+        double value;
+        const char* end() const { return text + sizeof text; }
+    };
+
+    template <int decimals>
+    void form(shortText& t, double value)
+    {
+        std::memset(t.text, ' ', sizeof t.text);
+        t.value = value;
+        t.start = shortForm<decimals>(t.text + sizeof t.text, value);
+    }
+
     /// The value's fixed form right-aligned in width characters, a blank always before it.
     template <int decimals, int width>
-    char* column(char* out, double value)
+    char* column(char* out, const shortText& t)
     {
         static_assert(width < 30);
-        char text[32];
-        std::memset(text, ' ', sizeof text);
-        char* const end = text + sizeof text;
-        const char* start = shortForm<decimals>(end, value);
-        if (start == nullptr) {
+        if (t.start == nullptr) {
             char general[fixedFormMaxLength];
-            return padded(out, general, static_cast<int>(writeFixed(general, value, decimals) - general), width);
+            return padded(out, general, static_cast<int>(writeFixed(general, t.value, decimals) - general), width);
         }
-        const auto length = end - start;
+        const auto length = t.end() - t.start;
         if (length < width) {
-            std::memcpy(out, end - width, width);
+            std::memcpy(out, t.end() - width, width);
             return out + width;
         }
-        std::memcpy(out, start - 1, static_cast<std::size_t>(length + 1));
+        std::memcpy(out, t.start - 1, static_cast<std::size_t>(length + 1));
         return out + length + 1;
     }
 
@@ -204,20 +217,16 @@ namespace {
 
     /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
     template <int decimals>
-    bool dssatColumn(char*& out, double value)
+    bool dssatColumn(char*& out, const shortText& t)
     {
-        char text[32];
-        std::memset(text, ' ', sizeof text);
-        char* const end = text + sizeof text;
-        const char* start = shortForm<decimals>(end, value);
-        if (start != nullptr && end - start < dssatWidth) {
-            std::memcpy(out, end - dssatWidth, dssatWidth);
+        if (t.start != nullptr && t.end() - t.start < dssatWidth) {
+            std::memcpy(out, t.end() - dssatWidth, dssatWidth);
             out += dssatWidth;
             return true;
         }
-        if (start == nullptr) {
+        if (t.start == nullptr) {
             char general[fixedFormMaxLength];
-            auto length = static_cast<int>(writeFixed(general, value, decimals) - general);
+            auto length = static_cast<int>(writeFixed(general, t.value, decimals) - general);
             if (length < dssatWidth) {
                 out = padded(out, general, length, dssatWidth);
                 return true;
@@ -385,7 +394,20 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
 
     // Room for a line of the longest values the general fixed form can give.
     constexpr std::size_t lineRoom = 8 * (fixedFormMaxLength + 8);
+    // Four columns have one form in both files.
+    shortText tmax;
+    shortText tmin;
+    shortText rain;
+    shortText rh;
+    form<1>(tmax, day.tmax);
+    form<1>(tmin, day.tmin);
+    form<1>(rain, day.rain);
+    form<1>(rh, day.rh);
     if (m_dssat) {
+        shortText solar;
+        shortText wind;
+        form<1>(solar, day.solar);
+        form<0>(wind, day.wind * kmPerDayPerMetrePerSecond);
         // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
         int yy = day.year % 100;
         char* p = m_dssat->room(lineRoom);
@@ -394,12 +416,12 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
         *p++ = static_cast<char>('0' + day.doy / 100);
         *p++ = static_cast<char>('0' + day.doy / 10 % 10);
         *p++ = static_cast<char>('0' + day.doy % 10);
-        bool fits = dssatColumn<1>(p, day.solar);
-        fits &= dssatColumn<1>(p, day.tmax);
-        fits &= dssatColumn<1>(p, day.tmin);
-        fits &= dssatColumn<1>(p, day.rain);
-        fits &= dssatColumn<1>(p, day.rh);
-        fits &= dssatColumn<0>(p, day.wind * kmPerDayPerMetrePerSecond);
+        bool fits = dssatColumn<1>(p, solar);
+        fits &= dssatColumn<1>(p, tmax);
+        fits &= dssatColumn<1>(p, tmin);
+        fits &= dssatColumn<1>(p, rain);
+        fits &= dssatColumn<1>(p, rh);
+        fits &= dssatColumn<0>(p, wind);
         if (!fits && m_tooWide++ == 0)
             m_firstTooWide = day.dayNumber;
         *p++ = '\r';
@@ -407,6 +429,10 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
         m_dssat->advance(p);
     }
     if (m_apsim) {
+        shortText solar;
+        shortText wind;
+        form<3>(solar, day.solar);
+        form<1>(wind, day.wind);
         char* p = m_apsim->room(lineRoom);
         if (day.year >= 1000 && day.year <= 9999) {
             *p++ = static_cast<char>('0' + day.year / 1000);
@@ -429,12 +455,12 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
             std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
             p += doyEnd - doy;
         }
-        p = column<3, 8>(p, day.solar);
-        p = column<1, 6>(p, day.tmax);
-        p = column<1, 6>(p, day.tmin);
-        p = column<1, 6>(p, day.rain);
-        p = column<1, 6>(p, day.rh);
-        p = column<1, 6>(p, day.wind);
+        p = column<3, 8>(p, solar);
+        p = column<1, 6>(p, tmax);
+        p = column<1, 6>(p, tmin);
+        p = column<1, 6>(p, rain);
+        p = column<1, 6>(p, rh);
+        p = column<1, 6>(p, wind);
         *p++ = '\r';
         *p++ = '\n';
         m_apsim->advance(p);
