@@ -43,13 +43,57 @@ namespace {
 
 namespace detail {
     /// The body of an export, written while the field's file is read: the header, which needs TAV
-    /// and AMP of all the days, goes in front of it at the end. An unnamed file in the output
-    /// folder, so nothing of it is left behind whatever happens.
+    /// and AMP of all the days, goes in front of it at the end. The body is held in memory: a
+    /// field's days are in strictly increasing order, so a body has at most one line a calendar
+    /// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
+    /// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
+    /// memory is the run's, kept from field to field.
     class spoolFile {
     public:
-        explicit spoolFile(const std::string& folder)
+        spoolFile(const std::string& folder, std::string& storage)
+            : m_folder(folder)
+            , m_storage(storage)
         {
-            const std::string where = folder.empty() ? std::string("./") : folder;
+        }
+        ~spoolFile()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        spoolFile(const spoolFile&) = delete;
+        spoolFile& operator=(const spoolFile&) = delete;
+
+        /// Room for n more characters at the end of the body; advance(end) keeps what was written.
+        char* room(std::size_t n)
+        {
+            if (m_used + n > m_storage.size())
+                m_storage.resize(std::max(m_storage.size() * 2, m_used + n + (1 << 16)));
+            return m_storage.data() + m_used;
+        }
+        void advance(const char* end)
+        {
+            m_used = static_cast<std::size_t>(end - m_storage.data());
+            if (m_used >= memoryLimit)
+                spill();
+        }
+
+        /// Appends everything written so far to out.
+        void copyTo(outputFile& out)
+        {
+            if (m_fd < 0) {
+                out.write(std::string_view(m_storage.data(), m_used));
+                return;
+            }
+            spill();
+            out.appendFile(m_fd, "the work file of " + quote(out.target()));
+        }
+
+    private:
+        static constexpr std::size_t memoryLimit = std::size_t(1) << 23;
+
+        void open()
+        {
+            const std::string where = m_folder.empty() ? std::string("./") : m_folder;
             m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
             if (m_fd < 0) { // a file system without unnamed files
                 std::string path = where + ".sorrelby-XXXXXX";
@@ -60,32 +104,13 @@ namespace detail {
             if (m_fd < 0)
                 throw OutputFileError(
                     "cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
-            m_buffer.reserve(flushSize + 4096);
         }
-        ~spoolFile() { ::close(m_fd); }
-        spoolFile(const spoolFile&) = delete;
-        spoolFile& operator=(const spoolFile&) = delete;
-
-        std::string& buffer() { return m_buffer; }
-        void flushIfFull()
+        void spill()
         {
-            if (m_buffer.size() >= flushSize)
-                flush();
-        }
-
-        /// Appends everything written so far to out.
-        void copyTo(outputFile& out)
-        {
-            flush();
-            out.appendFile(m_fd, "the work file of " + quote(out.target()));
-        }
-
-    private:
-        static constexpr std::size_t flushSize = 1 << 16;
-        void flush()
-        {
-            const char* data = m_buffer.data();
-            std::size_t left = m_buffer.size();
+            if (m_fd < 0)
+                open();
+            const char* data = m_storage.data();
+            std::size_t left = m_used;
             while (left > 0) {
                 ssize_t n = ::write(m_fd, data, left);
                 if (n < 0 && errno == EINTR)
@@ -96,31 +121,35 @@ namespace detail {
                 data += n;
                 left -= static_cast<std::size_t>(n);
             }
-            m_buffer.clear();
+            m_used = 0;
         }
 
+        const std::string& m_folder;
+        std::string& m_storage; // its size is the room; m_used the body's length
+        std::size_t m_used = 0;
         int m_fd = -1;
-        std::string m_buffer;
     };
 
 } // namespace detail
 
 namespace {
 
-    /// The fixed form with 0 to 3 decimals of a value that has at most three decimals itself, as the
-    /// field's files give their values: rounded on that decimal text, halves away from zero, "-" for
-    /// every negative value. Other values take the general fixed form.
-    char* writeShort(char* out, double value, int decimals)
+    /// The fixed form with `decimals` (0 to 3) decimals of a value that has at most three decimals
+    /// itself, as the field's files give their values: rounded on that decimal text, halves away
+    /// from zero, "-" for every negative value. Written right-aligned to end, in front of blanks
+    /// (text has 32 characters, all blank); returns its start, or nullptr for any other value.
+    template <int decimals>
+    char* shortForm(char* end, double value)
     {
-        static constexpr unsigned long long divisors[] = { 1000, 100, 10, 1 };
+        static_assert(decimals >= 0 && decimals <= 3);
+        constexpr unsigned long long divisor = decimals == 0 ? 1000 : decimals == 1 ? 100 : decimals == 2 ? 10 : 1;
         const double scaled = std::fabs(value) * 1000;
-        const double whole = std::nearbyint(scaled);
-        if (!(scaled < 1e15 && std::fabs(scaled - whole) < 1e-6) || decimals < 0 || decimals > 3)
-            return writeFixed(out, value, decimals);
-        const unsigned long long divisor = divisors[decimals];
-        auto digits = (static_cast<unsigned long long>(whole) + divisor / 2) / divisor;
-        char text[32];
-        char* const end = text + sizeof text;
+        if (!(scaled < 1e15))
+            return nullptr;
+        const auto whole = static_cast<unsigned long long>(scaled + 0.5);
+        if (!(std::fabs(scaled - static_cast<double>(whole)) < 1e-6))
+            return nullptr;
+        auto digits = (whole + divisor / 2) / divisor;
         char* p = end;
         for (int i = 0; i < decimals; ++i) {
             *--p = static_cast<char>('0' + digits % 10);
@@ -134,8 +163,7 @@ namespace {
         } while (digits != 0);
         if (std::signbit(value))
             *--p = '-';
-        std::memcpy(out, p, static_cast<std::size_t>(end - p));
-        return out + (end - p);
+        return p;
     }
 
     /// Text right-aligned in width characters, with at least one blank before it; returns the end.
@@ -147,11 +175,39 @@ namespace {
         return out + length;
     }
 
-    /// The value's fixed form right-aligned in width characters, a blank always before it.
-    char* column(char* out, double value, int decimals, int width)
+    /// A value's short fixed form, right-aligned in blanks; start is nullptr for a value that has
+    /// none, which takes the general fixed form. Made once for both files' columns.
+    struct shortText {
+        char text[32];
+        const char* start;
+        double value;
+        const char* end() const { return text + sizeof text; }
+    };
+
+    template <int decimals>
+    void form(shortText& t, double value)
     {
-        char text[fixedFormMaxLength];
-        return padded(out, text, static_cast<int>(writeShort(text, value, decimals) - text), width);
+        std::memset(t.text, ' ', sizeof t.text);
+        t.value = value;
+        t.start = shortForm<decimals>(t.text + sizeof t.text, value);
+    }
+
+    /// The value's fixed form right-aligned in width characters, a blank always before it.
+    template <int decimals, int width>
+    char* column(char* out, const shortText& t)
+    {
+        static_assert(width < 30);
+        if (t.start == nullptr) {
+            char general[fixedFormMaxLength];
+            return padded(out, general, static_cast<int>(writeFixed(general, t.value, decimals) - general), width);
+        }
+        const auto length = t.end() - t.start;
+        if (length < width) {
+            std::memcpy(out, t.end() - width, width);
+            return out + width;
+        }
+        std::memcpy(out, t.start - 1, static_cast<std::size_t>(length + 1));
+        return out + length + 1;
     }
 
     // DSSAT's reader takes each value from the columns under its header name: six characters a
@@ -160,16 +216,25 @@ namespace {
     constexpr int dssatWidth = 6;
 
     /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
-    bool dssatColumn(char*& out, double value, int decimals)
+    template <int decimals>
+    bool dssatColumn(char*& out, const shortText& t)
     {
-        char text[fixedFormMaxLength];
-        auto length = static_cast<int>(writeShort(text, value, decimals) - text);
-        if (length > dssatWidth - 1) {
-            out = padded(out, "-99", 3, dssatWidth);
-            return false;
+        if (t.start != nullptr && t.end() - t.start < dssatWidth) {
+            std::memcpy(out, t.end() - dssatWidth, dssatWidth);
+            out += dssatWidth;
+            return true;
         }
-        out = padded(out, text, length, dssatWidth);
-        return true;
+        if (t.start == nullptr) {
+            char general[fixedFormMaxLength];
+            auto length = static_cast<int>(writeFixed(general, t.value, decimals) - general);
+            if (length < dssatWidth) {
+                out = padded(out, general, length, dssatWidth);
+                return true;
+            }
+        }
+        std::memcpy(out, "   -99", dssatWidth);
+        out += dssatWidth;
+        return false;
     }
 
     constexpr double kmPerDayPerMetrePerSecond = 86.4;
@@ -303,9 +368,9 @@ modelExports::modelExports(runContext& context)
     : m_context(context)
 {
     if (context.exports.dssat)
-        m_dssat = std::make_unique<detail::spoolFile>(context.outputFolder);
+        m_dssat = std::make_unique<detail::spoolFile>(context.outputFolder, context.exportNames.dssatBody);
     if (context.exports.apsim)
-        m_apsim = std::make_unique<detail::spoolFile>(context.outputFolder);
+        m_apsim = std::make_unique<detail::spoolFile>(context.outputFolder, context.exportNames.apsimBody);
 }
 
 modelExports::~modelExports() = default;
@@ -327,58 +392,89 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
     m_lastDay = day.dayNumber;
     m_sums.add(day.year, day.month, day.tmax, day.tmin);
 
-    char text[8 * (fixedFormMaxLength + 8)];
+    // Room for a line of the longest values the general fixed form can give.
+    constexpr std::size_t lineRoom = 8 * (fixedFormMaxLength + 8);
+    // Four columns have one form in both files.
+    shortText tmax;
+    shortText tmin;
+    shortText rain;
+    shortText rh;
+    form<1>(tmax, day.tmax);
+    form<1>(tmin, day.tmin);
+    form<1>(rain, day.rain);
+    form<1>(rh, day.rh);
     if (m_dssat) {
+        shortText solar;
+        shortText wind;
+        form<1>(solar, day.solar);
+        form<0>(wind, day.wind * kmPerDayPerMetrePerSecond);
         // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
         int yy = day.year % 100;
-        char* p = text;
+        char* p = m_dssat->room(lineRoom);
         *p++ = static_cast<char>('0' + yy / 10);
         *p++ = static_cast<char>('0' + yy % 10);
         *p++ = static_cast<char>('0' + day.doy / 100);
         *p++ = static_cast<char>('0' + day.doy / 10 % 10);
         *p++ = static_cast<char>('0' + day.doy % 10);
-        bool fits = dssatColumn(p, day.solar, 1);
-        fits &= dssatColumn(p, day.tmax, 1);
-        fits &= dssatColumn(p, day.tmin, 1);
-        fits &= dssatColumn(p, day.rain, 1);
-        fits &= dssatColumn(p, day.rh, 1);
-        fits &= dssatColumn(p, day.wind * kmPerDayPerMetrePerSecond, 0);
+        bool fits = dssatColumn<1>(p, solar);
+        fits &= dssatColumn<1>(p, tmax);
+        fits &= dssatColumn<1>(p, tmin);
+        fits &= dssatColumn<1>(p, rain);
+        fits &= dssatColumn<1>(p, rh);
+        fits &= dssatColumn<0>(p, wind);
         if (!fits && m_tooWide++ == 0)
             m_firstTooWide = day.dayNumber;
         *p++ = '\r';
         *p++ = '\n';
-        m_dssat->buffer().append(text, static_cast<std::size_t>(p - text));
-        m_dssat->flushIfFull();
+        m_dssat->advance(p);
     }
     if (m_apsim) {
-        char* p = writeWhole(text, day.year);
-        char doy[24];
-        char* doyEnd = writeWhole(doy, day.doy);
-        for (auto n = doyEnd - doy; n < 4; ++n)
+        shortText solar;
+        shortText wind;
+        form<3>(solar, day.solar);
+        form<1>(wind, day.wind);
+        char* p = m_apsim->room(lineRoom);
+        if (day.year >= 1000 && day.year <= 9999) {
+            *p++ = static_cast<char>('0' + day.year / 1000);
+            *p++ = static_cast<char>('0' + day.year / 100 % 10);
+            *p++ = static_cast<char>('0' + day.year / 10 % 10);
+            *p++ = static_cast<char>('0' + day.year % 10);
+        } else {
+            p = writeWhole(p, day.year);
+        }
+        if (day.doy >= 1 && day.doy <= 999) {
             *p++ = ' ';
-        std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
-        p += doyEnd - doy;
-        p = column(p, day.solar, 3, 8);
-        p = column(p, day.tmax, 1, 6);
-        p = column(p, day.tmin, 1, 6);
-        p = column(p, day.rain, 1, 6);
-        p = column(p, day.rh, 1, 6);
-        p = column(p, day.wind, 1, 6);
+            *p++ = day.doy >= 100 ? static_cast<char>('0' + day.doy / 100) : ' ';
+            *p++ = day.doy >= 10 ? static_cast<char>('0' + day.doy / 10 % 10) : ' ';
+            *p++ = static_cast<char>('0' + day.doy % 10);
+        } else {
+            char doy[24];
+            char* doyEnd = writeWhole(doy, day.doy);
+            for (auto n = doyEnd - doy; n < 4; ++n)
+                *p++ = ' ';
+            std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
+            p += doyEnd - doy;
+        }
+        p = column<3, 8>(p, solar);
+        p = column<1, 6>(p, tmax);
+        p = column<1, 6>(p, tmin);
+        p = column<1, 6>(p, rain);
+        p = column<1, 6>(p, rh);
+        p = column<1, 6>(p, wind);
         *p++ = '\r';
         *p++ = '\n';
-        m_apsim->buffer().append(text, static_cast<std::size_t>(p - text));
-        m_apsim->flushIfFull();
+        m_apsim->advance(p);
     }
 }
 
 void modelExports::addModelDay(
-    int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line)
+    int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line)
 {
     exportDay day;
     day.dayNumber = dayNumber;
     day.year = year;
     day.month = month;
-    day.doy = dayNumber - sorrelby::dayNumber(year, 1, 1) + 1;
+    day.doy = doy;
     day.tmax = values[0];
     day.tmin = values[1];
     day.rh = values[2];

@@ -23,9 +23,11 @@ struct exportOptions {
 };
 
 /// The run's state of the exports: the DSSAT names already written, so that two fields never
-/// share one file.
+/// share one file; the memory of the bodies, kept from field to field.
 struct exportState {
     std::set<std::string> dssatNames;
+    std::string dssatBody;
+    std::string apsimBody;
 };
 
 /// TAV and AMP of a weather file, from the mean daily temperature (Tmax + Tmin) / 2.
@@ -97,7 +99,7 @@ public:
     /// The next day; one dated on or before the day before is left out. line is for messages.
     void addDay(const exportDay& day, std::int64_t line);
     /// A day as the model file step writes it: values in the interpolated file's order.
-    void addModelDay(int year, int month, std::int32_t dayNumber, const double* values, std::int64_t line);
+    void addModelDay(int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line);
     /// Warns of what was left out, naming source, and writes the files.
     void finish(const std::string& source);
 

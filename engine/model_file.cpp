@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace sorrelby {
@@ -22,6 +23,42 @@ struct modelColumn {
     int decimals;
 };
 constexpr modelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+
+// The value of a fixed form just written, as reading its text gives it. Up to 15 digits, the
+// digits and the power of ten are exact doubles, so their one quotient is the correctly rounded
+// value of the text; longer forms go through from_chars.
+double readBack(const char* begin, const char* end)
+{
+    static constexpr double powersOfTen[] = {1, 10, 100, 1000};
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; p != end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9') {
+            count = 16; // not a plain fixed form
+            break;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++count;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (count > 15 || decimals > 3) {
+        double value = 0;
+        std::from_chars(begin, end, value);
+        return value;
+    }
+    const double value = static_cast<double>(digits) / powersOfTen[decimals < 0 ? 0 : decimals];
+    return negative ? -value : value;
+}
 
 } // namespace
 
@@ -69,7 +106,8 @@ void writeModelFile(runContext& context, modelExports* exports)
 
                 appendWhole(buffer, date.year);
                 buffer += '\t';
-                appendWhole(buffer, dayOfYear(date.year, date.month, date.day));
+                const int doy = dayOfYear(date.year, date.month, date.day);
+                appendWhole(buffer, doy);
                 // The exports take the values as written here. Two or three stations' values have
                 // these decimals already; a station's own values are read back from their text.
                 double written[8];
@@ -78,11 +116,11 @@ void writeModelFile(runContext& context, modelExports* exports)
                     const std::size_t at = buffer.size();
                     appendFixed(buffer, day.reals[column.value], column.decimals);
                     if (exports && oneStation)
-                        std::from_chars(buffer.data() + at, buffer.data() + buffer.size(), written[column.value]);
+                        written[column.value] = readBack(buffer.data() + at, buffer.data() + buffer.size());
                 }
                 buffer.append("\r\n", 2);
                 if (exports) // the .wth has one header line more than the .txt
-                    exports->addModelDay(date.year, date.month, number, oneStation ? written : day.reals,
+                    exports->addModelDay(date.year, date.month, doy, number, oneStation ? written : day.reals,
                                          day.line + 1);
                 work.flushIfFull();
             } while (!days.endsAfter());

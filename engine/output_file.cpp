@@ -108,8 +108,19 @@ void outputFile::fail(const std::string& what, int error)
 
 void outputFile::flush()
 {
-    const char* data = m_buffer.data();
-    std::size_t left = m_buffer.size();
+    writeAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void outputFile::writeLarge(std::string_view text)
+{
+    flush();
+    writeAll(text.data(), text.size());
+}
+
+void outputFile::writeAll(const char* data, std::size_t length)
+{
+    std::size_t left = length;
     while (left > 0) {
         ssize_t n = ::write(m_fd, data, left);
         if (n < 0) {
@@ -120,7 +131,6 @@ void outputFile::flush()
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_buffer.clear();
 }
 
 void outputFile::appendFile(int fd, const std::string& what)

@@ -37,6 +37,10 @@ public:
     /// Appends text as it stands.
     void write(std::string_view text)
     {
+        if (text.size() >= flushSize) { // straight to the file, not through the buffer
+            writeLarge(text);
+            return;
+        }
         m_buffer.append(text);
         if (m_buffer.size() >= flushSize)
             flush();
@@ -66,6 +70,8 @@ public:
 private:
     static constexpr std::size_t flushSize = 1 << 16;
     void flush();
+    void writeAll(const char* data, std::size_t length);
+    void writeLarge(std::string_view text);
     [[noreturn]] void fail(const std::string& what, int error);
 
     std::string m_target;
