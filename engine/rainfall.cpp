@@ -1,6 +1,7 @@
 #include "rainfall.h"
 
 #include "day_lines.h"
+#include "day_table.h"
 #include "errors.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -18,15 +19,10 @@ namespace sorrelby {
 
 namespace {
 
-// Decimals of the eight numbers of a day line of <field>.txt.
-constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
-constexpr int rainfallValue = 6; // index of the seventh number, the day's rainfall
-
 // Indices into the station arrays while the substitution uses them.
 enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
 
 constexpr double millimetresPerInch = 25.4;
-constexpr double rainfallBound = 300.0;
 
 // How many numbers after the four whole ones a data line of a rainfall station of this kind has.
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
@@ -147,13 +143,11 @@ void substituteRainfall(runContext& context)
     // 1. Every rainfall station's kind and first date; the common start is the latest of these.
     std::array<int, 3> kinds {};
     std::array<std::unique_ptr<stationReader>, 3> readers;
-    std::int32_t commonStart = 0;
     for (int k = 0; k < n; ++k) {
         kinds[k] = rainfallFileKind(stations[k], context.weatherFolder);
         readers[k] = std::make_unique<stationReader>(stations[k].path());
-        std::int32_t first = readFirstDate(*readers[k]);
-        commonStart = k == 0 ? first : std::max(commonStart, first);
     }
+    std::int32_t commonStart = latestFirstDate(readers.data(), n);
 
     std::string startText;
     std::string endText;
@@ -197,11 +191,7 @@ void substituteRainfall(runContext& context)
                 std::int64_t line = field.line();
                 stationDate date = readDate(field);
                 std::int32_t day = checkedDayNumber(date, field, line);
-                appendWhole(buffer, date.month);
-                buffer += '\t';
-                appendWhole(buffer, date.day);
-                buffer += '\t';
-                appendWhole(buffer, date.year);
+                appendDateColumns(buffer, date);
                 field.readLineInto(buffer);
                 buffer.append("\r\n", 2);
                 temp.flushIfFull();
@@ -221,14 +211,7 @@ void substituteRainfall(runContext& context)
             alignStationFile(*readers[k], commonStart);
 
         // 7. Weights by inverse distance squared, summed in station order.
-        double total = 0;
-        for (int k = 0; k < n; ++k) {
-            double r = 1 / stations[k].distance;
-            arrays[rawWeightArray][k] = r * r;
-            total += arrays[rawWeightArray][k];
-        }
-        for (int k = 0; k < n; ++k)
-            arrays[weightArray][k] = arrays[rawWeightArray][k] / total;
+        inverseDistanceWeights(stations, n, arrays[rawWeightArray], arrays[weightArray]);
 
         // 8. Day loop: lines of all files paired by position from the common start. The rainfall
         // stations' lines are read ahead on the run's helper thread.
@@ -273,13 +256,9 @@ void substituteRainfall(runContext& context)
             double rainfall = 0;
             for (int k = 0; k < n; ++k)
                 rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
-            values[rainfallValue] = rainfall;
+            values[precipitationValue] = rainfall;
 
-            appendWhole(buffer, date.month);
-            buffer += '\t';
-            appendWhole(buffer, date.day);
-            buffer += '\t';
-            appendWhole(buffer, date.year);
+            appendDateColumns(buffer, date);
             if (oneStation) {
                 buffer += '\t';
                 appendWhole(buffer, fourth);
