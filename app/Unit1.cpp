@@ -432,30 +432,27 @@ void TForm1::showError(const QString& text)
 
 void TForm1::RadioButton1Click()
 {
-    const QColor window = palette().color(QPalette::Base);
-    ui->Edit7->setEnabled(true);
-    ui->Edit8->setEnabled(true);
-    setBackground(ui->Edit7, window);
-    setBackground(ui->Edit8, window);
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label15, ui->Label16, ui->Label17 })
-        w->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2, ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3 })
-        w->setEnabled(false);
+    showMode(false);
 }
 
 void TForm1::RadioButton2Click()
 {
-    const QColor buttonFace = palette().color(QPalette::Button);
-    ui->Edit7->setEnabled(false);
-    ui->Edit8->setEnabled(false);
-    setBackground(ui->Edit7, buttonFace);
-    setBackground(ui->Edit8, buttonFace);
+    showMode(true);
+}
+
+void TForm1::showMode(bool list)
+{
+    // The coordinate boxes, greyed in list mode, also take the button colour then.
+    const QColor coordinateBack = palette().color(list ? QPalette::Button : QPalette::Base);
+    ui->Edit7->setEnabled(!list);
+    ui->Edit8->setEnabled(!list);
+    setBackground(ui->Edit7, coordinateBack);
+    setBackground(ui->Edit8, coordinateBack);
     for (QWidget* w : std::initializer_list<QWidget*> { ui->Label15, ui->Label16, ui->Label17 })
-        w->setEnabled(false);
+        w->setEnabled(!list);
     for (QWidget* w : std::initializer_list<QWidget*> {
              ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2, ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3 })
-        w->setEnabled(true);
+        w->setEnabled(list);
 }
 
 void TForm1::CheckListBox1Click()

@@ -109,6 +109,8 @@ private:
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
+    /// Enables the controls of one mode, list (true) or single location, and greys the other's.
+    void showMode(bool list);
     /// The checks made before a run reads or writes anything: empty when the run may start, else one
     /// message naming the box at fault by its step and caption, and why.
     QString checkBeforeRun();

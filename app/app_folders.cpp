@@ -1,6 +1,7 @@
 #include "app_folders.h"
 
 #include "errors.h"
+#include "work_files.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -39,7 +40,7 @@ void findSettingsFolder(AppFolders& folders)
     // All missing levels: on a fresh account the data folder itself may not exist yet.
     QDir().mkpath(QString::fromStdString(folders.settingsFolder));
     folders.settingsFile = folders.settingsFolder + "Settings.stg";
-    folders.tempFile = folders.settingsFolder + "temp.~";
+    folders.tempFile = folders.settingsFolder + tempWorkName;
 }
 
 } // namespace sorrelby

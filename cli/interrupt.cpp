@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "pending_files.h"
-#include "run_context.h"
+#include "work_files.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -29,9 +29,9 @@ namespace {
 interruptHandler::interruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
 {
     copyPath(workFolderPath, workFolder);
-    copyPath(workFilePaths[0], workFolder + "temp.~");
-    copyPath(workFilePaths[1], workFolder + "temp2.~");
-    copyPath(workFilePaths[2], workFolder + runContext::fieldWorkName);
+    copyPath(workFilePaths[0], workFolder + tempWorkName);
+    copyPath(workFilePaths[1], workFolder + modelTempWorkName);
+    copyPath(workFilePaths[2], workFolder + fieldWorkName);
     if (otherWorkFile.empty())
         workFilePaths[3][0] = '\0';
     else

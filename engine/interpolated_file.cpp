@@ -1,6 +1,7 @@
 #include "interpolated_file.h"
 
 #include "day_lines.h"
+#include "day_table.h"
 #include "errors.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -14,10 +15,6 @@
 namespace sorrelby {
 
 namespace {
-
-// Decimals of the eight daily values in the day lines.
-constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
-constexpr int precipitation = 6; // index of daily value 7
 
 // Indices into the station arrays while this step uses them.
 enum : int { elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValueArray = 3 };
@@ -116,26 +113,16 @@ void writeSeveralStations(runContext& context)
     readers[0]->skipLine();
     std::string labelLine = readers[0]->readLine();
     std::string unitLine = readers[0]->readLine();
-    std::int32_t startDay = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         readers[i]->rewind();
-        std::int32_t first = readFirstDate(*readers[i]);
-        startDay = i == 0 ? first : std::max(startDay, first);
-    }
+    const std::int32_t startDay = latestFirstDate(readers.data(), n);
     for (int i = 0; i < n; ++i)
         alignStationFile(*readers[i], startDay);
 
-    double total = 0;
-    for (int i = 0; i < n; ++i) {
-        double r = 1 / context.nearStations[i].distance;
-        arrays[rawWeightArray][i] = r * r;
-        total += arrays[rawWeightArray][i];
-    }
+    inverseDistanceWeights(context.nearStations, n, arrays[rawWeightArray], arrays[weightArray]);
     context.fieldElevation = 0;
-    for (int i = 0; i < n; ++i) {
-        arrays[weightArray][i] = arrays[rawWeightArray][i] / total;
+    for (int i = 0; i < n; ++i)
         context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
-    }
 
     outputFile out(context.fieldTextOut());
     std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
@@ -169,8 +156,8 @@ void writeSeveralStations(runContext& context)
                 dates[i] = date;
                 for (int k = 0; k < 8; ++k)
                     arrays[firstValueArray + k][i] = day.reals[k];
-                if (arrays[firstValueArray + precipitation][i] > 300) {
-                    arrays[firstValueArray + precipitation][i] = 0;
+                if (arrays[firstValueArray + precipitationValue][i] > rainfallBound) {
+                    arrays[firstValueArray + precipitationValue][i] = 0;
                     ++record.precipitationZeroed;
                 }
             }
@@ -184,12 +171,8 @@ void writeSeveralStations(runContext& context)
             record.firstDay = date;
         record.lastDay = date;
         // The whole line is built in place, then appended once.
-        char line[3 * 24 + 8 * (fixedFormMaxLength + 1) + 2];
-        char* p = writeWhole(line, date.month);
-        *p++ = '\t';
-        p = writeWhole(p, date.day);
-        *p++ = '\t';
-        p = writeWhole(p, date.year);
+        char line[dateColumnsMaxLength + 8 * (fixedFormMaxLength + 1) + 2];
+        char* p = writeDateColumns(line, date);
         for (int k = 0; k < 8; ++k) {
             double value = 0;
             for (int i = 0; i < n; ++i)

@@ -1,6 +1,7 @@
 #include "rainfall.h"
 
 #include "day_lines.h"
+#include "day_table.h"
 #include "errors.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -18,15 +19,10 @@ namespace sorrelby {
 
 namespace {
 
-// Decimals of the eight numbers of a day line of <field>.txt.
-constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
-constexpr int rainfallValue = 6; // index of the seventh number, the day's rainfall
-
 // Indices into the station arrays while the substitution uses them.
 enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
 
 constexpr double millimetresPerInch = 25.4;
-constexpr double rainfallBound = 300.0;
 
 // How many numbers after the four whole ones a data line of a rainfall station of this kind has.
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
@@ -132,187 +128,164 @@ int rainfallFileKind(const stationRec& station, const std::string& weatherFolder
     }
 }
 
-void substituteRainfall(runContext& context)
+namespace {
+
+// The rainfall stations of a substitution, at most three, each with its kind and an open reader.
+struct rainfallStations {
+    int n = 0;
+    std::array<int, 3> kinds {};
+    std::array<std::unique_ptr<stationReader>, 3> readers;
+};
+
+FieldError noDayLineFrom(const runContext& context, std::int32_t day)
 {
-    const std::size_t count = std::min<std::size_t>(context.mixStations.size(), 3);
-    if (count == 0)
-        throw FieldError("no rainfall station was chosen for " + quote(context.fieldTxtFile));
-    if (context.arrays.size() != count)
-        sizeStationArrays(context, count);
-    const int n = static_cast<int>(count);
+    return FieldError(quote(context.fieldTxtFile) + " has no day line from " + dateText(day) + " on");
+}
+
+// Every rainfall station's kind and first date; returns the latest of these, the common start.
+std::int32_t openRainfallStations(const runContext& context, rainfallStations& rain)
+{
+    for (int k = 0; k < rain.n; ++k) {
+        const stationRec& station = context.mixStations[static_cast<std::size_t>(k)];
+        rain.kinds[k] = rainfallFileKind(station, context.weatherFolder);
+        rain.readers[k] = std::make_unique<stationReader>(station.path());
+    }
+    return latestFirstDate(rain.readers.data(), rain.n);
+}
+
+// Lines 1 to 3 of <field>.txt, line 1 naming the rainfall stations; returns the
+// field's first day and leaves field at its first day line.
+std::int32_t writeHeaderLines(
+    const runContext& context, int n, std::int32_t commonStart, stationReader& field, outputFile& temp)
+{
+    std::string lineOne = field.readLine();
+    std::string labelLine = field.readLine();
+    std::string unitLine = field.readLine();
+    auto dayLine = field.tell();
+    if (field.seekEof())
+        throw noDayLineFrom(context, commonStart);
+    std::int64_t firstLine = field.line();
+    std::int32_t firstDay = checkedDayNumber(readDate(field), field, firstLine);
+    field.seek(dayLine);
+
+    lineOne += "; Rainfall data interpolated from ";
+    appendWhole(lineOne, n);
+    lineOne += " stations: ";
+    for (int k = 0; k < n; ++k) {
+        const stationRec& station = context.mixStations[static_cast<std::size_t>(k)];
+        lineOne += station.fileName;
+        lineOne += ", ";
+        appendFixed(lineOne, station.distance, 1);
+        lineOne += "miles; ";
+    }
+    temp.writeLine(lineOne);
+    temp.writeLine(labelLine);
+    temp.writeLine(unitLine);
+    return firstDay;
+}
+
+// The day lines before the common start keep their rainfall.
+void copyDaysBefore(std::int32_t commonStart, stationReader& field, outputFile& temp)
+{
+    std::string& buffer = temp.buffer();
+    while (!field.seekEof()) {
+        std::int64_t line = field.line();
+        stationDate date = readDate(field);
+        std::int32_t day = checkedDayNumber(date, field, line);
+        appendDateColumns(buffer, date);
+        field.readLineInto(buffer);
+        buffer.append("\r\n", 2);
+        temp.flushIfFull();
+        if (day >= commonStart - 1)
+            break;
+    }
+}
+
+// The day loop: lines of all files paired by position from the common start, each day's
+// rainfall the stations' weighted sum. The rainfall stations' lines are read ahead on the run's
+// helper thread. Leaves field at the first line not replaced; returns the last day replaced.
+stationDate replaceDays(runContext& context, rainfallStations& rain, const std::string& startText,
+    stationReader& field, outputFile& temp)
+{
+    const int n = rain.n;
     const std::vector<stationRec>& stations = context.mixStations;
     auto& arrays = context.arrays;
     const bool oneStation = context.usedCount == 1;
-
-    // 1. Every rainfall station's kind and first date; the common start is the latest of these.
-    std::array<int, 3> kinds {};
-    std::array<std::unique_ptr<stationReader>, 3> readers;
-    std::int32_t commonStart = 0;
-    for (int k = 0; k < n; ++k) {
-        kinds[k] = rainfallFileKind(stations[k], context.weatherFolder);
-        readers[k] = std::make_unique<stationReader>(stations[k].path());
-        std::int32_t first = readFirstDate(*readers[k]);
-        commonStart = k == 0 ? first : std::max(commonStart, first);
-    }
-
-    std::string startText;
-    std::string endText;
-    outputFile temp(context.tempFile());
-    {
-        // 2. Lines 1 to 3 of <field>.txt and its first day.
-        stationReader field(context.fieldTextIn());
-        std::string lineOne = field.readLine();
-        std::string labelLine = field.readLine();
-        std::string unitLine = field.readLine();
-        auto noDayLine = [&] {
-            return FieldError(quote(context.fieldTxtFile) + " has no day line from " + dateText(commonStart) + " on");
-        };
-        auto dayLine = field.tell();
-        if (field.seekEof())
-            throw noDayLine();
-        std::int64_t firstLine = field.line();
-        std::int32_t firstDay = checkedDayNumber(readDate(field), field, firstLine);
-        field.seek(dayLine);
-
-        // 3. Line 1 names the rainfall stations; lines 2 and 3 stay.
-        lineOne += "; Rainfall data interpolated from ";
-        appendWhole(lineOne, n);
-        lineOne += " stations: ";
-        for (int k = 0; k < n; ++k) {
-            lineOne += stations[k].fileName;
-            lineOne += ", ";
-            appendFixed(lineOne, stations[k].distance, 1);
-            lineOne += "miles; ";
-        }
-        temp.writeLine(lineOne);
-        temp.writeLine(labelLine);
-        temp.writeLine(unitLine);
-
-        // 4. Day lines before the common start keep their rainfall.
-        std::string& buffer = temp.buffer();
-        if (firstDay >= commonStart) {
-            commonStart = firstDay;
-        } else {
-            while (!field.seekEof()) {
-                std::int64_t line = field.line();
-                stationDate date = readDate(field);
-                std::int32_t day = checkedDayNumber(date, field, line);
-                appendWhole(buffer, date.month);
-                buffer += '\t';
-                appendWhole(buffer, date.day);
-                buffer += '\t';
-                appendWhole(buffer, date.year);
-                field.readLineInto(buffer);
-                buffer.append("\r\n", 2);
-                temp.flushIfFull();
-                if (day >= commonStart - 1)
-                    break;
-            }
-        }
-        // 5. Start text.
-        startText = dateText(commonStart);
-        auto lineStart = field.tell();
-        if (field.seekEof())
-            throw noDayLine();
-        field.seek(lineStart);
-
-        // 6. Every station stands before its line for the common start.
-        for (int k = 0; k < n; ++k)
-            alignStationFile(*readers[k], commonStart);
-
-        // 7. Weights by inverse distance squared, summed in station order.
-        double total = 0;
-        for (int k = 0; k < n; ++k) {
-            double r = 1 / stations[k].distance;
-            arrays[rawWeightArray][k] = r * r;
-            total += arrays[rawWeightArray][k];
-        }
-        for (int k = 0; k < n; ++k)
-            arrays[weightArray][k] = arrays[rawWeightArray][k] / total;
-
-        // 8. Day loop: lines of all files paired by position from the common start. The rainfall
-        // stations' lines are read ahead on the run's helper thread.
-        runHelper* helper = fieldHelper(context);
-        std::array<std::unique_ptr<dayLineReader>, 3> days;
-        for (int k = 0; k < n; ++k)
-            days[k] = std::make_unique<dayLineReader>(*readers[k], 4, rainfallValueCount(kinds[k]), helper);
-        bool replaced = false;
-        stationDate lastDate;
-        for (;;) {
-            stationDate date;
-            int fourth = 0;
-            double values[8];
-            stationDate held[3];
-            try {
-                for (int k = 0; k < n; ++k) {
-                    const dayNumbers& day = days[k]->next();
-                    held[k] = { day.wholes[0], day.wholes[1], day.wholes[2] };
-                    arrays[rainfallArray][k] = stationRainfall(
-                        day, kinds[k], arrays[secondDepthArray][k], *readers[k], context.record.rainfallZeroed);
-                }
-                int wholes[4] = {};
-                field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
-                date = {wholes[0], wholes[1], wholes[2]};
-                fourth = wholes[3];
-            } catch (const InvalidNumberError& error) {
-                // The day that failed and every later line keep their rainfall.
-                field.seek(lineStart);
-                if (!replaced)
-                    throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from " +
-                                     startText + ": " + error.what());
-                break;
-            }
-            // The lines are paired by position; the field's file holds the date written.
+    std::string& buffer = temp.buffer();
+    runHelper* helper = fieldHelper(context);
+    std::array<std::unique_ptr<dayLineReader>, 3> days;
+    for (int k = 0; k < n; ++k)
+        days[k] =
+            std::make_unique<dayLineReader>(*rain.readers[k], 4, rainfallValueCount(rain.kinds[k]), helper);
+    auto lineStart = field.tell();
+    bool replaced = false;
+    stationDate lastDate;
+    for (;;) {
+        stationDate date;
+        int fourth = 0;
+        double values[8];
+        stationDate held[3];
+        try {
             for (int k = 0; k < n; ++k) {
-                if (sameDate(held[k], date))
-                    continue;
-                if (context.record.rainfallDates.count++ == 0)
-                    context.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
-                break;
+                const dayNumbers& day = days[k]->next();
+                held[k] = { day.wholes[0], day.wholes[1], day.wholes[2] };
+                arrays[rainfallArray][k] = stationRainfall(day, rain.kinds[k], arrays[secondDepthArray][k],
+                    *rain.readers[k], context.record.rainfallZeroed);
             }
-            double rainfall = 0;
-            for (int k = 0; k < n; ++k)
-                rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
-            values[rainfallValue] = rainfall;
-
-            appendWhole(buffer, date.month);
-            buffer += '\t';
-            appendWhole(buffer, date.day);
-            buffer += '\t';
-            appendWhole(buffer, date.year);
-            if (oneStation) {
-                buffer += '\t';
-                appendWhole(buffer, fourth);
-            }
-            for (int v = 0; v < 8; ++v) {
-                buffer += '\t';
-                appendFixed(buffer, values[v], dayValueDecimals[v]);
-            }
-            buffer.append("\r\n", 2);
-            temp.flushIfFull();
-            replaced = true;
-            lastDate = date;
-
-            lineStart = field.tell();
-            bool ended = false;
-            for (int k = 0; k < n && !ended; ++k)
-                ended = days[k]->endsAfter();
-            if (ended || field.seekEof()) {
-                field.seek(lineStart);
-                break;
-            }
+            int wholes[4] = {};
+            field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
+            date = {wholes[0], wholes[1], wholes[2]};
+            fourth = wholes[3];
+        } catch (const InvalidNumberError& error) {
+            // The day that failed and every later line keep their rainfall.
+            field.seek(lineStart);
+            if (!replaced)
+                throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) +
+                                 " from " + startText + ": " + error.what());
+            break;
         }
-        // 9. End text: the last day whose rainfall was replaced.
-        endText = dateText(lastDate);
+        // The lines are paired by position; the field's file holds the date written.
+        for (int k = 0; k < n; ++k) {
+            if (sameDate(held[k], date))
+                continue;
+            if (context.record.rainfallDates.count++ == 0)
+                context.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
+            break;
+        }
+        double rainfall = 0;
+        for (int k = 0; k < n; ++k)
+            rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
+        values[precipitationValue] = rainfall;
 
-        // 10. The rest of <field>.txt as it stands.
-        copyRemainingLines(field, temp);
+        appendDateColumns(buffer, date);
+        if (oneStation) {
+            buffer += '\t';
+            appendWhole(buffer, fourth);
+        }
+        for (int v = 0; v < 8; ++v) {
+            buffer += '\t';
+            appendFixed(buffer, values[v], dayValueDecimals[v]);
+        }
+        buffer.append("\r\n", 2);
+        temp.flushIfFull();
+        replaced = true;
+        lastDate = date;
+
+        lineStart = field.tell();
+        bool ended = false;
+        for (int k = 0; k < n && !ended; ++k)
+            ended = days[k]->endsAfter();
+        if (ended || field.seekEof()) {
+            field.seek(lineStart);
+            break;
+        }
     }
-    for (auto& reader : readers)
-        reader.reset();
-    temp.commit(fieldHelper(context));
+    return lastDate;
+}
 
-    // 11. The final content, with the period on line 1, replaces <field>.txt in one rename.
+// The final content, with the period on line 1, replaces <field>.txt in one rename.
+void writeWithPeriod(runContext& context, const std::string& startText, const std::string& endText)
+{
     stationReader work(context.tempFile());
     outputFile result(context.fieldTextOut());
     result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
@@ -320,6 +293,54 @@ void substituteRainfall(runContext& context)
     while (work.readRawInto(result.buffer()))
         result.flushIfFull();
     result.commit(fieldHelper(context));
+}
+
+} // namespace
+
+void substituteRainfall(runContext& context)
+{
+    const std::size_t count = std::min<std::size_t>(context.mixStations.size(), 3);
+    if (count == 0)
+        throw FieldError("no rainfall station was chosen for " + quote(context.fieldTxtFile));
+    if (context.arrays.size() != count)
+        sizeStationArrays(context, count);
+    rainfallStations rain;
+    rain.n = static_cast<int>(count);
+    std::int32_t commonStart = openRainfallStations(context, rain);
+
+    std::string startText;
+    std::string endText;
+    outputFile temp(context.tempFile());
+    {
+        stationReader field(context.fieldTextIn());
+        const std::int32_t firstDay = writeHeaderLines(context, rain.n, commonStart, field, temp);
+        if (firstDay >= commonStart)
+            commonStart = firstDay;
+        else
+            copyDaysBefore(commonStart, field, temp);
+
+        startText = dateText(commonStart);
+        auto lineStart = field.tell();
+        if (field.seekEof())
+            throw noDayLineFrom(context, commonStart);
+        field.seek(lineStart);
+
+        // Every station stands before its line for the common start.
+        for (int k = 0; k < rain.n; ++k)
+            alignStationFile(*rain.readers[k], commonStart);
+        auto& arrays = context.arrays;
+        inverseDistanceWeights(context.mixStations, rain.n, arrays[rawWeightArray], arrays[weightArray]);
+
+        // The end text names the last day whose rainfall was replaced.
+        endText = dateText(replaceDays(context, rain, startText, field, temp));
+
+        // The rest of <field>.txt as it stands.
+        copyRemainingLines(field, temp);
+    }
+    for (auto& reader : rain.readers)
+        reader.reset();
+    temp.commit(fieldHelper(context));
+    writeWithPeriod(context, startText, endText);
 }
 
 void noteNoCloserCoopStations(runContext& context)

@@ -4,6 +4,7 @@
 #include "model_exports.h"
 #include "rainfall.h"
 #include "station_selection.h"
+#include "work_files.h"
 
 #include <functional>
 #include <memory>
@@ -110,12 +111,9 @@ struct runContext {
     /// The run's helper thread, started by the first field that can use it.
     std::shared_ptr<runHelper> helper;
 
-    std::string tempFile() const { return settingsFolder + "temp.~"; }
-    std::string modelTempFile() const { return settingsFolder + "temp2.~"; }
+    std::string tempFile() const { return settingsFolder + tempWorkName; }
+    std::string modelTempFile() const { return settingsFolder + modelTempWorkName; }
     std::string fieldTempFile() const { return settingsFolder + fieldWorkName; }
-
-    /// Name of fieldWorkFile in the work folder.
-    static constexpr const char* fieldWorkName = "field.~";
 };
 
 /// Sets the length of all twelve station arrays; entries that remain keep their values.

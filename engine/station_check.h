@@ -1,5 +1,6 @@
 #pragma once
 
+#include "day_table.h"
 #include "output_file.h"
 
 #include <cstdint>
@@ -78,8 +79,6 @@ struct folderCheck {
 
 /// Day lines in a row that hold the same value before they count as a stuck sensor.
 inline constexpr int stuckRunDays = 10;
-/// Rainfall above this many millimetres counts as 0 in a run.
-inline constexpr double rainfallBound = 300;
 
 /// Checks one station file as a run would read it. rainfallKind: false for the full weather kind
 /// (files of the weather folder), true for a file of the rainfall folder (kind from its line 2).
