@@ -102,6 +102,8 @@ std::string fixture(const std::string& name) { return std::string(SORRELBY_FIXTU
 
 TEST(Cli, TableOfArguments)
 {
+    // How a case's err compares: the whole text, or its start when the rest quotes a system error.
+    enum class errMatch { whole, prefix };
     struct cliCase {
         const char* name;
         std::vector<std::string> arguments;
@@ -110,6 +112,7 @@ TEST(Cli, TableOfArguments)
         std::string out;
         std::string err;
         std::vector<std::string> outputs;
+        errMatch errIs = errMatch::whole;
     };
     const std::string csvHeader = "name,latitude,longitude\r\n";
     // The longest name a field's file can have, and one byte more.
@@ -190,7 +193,8 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {} },
+            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {},
+            errMatch::prefix },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
@@ -330,7 +334,7 @@ TEST(Cli, TableOfArguments)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         std::string err = f.expand(c.err);
-        if (c.status == 1 && err.back() == ' ')
+        if (c.errIs == errMatch::prefix)
             EXPECT_EQ(result.err.substr(0, err.size()), err) << result.err;
         else
             EXPECT_EQ(result.err, err);

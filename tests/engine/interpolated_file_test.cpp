@@ -2,6 +2,8 @@
 #include "interpolated_file.h"
 #include "run_context.h"
 #include "station_fixtures.h"
+#include "run_context_fixture.h"
+#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +11,7 @@ using namespace sorrelby;
 
 namespace {
 
-struct InterpolationFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
-    void SetUp() override
-    {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
-    }
+struct InterpolationFixture : RunContextFixture {
     /// Writes station files and makes them the used stations at the given distances.
     void use(const std::vector<std::pair<std::string, double>>& stations)
     {
@@ -224,7 +215,8 @@ TEST_F(InterpolationFixture, AFileIsReplacedOnlyWhenComplete)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", {"garbage"});
     use({{"A.TXT", 1}, {"B.TXT", 2}});
-    EXPECT_THROW(writeInterpolatedFile(context), StationFileError);
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), StationFileError,
+                     "cannot read \"" + context.weatherFolder + "B.TXT\": \"garbage\" on line 4 is not a whole number");
     EXPECT_EQ(dir.read("out/F.txt"), "old content");
     EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"})); // no work file left behind
 }

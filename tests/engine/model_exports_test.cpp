@@ -4,6 +4,8 @@
 #include "run_context.h"
 #include "station_file.h"
 #include "station_fixtures.h"
+#include "run_context_fixture.h"
+#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -158,18 +160,12 @@ std::vector<std::vector<double>> finalDays(const std::string& path, int headerLi
     return days;
 }
 
-struct ModelExportsFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
+struct ModelExportsFixture : RunContextFixture {
     std::vector<std::string> warnings;
 
     void SetUp() override
     {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
+        RunContextFixture::SetUp();
         context.fieldName = "North Field";
         context.exports.dssat = true;
         context.exports.apsim = true;
@@ -402,7 +398,8 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     // The model step cannot read the one-station file's day line: the field fails before its exports.
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012, "20 10 x 2 15 20 1 3") });
     context.modelOption = [] { return true; };
-    EXPECT_THROW(processField(context), StationFileError);
+    EXPECT_THROW_MSG(processField(context), StationFileError,
+        "cannot read \"" + context.settingsFolder + "field.~\": \"x\" on line 5 is not a number");
     EXPECT_FALSE(dir.exists("out/North Field.WTH"));
     EXPECT_FALSE(dir.exists("out/North Field.met"));
     // Nor anything else: the interpolated content the model step could not read stayed private.

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "output_file.h"
 #include "temp_dir.h"
+#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,8 @@ TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
     dir.write("D.txt/inside", "x");
     outputFile blocked(dir.file("D.txt"));
     blocked.write("text");
-    EXPECT_THROW(blocked.commit(&closer), OutputFileError);
+    EXPECT_THROW_MSG(blocked.commit(&closer), OutputFileError,
+                     "cannot replace \"" + dir.file("D.txt") + "\": Is a directory");
     EXPECT_EQ(dir.read("D.txt/inside"), "x");
     EXPECT_EQ(closer.fds.size(), 1u);
 }

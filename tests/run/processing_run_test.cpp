@@ -3,6 +3,7 @@
 #include "processing_run.h"
 #include "recording_window.h"
 #include "temp_dir.h"
+#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -448,7 +449,8 @@ TEST(ProcessingRun, ConversionsOfTheInputTexts)
     EXPECT_EQ(readDecimalNumber("1e2", "."), 100);
     for (const char* bad : { "", "x", "40,25", "1e999", "nan", "inf" }) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(readDecimalNumber(bad, "."), RunInputError);
+        EXPECT_THROW_MSG(readDecimalNumber(bad, "."), RunInputError,
+            std::string("\"") + bad + "\" is not a valid decimal number");
     }
 }
 
