@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "station_file.h"
+#include "station_reader.h"
 #include "station_fixtures.h"
 #include "dates.h"
 #include "expect_throw.h"
