@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "csv_field_list.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "interrupt.h"
 #include "output_file.h"
 #include "temp_dir.h"
@@ -398,12 +399,8 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
     EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
     EXPECT_EQ(list.findFieldRow(0, "x"), 0);
     EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
-    try {
-        list.findFieldRow(2, "x");
-        FAIL() << "no error";
-    } catch (const SorrelbyError& error) {
-        EXPECT_EQ(std::string(error.what()), "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
-    }
+    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError,
+        "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
     EXPECT_EQ(list.findFieldRow(5, "y"), 1);
     EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
 }

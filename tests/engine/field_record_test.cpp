@@ -1,7 +1,7 @@
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
-#include "run_context_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "errors.h"
+#include "expect_throw.h"
 #include "interpolated_file.h"
 #include "run_context.h"
-#include "station_fixtures.h"
 #include "run_context_fixture.h"
-#include "expect_throw.h"
+#include "station_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -186,13 +186,8 @@ TEST_F(InterpolationFixture, StationsThatNeverMeetFailTheFieldAndWriteNothing)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", mayDays(5, 6));
     use({{"A.TXT", 1}, {"B.TXT", 2}});
-    try {
-        writeInterpolatedFile(context);
-        FAIL() << "no error";
-    } catch (const FieldError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\"" + context.weatherFolder + "A.TXT\" holds neither the start date 5/5/2012 nor the day before it");
-    }
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), FieldError,
+        "\"" + context.weatherFolder + "A.TXT\" holds neither the start date 5/5/2012 nor the day before it");
     EXPECT_TRUE(dir.list("out").empty());
 }
 
@@ -201,12 +196,8 @@ TEST_F(InterpolationFixture, AnOutputFolderThatCannotBeWrittenNamesThePath)
     station("A.TXT", "100", mayDays(1, 2));
     use({{"A.TXT", 1}});
     context.outputFolder = dir.folder() + "missing/";
-    try {
-        writeInterpolatedFile(context);
-        FAIL() << "no error";
-    } catch (const OutputFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot create \"" + dir.folder() + "missing/F.txt\": No such file or directory");
-    }
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), OutputFileError,
+        "cannot create \"" + dir.folder() + "missing/F.txt\": No such file or directory");
 }
 
 TEST_F(InterpolationFixture, AFileIsReplacedOnlyWhenComplete)

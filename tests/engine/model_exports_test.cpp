@@ -1,11 +1,11 @@
 #include "crop_model_readers.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "model_exports.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
-#include "run_context_fixture.h"
-#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -99,13 +99,8 @@ TEST(DssatNames, StationCodeFromTheFieldName)
     EXPECT_EQ(checkedDssatInsi("AB1"), "AB1X");
     for (const char* bad : { "", "ABCDE", "AB D", "A-B" }) {
         SCOPED_TRACE(bad);
-        try {
-            checkedDssatInsi(bad);
-            FAIL() << "no error";
-        } catch (const SorrelbyError& error) {
-            EXPECT_EQ(error.what(),
-                "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
-        }
+        EXPECT_THROW_MSG(checkedDssatInsi(bad), SorrelbyError,
+            "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
     }
 }
 
@@ -412,13 +407,8 @@ TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsW
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
     const std::string station = dir.read("weather/A.TXT");
     ASSERT_EQ(::link(dir.file("weather/A.TXT").c_str(), dir.file("out/North Field.met").c_str()), 0);
-    try {
-        processField(context);
-        ADD_FAILURE() << "no error";
-    } catch (const FieldError& error) {
-        EXPECT_EQ(std::string(error.what()),
-            "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
-    }
+    EXPECT_THROW_MSG(processField(context), FieldError,
+        "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
     EXPECT_EQ(dir.read("weather/A.TXT"), station);
     EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.met" });
 }

@@ -2,8 +2,8 @@
 #include "expect_throw.h"
 #include "model_file.h"
 #include "run_context.h"
-#include "station_fixtures.h"
 #include "run_context_fixture.h"
+#include "station_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +152,7 @@ TEST_F(ModelFixture, BadDayLinesFailTheFieldAndKeepItsFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = writeField(c.days);
-        try {
-            writeModelFile(context);
-            ADD_FAILURE() << "no error";
-        } catch (const StationFileError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_THROW_MSG(writeModelFile(context), StationFileError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
     }

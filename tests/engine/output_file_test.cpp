@@ -1,8 +1,8 @@
 #include "day_lines.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "output_file.h"
 #include "temp_dir.h"
-#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -161,11 +161,7 @@ TEST(OutputFile, AnyNameTheFolderTakesWorks)
     EXPECT_EQ(dir.read(longest), "text");
 
     const std::string tooLong = dir.file(longest + "n");
-    try {
-        outputFile refused(tooLong);
-        ADD_FAILURE() << "no error";
-    } catch (const OutputFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot create \"" + tooLong + "\": File name too long");
-    }
+    EXPECT_THROW_MSG(outputFile refused(tooLong), OutputFileError,
+        "cannot create \"" + tooLong + "\": File name too long");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{longest}));
 }

@@ -1,9 +1,9 @@
 #include "errors.h"
+#include "expect_throw.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
-#include "run_context_fixture.h"
-#include "expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +79,8 @@ TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
     for (bool model : {false, true}) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         context.modelOption = [model] { return model; };
-        try {
-            processField(context);
-            ADD_FAILURE() << "no error";
-        } catch (const FieldError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
-        }
+        EXPECT_THROW_MSG(processField(context), FieldError,
+            "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
         EXPECT_EQ(dir.read("weather/c.txt"), station);
         EXPECT_EQ(dir.list("weather"), (std::vector<std::string>{"A.TXT", "B.TXT", "c.txt"}));
     }

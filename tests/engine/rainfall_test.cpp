@@ -3,9 +3,9 @@
 #include "expect_throw.h"
 #include "rainfall.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
-#include "run_context_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -283,12 +283,8 @@ TEST_F(RainfallFixture, FileKinds)
         EXPECT_EQ(rainfallFileKind({"K.TXT", c.folder, 1}, c.weatherFolder), c.kind);
     }
     std::filesystem::remove(rainFolder + "K.TXT");
-    try {
-        rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder);
-        FAIL() << "no error";
-    } catch (const StationFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
-    }
+    EXPECT_THROW_MSG(rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder), StationFileError,
+        "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
 }
 
 // ---- Substitution -------------------------------------------------------------------------------
@@ -538,12 +534,7 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
         weather("A.TXT", c.a);
         weather("B.TXT", c.b);
         std::string before = writeField(c.fieldDays);
-        try {
-            substituteRainfall(context);
-            ADD_FAILURE() << "no error";
-        } catch (const FieldError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_THROW_MSG(substituteRainfall(context), FieldError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
     }

@@ -1,9 +1,9 @@
-#include "errors.h"
-#include "station_file.h"
-#include "station_reader.h"
-#include "station_fixtures.h"
 #include "dates.h"
+#include "errors.h"
 #include "expect_throw.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+#include "station_reader.h"
 
 #include <gtest/gtest.h>
 

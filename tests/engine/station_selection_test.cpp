@@ -1,9 +1,9 @@
 #include "errors.h"
 #include "run_context.h"
-#include "station_fixtures.h"
-#include "station_file.h"
-#include "station_selection.h"
 #include "run_context_fixture.h"
+#include "station_file.h"
+#include "station_fixtures.h"
+#include "station_selection.h"
 
 #include <gtest/gtest.h>
 

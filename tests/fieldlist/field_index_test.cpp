@@ -1,6 +1,6 @@
 #include "cell_conversions.h"
-#include "field_index.h"
 #include "expect_throw.h"
+#include "field_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "field_list_book.h"
 #include "expect_throw.h"
+#include "field_list_book.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
