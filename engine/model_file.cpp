@@ -7,6 +7,7 @@
 #include "output_file.h"
 #include "run_context.h"
 #include "station_file.h"
+#include "station_reader.h"
 
 #include <charconv>
 #include <cmath>

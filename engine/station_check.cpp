@@ -7,8 +7,10 @@
 #include "output_file.h"
 #include "rainfall.h"
 #include "run_context.h"
+#include "short_numbers.h"
 #include "station_file.h"
 #include "station_selection.h"
+#include "station_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "run_context.h"
-#include "station_file.h"
+#include "station_reader.h"
 
 #include <algorithm>
 #include <cmath>

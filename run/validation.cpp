@@ -9,6 +9,7 @@
 #include "rainfall.h"
 #include "run_context.h"
 #include "station_file.h"
+#include "station_reader.h"
 #include "work_folder.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "csv_field_list.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "interrupt.h"
 #include "output_file.h"
 #include "temp_dir.h"
@@ -102,6 +103,8 @@ std::string fixture(const std::string& name) { return std::string(SORRELBY_FIXTU
 
 TEST(Cli, TableOfArguments)
 {
+    // How a case's err compares: the whole text, or its start when the rest quotes a system error.
+    enum class errMatch { whole, prefix };
     struct cliCase {
         const char* name;
         std::vector<std::string> arguments;
@@ -110,6 +113,7 @@ TEST(Cli, TableOfArguments)
         std::string out;
         std::string err;
         std::vector<std::string> outputs;
+        errMatch errIs = errMatch::whole;
     };
     const std::string csvHeader = "name,latitude,longitude\r\n";
     // The longest name a field's file can have, and one byte more.
@@ -190,7 +194,8 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
             { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {} },
+            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {},
+            errMatch::prefix },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
@@ -330,7 +335,7 @@ TEST(Cli, TableOfArguments)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         std::string err = f.expand(c.err);
-        if (c.status == 1 && err.back() == ' ')
+        if (c.errIs == errMatch::prefix)
             EXPECT_EQ(result.err.substr(0, err.size()), err) << result.err;
         else
             EXPECT_EQ(result.err, err);
@@ -394,12 +399,8 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
     EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
     EXPECT_EQ(list.findFieldRow(0, "x"), 0);
     EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
-    try {
-        list.findFieldRow(2, "x");
-        FAIL() << "no error";
-    } catch (const SorrelbyError& error) {
-        EXPECT_EQ(std::string(error.what()), "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
-    }
+    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError,
+        "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
     EXPECT_EQ(list.findFieldRow(5, "y"), 1);
     EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
 }

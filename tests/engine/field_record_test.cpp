@@ -1,4 +1,5 @@
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
 
@@ -18,19 +19,11 @@ std::vector<std::string> mayWithout(
     return days;
 }
 
-struct FieldRecordFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
+struct FieldRecordFixture : RunContextFixture {
     void SetUp() override
     {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
+        RunContextFixture::SetUp();
         context.modelOption = [] { return false; };
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
     }
     void run()
     {

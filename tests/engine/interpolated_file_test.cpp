@@ -1,6 +1,8 @@
 #include "errors.h"
+#include "expect_throw.h"
 #include "interpolated_file.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +11,7 @@ using namespace sorrelby;
 
 namespace {
 
-struct InterpolationFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
-    void SetUp() override
-    {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
-    }
+struct InterpolationFixture : RunContextFixture {
     /// Writes station files and makes them the used stations at the given distances.
     void use(const std::vector<std::pair<std::string, double>>& stations)
     {
@@ -195,13 +186,8 @@ TEST_F(InterpolationFixture, StationsThatNeverMeetFailTheFieldAndWriteNothing)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", mayDays(5, 6));
     use({{"A.TXT", 1}, {"B.TXT", 2}});
-    try {
-        writeInterpolatedFile(context);
-        FAIL() << "no error";
-    } catch (const FieldError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\"" + context.weatherFolder + "A.TXT\" holds neither the start date 5/5/2012 nor the day before it");
-    }
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), FieldError,
+        "\"" + context.weatherFolder + "A.TXT\" holds neither the start date 5/5/2012 nor the day before it");
     EXPECT_TRUE(dir.list("out").empty());
 }
 
@@ -210,12 +196,8 @@ TEST_F(InterpolationFixture, AnOutputFolderThatCannotBeWrittenNamesThePath)
     station("A.TXT", "100", mayDays(1, 2));
     use({{"A.TXT", 1}});
     context.outputFolder = dir.folder() + "missing/";
-    try {
-        writeInterpolatedFile(context);
-        FAIL() << "no error";
-    } catch (const OutputFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot create \"" + dir.folder() + "missing/F.txt\": No such file or directory");
-    }
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), OutputFileError,
+        "cannot create \"" + dir.folder() + "missing/F.txt\": No such file or directory");
 }
 
 TEST_F(InterpolationFixture, AFileIsReplacedOnlyWhenComplete)
@@ -224,7 +206,8 @@ TEST_F(InterpolationFixture, AFileIsReplacedOnlyWhenComplete)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", {"garbage"});
     use({{"A.TXT", 1}, {"B.TXT", 2}});
-    EXPECT_THROW(writeInterpolatedFile(context), StationFileError);
+    EXPECT_THROW_MSG(writeInterpolatedFile(context), StationFileError,
+                     "cannot read \"" + context.weatherFolder + "B.TXT\": \"garbage\" on line 4 is not a whole number");
     EXPECT_EQ(dir.read("out/F.txt"), "old content");
     EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"})); // no work file left behind
 }

@@ -1,7 +1,9 @@
 #include "crop_model_readers.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "model_exports.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
 
@@ -97,13 +99,8 @@ TEST(DssatNames, StationCodeFromTheFieldName)
     EXPECT_EQ(checkedDssatInsi("AB1"), "AB1X");
     for (const char* bad : { "", "ABCDE", "AB D", "A-B" }) {
         SCOPED_TRACE(bad);
-        try {
-            checkedDssatInsi(bad);
-            FAIL() << "no error";
-        } catch (const SorrelbyError& error) {
-            EXPECT_EQ(error.what(),
-                "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
-        }
+        EXPECT_THROW_MSG(checkedDssatInsi(bad), SorrelbyError,
+            "the DSSAT station code \"" + std::string(bad) + "\" is not one to four letters or digits");
     }
 }
 
@@ -158,18 +155,12 @@ std::vector<std::vector<double>> finalDays(const std::string& path, int headerLi
     return days;
 }
 
-struct ModelExportsFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
+struct ModelExportsFixture : RunContextFixture {
     std::vector<std::string> warnings;
 
     void SetUp() override
     {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
+        RunContextFixture::SetUp();
         context.fieldName = "North Field";
         context.exports.dssat = true;
         context.exports.apsim = true;
@@ -402,7 +393,8 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     // The model step cannot read the one-station file's day line: the field fails before its exports.
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012, "20 10 x 2 15 20 1 3") });
     context.modelOption = [] { return true; };
-    EXPECT_THROW(processField(context), StationFileError);
+    EXPECT_THROW_MSG(processField(context), StationFileError,
+        "cannot read \"" + context.settingsFolder + "field.~\": \"x\" on line 5 is not a number");
     EXPECT_FALSE(dir.exists("out/North Field.WTH"));
     EXPECT_FALSE(dir.exists("out/North Field.met"));
     // Nor anything else: the interpolated content the model step could not read stayed private.
@@ -415,13 +407,8 @@ TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsW
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
     const std::string station = dir.read("weather/A.TXT");
     ASSERT_EQ(::link(dir.file("weather/A.TXT").c_str(), dir.file("out/North Field.met").c_str()), 0);
-    try {
-        processField(context);
-        ADD_FAILURE() << "no error";
-    } catch (const FieldError& error) {
-        EXPECT_EQ(std::string(error.what()),
-            "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
-    }
+    EXPECT_THROW_MSG(processField(context), FieldError,
+        "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
     EXPECT_EQ(dir.read("weather/A.TXT"), station);
     EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.met" });
 }

@@ -1,6 +1,8 @@
 #include "errors.h"
+#include "expect_throw.h"
 #include "model_file.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +22,12 @@ const std::string modelHead = crlf({"Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tE
                                     "\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC"});
 const std::string lineTwo = "40.00\t-100.00\t612\t-6\t(Lat, long, elevation (m), timezone)";
 
-struct ModelFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
+struct ModelFixture : RunContextFixture {
     void SetUp() override
     {
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
+        RunContextFixture::SetUp();
+        nameFieldFiles();
         context.fieldElevation = 612.4;
-        context.fieldTxtFile = context.outputFolder + "F.txt";
-        context.fieldWthFile = context.outputFolder + "F.wth";
         context.usedCount = 2;
     }
     std::string writeField(const std::vector<std::string>& days)
@@ -43,15 +37,6 @@ struct ModelFixture : ::testing::Test {
         std::string text = crlf(lines);
         dir.write("out/F.txt", text);
         return text;
-    }
-    std::string errorOf()
-    {
-        try {
-            writeModelFile(context);
-        } catch (const SorrelbyError& e) {
-            return e.what();
-        }
-        return "no error";
     }
 };
 
@@ -167,12 +152,7 @@ TEST_F(ModelFixture, BadDayLinesFailTheFieldAndKeepItsFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = writeField(c.days);
-        try {
-            writeModelFile(context);
-            ADD_FAILURE() << "no error";
-        } catch (const StationFileError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_THROW_MSG(writeModelFile(context), StationFileError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
     }
@@ -183,7 +163,7 @@ TEST_F(ModelFixture, AFailedMoveLosesNothing)
     // A folder in the way of <field>.wth stops every user, root included.
     std::string before = writeField({"5\t1\t2012\t1\t1\t1\t1\t1\t1\t1\t1"});
     dir.makeFolder("out/F.wth/inside");
-    EXPECT_EQ(errorOf(), "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile +
+    EXPECT_THROW_MSG(writeModelFile(context), SorrelbyError, "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile +
                              "\": Is a directory");
     EXPECT_EQ(dir.read("out/F.txt"), before);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt", "F.wth"}));
@@ -195,7 +175,7 @@ TEST_F(ModelFixture, AReadOnlyOutputFolderLosesNothing)
         GTEST_SKIP() << "permission bits do not stop root";
     std::string before = writeField({"5\t1\t2012\t1\t1\t1\t1\t1\t1\t1\t1"});
     ::chmod(context.outputFolder.c_str(), 0555);
-    EXPECT_EQ(errorOf(), "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile +
+    EXPECT_THROW_MSG(writeModelFile(context), SorrelbyError, "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile +
                              "\": Permission denied");
     ::chmod(context.outputFolder.c_str(), 0755);
     EXPECT_EQ(dir.read("out/F.txt"), before);

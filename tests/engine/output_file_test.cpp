@@ -1,5 +1,6 @@
 #include "day_lines.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "output_file.h"
 #include "temp_dir.h"
 
@@ -85,7 +86,8 @@ TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
     dir.write("D.txt/inside", "x");
     outputFile blocked(dir.file("D.txt"));
     blocked.write("text");
-    EXPECT_THROW(blocked.commit(&closer), OutputFileError);
+    EXPECT_THROW_MSG(blocked.commit(&closer), OutputFileError,
+                     "cannot replace \"" + dir.file("D.txt") + "\": Is a directory");
     EXPECT_EQ(dir.read("D.txt/inside"), "x");
     EXPECT_EQ(closer.fds.size(), 1u);
 }
@@ -159,11 +161,7 @@ TEST(OutputFile, AnyNameTheFolderTakesWorks)
     EXPECT_EQ(dir.read(longest), "text");
 
     const std::string tooLong = dir.file(longest + "n");
-    try {
-        outputFile refused(tooLong);
-        ADD_FAILURE() << "no error";
-    } catch (const OutputFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot create \"" + tooLong + "\": File name too long");
-    }
+    EXPECT_THROW_MSG(outputFile refused(tooLong), OutputFileError,
+        "cannot create \"" + tooLong + "\": File name too long");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{longest}));
 }

@@ -1,5 +1,7 @@
 #include "errors.h"
+#include "expect_throw.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
 
@@ -9,19 +11,12 @@ using namespace sorrelby;
 
 namespace {
 
-struct ProcessFieldFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
+struct ProcessFieldFixture : RunContextFixture {
     void SetUp() override
     {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
+        RunContextFixture::SetUp();
         context.rainfallOption = [] { return false; };
         context.modelOption = [] { return false; };
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
         dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayDays(1, 3)));
         dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayDays(1, 3)));
         context.weatherFiles = listStationFiles(context.weatherFolder);
@@ -57,10 +52,17 @@ TEST_F(ProcessFieldFixture, BothOptionsOffLeaveTheInterpolatedFileOnly)
 
 TEST_F(ProcessFieldFixture, NamesThatCannotBeFileNamesFailTheField)
 {
-    for (const char* name : {"", ".", "..", "../escape", "a/b", "a\\b", "tab\there", "line\nbreak"}) {
+    // Each name, and how the message shows it.
+    const std::pair<const char*, const char*> names[] = {
+        {"", ""}, {".", "."}, {"..", ".."}, {"../escape", "../escape"}, {"a/b", "a/b"}, {"a\\b", "a\\b"},
+        {"tab\there", "tab\\there"}, {"line\nbreak", "line\\nbreak"}};
+    for (auto [name, shown] : names) {
         SCOPED_TRACE(name);
         context.fieldName = name;
-        EXPECT_THROW(processField(context), FieldError);
+        EXPECT_THROW_MSG(processField(context), FieldError,
+                         std::string("the field name \"") + shown +
+                             "\" cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
+                             "control character");
     }
     EXPECT_TRUE(dir.list("out").empty());
     EXPECT_EQ(dir.list(""), (std::vector<std::string>{"out", "settings", "weather"}));
@@ -77,13 +79,8 @@ TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
     for (bool model : {false, true}) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         context.modelOption = [model] { return model; };
-        try {
-            processField(context);
-            ADD_FAILURE() << "no error";
-        } catch (const FieldError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
-        }
+        EXPECT_THROW_MSG(processField(context), FieldError,
+            "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
         EXPECT_EQ(dir.read("weather/c.txt"), station);
         EXPECT_EQ(dir.list("weather"), (std::vector<std::string>{"A.TXT", "B.TXT", "c.txt"}));
     }
@@ -95,7 +92,9 @@ TEST_F(ProcessFieldFixture, AFailedModelStepLeavesNoInterpolatedFile)
     dir.write("out/F.wth/inside", "x");
     context.fieldName = "F";
     context.modelOption = [] { return true; };
-    EXPECT_THROW(processField(context), OutputFileError);
+    EXPECT_THROW_MSG(processField(context), OutputFileError,
+                     "cannot move \"" + context.settingsFolder + "temp2.~\" to \"" + context.outputFolder +
+                         "F.wth\": Is a directory");
     EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
     EXPECT_FALSE(dir.exists("settings/field.~"));
 }

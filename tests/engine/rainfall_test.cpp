@@ -1,7 +1,9 @@
 #include "dates.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "rainfall.h"
 #include "run_context.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
 #include "station_fixtures.h"
 
@@ -80,21 +82,12 @@ const std::string tHighLabel = "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSn
 const std::string plainLabel = "Month Day Year DOY Precip Snow";
 const std::string noteText = ". No COOP stations are closer than the three Tessaly stations already selected.";
 
-struct RainfallFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
+struct RainfallFixture : RunContextFixture {
     void SetUp() override
     {
-        context.weatherFolder = dir.makeFolder("weather");
+        RunContextFixture::SetUp();
         context.rainfallFolder = dir.makeFolder("rain");
-        context.outputFolder = dir.makeFolder("out");
-        context.settingsFolder = dir.makeFolder("settings");
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
-        context.fieldTxtFile = context.outputFolder + "F.txt";
-        context.fieldWthFile = context.outputFolder + "F.wth";
+        nameFieldFiles();
         context.usedCount = 3;
     }
 
@@ -131,15 +124,6 @@ struct RainfallFixture : ::testing::Test {
     stationRec coop(const std::string& name, double distance) { return {name, context.rainfallFolder, distance}; }
 
     std::vector<std::string> output() { return splitLines(dir.read("out/F.txt")); }
-    std::string errorOf(void (*step)(runContext&))
-    {
-        try {
-            step(context);
-        } catch (const SorrelbyError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
 };
 
 } // namespace
@@ -299,12 +283,8 @@ TEST_F(RainfallFixture, FileKinds)
         EXPECT_EQ(rainfallFileKind({"K.TXT", c.folder, 1}, c.weatherFolder), c.kind);
     }
     std::filesystem::remove(rainFolder + "K.TXT");
-    try {
-        rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder);
-        FAIL() << "no error";
-    } catch (const StationFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
-    }
+    EXPECT_THROW_MSG(rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder), StationFileError,
+        "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
 }
 
 // ---- Substitution -------------------------------------------------------------------------------
@@ -424,7 +404,7 @@ TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
 
     writeFieldDays({5, 1, 2010}, {5, 3, 2010});
     rain("A.TXT", plainLabel, {"5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0"});
-    EXPECT_EQ(errorOf(substituteRainfall), "no rainfall could be replaced in \"" + context.fieldTxtFile +
+    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError, "no rainfall could be replaced in \"" + context.fieldTxtFile +
                                                "\" from 5/1/2010: cannot read \"" + context.rainfallFolder +
                                                "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
 }
@@ -554,12 +534,7 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
         weather("A.TXT", c.a);
         weather("B.TXT", c.b);
         std::string before = writeField(c.fieldDays);
-        try {
-            substituteRainfall(context);
-            ADD_FAILURE() << "no error";
-        } catch (const FieldError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
+        EXPECT_THROW_MSG(substituteRainfall(context), FieldError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
     }
@@ -611,8 +586,8 @@ TEST_F(RainfallFixture, AReadOnlyOutputFolderLosesNothing)
     std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
     ::chmod(context.outputFolder.c_str(), 0555);
 
-    EXPECT_EQ(errorOf(substituteRainfall), "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
-    EXPECT_EQ(errorOf(noteNoCloserCoopStations), "cannot move \"" + context.tempFile() + "\" to \"" +
+    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError, "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
+    EXPECT_THROW_MSG(noteNoCloserCoopStations(context), SorrelbyError, "cannot move \"" + context.tempFile() + "\" to \"" +
                                                      context.fieldTxtFile + "\": Permission denied");
     ::chmod(context.outputFolder.c_str(), 0755);
     EXPECT_EQ(dir.read("out/F.txt"), before);
@@ -629,7 +604,7 @@ TEST_F(RainfallFixture, AWorkFileThatCannotBeWrittenLosesNothing)
     context.settingsFolder = dir.write("settings-file", "x") + "/";
 
     for (auto step : {substituteRainfall, noteNoCloserCoopStations}) {
-        EXPECT_EQ(errorOf(step), "cannot create \"" + context.tempFile() + "\": Not a directory");
+        EXPECT_THROW_MSG(step(context), SorrelbyError, "cannot create \"" + context.tempFile() + "\": Not a directory");
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
     }

@@ -1,7 +1,9 @@
+#include "dates.h"
 #include "errors.h"
+#include "expect_throw.h"
 #include "station_file.h"
 #include "station_fixtures.h"
-#include "dates.h"
+#include "station_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +45,10 @@ TEST(StationReader, InvalidTokensNameTheFileAndLine)
     reader.readWhole();
     reader.readWhole();
     reader.readWhole();
-    try {
-        reader.readWhole();
-        FAIL() << "no error";
-    } catch (const InvalidNumberError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
-    }
-    EXPECT_THROW(stationReader(dir.file("MISSING.TXT")), StationFileError);
+    EXPECT_THROW_MSG(reader.readWhole(), InvalidNumberError,
+                     "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
+    EXPECT_THROW_MSG(stationReader(dir.file("MISSING.TXT")), StationFileError,
+                     "cannot open \"" + dir.file("MISSING.TXT") + "\": No such file or directory");
 }
 
 TEST(StationReader, ElevationAfterTheThirdEquals)
@@ -72,7 +71,8 @@ TEST(StationReader, ElevationAfterTheThirdEquals)
         EXPECT_EQ(readStationElevation(reader), c.elevation);
     }
     stationReader bad(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n"));
-    EXPECT_THROW(readStationElevation(bad), InvalidNumberError);
+    EXPECT_THROW_MSG(readStationElevation(bad), InvalidNumberError,
+                     "cannot read \"" + dir.file("E.TXT") + "\": \"3,5\" on line 1 is not a number");
 }
 
 TEST(StationReader, FirstDateMustBeACalendarDate)
@@ -83,12 +83,8 @@ TEST(StationReader, FirstDateMustBeACalendarDate)
 
     auto path = dir.write("F.TXT", stationText("40", "100", "300", {dayLine(2, 30, 1990)}));
     stationReader bad(path);
-    try {
-        readFirstDate(bad);
-        FAIL() << "no error";
-    } catch (const StationFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot read \"" + path + "\": 2/30/1990 on line 4 is not a calendar date");
-    }
+    EXPECT_THROW_MSG(readFirstDate(bad), StationFileError,
+                     "cannot read \"" + path + "\": 2/30/1990 on line 4 is not a calendar date");
     for (auto [m, d, y] : {std::tuple{13, 1, 2012}, {4, 31, 2012}, {2, 29, 2013}, {1, 1, 0}, {1, 1, 10000}})
         EXPECT_FALSE(isCalendarDate(y, m, d));
     EXPECT_TRUE(isCalendarDate(2012, 2, 29));
@@ -120,21 +116,15 @@ TEST(StationReader, AlignmentFindsTheStartDayOrTheDayBefore)
     alignStationFile(gap, dayNumber(2012, 5, 3));
     EXPECT_EQ(readDate(gap).day, 9);
 
-    auto errorOf = [&](const std::string& name, std::vector<std::string> days, int startDay) {
-        auto path = dir.write(name, stationText("40", "100", "300", days));
-        stationReader reader(path);
-        try {
-            alignStationFile(reader, dayNumber(2012, 5, startDay));
-        } catch (const FieldError& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
+    auto alignmentError = [&](const std::string& name, std::vector<std::string> days, int startDay) {
+        stationReader reader(dir.write(name, stationText("40", "100", "300", days)));
+        return errorOf<FieldError>([&] { alignStationFile(reader, dayNumber(2012, 5, startDay)); });
     };
-    EXPECT_EQ(errorOf("N.TXT", mayDays(10, 12), 3), "\"" + dir.file("N.TXT") + "\" holds neither the start date 5/3/2012 nor the day before it");
+    EXPECT_EQ(alignmentError("N.TXT", mayDays(10, 12), 3), "\"" + dir.file("N.TXT") + "\" holds neither the start date 5/3/2012 nor the day before it");
     auto ending = mayDays(1, 2);
     ending.push_back("");
     ending.push_back("");
-    EXPECT_EQ(errorOf("E.TXT", ending, 3), "\"" + dir.file("E.TXT") + "\" ends on 5/2/2012, the day before the start date 5/3/2012");
+    EXPECT_EQ(alignmentError("E.TXT", ending, 3), "\"" + dir.file("E.TXT") + "\" ends on 5/2/2012, the day before the start date 5/3/2012");
 }
 
 TEST(StationFolder, ListsTxtFilesInByteOrder)
@@ -146,7 +136,8 @@ TEST(StationFolder, ListsTxtFilesInByteOrder)
     std::filesystem::create_symlink(dir.file("w/b.txt"), dir.file("w/link.TXT"));
     std::filesystem::create_symlink(dir.file("w/gone"), dir.file("w/broken.txt"));
     EXPECT_EQ(listStationFiles(dir.folder() + "w/"), (std::vector<std::string>{"A.TXT", "b.txt", "c.Txt", "link.TXT"}));
-    EXPECT_THROW(listStationFiles(dir.folder() + "missing/"), SorrelbyError);
+    EXPECT_THROW_MSG(listStationFiles(dir.folder() + "missing/"), SorrelbyError,
+                     "cannot list the folder \"" + dir.folder() + "missing/\": No such file or directory");
 }
 
 TEST(StationReader, LineReadsMatchTokenReads)
@@ -197,18 +188,14 @@ TEST(StationReader, LineReadsMatchTokenReads)
         midToken.skipLine();
         int someWholes[4];
         double someReals[8];
-        try {
-            midToken.readNumberLine(someWholes, 4, someReals, 8);
-            FAIL() << "no error";
-        } catch (const InvalidNumberError& e) {
-            EXPECT_EQ(std::string(e.what()), "cannot read \"" + cutPath +
-                                                 "\": the day line on line 2 ends with the file before it holds all "
-                                                 "its numbers");
-        }
+        EXPECT_THROW_MSG(midToken.readNumberLine(someWholes, 4, someReals, 8), InvalidNumberError,
+                         "cannot read \"" + cutPath +
+                             "\": the day line on line 2 ends with the file before it holds all its numbers");
     }
 
     stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
-    EXPECT_THROW(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError);
+    EXPECT_THROW_MSG(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError,
+                     "cannot read \"" + dir.file("B.TXT") + "\": \"n/a\" on line 1 is not a number");
 }
 
 TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)

@@ -1,7 +1,8 @@
 #include "errors.h"
 #include "run_context.h"
-#include "station_fixtures.h"
+#include "run_context_fixture.h"
 #include "station_file.h"
+#include "station_fixtures.h"
 #include "station_selection.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +44,7 @@ TEST(Distance, SortKeepsTiesInListOrder)
 
 namespace {
 
-struct SelectionFixture : ::testing::Test {
-    TempDir dir;
-    runContext context;
-
-    void SetUp() override
-    {
-        context.weatherFolder = dir.makeFolder("weather");
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
-    }
+struct SelectionFixture : RunContextFixture {
     void station(const std::string& name, const std::string& text) { dir.write("weather/" + name, text); }
     void station(const std::string& name, const std::string& lat, const std::string& lonWest)
     {

@@ -1,4 +1,5 @@
 #include "cell_conversions.h"
+#include "expect_throw.h"
 #include "field_index.h"
 
 #include <gtest/gtest.h>
@@ -128,13 +129,11 @@ TEST(SheetCells, LaterCellsReplaceEarlierOnesAndMergedAreasKeepTheirTopLeftCell)
 TEST(SheetCells, RefusesCellsBeyondTheSheet)
 {
     SheetCells cells;
-    EXPECT_THROW(cells.putNumber(0, 1, 1, false), WorkbookError);
-    EXPECT_THROW(cells.putNumber(1048577, 1, 1, false), WorkbookError);
-    try {
-        cells.putNumber(1, 16385, 1, false);
-        FAIL();
-    } catch (const WorkbookError& error) {
-        EXPECT_STREQ(error.what(), "a cell lies outside the worksheet (row 1, column 16385)");
-    }
-    EXPECT_THROW(cells.putText(1, 1, 0), WorkbookError); // no such text
+    EXPECT_THROW_MSG(cells.putNumber(0, 1, 1, false), WorkbookError,
+        "a cell lies outside the worksheet (row 0, column 1)");
+    EXPECT_THROW_MSG(cells.putNumber(1048577, 1, 1, false), WorkbookError,
+        "a cell lies outside the worksheet (row 1048577, column 1)");
+    EXPECT_THROW_MSG(cells.putNumber(1, 16385, 1, false), WorkbookError,
+        "a cell lies outside the worksheet (row 1, column 16385)");
+    EXPECT_THROW_MSG(cells.putText(1, 1, 0), WorkbookError, "a cell refers to shared string 0 of only 0");
 }

@@ -1,3 +1,4 @@
+#include "expect_throw.h"
 #include "field_list_book.h"
 #include "temp_dir.h"
 
@@ -28,17 +29,6 @@ std::vector<std::string> variants(const std::string& caseName)
     return files;
 }
 
-/// The text of the WorkbookError that call throws, or "<no error>".
-template <typename Call> std::string errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const WorkbookError& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
 struct Lookup {
     const char* name;
     std::optional<int> row;
@@ -67,7 +57,7 @@ void checkCase(const FieldListCase& c)
         fieldListBook book;
         ASSERT_NO_THROW(book.open(path));
         if (c.names.empty()) {
-            EXPECT_EQ(errorOf([&] { book.fieldNames(c.decimalMark); }),
+            EXPECT_THROW_MSG(book.fieldNames(c.decimalMark), WorkbookError,
                 "\"" + path + "\" holds no field name in row 2 of column 5");
         } else {
             EXPECT_EQ(book.fieldNames(c.decimalMark), c.names);
@@ -81,7 +71,7 @@ void checkCase(const FieldListCase& c)
             if (coordinates.failure) {
                 std::string what = std::string(coordinates.failure).find("column 3") != std::string::npos ? "latitude"
                                                                                                            : "longitude";
-                EXPECT_EQ(errorOf([&] { book.readFieldCoordinates(coordinates.row, c.decimalMark); }),
+                EXPECT_THROW_MSG(book.readFieldCoordinates(coordinates.row, c.decimalMark), WorkbookError,
                     "cannot read the " + what + " of row " + std::to_string(coordinates.row) + " in \"" + path
                         + "\": " + coordinates.failure);
             } else {
@@ -230,7 +220,7 @@ TEST(FieldListBook, FormulasWithoutAResultAreEmpty)
     EXPECT_EQ(book.cell(2, 5).type, cellValue::kind::empty);
     EXPECT_EQ(book.cell(3, 5).type, cellValue::kind::empty);
     EXPECT_EQ(book.cell(4, 5).text, "After");
-    EXPECT_EQ(errorOf([&] { book.fieldNames(); }), "\"" + path + "\" holds no field name in row 2 of column 5");
+    EXPECT_THROW_MSG(book.fieldNames(), WorkbookError, "\"" + path + "\" holds no field name in row 2 of column 5");
 }
 
 TEST(FieldListBook, SampleFieldListsLoadTheSameNames)
@@ -260,9 +250,9 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
     fieldListBook book;
     EXPECT_FALSE(book.isOpen());
     EXPECT_EQ(book.cell(1, 5).type, cellValue::kind::empty);
-    EXPECT_EQ(errorOf([&] { book.fieldNames(); }), "no field list workbook is open");
-    EXPECT_EQ(errorOf([&] { book.findFieldRow("Oak"); }), "no field list workbook is open");
-    EXPECT_EQ(errorOf([&] { book.readFieldCoordinates(2); }), "no field list workbook is open");
+    EXPECT_THROW_MSG(book.fieldNames(), WorkbookError, "no field list workbook is open");
+    EXPECT_THROW_MSG(book.findFieldRow("Oak"), WorkbookError, "no field list workbook is open");
+    EXPECT_THROW_MSG(book.readFieldCoordinates(2), WorkbookError, "no field list workbook is open");
 
     std::string first = fixtures + "/names.xlsxwriter.xlsx";
     std::string second = fixtures + "/mixed.xlwt.xls";
@@ -290,7 +280,7 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.path);
-        std::string error = errorOf([&] { book.open(failure.path); });
+        std::string error = errorOf<WorkbookError>([&] { book.open(failure.path); });
         std::string expected = "cannot open \"" + failure.path + "\": " + failure.reason;
         if (failure.reason.back() == '(') // the rest comes from libgsf
             EXPECT_EQ(error.substr(0, expected.size()), expected);
@@ -331,7 +321,7 @@ TEST(FieldListBook, OutOfRangeCellsAreEmpty)
     book.open(fixtures + "/names.xlsxwriter.xlsx");
     for (auto [row, column] : { std::pair { 0, 5 }, { 5, 0 }, { -1, -1 }, { 2000000, 5 }, { 2, 20000 } })
         EXPECT_EQ(book.cell(row, column).type, cellValue::kind::empty) << row << "," << column;
-    EXPECT_EQ(errorOf([&] { book.readFieldCoordinates(0); }),
+    EXPECT_THROW_MSG(book.readFieldCoordinates(0), WorkbookError,
         "cannot read the latitude of row 0 in \"" + fixtures + "/names.xlsxwriter.xlsx\": column 3 is empty");
 }
 

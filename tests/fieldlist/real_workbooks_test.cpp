@@ -1,3 +1,4 @@
+#include "expect_throw.h"
 #include "field_list_book.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,7 @@ TEST(RealWorkbooks, EncryptedWorkbookIsRefused)
 {
     fieldListBook book;
     std::string path = std::string(SORRELBY_FIXTURES) + "/real/pass_protected.xlsx";
-    try {
-        book.open(path);
-        FAIL() << "opened";
-    } catch (const WorkbookError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot open \"" + path + "\": it is encrypted (password-protected)");
-    }
+    EXPECT_THROW_MSG(book.open(path), WorkbookError,
+        "cannot open \"" + path + "\": it is encrypted (password-protected)");
     EXPECT_FALSE(book.isOpen());
 }

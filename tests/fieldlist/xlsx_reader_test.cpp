@@ -1,3 +1,4 @@
+#include "expect_throw.h"
 #include "field_list_book.h"
 #include "temp_dir.h"
 #include "workbook_builders.h"
@@ -365,13 +366,8 @@ TEST(XlsxReader, DamagedZipDataIsNoticed)
     bytes[at + 1] = 'p'; // still good XML, but no longer what the checksum says
     dir.write("book.xlsx", bytes);
     fieldListBook book;
-    try {
-        book.open(path);
-        FAIL() << "opened";
-    } catch (const WorkbookError& error) {
-        EXPECT_EQ(std::string(error.what()),
-            "cannot open \"" + path + "\": part \"xl/worksheets/sheet1.xml\": it cannot be unpacked (CRC error)");
-    }
+    EXPECT_THROW_MSG(book.open(path), WorkbookError,
+        "cannot open \"" + path + "\": part \"xl/worksheets/sheet1.xml\": it cannot be unpacked (CRC error)");
 }
 
 TEST(XlsxReader, EncryptedZipEntriesAreRefused)
@@ -382,11 +378,6 @@ TEST(XlsxReader, EncryptedZipEntriesAreRefused)
     std::string path = dir.file("book.xlsx");
     builders::writeZip(path, builders::xlsxPackage(foundSheet), false, "secret");
     fieldListBook book;
-    try {
-        book.open(path);
-        FAIL() << "opened";
-    } catch (const WorkbookError& error) {
-        EXPECT_EQ(std::string(error.what()),
-            "cannot open \"" + path + "\": part \"_rels/.rels\": it is encrypted (password-protected)");
-    }
+    EXPECT_THROW_MSG(book.open(path), WorkbookError,
+        "cannot open \"" + path + "\": part \"_rels/.rels\": it is encrypted (password-protected)");
 }

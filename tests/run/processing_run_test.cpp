@@ -1,3 +1,4 @@
+#include "expect_throw.h"
 #include "field_list_book.h"
 #include "field_source.h"
 #include "processing_run.h"
@@ -257,12 +258,8 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     g.window.latitude = "40.05";
     g.environment.decimalMark = ",";
     processingRun other(g.window, g.environment);
-    try {
-        other.BitBtn1Click();
-        FAIL() << "no error";
-    } catch (const RunInputError& error) {
-        EXPECT_STREQ(error.what(), "\"40.05\" is not a valid decimal number");
-    }
+    EXPECT_THROW_MSG(other.BitBtn1Click(), RunInputError,
+        "\"40.05\" is not a valid decimal number");
 }
 
 TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
@@ -317,12 +314,8 @@ TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
         f.tenFields({ 1 });
         f.window.distance = text;
         processingRun run(f.window, f.environment);
-        try {
-            run.BitBtn1Click();
-            FAIL() << "no error";
-        } catch (const RunInputError& error) {
-            EXPECT_EQ(std::string(error.what()), "\"" + std::string(text) + "\" is not a valid whole number");
-        }
+        EXPECT_THROW_MSG(run.BitBtn1Click(), RunInputError,
+            "\"" + std::string(text) + "\" is not a valid whole number");
         EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
         EXPECT_TRUE(f.outputs().empty());
     }
@@ -448,7 +441,8 @@ TEST(ProcessingRun, ConversionsOfTheInputTexts)
     EXPECT_EQ(readDecimalNumber("1e2", "."), 100);
     for (const char* bad : { "", "x", "40,25", "1e999", "nan", "inf" }) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(readDecimalNumber(bad, "."), RunInputError);
+        EXPECT_THROW_MSG(readDecimalNumber(bad, "."), RunInputError,
+            std::string("\"") + bad + "\" is not a valid decimal number");
     }
 }
 
