@@ -328,14 +328,27 @@ std::string versionText()
     return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n";
 }
 
-std::string folderProblem(const std::string& folder)
+std::string unusableFolder(
+    const std::string& weather, const std::string& output, const std::optional<std::string>& rainfall)
 {
-    std::error_code error;
-    auto status = std::filesystem::status(folder, error);
-    if (error)
-        return error.message();
-    if (!std::filesystem::is_directory(status))
-        return "not a folder";
+    auto problem = [](const std::string& folder) -> std::string {
+        std::error_code error;
+        auto status = std::filesystem::status(folder, error);
+        if (error)
+            return error.message();
+        if (!std::filesystem::is_directory(status))
+            return "not a folder";
+        return {};
+    };
+    std::vector<std::pair<const char*, std::string>> folders = {
+        { "weather folder", weather },
+        { "output folder", output },
+    };
+    if (rainfall)
+        folders.emplace_back("rainfall folder", *rainfall);
+    for (const auto& [what, folder] : folders)
+        if (auto why = problem(folder); !why.empty())
+            return "cannot use " + quote(folder) + " as the " + what + ": " + why;
     return {};
 }
 

@@ -41,8 +41,10 @@ cliOptions parseArguments(int argc, char** argv);
 /// The --help text, every line within 80 columns.
 std::string usageText();
 
-/// Empty when the folder can be used as an input or output folder, else why not.
-std::string folderProblem(const std::string& folder);
+/// Empty when the weather, output and (when given) rainfall folders can be used, else why the
+/// first that cannot: `cannot use "X" as the weather folder: reason`.
+std::string unusableFolder(
+    const std::string& weather, const std::string& output, const std::optional<std::string>& rainfall);
 
 /// The --version text: program, package and version, as GNU programs print it.
 std::string versionText();

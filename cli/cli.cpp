@@ -275,20 +275,17 @@ static int runCommand(
     if (!options.listFields.empty())
         return listFields(options.listFields, out, err, outIsTerminal);
 
-    std::vector<std::pair<const char*, std::string>> folders = {
-        { "weather folder", options.weatherFolder },
-        { "output folder", options.outputFolder },
-    };
-    if (options.rainfallFolder)
-        folders.emplace_back("rainfall folder", *options.rainfallFolder);
-    for (const auto& [what, folder] : folders)
-        if (auto problem = folderProblem(folder); !problem.empty()) {
-            err << "sorrelby-cli: cannot use " << quote(folder) << " as the " << what << ": " << problem << '\n';
-            return 2;
-        }
+    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
+        !why.empty()) {
+        err << "sorrelby-cli: " << why << '\n';
+        return 2;
+    }
     // Output files named like station files would replace them.
-    for (const auto& [what, folder] : folders)
-        if (std::string_view(what) != "output folder" && isSameFolder(options.outputFolder, folder)) {
+    std::vector<std::pair<const char*, std::string>> inputFolders = { { "weather folder", options.weatherFolder } };
+    if (options.rainfallFolder)
+        inputFolders.emplace_back("rainfall folder", *options.rainfallFolder);
+    for (const auto& [what, folder] : inputFolders)
+        if (isSameFolder(options.outputFolder, folder)) {
             err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what
                 << " " << quote(folder) << ": give another --out\n";
             return 2;

@@ -126,18 +126,11 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
         out << validateUsage;
         return 0;
     }
-    std::vector<std::pair<const char*, std::string>> folders = {
-        { "weather folder", options.weatherFolder },
-        { "output folder", options.outputFolder },
-    };
-    if (options.rainfallFolder)
-        folders.emplace_back("rainfall folder", *options.rainfallFolder);
-    for (const auto& [what, folder] : folders)
-        if (auto problem = folderProblem(folder); !problem.empty()) {
-            err << "sorrelby-cli validate: cannot use " << quote(folder) << " as the " << what << ": "
-                << problem << '\n';
-            return 2;
-        }
+    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
+        !why.empty()) {
+        err << "sorrelby-cli validate: " << why << '\n';
+        return 2;
+    }
 
     validationInputs inputs;
     inputs.weatherFolder = options.weatherFolder;

@@ -21,6 +21,8 @@ inline constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
 inline constexpr int precipitationValue = 6;
 /// Precipitation or rainfall above this many millimetres is no measurement: a run takes it as 0.
 inline constexpr double rainfallBound = 300;
+/// Rain gauges record inches; the day lines hold millimetres.
+inline constexpr double millimetresPerInch = 25.4;
 
 /// Room writeDateColumns may take.
 inline constexpr std::size_t dateColumnsMaxLength = 3 * 24 + 2;

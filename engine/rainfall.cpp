@@ -23,7 +23,6 @@ namespace {
 // Indices into the station arrays while the substitution uses them.
 enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
 
-constexpr double millimetresPerInch = 25.4;
 
 // How many numbers after the four whole ones a data line of a rainfall station of this kind has.
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }

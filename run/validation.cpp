@@ -2,6 +2,7 @@
 
 #include "csv_field.h"
 #include "dates.h"
+#include "day_table.h"
 #include "day_lines.h"
 #include "errors.h"
 #include "number_forms.h"
@@ -27,8 +28,6 @@ namespace {
     namespace fs = std::filesystem;
 
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr double rainfallBound = 300.0; // the engine counts more as no rain; it is no measurement
-    constexpr double millimetresPerInch = 25.4;
 
     std::string withSeparator(std::string folder)
     {
