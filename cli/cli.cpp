@@ -4,6 +4,7 @@
 #include "check_command.h"
 #include "csv_field_list.h"
 #include "field_list_book.h"
+#include "field_pool.h"
 #include "field_source.h"
 #include "interrupt.h"
 #include "number_forms.h"
@@ -356,6 +357,8 @@ static int runCommand(
         environment.fields = &workbook.emplace(list.book);
     environment.book = &list.book;
     environment.exports = options.exports;
+    // The options are fixed for the whole run here, so the fields can share the cores.
+    environment.fieldWorkers = FieldPool::workersForMachine();
     environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };

@@ -16,6 +16,8 @@ namespace {
     constexpr std::size_t pathSize = pendingFiles::pathSize;
     char workFolderPath[pathSize];
     char workFilePaths[4][pathSize];
+    // The work folders of the fields processed at once, inside the run's: three files, then the folder.
+    char workerPaths[maxFieldWorkers][4][pathSize];
 
     void copyPath(char* to, const std::string& from)
     {
@@ -36,6 +38,13 @@ interruptHandler::interruptHandler(const std::string& workFolder, const std::str
         workFilePaths[3][0] = '\0';
     else
         copyPath(workFilePaths[3], workFolder + otherWorkFile);
+    for (int worker = 0; worker < maxFieldWorkers; ++worker) {
+        const std::string folder = workFolder + fieldWorkerFolderName(worker);
+        copyPath(workerPaths[worker][0], folder + tempWorkName);
+        copyPath(workerPaths[worker][1], folder + modelTempWorkName);
+        copyPath(workerPaths[worker][2], folder + fieldWorkName);
+        copyPath(workerPaths[worker][3], folder);
+    }
     presses = 0;
     struct sigaction action {};
     action.sa_handler = &interruptHandler::onSignal;
@@ -64,6 +73,11 @@ void interruptHandler::onSignal(int signal)
         return;
     }
     pendingFiles::removeAll();
+    for (const auto& worker : workerPaths) {
+        for (int i = 0; i < 3; ++i)
+            unlink(worker[i]);
+        rmdir(worker[3]);
+    }
     for (const char* path : workFilePaths)
         if (path[0])
             unlink(path);

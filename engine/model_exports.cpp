@@ -539,7 +539,7 @@ void modelExports::finish(const std::string& source)
                 warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
                     + " years of days: no DSSAT file is written");
                 write = false;
-            } else if (!context.exportNames.dssatNames.insert(name).second) {
+            } else if (!context.exportNames.claimDssatName(name)) {
                 warn(quote(name)
                     + " was written for another field of this run: no DSSAT file is written for this "
                       "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");

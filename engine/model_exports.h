@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,11 @@ struct exportOptions {
 /// share one file; the memory of the bodies, kept from field to field.
 struct exportState {
     std::set<std::string> dssatNames;
+    /// Where a run's fields run at once, claims a DSSAT file name in display order (the pool's
+    /// own set); empty in a run in turn, which uses dssatNames.
+    std::function<bool(const std::string&)> claimName;
+    /// Takes name for the current field; false when an earlier field of the run has it.
+    bool claimDssatName(const std::string& name) { return claimName ? claimName(name) : dssatNames.insert(name).second; }
     std::string dssatBody;
     std::string apsimBody;
 };

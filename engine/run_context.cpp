@@ -21,7 +21,7 @@ void sizeStationArrays(runContext& context, std::size_t n)
 
 runHelper* fieldHelper(runContext& context)
 {
-    if (!context.helper && runHelper::pays())
+    if (!context.helper && context.readAhead && runHelper::pays())
         context.helper = std::make_shared<runHelper>();
     return context.helper.get();
 }
@@ -51,24 +51,24 @@ void refuseStationFile(const runContext& context, const std::string& path)
         throw FieldError("cannot write " + quote(path) + ": it is a station file that this run reads");
 }
 
-namespace {
+void identifyStationFiles(runContext& context)
+{
+    auto& ids = context.stationFileIds;
+    ids.clear();
+    auto add = [&ids](const std::string& folder, const std::vector<std::string>& names) {
+        for (const auto& name : names) {
+            struct stat info {};
+            if (::stat((folder + name).c_str(), &info) == 0)
+                ids.emplace_back(info.st_dev, info.st_ino);
+        }
+    };
+    add(context.weatherFolder, context.weatherFiles);
+    add(context.rainfallFolder, context.rainfallFiles);
+    std::sort(ids.begin(), ids.end());
+    context.stationFilesIdentified = true;
+}
 
-    void identifyStationFiles(runContext& context)
-    {
-        auto& ids = context.stationFileIds;
-        ids.clear();
-        auto add = [&ids](const std::string& folder, const std::vector<std::string>& names) {
-            for (const auto& name : names) {
-                struct stat info {};
-                if (::stat((folder + name).c_str(), &info) == 0)
-                    ids.emplace_back(info.st_dev, info.st_ino);
-            }
-        };
-        add(context.weatherFolder, context.weatherFiles);
-        add(context.rainfallFolder, context.rainfallFiles);
-        std::sort(ids.begin(), ids.end());
-        context.stationFilesIdentified = true;
-    }
+namespace {
 
     /// Removes the field's private work file at the end of the field, however it ends.
     class fieldWorkScope {

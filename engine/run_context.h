@@ -110,6 +110,8 @@ struct runContext {
 
     /// The run's helper thread, started by the first field that can use it.
     std::shared_ptr<runHelper> helper;
+    /// False where the machine's cores already go to fields processed at once: no helper then.
+    bool readAhead = true;
 
     std::string tempFile() const { return settingsFolder + tempWorkName; }
     std::string modelTempFile() const { return settingsFolder + modelTempWorkName; }
@@ -131,6 +133,10 @@ runHelper* fieldHelper(runContext& context);
 /// What a later step rewrites or removes stays in the work folder until that step is done; a field
 /// whose <field>.txt or <field>.wth is one of the run's station files fails before anything is written.
 void processField(runContext& context);
+
+/// Notes the device and inode of every listed station file (stationFileIds); processField does it
+/// for the first field that writes anything.
+void identifyStationFiles(runContext& context);
 
 /// Throws FieldError when path is one of the run's station files (stationFileIds), so that no field
 /// replaces one.

@@ -78,6 +78,16 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
     return stations;
 }
 
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, stationHeaderCache& cache,
+                        longitudeSearch search)
+{
+    if (cache.entries.size() != files.size())
+        cache.entries.assign(files.size(), std::nullopt);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!cache.entries[i])
+            cache.entries[i] = readStationPosition(folder + files[i], search);
+}
+
 void selectNearStations(runContext& context)
 {
     context.nearStations =

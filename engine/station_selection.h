@@ -43,6 +43,10 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
                                         const std::vector<std::string>& files, stationHeaderCache& cache,
                                         longitudeSearch search);
 
+/// Reads into cache every header of folder/files not read yet, as stationsInRange would.
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, stationHeaderCache& cache,
+                        longitudeSearch search);
+
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.
 void selectNearStations(runContext& context);

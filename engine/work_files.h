@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace sorrelby {
 
 // Names of a run's work files in its settings or work folder. The window, the run and the
@@ -11,5 +13,12 @@ inline constexpr const char tempWorkName[] = "temp.~";
 inline constexpr const char modelTempWorkName[] = "temp2.~";
 /// The interpolated file while a later step of the field still works on it.
 inline constexpr const char fieldWorkName[] = "field.~";
+
+/// At most so many fields of a run at once: each has its own work folder, and the hidden files
+/// of all of them must fit the pending files' slots.
+inline constexpr int maxFieldWorkers = 4;
+/// The work folder of field worker `worker` (0 up to maxFieldWorkers - 1), inside the run's own,
+/// ending with "/": the work files keep their names.
+inline std::string fieldWorkerFolderName(int worker) { return "worker-" + std::to_string(worker + 1) + "/"; }
 
 } // namespace sorrelby

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "pending_files.h"
+#include "work_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,8 +18,9 @@ workFolder::workFolder(const std::string& parent, const std::string& prefix)
     if (pattern.empty() || pattern.back() != '/')
         pattern += '/';
     pattern += prefix + "XXXXXX";
-    // The longest name of a file in it is a hidden ".sorrelby-XXXXXX" of outputFile.
-    constexpr std::size_t longestName = 16;
+    // The longest name of a file in it is a hidden ".sorrelby-XXXXXX" of outputFile, in the work
+    // folder of a field worker.
+    const std::size_t longestName = fieldWorkerFolderName(maxFieldWorkers - 1).size() + 16;
     if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
         throw OutputFileError("cannot create a work folder in " + quote(parent) + ": the path is too long");
     if (!::mkdtemp(pattern.data()))

@@ -1,6 +1,7 @@
 #include "processing_run.h"
 
 #include "field_list_book.h"
+#include "field_pool.h"
 #include "field_source.h"
 #include "number_forms.h"
 #include "run_context.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
@@ -226,6 +228,10 @@ void processingRun::runList(runContext& context)
         source = &workbook.emplace(*m_environment.book, m_environment.decimalMark);
     if (!source)
         source = &none;
+    if (m_environment.fieldWorkers > 1) {
+        runListAtOnce(context, *source);
+        return;
+    }
 
     // The bound is taken once; items are read one by one as the loop reaches them.
     int items = m_window.itemCount();
@@ -273,6 +279,118 @@ void processingRun::runList(runContext& context)
         if (m_environment.fieldProcessed)
             m_environment.fieldProcessed(m_processedCount, context.fieldName, failure ? &*failure : nullptr);
     }
+}
+
+void processingRun::runListAtOnce(runContext& context, fieldSource& source)
+{
+    // The fields are looked up in display order as they are given to the pool, and everything the
+    // window sees of them happens as they are taken back, in the same order: the same calls as in
+    // runList, with the same counting. A stop noticed before an item ends the run after the fields
+    // given before it, as a run in turn ends after the field in progress.
+    const bool rainfall = m_window.rainfallOption();
+    const bool model = m_window.modelOption();
+    context.rainfallOption = [rainfall] { return rainfall; };
+    context.modelOption = [model] { return model; };
+
+    enum class kind { unchecked, notFound, failed, given };
+    struct item {
+        int index = 0;
+        kind what = kind::unchecked;
+        std::string fieldName;
+        std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
+    };
+    constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
+    std::optional<FieldPool> pool;
+    std::deque<item> ahead;
+    bool stopping = false;
+    const int items = m_window.itemCount();
+    int next = 0;
+    for (;;) {
+        while (!stopping && next < items && ahead.size() < itemsAhead && (!pool || pool->room())) {
+            item looked;
+            looked.index = next++;
+            try {
+                m_window.processEvents();
+                if (m_stopRequested) {
+                    stopping = true;
+                    break;
+                }
+                if (!m_window.itemChecked(looked.index)) {
+                    ahead.push_back(std::move(looked));
+                    continue;
+                }
+                looked.fieldName = m_window.itemText(looked.index);
+                auto row = source.findFieldRow(looked.index, looked.fieldName);
+                if (!row) {
+                    looked.what = kind::notFound;
+                    ahead.push_back(std::move(looked));
+                    continue;
+                }
+                auto [latitude, longitude] = source.readFieldCoordinates(*row);
+                if (!pool)
+                    pool.emplace(context, m_environment.fieldWorkers);
+                FieldJob job;
+                job.fieldName = looked.fieldName;
+                job.latitude = latitude;
+                job.longitude = longitude;
+                pool->give(std::move(job));
+                looked.what = kind::given;
+            } catch (...) {
+                looked.what = kind::failed;
+                looked.error = std::current_exception();
+            }
+            ahead.push_back(std::move(looked));
+        }
+        if (ahead.empty())
+            break;
+        item taken = std::move(ahead.front());
+        ahead.pop_front();
+
+        std::optional<fieldFailure> failure;
+        context.fieldName.clear();
+        context.record = {};
+        bool located = false;
+        const std::size_t warningsBefore = m_summary.warnings.size();
+        try {
+            m_window.setProgressPosition(taken.index);
+            if (taken.what == kind::unchecked)
+                continue;
+            context.fieldName = taken.fieldName;
+            if (taken.what == kind::notFound) {
+                if (m_environment.fieldReported)
+                    m_environment.fieldReported({ context.fieldName, {}, {}, fieldStatus::notFound, {}, {} });
+                continue;
+            }
+            if (taken.what == kind::failed)
+                std::rethrow_exception(taken.error);
+            FieldJob job = pool->take();
+            context.fieldLatitude = job.latitude;
+            context.fieldLongitude = job.longitude;
+            located = true;
+            context.record = std::move(job.record);
+            context.nearCount = job.nearCount;
+            context.rainfallDecision = job.rainfallDecision;
+            for (auto& text : job.warnings)
+                m_summary.warnings.push_back({ context.fieldName, std::move(text) });
+            if (job.error)
+                std::rethrow_exception(job.error);
+            countFinishedField(context);
+        } catch (const std::exception& error) {
+            m_summary.failures.push_back({ context.fieldName, error.what() });
+            failure = m_summary.failures.back();
+            // What a failed field warned of went with its files.
+            m_summary.warnings.erase(
+                m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
+        }
+        fieldEnded(context, located, failure ? &*failure : nullptr);
+        ++m_processedCount;
+        m_remainingCount = m_checkedCount - m_processedCount;
+        trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
+        if (m_environment.fieldProcessed)
+            m_environment.fieldProcessed(m_processedCount, context.fieldName, failure ? &*failure : nullptr);
+    }
+    if (stopping)
+        m_summary.stopped = m_processedCount < m_checkedCount;
 }
 
 void processingRun::runSingleField(runContext& context)

@@ -36,6 +36,10 @@ struct runEnvironment {
     std::function<void(const fieldOutcome& outcome)> fieldReported;
     /// The crop-model files each field gets besides its own (none by default).
     exportOptions exports;
+    /// How many fields of a list run may be processed at once. More than 1 only where the window's
+    /// options cannot change during the run (the command line): the options are then read once,
+    /// and the window still sees every field in display order, as in a run in turn.
+    int fieldWorkers = 1;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -98,6 +102,7 @@ public:
 
 private:
     void runList(runContext& context);
+    void runListAtOnce(runContext& context, fieldSource& source);
     void runSingleField(runContext& context);
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.

@@ -1,0 +1,202 @@
+#include "field_pool.h"
+
+#include "errors.h"
+#include "quiet_thread.h"
+#include "station_selection.h"
+#include "work_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+
+    std::string folded(const std::string& name)
+    {
+        std::string key = name;
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+
+} // namespace
+
+int FieldPool::workersForMachine()
+{
+    auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, maxFieldWorkers);
+}
+
+FieldPool::FieldPool(runContext& context, int workers)
+    : m_capacity(2 * std::clamp(workers, 1, maxFieldWorkers))
+{
+    workers = m_capacity / 2;
+    // Read now what the first field would read, so that the workers only read it afterwards.
+    if (!context.stationFilesIdentified)
+        identifyStationFiles(context);
+    readStationHeaders(context.weatherFolder, context.weatherFiles, context.weatherHeaders, longitudeSearch::acrossLines);
+    if (!context.rainfallFolder.empty())
+        readStationHeaders(
+            context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, longitudeSearch::lineOne);
+
+    m_contexts.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) {
+        std::string folder = context.settingsFolder + fieldWorkerFolderName(i);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            int error = errno;
+            for (const auto& made : m_folders)
+                ::rmdir(made.c_str());
+            throw OutputFileError("cannot create the work folder " + quote(folder) + ": " + std::strerror(error));
+        }
+        m_folders.push_back(folder);
+        runContext& own = m_contexts.emplace_back(context);
+        own.settingsFolder = folder;
+        own.helper.reset();
+        own.readAhead = false; // both cores already go to fields
+        own.exportNames = {};
+    }
+    for (auto& own : m_contexts)
+        m_threads.push_back(startQuietThread([this, &own] { work(own); }));
+}
+
+FieldPool::~FieldPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_workReady.notify_all();
+    for (auto& thread : m_threads)
+        thread.join();
+    for (auto& context : m_contexts)
+        freeRunArrays(context);
+    for (const auto& folder : m_folders) {
+        for (const char* name : { tempWorkName, modelTempWorkName, fieldWorkName })
+            ::unlink((folder + name).c_str());
+        ::rmdir(folder.c_str());
+    }
+}
+
+bool FieldPool::room() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size() < static_cast<std::size_t>(m_capacity);
+}
+
+bool FieldPool::pending() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_jobs.empty();
+}
+
+void FieldPool::give(FieldJob job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        slot& added = m_jobs.emplace_back();
+        added.key = folded(job.fieldName);
+        added.job = std::move(job);
+        added.number = m_nextNumber++;
+    }
+    m_workReady.notify_one();
+}
+
+FieldJob FieldPool::take()
+{
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [this] { return m_jobs.empty() || m_jobs.front().at == state::done; });
+    if (m_jobs.empty())
+        throw SorrelbyError("no field is in progress");
+    FieldJob job = std::move(m_jobs.front().job);
+    m_jobs.pop_front();
+    return job;
+}
+
+FieldPool::slot* FieldPool::nextToStart()
+{
+    for (auto at = m_jobs.begin(); at != m_jobs.end(); ++at) {
+        if (at->at != state::waiting)
+            continue;
+        bool blocked = std::any_of(m_jobs.begin(), at, [&](const slot& earlier) {
+            return earlier.at != state::done && earlier.key == at->key;
+        });
+        if (!blocked)
+            return &*at;
+    }
+    return nullptr;
+}
+
+FieldPool::slot* FieldPool::find(std::uint64_t number)
+{
+    for (auto& s : m_jobs)
+        if (s.number == number)
+            return &s;
+    return nullptr;
+}
+
+bool FieldPool::claimName(std::uint64_t number, const std::string& name)
+{
+    std::unique_lock lock(m_mutex);
+    m_jobDone.wait(lock, [&] {
+        for (const auto& s : m_jobs) {
+            if (s.number == number)
+                return true;
+            if (!s.claimed)
+                return false;
+        }
+        return true;
+    });
+    find(number)->claimed = true;
+    bool fresh = m_dssatNames.insert(name).second;
+    lock.unlock();
+    m_jobDone.notify_all();
+    return fresh;
+}
+
+void FieldPool::work(runContext& context)
+{
+    std::vector<std::string> warnings;
+    context.fieldWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        slot* job = nullptr;
+        m_workReady.wait(lock, [&] { return m_quit || (job = nextToStart()) != nullptr; });
+        if (m_quit)
+            return;
+        // The slot stays where it is until take(), which waits for it to be done.
+        job->at = state::running;
+        const std::uint64_t number = job->number;
+        context.fieldName = job->job.fieldName;
+        context.fieldLatitude = job->job.latitude;
+        context.fieldLongitude = job->job.longitude;
+        lock.unlock();
+
+        context.exportNames.claimName = [this, number](const std::string& name) { return claimName(number, name); };
+        warnings.clear();
+        std::exception_ptr error;
+        try {
+            processField(context);
+        } catch (...) {
+            error = std::current_exception();
+        }
+
+        lock.lock();
+        FieldJob& done = job->job;
+        done.record = std::move(context.record);
+        done.nearCount = context.nearCount;
+        done.rainfallDecision = context.rainfallDecision;
+        done.warnings = std::move(warnings);
+        done.error = error;
+        job->at = state::done;
+        job->claimed = true;
+        m_jobDone.notify_all();
+        m_workReady.notify_all(); // a job of the same name may start now
+    }
+}
+
+} // namespace sorrelby
