@@ -1,12 +1,13 @@
 # Set-up and everyday commands; see README.md.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 CMAKE_GEN  := -G Ninja
 CLI        := $(BUILD)/cli/sorrelby-cli
 
 PREFIX     ?= /usr/local
 
-.PHONY: deps build test test-asan demo run bench fuzz clean install package
+.PHONY: deps build test test-asan test-tsan demo run bench fuzz clean install package
 
 deps:
 	@scripts/install-deps
@@ -15,16 +16,24 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)
 
-# Every test of the release build, then the library tests again under ASan and UBSan.
+# Every test of the release build, then the library tests again under ASan and UBSan, then the
+# engine, run and command-line tests under ThreadSanitizer.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSORRELBY_SANITIZE=ON -DSORRELBY_BUILD_APP=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure
+
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSORRELBY_TSAN=ON -DSORRELBY_BUILD_APP=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) --target engine_tests run_tests cli_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -R '^(engine|run|cli)_tests$$'
 
 # make install PREFIX=DIR (DESTDIR is honoured as well).
 install: build
@@ -49,4 +58,4 @@ fuzz:
 	@scripts/fuzz $(or $(SECONDS),60)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) demo-output
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) demo-output

@@ -5,6 +5,7 @@
 #include "interrupt.h"
 #include "output_file.h"
 #include "temp_dir.h"
+#include "work_files.h"
 
 #include <gtest/gtest.h>
 
@@ -638,6 +639,13 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
         // validation.txt: a further work file named by the command, as validate's field file.
         for (const char* name : { "temp.~", "temp2.~", "field.~", "validation.txt" })
             dir.write(std::string("work/") + name, "x");
+        // The work folders of fields processed at once, and their work files.
+        for (int worker = 0; worker < maxFieldWorkers; ++worker) {
+            const std::string folder = "work/" + fieldWorkerFolderName(worker);
+            dir.makeFolder(folder);
+            for (const char* name : { "temp.~", "temp2.~", "field.~" })
+                dir.write(folder + name, "x");
+        }
         EXPECT_EXIT(
             {
                 interruptHandler handler(work, "validation.txt");
@@ -645,6 +653,7 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
                 outputFile field(dir.file("out/F.wth"));
                 field.write("partial");
                 outputFile temp(work + "temp.~");
+                outputFile workerTemp(work + fieldWorkerFolderName(1) + "temp.~");
                 interruptHandler::onSignal(signal);
                 if (!interruptHandler::requested())
                     _exit(3);

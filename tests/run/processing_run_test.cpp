@@ -3,6 +3,7 @@
 #include "field_source.h"
 #include "processing_run.h"
 #include "recording_window.h"
+#include "run_report.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -753,4 +754,176 @@ TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
     EXPECT_EQ(summaryDetails(summary),
         "a: why\nfar: no weather station within 50 miles\nb: warning: one\nb: warning: two\nc: warning: three");
     EXPECT_FALSE(summary.nothingWritten());
+}
+
+namespace {
+
+/// Looks each item up in the row of its own index, so that two items of one name can lie apart.
+class rowPerItemSource : public fieldSource {
+public:
+    std::vector<memoryFieldSource::row> rows;
+    std::optional<int> findFieldRow(int index, const std::string& fieldName) override
+    {
+        if (index >= static_cast<int>(rows.size()) || rows[static_cast<std::size_t>(index)].name != fieldName)
+            return std::nullopt;
+        return index;
+    }
+    std::pair<double, double> readFieldCoordinates(int index) override
+    {
+        const auto& r = rows.at(static_cast<std::size_t>(index));
+        if (std::isnan(r.latitude))
+            throw SorrelbyError("the latitude cell of row " + std::to_string(index + 1) + " is empty");
+        return { r.latitude, r.longitude };
+    }
+};
+
+/// Everything a list run over the samples shows and leaves, as text.
+struct seenRun {
+    std::vector<std::pair<std::string, std::string>> files; // name and content
+    std::vector<std::string> operations; // without processEvents, which the pool calls as it looks ahead
+    int eventCalls = 0;
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::vector<std::string> summary;
+    std::vector<std::string> reported;
+    std::vector<std::string> processed;
+    bool operator==(const seenRun&) const = default;
+};
+
+struct sampleRunCase {
+    const char* name;
+    bool rainfall;
+    bool model;
+    bool exports; ///< DSSAT, named by one code and the years (so every later field's name clashes), and APSIM
+    int abortAtEvent; ///< -1: no abort
+};
+
+seenRun runSamples(const sampleRunCase& c, int workers)
+{
+    const std::string samples = SORRELBY_SAMPLES;
+    TempDir dir;
+    dir.makeFolder("out");
+    dir.makeFolder("settings");
+    recordingWindow window;
+    window.weatherFolder = samples + "/weather";
+    window.rainfallFolder = samples + "/rainfall";
+    window.outputFolder = dir.path().string() + "/out";
+    window.rainfall = c.rainfall;
+    window.model = c.model;
+    rowPerItemSource fields;
+    auto add = [&](const std::string& name, double latitude, double longitude, bool ticked = true) {
+        fields.rows.push_back({ name, latitude, longitude });
+        window.items.push_back({ name, ticked });
+    };
+    for (int i = 0; i < 12; ++i) {
+        add("f" + std::to_string(i), 41.0 + (i % 6) * 0.1, -84.0 + (i / 6) * 0.3);
+        if (i == 3) {
+            add("twice", 41.1, -83.9); // the later row's files are the field's
+            add("a/b", 41.2, -83.8);   // fails in the engine
+            add("nolat", NAN, -83.8);  // fails at its lookup
+        }
+        if (i == 7) {
+            add("far", 10.0, 10.0); // no station in range
+            add("twice", 41.4, -83.6);
+            add("unticked", 41.2, -83.7, false);
+        }
+    }
+    window.items.push_back({ "missing", true });
+
+    runEnvironment environment;
+    environment.settingsFolder = dir.path().string() + "/settings/";
+    environment.fields = &fields;
+    environment.fieldWorkers = workers;
+    const auto start = std::chrono::steady_clock::time_point {};
+    environment.now = [start] { return start; };
+    if (c.exports) {
+        environment.exports.dssat = true;
+        environment.exports.apsim = true;
+        environment.exports.dssatNames = true;
+        environment.exports.dssatInsi = "SMPL";
+    }
+    seenRun seen;
+    environment.fieldReported = [&](const fieldOutcome& o) {
+        std::string row = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " " + o.record.outputFile;
+        for (const auto& station : o.record.stations)
+            row += " " + station.fileName;
+        for (const auto& station : o.record.rainfallStations)
+            row += " " + station.fileName;
+        row += " days " + std::to_string(o.record.days);
+        seen.reported.push_back(row);
+    };
+    environment.fieldProcessed = [&](int done, const std::string& name, const fieldFailure* failure) {
+        seen.processed.push_back(std::to_string(done) + " " + name + (failure ? ": " + failure->reason : ""));
+    };
+    processingRun run(window, environment);
+    window.onEvents = [&](int earlier) {
+        if (earlier == c.abortAtEvent)
+            run.BitBtn5Click();
+    };
+    run.BitBtn1Click();
+
+    for (const auto& name : dir.list("out"))
+        seen.files.emplace_back(name, dir.read("out/" + name));
+    for (const auto& op : window.operations)
+        if (op != "processEvents")
+            seen.operations.push_back(op);
+    seen.eventCalls = window.eventCalls;
+    seen.messages = window.messages;
+    seen.summary = summaryLines(run.summary());
+    EXPECT_TRUE(dir.list("settings").empty());
+    // The two runs' folders differ.
+    auto unfold = [&](std::string& text) {
+        const std::string folder = dir.path().string();
+        for (std::size_t at; (at = text.find(folder)) != std::string::npos;)
+            text.replace(at, folder.size(), "{dir}");
+    };
+    for (auto* texts : { &seen.operations, &seen.summary, &seen.reported, &seen.processed })
+        for (auto& text : *texts)
+            unfold(text);
+    for (auto& [text, details] : seen.messages) {
+        unfold(text);
+        unfold(details);
+    }
+    return seen;
+}
+
+} // namespace
+
+TEST(ProcessingRunAtOnce, SeenAsARunInTurn)
+{
+    // Fields processed at once leave the same files and show the same calls, reports, failures,
+    // warnings and counts in the same order as a run in turn: a repeated name, failures at the
+    // lookup and in the engine, a field out of range, an unticked and a missing item, DSSAT names
+    // given in display order, and an abort with fields in progress.
+    const sampleRunCase cases[] = {
+        { "interpolated file only", false, false, false, -1 },
+        { "model file and exports", false, true, true, -1 },
+        { "rainfall and model file", true, true, false, -1 },
+        { "rainfall, no model file, exports", true, false, true, -1 },
+        { "aborted at the sixth item", false, true, true, 5 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const seenRun inTurn = runSamples(c, 1);
+        ASSERT_FALSE(inTurn.files.empty());
+        for (int workers : { 2, 3 }) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const seenRun atOnce = runSamples(c, workers);
+            EXPECT_EQ(atOnce.files, inTurn.files);
+            EXPECT_EQ(atOnce.operations, inTurn.operations);
+            EXPECT_EQ(atOnce.eventCalls, inTurn.eventCalls);
+            EXPECT_EQ(atOnce.messages, inTurn.messages);
+            EXPECT_EQ(atOnce.summary, inTurn.summary);
+            EXPECT_EQ(atOnce.reported, inTurn.reported);
+            EXPECT_EQ(atOnce.processed, inTurn.processed);
+        }
+        // The cases show what they are meant to.
+        auto said = [&](const std::string& text) {
+            return std::any_of(inTurn.summary.begin(), inTurn.summary.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; })
+                || inTurn.messages.at(0).second.find(text) != std::string::npos;
+        };
+        EXPECT_EQ(said("Stopped by"), c.abortAtEvent >= 0);
+        EXPECT_EQ(said("was written for another field of this run"), c.exports);
+        EXPECT_EQ(said("nolat: the latitude cell of row 7 is empty"), c.abortAtEvent < 0);
+    }
 }
