@@ -1,9 +1,9 @@
 #include "day_lines.h"
 
+#include "quiet_thread.h"
+
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <pthread.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace sorrelby {
@@ -18,46 +18,67 @@ constexpr std::size_t firstBlockLines = 32;
 constexpr std::size_t blockLines = 128;
 // Replaced files not yet released keep their disk space; past this many, they go at once.
 constexpr std::size_t maxPendingCloses = 16;
+} // namespace
 
-// Waking a sleeping thread takes long next to a block's work, so a thread about to wait first
-// spins a little while: the reader for about a block, the helper for about the gap between
-// two fields.
-constexpr auto readerSpin = std::chrono::microseconds(50);
-constexpr auto helperSpin = std::chrono::microseconds(300);
-
-template <typename Ready>
-void spinUntil(Ready ready, std::chrono::microseconds limit)
+FileCloser::FileCloser()
+    : m_thread(startQuietThread([this] { work(); }))
 {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!ready()) {
-        for (int i = 0; i < 64; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() > until)
-            return;
+}
+
+FileCloser::~FileCloser()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_ready.notify_one();
+    m_thread.join();
+}
+
+void FileCloser::closeLater(int fd)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_fds.size() >= maxPendingCloses) {
+        lock.unlock();
+        ::close(fd);
+        return;
+    }
+    m_fds.push_back(fd);
+    lock.unlock();
+    m_ready.notify_one();
+}
+
+void FileCloser::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_ready.wait(lock, [this] { return m_quit || !m_fds.empty(); });
+        if (m_fds.empty())
+            return; // quit, with nothing left to close
+        int fd = m_fds.back();
+        m_fds.pop_back();
+        lock.unlock();
+        ::close(fd);
+        lock.lock();
     }
 }
-} // namespace
+
+struct runHelper::Stream {
+    enum class state { idle, queued, filling };
+    DayLineSource* source = nullptr;
+    bool whenIdle = false;
+    std::deque<DayBlock> full;
+    std::vector<DayBlock> empty;
+    std::size_t fillLines = firstBlockLines;
+    state at = state::idle;
+    bool finished = false;
+};
 
 bool runHelper::pays() { return std::thread::hardware_concurrency() > 1; }
 
 runHelper::runHelper()
+    : m_thread(startQuietThread([this] { work(); }))
 {
-    // The helper takes no signals: they go to the program's own threads, which expect them
-    // (a Ctrl-C that stops a run after the field in progress, say). It inherits the mask.
-    struct signalsBlocked {
-        sigset_t previous;
-        signalsBlocked()
-        {
-            sigset_t all;
-            sigfillset(&all);
-            pthread_sigmask(SIG_SETMASK, &all, &previous);
-        }
-        ~signalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-    } blocked;
-    m_thread = std::thread([this] { work(); });
 }
 
 runHelper::~runHelper()
@@ -68,91 +89,126 @@ runHelper::~runHelper()
     }
     m_workReady.notify_all();
     m_thread.join();
-    for (int fd : m_closes)
-        ::close(fd);
 }
 
-void runHelper::closeLater(int fd)
-{
-    std::unique_lock lock(m_mutex);
-    if (m_closes.size() >= maxPendingCloses) {
-        lock.unlock();
-        ::close(fd);
-        return;
-    }
-    m_closes.push_back(fd);
-    updatePending();
-    if (m_sleeping)
-        m_workReady.notify_one();
-}
-
-runHelper::block runHelper::spareBlock()
+DayBlock runHelper::spareBlock()
 {
     if (m_spare.empty()) {
-        block lines;
+        DayBlock lines;
         lines.lines = std::make_unique<dayNumbers[]>(blockLines);
         return lines;
     }
-    block lines = std::move(m_spare.back());
+    DayBlock lines = std::move(m_spare.back());
     m_spare.pop_back();
     return lines;
+}
+
+void runHelper::enqueue(Stream& stream)
+{
+    stream.at = Stream::state::queued;
+    m_queue.push_back(&stream);
+    m_workReady.notify_one();
+}
+
+void runHelper::dequeue(Stream& stream)
+{
+    std::erase(m_queue, &stream);
+    stream.at = Stream::state::idle;
+}
+
+runHelper::Stream* runHelper::open(DayLineSource& source, bool whenIdle)
+{
+    std::lock_guard lock(m_mutex);
+    auto& stream = *m_streams.emplace_back(std::make_unique<Stream>());
+    stream.source = &source;
+    stream.whenIdle = whenIdle;
+    for (std::size_t i = 0; i < blocksPerFile; ++i)
+        stream.empty.push_back(spareBlock());
+    enqueue(stream);
+    return &stream;
+}
+
+void runHelper::fillOne(Stream& stream, std::unique_lock<std::mutex>& lock)
+{
+    DayBlock lines = std::move(stream.empty.back());
+    stream.empty.pop_back();
+    std::size_t count = stream.fillLines;
+    stream.fillLines = blockLines;
+    stream.at = Stream::state::filling;
+    lock.unlock();
+    bool last = stream.source->fill(lines, count);
+    lock.lock();
+    stream.at = Stream::state::idle;
+    stream.full.push_back(std::move(lines));
+    stream.finished = last;
+    if (!last && !stream.empty.empty())
+        enqueue(stream); // after the other files: each gets a block in turn
+    m_blockReady.notify_all();
+}
+
+DayBlock runHelper::take(Stream* stream)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (!stream->full.empty()) {
+            DayBlock lines = std::move(stream->full.front());
+            stream->full.pop_front();
+            return lines;
+        }
+        if (stream->finished)
+            throw std::logic_error("a day line stream was read past its end");
+        if (stream->at != Stream::state::filling) {
+            // The helper has not begun this file's next block: read it here rather than wait.
+            if (stream->at == Stream::state::queued)
+                dequeue(*stream);
+            fillOne(*stream, lock);
+            continue;
+        }
+        m_blockReady.wait(lock, [stream] { return stream->at != Stream::state::filling; });
+    }
+}
+
+void runHelper::giveBack(Stream* stream, DayBlock block)
+{
+    std::lock_guard lock(m_mutex);
+    stream->empty.push_back(std::move(block));
+    if (stream->at == Stream::state::idle && !stream->finished
+        && (stream->whenIdle || stream->empty.size() >= blocksPerFile / 2))
+        enqueue(*stream);
+}
+
+void runHelper::close(Stream* stream)
+{
+    std::unique_lock lock(m_mutex);
+    m_blockReady.wait(lock, [stream] { return stream->at != Stream::state::filling; });
+    if (stream->at == Stream::state::queued)
+        dequeue(*stream);
+    auto keep = [this](DayBlock& lines) {
+        if (m_spare.size() < sparesKept && lines.lines)
+            m_spare.push_back(std::move(lines));
+    };
+    for (auto& lines : stream->empty)
+        keep(lines);
+    for (auto& lines : stream->full)
+        keep(lines);
+    std::erase_if(m_streams, [stream](const std::unique_ptr<Stream>& s) { return s.get() == stream; });
 }
 
 void runHelper::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (!m_quit && m_queue.empty() && m_closes.empty()) {
-            lock.unlock();
-            spinUntil([this] { return m_pending.load(std::memory_order_relaxed) > 0; }, helperSpin);
-            lock.lock();
-            m_sleeping = true;
-            m_workReady.wait(lock, [this] { return m_quit || !m_queue.empty() || !m_closes.empty(); });
-            m_sleeping = false;
-        }
+        m_workReady.wait(lock, [this] { return m_quit || !m_queue.empty(); });
         if (m_quit)
             return;
-        // First the files the field waits for, then the releases, then the files read only when
-        // the helper has nothing else to do.
-        auto pick = std::find_if(m_queue.begin(), m_queue.end(), [](dayLineReader* f) { return !f->m_whenIdle; });
-        if (pick == m_queue.end() && !m_closes.empty()) {
-            int fd = m_closes.back();
-            m_closes.pop_back();
-            updatePending();
-            lock.unlock();
-            ::close(fd);
-            lock.lock();
-            continue;
-        }
+        // First the files the field waits for, then those read only when there is nothing else.
+        auto pick = std::find_if(m_queue.begin(), m_queue.end(), [](const Stream* s) { return !s->whenIdle; });
         if (pick == m_queue.end())
             pick = m_queue.begin();
-        // A queued file has an empty block and more lines to read.
-        dayLineReader* file = *pick;
+        Stream& stream = **pick;
         m_queue.erase(pick);
-        updatePending();
-        file->m_queued = false;
-        file->fillBlock(lock);
-        if (file->m_waiting)
-            m_blockReady.notify_all();
+        fillOne(stream, lock);
     }
-}
-
-void dayLineReader::fillBlock(std::unique_lock<std::mutex>& lock)
-{
-    block lines = std::move(m_empty.back());
-    m_empty.pop_back();
-    std::size_t count = m_fillLines;
-    m_fillLines = blockLines;
-    m_filling = true;
-    lock.unlock();
-    bool last = fill(lines, count);
-    lock.lock();
-    m_filling = false;
-    m_full.push_back(std::move(lines));
-    m_fullCount.store(m_full.size(), std::memory_order_release);
-    m_finished = last;
-    if (!last && !m_empty.empty() && !m_queued)
-        queue(); // after the other files: each gets a block in turn
 }
 
 dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, runHelper* helper,
@@ -161,25 +217,10 @@ dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCoun
     , m_wholeCount(wholeCount)
     , m_realCount(realCount)
     , m_helper(helper)
-    , m_whenIdle(whenIdle)
-    , m_fillLines(firstBlockLines)
 {
     m_inline.lines = std::make_unique<dayNumbers[]>(1);
-    if (!m_helper)
-        return;
-    std::lock_guard lock(m_helper->m_mutex);
-    for (std::size_t i = 0; i < blocksPerFile; ++i)
-        m_empty.push_back(m_helper->spareBlock());
-    queue();
-}
-
-void dayLineReader::queue()
-{
-    m_helper->m_queue.push_back(this);
-    m_helper->updatePending();
-    m_queued = true;
-    if (m_helper->m_sleeping)
-        m_helper->m_workReady.notify_one();
+    if (m_helper)
+        m_stream = m_helper->open(*this, whenIdle);
 }
 
 dayLineReader::~dayLineReader() { detach(); }
@@ -188,34 +229,16 @@ void dayLineReader::detach()
 {
     if (!m_helper)
         return;
-    std::unique_lock lock(m_helper->m_mutex);
-    // A block being filled queues its file again when done, so leave the queue after the wait.
-    m_waiting = true;
-    m_helper->m_blockReady.wait(lock, [this] { return !m_filling; });
-    m_waiting = false;
-    if (m_queued) {
-        std::erase(m_helper->m_queue, this);
-        m_helper->updatePending();
-        m_queued = false;
-    }
-    auto keep = [this](block& lines) {
-        if (m_helper->m_spare.size() < sparesKept && lines.lines)
-            m_helper->m_spare.push_back(std::move(lines));
-    };
-    for (auto& lines : m_empty)
-        keep(lines);
-    for (auto& lines : m_full)
-        keep(lines);
-    keep(m_current);
-    m_empty.clear();
-    m_full.clear();
-    m_fullCount.store(0, std::memory_order_relaxed);
-    m_current = block();
+    if (m_current.lines)
+        m_helper->giveBack(m_stream, std::move(m_current));
+    m_helper->close(m_stream);
+    m_current = DayBlock();
     m_next = 0;
+    m_stream = nullptr;
     m_helper = nullptr;
 }
 
-bool dayLineReader::fill(block& lines, std::size_t count)
+bool dayLineReader::fill(DayBlock& lines, std::size_t count)
 {
     // The reads in the order the caller makes them, until one throws or the file ends. On the
     // helper's thread too: nothing here allocates.
@@ -247,8 +270,11 @@ bool dayLineReader::fill(block& lines, std::size_t count)
 
 const dayNumbers& dayLineReader::next()
 {
-    if (m_helper && m_givenLast)
-        detach(); // asked past the last line read ahead: the reads go on in turn from there
+    if (m_helper && m_givenLast) {
+        // Asked past the last line read ahead: the reads go on in turn from there. The block of
+        // the line last given is no longer needed.
+        detach();
+    }
     std::size_t index;
     if (!m_helper) {
         fill(m_inline, 1);
@@ -256,35 +282,9 @@ const dayNumbers& dayLineReader::next()
         index = 0;
     } else {
         if (m_next == m_current.count) {
-            std::unique_lock lock(m_helper->m_mutex);
-            if (m_current.lines) {
-                m_empty.push_back(std::move(m_current));
-                m_current = block();
-                if (!m_queued && !m_filling && !m_finished && (m_whenIdle || m_empty.size() >= blocksPerFile / 2))
-                    queue();
-            }
-            while (m_full.empty()) {
-                if (!m_filling && !m_finished && !m_empty.empty()) {
-                    // The helper has not begun this file's next block: read it here rather than wait.
-                    if (m_queued) {
-                        std::erase(m_helper->m_queue, this);
-                        m_helper->updatePending();
-                        m_queued = false;
-                    }
-                    fillBlock(lock);
-                    continue;
-                }
-                // The helper is reading it.
-                lock.unlock();
-                spinUntil([this] { return m_fullCount.load(std::memory_order_relaxed) > 0; }, readerSpin);
-                lock.lock();
-                m_waiting = true;
-                m_helper->m_blockReady.wait(lock, [this] { return !m_full.empty() || !m_filling; });
-                m_waiting = false;
-            }
-            m_current = std::move(m_full.front());
-            m_full.pop_front();
-            m_fullCount.store(m_full.size(), std::memory_order_relaxed);
+            if (m_current.lines)
+                m_helper->giveBack(m_stream, std::move(m_current));
+            m_current = m_helper->take(m_stream);
             m_next = 0;
         }
         m_given = &m_current;
