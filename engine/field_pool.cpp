@@ -1,6 +1,7 @@
 #include "field_pool.h"
 
 #include "errors.h"
+#include "pending_files.h"
 #include "quiet_thread.h"
 #include "station_selection.h"
 #include "work_files.h"
@@ -13,6 +14,10 @@
 #include <unistd.h>
 
 namespace sorrelby {
+
+// A field has at most two hidden files of outputFile at once (the DSSAT and APSIM exports), and
+// another while a finished file is copied across file systems; the run, one for its report.
+static_assert(maxFieldWorkers * 3 + 1 <= pendingFiles::slotCount, "every hidden file fits a slot");
 
 namespace {
 
