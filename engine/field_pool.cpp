@@ -76,6 +76,7 @@ FieldPool::~FieldPool()
         m_quit = true;
     }
     m_workReady.notify_all();
+    m_jobDone.notify_all();
     for (auto& thread : m_threads)
         thread.join();
     for (auto& context : m_contexts)
@@ -148,6 +149,8 @@ bool FieldPool::claimName(std::uint64_t number, const std::string& name)
 {
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [&] {
+        if (m_quit)
+            return true; // the run is ending: earlier jobs not begun never will
         for (const auto& s : m_jobs) {
             if (s.number == number)
                 return true;
@@ -156,6 +159,8 @@ bool FieldPool::claimName(std::uint64_t number, const std::string& name)
         }
         return true;
     });
+    if (m_quit)
+        return false;
     find(number)->claimed = true;
     bool fresh = m_dssatNames.insert(name).second;
     lock.unlock();

@@ -46,6 +46,7 @@ struct FieldJob {
 ///  - A field claims a DSSAT name only once every earlier job is done or has claimed its own (it
 ///    waits for them), so the names go as they go in turn. No deadlock: the earliest job not past
 ///    its claim never waits, and a job that waits for a same-named one waits for a running job.
+///    Once the pool is ending (m_quit), no job starts and a claim gets no name.
 ///  - take() hands back the earliest job, once done. Only the run's thread calls give(), take(),
 ///    room() and the destructor.
 class FieldPool {

@@ -927,3 +927,23 @@ TEST(ProcessingRunAtOnce, SeenAsARunInTurn)
         EXPECT_EQ(said("nolat: the latitude cell of row 7 is empty"), c.abortAtEvent < 0);
     }
 }
+
+TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
+{
+    // The report fails at the first field while later ones, one of the same name, are in progress
+    // or wait for their DSSAT names: the run ends with the error and leaves no work folder.
+    runFixture f;
+    f.tenFields({ 0, 1, 2, 3, 4, 5 });
+    f.window.items.insert(f.window.items.begin() + 1, { "F0", true });
+    f.window.model = true;
+    f.environment.exports.dssat = true;
+    f.environment.exports.dssatNames = true;
+    f.environment.exports.dssatInsi = "ABCD";
+    f.environment.fieldWorkers = 2;
+    f.environment.fieldReported = [](const fieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
+    processingRun run(f.window, f.environment);
+    EXPECT_THROW_MSG(run.BitBtn1Click(), SorrelbyError, "the report cannot be written");
+    EXPECT_FALSE(run.active());
+    EXPECT_TRUE(f.dir.list("settings").empty());
+    EXPECT_EQ(f.window.count("enableProcess(1)"), 1);
+}
