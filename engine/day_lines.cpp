@@ -1,4 +1,4 @@
-#include "day_lines.h"
+#include "engine/day_lines.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "work_folder.h"
+#include "engine/work_folder.h"
 
-#include "errors.h"
-#include "pending_files.h"
+#include "core/errors.h"
+#include "engine/pending_files.h"
 
 #include <cerrno>
 #include <cstdlib>
