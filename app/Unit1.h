@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app_folders.h"
-#include "elastic_form.h"
-#include "field_list_book.h"
-#include "run_window.h"
+#include "app/app_folders.h"
+#include "app/elastic_form.h"
+#include "fieldlist/field_list_book.h"
+#include "run/run_window.h"
 
 #include <QMainWindow>
 #include <QPointer>

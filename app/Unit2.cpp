@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "app/Unit2.h"
 
-#include "fonts.h"
+#include "app/fonts.h"
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>

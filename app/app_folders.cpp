@@ -1,7 +1,7 @@
-#include "app_folders.h"
+#include "app/app_folders.h"
 
-#include "errors.h"
-#include "work_files.h"
+#include "core/errors.h"
+#include "engine/work_files.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "check_dialog.h"
+#include "app/check_dialog.h"
 
 #include <QApplication>
 #include <QDate>

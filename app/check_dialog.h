@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_check.h"
+#include "engine/station_check.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "check_list_box.h"
+#include "app/check_list_box.h"
 
 #include <QEvent>
 

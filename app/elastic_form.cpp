@@ -1,4 +1,4 @@
-#include "elastic_form.h"
+#include "app/elastic_form.h"
 
 #include <QEvent>
 

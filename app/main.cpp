@@ -1,5 +1,5 @@
-#include "Unit1.h"
-#include "fonts.h"
+#include "app/Unit1.h"
+#include "app/fonts.h"
 
 #include <QApplication>
 

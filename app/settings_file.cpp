@@ -1,7 +1,7 @@
-#include "settings_file.h"
+#include "app/settings_file.h"
 
-#include "errors.h"
-#include "number_forms.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "validate_dialog.h"
+#include "app/validate_dialog.h"
 
-#include "Unit1.h"
-#include "folder_dialog.h"
-#include "number_forms.h"
-#include "validation_plots.h"
+#include "app/Unit1.h"
+#include "app/folder_dialog.h"
+#include "core/number_forms.h"
+#include "plots/validation_plots.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // cell) is timed on a sample of names and its full cost extrapolated.
 //
 //     sorrelby-bench-fieldlist [--repeat N] WORKBOOK...
-#include "field_list_book.h"
+#include "fieldlist/field_list_book.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
-#include "number_forms.h"
+#include "core/number_forms.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors.h"
-#include "model_exports.h"
+#include "core/errors.h"
+#include "engine/model_exports.h"
 
 #include <optional>
 #include <string>

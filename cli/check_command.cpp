@@ -1,11 +1,11 @@
-#include "check_command.h"
+#include "cli/check_command.h"
 
-#include "dates.h"
-#include "errors.h"
-#include "station_check.h"
-#include "station_file.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "engine/station_check.h"
+#include "engine/station_file.h"
 
-#include "number_forms.h"
+#include "core/number_forms.h"
 
 #include <algorithm>
 #include <chrono>

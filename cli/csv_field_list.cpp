@@ -1,7 +1,7 @@
-#include "csv_field_list.h"
+#include "cli/csv_field_list.h"
 
-#include "errors.h"
-#include "number_forms.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
 
 #include <csv.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_source.h"
+#include "run/field_source.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "interrupt.h"
+#include "cli/interrupt.h"
 
-#include "errors.h"
-#include "pending_files.h"
-#include "work_files.h"
+#include "core/errors.h"
+#include "engine/pending_files.h"
+#include "engine/work_files.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "terminal_window.h"
+#include "cli/terminal_window.h"
 
-#include "errors.h"
-#include "interrupt.h"
+#include "core/errors.h"
+#include "cli/interrupt.h"
 
 #include <algorithm>
 #include <sstream>

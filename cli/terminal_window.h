@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processing_run.h"
-#include "run_window.h"
+#include "run/processing_run.h"
+#include "run/run_window.h"
 
 #include <chrono>
 #include <ostream>

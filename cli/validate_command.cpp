@@ -1,12 +1,12 @@
-#include "validate_command.h"
+#include "cli/validate_command.h"
 
-#include "arguments.h"
-#include "errors.h"
-#include "interrupt.h"
-#include "number_forms.h"
-#include "validation.h"
-#include "validation_plots.h"
-#include "work_folder.h"
+#include "cli/arguments.h"
+#include "core/errors.h"
+#include "cli/interrupt.h"
+#include "core/number_forms.h"
+#include "run/validation.h"
+#include "plots/validation_plots.h"
+#include "engine/work_folder.h"
 
 #include <chrono>
 #include <cstdlib>

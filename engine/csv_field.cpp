@@ -1,4 +1,4 @@
-#include "csv_field.h"
+#include "engine/csv_field.h"
 
 namespace sorrelby {
 

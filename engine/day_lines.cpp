@@ -1,6 +1,6 @@
-#include "day_lines.h"
+#include "engine/day_lines.h"
 
-#include "quiet_thread.h"
+#include "engine/quiet_thread.h"
 
 #include <algorithm>
 #include <stdexcept>

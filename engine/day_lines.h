@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output_file.h"
-#include "station_reader.h"
+#include "engine/output_file.h"
+#include "engine/station_reader.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "day_table.h"
+#include "engine/day_table.h"
 
-#include "station_selection.h"
+#include "engine/station_selection.h"
 
 #include <algorithm>
 

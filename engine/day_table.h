@@ -1,7 +1,7 @@
 #pragma once
 
-#include "number_forms.h"
-#include "station_file.h"
+#include "core/number_forms.h"
+#include "engine/station_file.h"
 
 #include <cstdint>
 #include <memory>

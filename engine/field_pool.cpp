@@ -1,10 +1,10 @@
-#include "field_pool.h"
+#include "engine/field_pool.h"
 
-#include "errors.h"
-#include "pending_files.h"
-#include "quiet_thread.h"
-#include "station_selection.h"
-#include "work_files.h"
+#include "core/errors.h"
+#include "engine/pending_files.h"
+#include "engine/quiet_thread.h"
+#include "engine/station_selection.h"
+#include "engine/work_files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_context.h"
+#include "engine/run_context.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "station_file.h"
-#include "station_selection.h"
+#include "engine/station_file.h"
+#include "engine/station_selection.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
-#include "model_exports.h"
+#include "engine/model_exports.h"
 
-#include "dates.h"
-#include "day_lines.h"
-#include "errors.h"
-#include "number_forms.h"
-#include "output_file.h"
-#include "run_context.h"
-#include "station_file.h"
-#include "station_reader.h"
+#include "core/dates.h"
+#include "engine/day_lines.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
+#include "engine/output_file.h"
+#include "engine/run_context.h"
+#include "engine/station_file.h"
+#include "engine/station_reader.h"
 
 #include <algorithm>
 #include <cerrno>

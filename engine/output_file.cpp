@@ -1,7 +1,7 @@
-#include "output_file.h"
+#include "engine/output_file.h"
 
-#include "errors.h"
-#include "pending_files.h"
+#include "core/errors.h"
+#include "engine/pending_files.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "pending_files.h"
+#include "engine/pending_files.h"
 
 #include <atomic>
 #include <cstring>

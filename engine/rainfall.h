@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_selection.h"
+#include "engine/station_selection.h"
 
 #include <string>
 #include <vector>

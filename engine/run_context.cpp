@@ -1,11 +1,11 @@
-#include "run_context.h"
+#include "engine/run_context.h"
 
-#include "day_lines.h"
-#include "errors.h"
-#include "interpolated_file.h"
-#include "model_file.h"
-#include "output_file.h"
-#include "rainfall.h"
+#include "engine/day_lines.h"
+#include "core/errors.h"
+#include "engine/interpolated_file.h"
+#include "engine/model_file.h"
+#include "engine/output_file.h"
+#include "engine/rainfall.h"
 
 #include <algorithm>
 #include <sys/stat.h>

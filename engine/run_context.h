@@ -1,10 +1,10 @@
 #pragma once
 
-#include "field_record.h"
-#include "model_exports.h"
-#include "rainfall.h"
-#include "station_selection.h"
-#include "work_files.h"
+#include "engine/field_record.h"
+#include "engine/model_exports.h"
+#include "engine/rainfall.h"
+#include "engine/station_selection.h"
+#include "engine/work_files.h"
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,16 @@
-#include "station_check.h"
+#include "engine/station_check.h"
 
-#include "csv_field.h"
-#include "dates.h"
-#include "errors.h"
-#include "number_forms.h"
-#include "output_file.h"
-#include "rainfall.h"
-#include "run_context.h"
-#include "short_numbers.h"
-#include "station_file.h"
-#include "station_selection.h"
-#include "station_reader.h"
+#include "engine/csv_field.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
+#include "engine/output_file.h"
+#include "engine/rainfall.h"
+#include "engine/run_context.h"
+#include "engine/short_numbers.h"
+#include "engine/station_file.h"
+#include "engine/station_selection.h"
+#include "engine/station_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "day_table.h"
-#include "output_file.h"
+#include "engine/day_table.h"
+#include "engine/output_file.h"
 
 #include <cstdint>
 #include <deque>

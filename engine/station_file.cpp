@@ -1,7 +1,7 @@
-#include "station_file.h"
+#include "engine/station_file.h"
 
-#include "dates.h"
-#include "errors.h"
+#include "core/dates.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <filesystem>

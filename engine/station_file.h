@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_reader.h"
+#include "engine/station_reader.h"
 
 #include <cstdint>
 #include <string>

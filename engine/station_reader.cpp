@@ -1,7 +1,7 @@
-#include "station_reader.h"
+#include "engine/station_reader.h"
 
-#include "errors.h"
-#include "number_forms.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "short_numbers.h"
+#include "engine/short_numbers.h"
 
 #include <cstddef>
 #include <cstdint>

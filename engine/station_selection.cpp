@@ -1,8 +1,8 @@
-#include "station_selection.h"
+#include "engine/station_selection.h"
 
-#include "errors.h"
-#include "run_context.h"
-#include "station_reader.h"
+#include "core/errors.h"
+#include "engine/run_context.h"
+#include "engine/station_reader.h"
 
 #include <algorithm>
 #include <cmath>

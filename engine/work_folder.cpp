@@ -1,8 +1,8 @@
-#include "work_folder.h"
+#include "engine/work_folder.h"
 
-#include "errors.h"
-#include "pending_files.h"
-#include "work_files.h"
+#include "core/errors.h"
+#include "engine/pending_files.h"
+#include "engine/work_files.h"
 
 #include <cerrno>
 #include <cstdlib>

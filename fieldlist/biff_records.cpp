@@ -1,7 +1,7 @@
-#include "biff_records.h"
+#include "fieldlist/biff_records.h"
 
-#include "field_list_book.h"
-#include "utf8.h"
+#include "fieldlist/workbook_error.h"
+#include "fieldlist/utf8.h"
 
 #include <gsf/gsf-input.h>
 

@@ -1,7 +1,7 @@
-#include "cell_conversions.h"
+#include "fieldlist/cell_conversions.h"
 
-#include "dates.h"
-#include "number_forms.h"
+#include "core/dates.h"
+#include "core/number_forms.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
-#include "field_index.h"
+#include "fieldlist/field_index.h"
 
-#include "cell_conversions.h"
+#include "fieldlist/cell_conversions.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "field_list_book.h"
+#include "fieldlist/field_list_book.h"
 
-#include "cell_conversions.h"
-#include "field_index.h"
-#include "number_forms.h"
-#include "sheet_cells.h"
-#include "xls_reader.h"
-#include "xlsx_reader.h"
+#include "fieldlist/cell_conversions.h"
+#include "fieldlist/field_index.h"
+#include "core/number_forms.h"
+#include "fieldlist/sheet_cells.h"
+#include "fieldlist/xls_reader.h"
+#include "fieldlist/xlsx_reader.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,32 +1,16 @@
 #pragma once
 
-#include "errors.h"
+#include "fieldlist/cell_value.h"
+#include "fieldlist/workbook_error.h"
 
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sorrelby {
-
-/// A workbook that cannot be opened or read, or a field lookup that fails.
-class WorkbookError : public SorrelbyError {
-public:
-    using SorrelbyError::SorrelbyError;
-};
-
-/// The value of one cell of the first worksheet.
-struct cellValue {
-    enum class kind { empty, text, number, date, boolean };
-    kind type = kind::empty;
-    std::string text;   ///< text (UTF-8), or the code of an error value ("#DIV/0!")
-    double number = 0;  ///< number; for a date the serial day number in the workbook's date system
-    bool boolean = false;
-    int year = 0, month = 0, day = 0; ///< calendar date of a date cell
-};
 
 /// The field list workbook: .xls (BIFF5/BIFF8) or .xlsx, told apart by content. One object lives
 /// as long as the window; open() replaces its content, a failed open keeps the earlier content.

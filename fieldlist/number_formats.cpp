@@ -1,7 +1,7 @@
-#include "number_formats.h"
+#include "fieldlist/number_formats.h"
 
-#include "field_list_book.h"
-#include "workbook_limits.h"
+#include "fieldlist/workbook_error.h"
+#include "fieldlist/workbook_limits.h"
 
 #include <string>
 

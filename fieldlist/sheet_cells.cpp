@@ -1,8 +1,9 @@
-#include "sheet_cells.h"
+#include "fieldlist/sheet_cells.h"
 
-#include "cell_conversions.h"
-#include "dates.h"
-#include "workbook_limits.h"
+#include "fieldlist/cell_conversions.h"
+#include "fieldlist/workbook_error.h"
+#include "core/dates.h"
+#include "fieldlist/workbook_limits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "field_list_book.h"
+#include "fieldlist/cell_value.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
-#include "xls_reader.h"
+#include "fieldlist/xls_reader.h"
 
-#include "biff_records.h"
-#include "number_formats.h"
+#include "fieldlist/biff_records.h"
+#include "fieldlist/number_formats.h"
+#include "fieldlist/workbook_error.h"
 
 #include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>

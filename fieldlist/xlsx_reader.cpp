@@ -1,12 +1,13 @@
-#include "xlsx_reader.h"
+#include "fieldlist/xlsx_reader.h"
 
-#include "cell_conversions.h"
-#include "number_formats.h"
-#include "number_forms.h"
-#include "workbook_limits.h"
-#include "xml_elements.h"
-#include "zip_package.h"
-#include "utf8.h"
+#include "fieldlist/cell_conversions.h"
+#include "fieldlist/number_formats.h"
+#include "fieldlist/workbook_error.h"
+#include "core/number_forms.h"
+#include "fieldlist/workbook_limits.h"
+#include "fieldlist/xml_elements.h"
+#include "fieldlist/zip_package.h"
+#include "fieldlist/utf8.h"
 
 #include <charconv>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet_cells.h"
+#include "fieldlist/sheet_cells.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "xml_elements.h"
+#include "fieldlist/xml_elements.h"
 
-#include "field_list_book.h"
-#include "workbook_limits.h"
+#include "fieldlist/workbook_error.h"
+#include "fieldlist/workbook_limits.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "zip_package.h"
+#include "fieldlist/zip_package.h"
 
-#include "field_list_book.h"
-#include "workbook_limits.h"
-#include "xml_elements.h"
+#include "fieldlist/workbook_error.h"
+#include "fieldlist/workbook_limits.h"
+#include "fieldlist/xml_elements.h"
 
 #include <zip.h>
 

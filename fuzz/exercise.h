@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field_index.h"
-#include "sheet_cells.h"
+#include "fieldlist/field_index.h"
+#include "fieldlist/sheet_cells.h"
 
 namespace sorrelby {
 

@@ -1,6 +1,6 @@
-#include "validation_plots.h"
+#include "plots/validation_plots.h"
 
-#include "errors.h"
+#include "core/errors.h"
 
 #include <QGuiApplication>
 #include <QPainter>

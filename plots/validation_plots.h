@@ -1,6 +1,6 @@
 #pragma once
 
-#include "validation.h"
+#include "run/validation.h"
 
 #include <QImage>
 

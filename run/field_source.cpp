@@ -1,6 +1,6 @@
-#include "field_source.h"
+#include "run/field_source.h"
 
-#include "field_list_book.h"
+#include "fieldlist/field_list_book.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "processing_run.h"
+#include "run/processing_run.h"
 
-#include "field_list_book.h"
-#include "field_pool.h"
-#include "field_source.h"
-#include "number_forms.h"
-#include "run_context.h"
-#include "station_file.h"
-#include "work_folder.h"
+#include "fieldlist/field_list_book.h"
+#include "engine/field_pool.h"
+#include "run/field_source.h"
+#include "core/number_forms.h"
+#include "engine/run_context.h"
+#include "engine/station_file.h"
+#include "engine/work_folder.h"
 
 #include <cerrno>
 #include <cmath>

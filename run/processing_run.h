@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors.h"
-#include "model_exports.h"
-#include "run_report.h"
-#include "run_window.h"
+#include "core/errors.h"
+#include "engine/model_exports.h"
+#include "run/run_report.h"
+#include "run/run_window.h"
 
 #include <chrono>
 #include <functional>

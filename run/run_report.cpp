@@ -1,7 +1,7 @@
-#include "run_report.h"
+#include "run/run_report.h"
 
-#include "csv_field.h"
-#include "number_forms.h"
+#include "engine/csv_field.h"
+#include "core/number_forms.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field_record.h"
-#include "output_file.h"
+#include "engine/field_record.h"
+#include "engine/output_file.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "run_window.h"
+#include "run/run_window.h"
 
 namespace sorrelby {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_summary.h"
+#include "run/run_summary.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "fonts.h"
-#include "settings_file_test.h"
-#include "validate_dialog_test.h"
-#include "window_test.h"
+#include "app/fonts.h"
+#include "tests/app/settings_file_test.h"
+#include "tests/app/validate_dialog_test.h"
+#include "tests/app/window_test.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "settings_file_test.h"
+#include "tests/app/settings_file_test.h"
 
-#include "app_test_support.h"
-#include "settings_file.h"
+#include "tests/app/app_test_support.h"
+#include "app/settings_file.h"
 
 #include <QTest>
 

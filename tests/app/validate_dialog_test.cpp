@@ -1,8 +1,8 @@
-#include "validate_dialog_test.h"
+#include "tests/app/validate_dialog_test.h"
 
-#include "Unit1.h"
-#include "app_test_support.h"
-#include "validate_dialog.h"
+#include "app/Unit1.h"
+#include "tests/app/app_test_support.h"
+#include "app/validate_dialog.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "window_test.h"
+#include "tests/app/window_test.h"
 
-#include "check_dialog.h"
+#include "app/check_dialog.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "app_test_support.h"
-#include "check_list_box.h"
-#include "field_source.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "tests/app/app_test_support.h"
+#include "app/check_list_box.h"
+#include "run/field_source.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "cli.h"
-#include "csv_field_list.h"
-#include "errors.h"
-#include "expect_throw.h"
-#include "interrupt.h"
-#include "output_file.h"
-#include "temp_dir.h"
-#include "work_files.h"
+#include "cli/cli.h"
+#include "cli/csv_field_list.h"
+#include "core/errors.h"
+#include "tests/support/expect_throw.h"
+#include "cli/interrupt.h"
+#include "engine/output_file.h"
+#include "tests/support/temp_dir.h"
+#include "engine/work_files.h"
 
 #include <gtest/gtest.h>
 

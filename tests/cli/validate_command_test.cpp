@@ -1,5 +1,5 @@
-#include "cli.h"
-#include "temp_dir.h"
+#include "cli/cli.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

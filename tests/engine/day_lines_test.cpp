@@ -1,6 +1,6 @@
-#include "day_lines.h"
-#include "errors.h"
-#include "temp_dir.h"
+#include "engine/day_lines.h"
+#include "core/errors.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

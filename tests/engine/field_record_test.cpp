@@ -1,7 +1,7 @@
-#include "run_context.h"
-#include "run_context_fixture.h"
-#include "station_file.h"
-#include "station_fixtures.h"
+#include "engine/run_context.h"
+#include "tests/engine/run_context_fixture.h"
+#include "engine/station_file.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

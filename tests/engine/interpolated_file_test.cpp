@@ -1,9 +1,9 @@
-#include "errors.h"
-#include "expect_throw.h"
-#include "interpolated_file.h"
-#include "run_context.h"
-#include "run_context_fixture.h"
-#include "station_fixtures.h"
+#include "core/errors.h"
+#include "tests/support/expect_throw.h"
+#include "engine/interpolated_file.h"
+#include "engine/run_context.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "day_lines.h"
-#include "errors.h"
-#include "expect_throw.h"
-#include "output_file.h"
-#include "temp_dir.h"
+#include "engine/day_lines.h"
+#include "core/errors.h"
+#include "tests/support/expect_throw.h"
+#include "engine/output_file.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "dates.h"
-#include "errors.h"
-#include "expect_throw.h"
-#include "rainfall.h"
-#include "run_context.h"
-#include "run_context_fixture.h"
-#include "station_file.h"
-#include "station_fixtures.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "tests/support/expect_throw.h"
+#include "engine/rainfall.h"
+#include "engine/run_context.h"
+#include "tests/engine/run_context_fixture.h"
+#include "engine/station_file.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "run_context.h"
-#include "temp_dir.h"
+#include "engine/run_context.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

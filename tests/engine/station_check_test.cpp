@@ -1,8 +1,8 @@
-#include "station_check.h"
+#include "engine/station_check.h"
 
-#include "station_file.h"
-#include "station_fixtures.h"
-#include "temp_dir.h"
+#include "engine/station_file.h"
+#include "tests/engine/station_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "dates.h"
-#include "errors.h"
-#include "expect_throw.h"
-#include "station_file.h"
-#include "station_fixtures.h"
-#include "station_reader.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "tests/support/expect_throw.h"
+#include "engine/station_file.h"
+#include "tests/engine/station_fixtures.h"
+#include "engine/station_reader.h"
 
 #include <gtest/gtest.h>
 

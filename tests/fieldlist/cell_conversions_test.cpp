@@ -1,7 +1,7 @@
-#include "cell_conversions.h"
-#include "dates.h"
-#include "number_formats.h"
-#include "xlsx_reader.h"
+#include "fieldlist/cell_conversions.h"
+#include "core/dates.h"
+#include "fieldlist/number_formats.h"
+#include "fieldlist/xlsx_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "cell_conversions.h"
-#include "expect_throw.h"
-#include "field_index.h"
+#include "fieldlist/cell_conversions.h"
+#include "tests/support/expect_throw.h"
+#include "fieldlist/field_index.h"
+#include "fieldlist/workbook_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "expect_throw.h"
-#include "field_list_book.h"
-#include "temp_dir.h"
+#include "tests/support/expect_throw.h"
+#include "fieldlist/field_list_book.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

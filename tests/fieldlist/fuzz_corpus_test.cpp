@@ -1,5 +1,5 @@
-#include "field_list_book.h"
-#include "leak_suppressions.h"
+#include "fieldlist/field_list_book.h"
+#include "fuzz/leak_suppressions.h"
 
 #include <gtest/gtest.h>
 

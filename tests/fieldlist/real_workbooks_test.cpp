@@ -1,5 +1,5 @@
-#include "expect_throw.h"
-#include "field_list_book.h"
+#include "tests/support/expect_throw.h"
+#include "fieldlist/field_list_book.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "workbook_builders.h"
+#include "tests/fieldlist/workbook_builders.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>

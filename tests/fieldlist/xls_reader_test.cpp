@@ -1,6 +1,6 @@
-#include "field_list_book.h"
-#include "temp_dir.h"
-#include "workbook_builders.h"
+#include "fieldlist/field_list_book.h"
+#include "tests/support/temp_dir.h"
+#include "tests/fieldlist/workbook_builders.h"
 
 #include <gtest/gtest.h>
 

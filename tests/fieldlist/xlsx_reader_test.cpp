@@ -1,7 +1,7 @@
-#include "expect_throw.h"
-#include "field_list_book.h"
-#include "temp_dir.h"
-#include "workbook_builders.h"
+#include "tests/support/expect_throw.h"
+#include "fieldlist/field_list_book.h"
+#include "tests/support/temp_dir.h"
+#include "tests/fieldlist/workbook_builders.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -1,10 +1,10 @@
-#include "expect_throw.h"
-#include "field_list_book.h"
-#include "field_source.h"
-#include "processing_run.h"
-#include "recording_window.h"
-#include "run_report.h"
-#include "temp_dir.h"
+#include "tests/support/expect_throw.h"
+#include "fieldlist/field_list_book.h"
+#include "run/field_source.h"
+#include "run/processing_run.h"
+#include "tests/run/recording_window.h"
+#include "run/run_report.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "field_source.h"
-#include "processing_run.h"
+#include "run/field_source.h"
+#include "run/processing_run.h"
 
 #include <cmath>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "validation.h"
+#include "run/validation.h"
 
-#include "number_forms.h"
-#include "station_selection.h"
-#include "temp_dir.h"
+#include "core/number_forms.h"
+#include "engine/station_selection.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

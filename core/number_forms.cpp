@@ -1,4 +1,4 @@
-#include "number_forms.h"
+#include "core/number_forms.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace sorrelby {
+
+/// The value of one cell of the first worksheet.
+struct cellValue {
+    enum class kind { empty, text, number, date, boolean };
+    kind type = kind::empty;
+    std::string text;   ///< text (UTF-8), or the code of an error value ("#DIV/0!")
+    double number = 0;  ///< number; for a date the serial day number in the workbook's date system
+    bool boolean = false;
+    int year = 0, month = 0, day = 0; ///< calendar date of a date cell
+};
+
+} // namespace sorrelby
