@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +18,13 @@ namespace {
 
 mode_t fileMode()
 {
-    // Files get what the user's umask allows, as any new file would.
+    // Files get what the user's umask allows, as any new file would. The kernel tells the mask
+    // without changing it, so no other thread's new file ever sees a changed one.
     static const mode_t mode = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Umask:", 0) == 0)
+                return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
         mode_t mask = ::umask(022);
         ::umask(mask);
         return static_cast<mode_t>(0666 & ~mask);
