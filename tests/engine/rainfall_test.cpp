@@ -302,30 +302,34 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
     weather("A.TXT", a);
     rain("B.TXT", tHighLabel, b);
     rain("C.TXT", plainLabel, c);
-    std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
     context.mixStations = {primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5)};
 
-    substituteRainfall(context);
+    // Line 1 is written before the end is known, from the last day of the interpolated step's
+    // record: right, wrong but as long (rewritten in place), or of another length (copied again).
+    const stationDate recordedEnds[] = {{9, 30, 2010}, {9, 29, 2010}, {}};
+    for (const stationDate& recordedEnd : recordedEnds) {
+        SCOPED_TRACE(dateText(recordedEnd));
+        std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
+        context.record.lastDay = recordedEnd;
 
-    auto lines = output();
-    auto old = splitLines(before);
-    ASSERT_EQ(lines.size(), old.size());
-    EXPECT_EQ(lines[0], fieldLineOne +
-                            "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
-                            "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
-    EXPECT_EQ(lines[1], label);
-    EXPECT_EQ(lines[2], units);
-    for (int i = 3; i < 6; ++i)
-        EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
-    // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
-    EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
-    EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+        substituteRainfall(context);
 
-    // The work file keeps the new content without the period; nothing else is left in the output folder.
-    auto work = splitLines(dir.read("settings/temp.~"));
-    EXPECT_EQ(work[0] + " for the period from 5/1/2010 to 9/30/2010", lines[0]);
-    EXPECT_EQ(std::vector<std::string>(work.begin() + 1, work.end()), std::vector<std::string>(lines.begin() + 1, lines.end()));
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        auto lines = output();
+        auto old = splitLines(before);
+        ASSERT_EQ(lines.size(), old.size());
+        EXPECT_EQ(lines[0], fieldLineOne +
+                                "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
+                                "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
+        EXPECT_EQ(lines[1], label);
+        EXPECT_EQ(lines[2], units);
+        for (int i = 3; i < 6; ++i)
+            EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
+        // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
+        EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
+        EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+        // Nothing else is left in the output folder.
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
 }
 
 TEST_F(RainfallFixture, RainfallOfOneDayByKind)
