@@ -3,6 +3,7 @@
 #include "dates.h"
 #include "model_exports.h"
 #include "day_lines.h"
+#include "day_table.h"
 #include "interpolated_file.h"
 #include "number_forms.h"
 #include "output_file.h"
@@ -10,6 +11,7 @@
 #include "station_file.h"
 #include "station_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +29,17 @@ struct modelColumn {
     int decimals;
 };
 constexpr modelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+
+// Every column keeps the decimals of the interpolated file: a value of up to 15 digits read back
+// and written again with its own decimals gives its text back, so such texts are copied as they are.
+constexpr bool sameDecimals()
+{
+    for (const modelColumn& column : modelColumns)
+        if (column.decimals != dayValueDecimals[column.value])
+            return false;
+    return true;
+}
+static_assert(sameDecimals());
 
 // The value of a fixed form just written, as reading its text gives it. Up to 15 digits, the
 // digits and the power of ten are exact doubles, so their one quotient is the correctly rounded
@@ -155,12 +168,18 @@ public:
         const char* lineEnd = line.data() + line.size() - 1;
         int wholes[3];
         double reals[8];
+        std::string_view texts[8];
         for (int& whole : wholes)
             if (!detail::parseShortWhole<false>(p, lineEnd + 1, whole) || *p++ != '\t')
                 return false;
-        for (int k = 0; k < 8; ++k)
-            if (!detail::parseShortReal<false>(p, lineEnd + 1, reals[k]) || *p++ != (k < 7 ? '\t' : '\r'))
+        for (int k = 0; k < 8; ++k) {
+            const char* start = p;
+            if (!detail::parseShortReal<false>(p, lineEnd + 1, reals[k]))
                 return false;
+            texts[k] = std::string_view(start, static_cast<std::size_t>(p - start));
+            if (*p++ != (k < 7 ? '\t' : '\r'))
+                return false;
+        }
         if (p != lineEnd)
             return false;
         const stationDate date {wholes[0], wholes[1], wholes[2]};
@@ -168,8 +187,22 @@ public:
             return false;
         const std::int64_t lineNumber = m_line++;
         return guarded([&] {
-            writeModelDay(*m_work, date, dayNumber(date.year, date.month, date.day), reals, false, m_exports,
-                lineNumber);
+            const int doy = dayOfYear(date.year, date.month, date.day);
+            char line[2 * 24 + 8 * (1 + 16 + 1) + 2];
+            char* out = writeWhole(line, date.year);
+            *out++ = '\t';
+            out = writeWhole(out, doy);
+            for (const modelColumn& column : modelColumns) {
+                *out++ = '\t';
+                const std::string_view text = texts[column.value];
+                out = std::copy(text.begin(), text.end(), out);
+            }
+            *out++ = '\r';
+            *out++ = '\n';
+            m_work->write(std::string_view(line, static_cast<std::size_t>(out - line)));
+            if (m_exports) // the .wth has one header line more than the .txt
+                m_exports->addModelDay(date.year, date.month, doy, dayNumber(date.year, date.month, date.day), reals,
+                    lineNumber + 1);
         });
     }
 
