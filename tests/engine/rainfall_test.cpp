@@ -741,3 +741,26 @@ TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
     EXPECT_EQ(model.at(0), splitLines(interpolated).at(0) + noteText);
     EXPECT_EQ(model.size(), 7u);
 }
+
+TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
+{
+    // The content is private until the last step; <field>.txt cannot be replaced (a folder stands
+    // there). Whether the period's end was guessed right or not, the message names <field>.txt.
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    const std::string content = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    std::filesystem::remove(dir.file("out/F.txt"));
+    dir.write("out/F.txt/inside", "a folder in the way");
+    const stationDate recordedEnds[] = {{5, 3, 2010}, {}};
+    for (const stationDate& recordedEnd : recordedEnds) {
+        SCOPED_TRACE(dateText(recordedEnd));
+        dir.write("settings/field.~", content);
+        context.fieldWorkFile = context.fieldTempFile();
+        context.record.lastDay = recordedEnd;
+        EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
+            "cannot replace \"" + context.fieldTxtFile + "\": Is a directory");
+        EXPECT_EQ(dir.read("out/F.txt/inside"), "a folder in the way");
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
+}
