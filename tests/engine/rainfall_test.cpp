@@ -1,6 +1,8 @@
 #include "dates.h"
+#include "day_table.h"
 #include "errors.h"
 #include "expect_throw.h"
+#include "number_forms.h"
 #include "rainfall.h"
 #include "run_context.h"
 #include "run_context_fixture.h"
@@ -762,5 +764,40 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
             "cannot replace \"" + context.fieldTxtFile + "\": Is a directory");
         EXPECT_EQ(dir.read("out/F.txt/inside"), "a folder in the way");
         EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
+}
+
+TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
+{
+    // Each value but the rainfall is written again with its decimals: a several-station line's
+    // texts, as the interpolation writes them, stand as they are; a station's own texts and values
+    // of more than fifteen digits are written from their values.
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 1, 2010}));
+    context.mixStations = {primary("A.TXT", 3)};
+    const std::vector<std::string> values[] = {
+        {"25.3", "10.1", "65", "3.2", "15.100", "20.460", "9.9", "5.2"},
+        {"-0.0", "999.0", "-999", "-0.1", "-0.000", "0.001", "1.0", "-30.5"},
+        {"123456789012.3", "-12345678901.5", "999999999999999", "0.0", "123456789012.345", "-0.500", "0.5", "0.1"},
+        {"12345678901234567.0", "1.0", "2", "3.0", "4.000", "5.000", "6.0", "7.0"},
+        {"20", "10.25", "50.5", "2", "15.0005", "20.4", "1", "3.05"},
+    };
+    for (int stations : {3, 1}) {
+        context.usedCount = stations;
+        for (const auto& day : values) {
+            std::string line = "5\t1\t2010";
+            if (stations == 1)
+                line += "\t121";
+            std::string expected = line;
+            for (int v = 0; v < 8; ++v) {
+                line += "\t" + day[static_cast<std::size_t>(v)];
+                double value = 0;
+                ASSERT_TRUE(parseReal(day[static_cast<std::size_t>(v)], value));
+                expected += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValueDecimals[v]));
+            }
+            SCOPED_TRACE(line);
+            writeField({line});
+            substituteRainfall(context);
+            EXPECT_EQ(output().at(3), expected);
+        }
     }
 }
