@@ -55,21 +55,6 @@ double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, con
     return rainfall;
 }
 
-// Whether a token that the usual path read (a sign, up to 15 digits, at most one ".") is the fixed
-// form with these decimals of its value: no "+", no leading zero but a lone one, and exactly the
-// decimals. Such a value is the nearest double to the text, and written again gives the text back.
-bool isFixedForm(std::string_view token, int decimals)
-{
-    std::size_t at = !token.empty() && token[0] == '-' ? 1 : 0;
-    const std::size_t dot = token.find('.');
-    const std::size_t wholeEnd = dot == std::string_view::npos ? token.size() : dot;
-    if (wholeEnd <= at || token[at] == '+' || (token[at] == '0' && wholeEnd - at > 1))
-        return false;
-    if (decimals == 0)
-        return dot == std::string_view::npos;
-    return dot != std::string_view::npos && token.size() - dot - 1 == static_cast<std::size_t>(decimals);
-}
-
 // Copies the rest of reader's file, line by line, each line ended by CR LF.
 void copyRemainingLines(stationReader& reader, outputFile& out)
 {
@@ -251,10 +236,6 @@ stationDate replaceDays(runContext& context, rainfallStations& rain, const std::
         int fourth = 0;
         double values[8];
         stationDate held[3];
-        // A value's text of the usual kind already in the fixed form with its decimals is what
-        // writing its value again gives (as the interpolation writes them), and is copied.
-        std::string_view texts[8];
-        bool usual = false;
         try {
             for (int k = 0; k < n; ++k) {
                 const dayNumbers& day = days[k]->next();
@@ -263,9 +244,7 @@ stationDate replaceDays(runContext& context, rainfallStations& rain, const std::
                     *rain.readers[k], context.record.rainfallZeroed);
             }
             int wholes[4] = {};
-            usual = field.readUsualNumberLine(wholes, oneStation ? 4 : 3, values, 8, texts);
-            if (!usual)
-                field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
+            field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
             date = {wholes[0], wholes[1], wholes[2]};
             fourth = wholes[3];
         } catch (const InvalidNumberError& error) {
@@ -296,10 +275,7 @@ stationDate replaceDays(runContext& context, rainfallStations& rain, const std::
         }
         for (int v = 0; v < 8; ++v) {
             buffer += '\t';
-            if (usual && v != precipitationValue && isFixedForm(texts[v], dayValueDecimals[v]))
-                buffer.append(texts[v]);
-            else
-                appendFixed(buffer, values[v], dayValueDecimals[v]);
+            appendFixed(buffer, values[v], dayValueDecimals[v]);
         }
         buffer.append("\r\n", 2);
         temp.flushIfFull();

@@ -247,22 +247,14 @@ bool wholeInLine(const char*& p, const char* lineEnd, int& value)
     return skipToToken(p, lineEnd) && detail::parseShortWhole<false>(p, lineEnd + 1, value);
 }
 
+bool realInLine(const char*& p, const char* lineEnd, double& value)
+{
+    return skipToToken(p, lineEnd) && detail::parseShortReal<false>(p, lineEnd + 1, value);
+}
 
 } // namespace
 
 bool stationReader::readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
-{
-    return readUsualLine<false>(wholes, wholeCount, reals, realCount, nullptr);
-}
-
-bool stationReader::readUsualNumberLine(
-    int* wholes, int wholeCount, double* reals, int realCount, std::string_view* realTexts)
-{
-    return readUsualLine<true>(wholes, wholeCount, reals, realCount, realTexts);
-}
-
-template <bool withTexts>
-bool stationReader::readUsualLine(int* wholes, int wholeCount, double* reals, int realCount, std::string_view* realTexts)
 {
     if (skipSeparatorsInBuffer()) {
         const char* begin = m_buffer.data() + m_pos;
@@ -273,13 +265,8 @@ bool stationReader::readUsualLine(int* wholes, int wholeCount, double* reals, in
             bool usual = true;
             for (int i = 0; usual && i < wholeCount; ++i)
                 usual = wholeInLine(p, lineEnd, wholes[i]);
-            for (int i = 0; usual && i < realCount; ++i) {
-                usual = skipToToken(p, lineEnd);
-                const char* token = p;
-                usual = usual && detail::parseShortReal<false>(p, lineEnd + 1, reals[i]);
-                if constexpr (withTexts)
-                    realTexts[i] = std::string_view(token, static_cast<std::size_t>(p - token));
-            }
+            for (int i = 0; usual && i < realCount; ++i)
+                usual = realInLine(p, lineEnd, reals[i]);
             // The rest of the line is skipped, but never past a Ctrl-Z.
             if (usual && std::memchr(p, ctrlZ, static_cast<std::size_t>(lineEnd - p)))
                 usual = false;

@@ -55,8 +55,6 @@ public:
     /// holds the numbers as usual short tokens (no Ctrl-Z on it), and then stands after it; false
     /// otherwise, having skipped at most the separators before the line.
     bool readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount);
-    /// The same, also giving each real's token as it stands in the file (valid until the next read).
-    bool readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount, std::string_view* realTexts);
 
     /// Where the next character stands: byte offset and line number (from 1), for seek().
     struct position {
@@ -70,8 +68,6 @@ public:
     std::int64_t line() const { return m_line; }
 
 private:
-    template <bool withTexts>
-    bool readUsualLine(int* wholes, int wholeCount, double* reals, int realCount, std::string_view* realTexts);
     bool fill();
     bool skipSeparatorsInBuffer();
     std::string_view readToken();
