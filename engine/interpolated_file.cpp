@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace sorrelby {
 
@@ -96,7 +98,8 @@ void writeOneStation(runContext& context)
     out.commit(fieldHelper(context));
 }
 
-void writeSeveralStations(runContext& context)
+// Without a sink the lines go to the field's interpolated file; with one, to the sink only.
+bool writeSeveralStations(runContext& context, interpolatedLineSink* sink)
 {
     const int n = context.usedCount;
     if (context.arrays.size() != static_cast<std::size_t>(n))
@@ -125,7 +128,9 @@ void writeSeveralStations(runContext& context)
     for (int i = 0; i < n; ++i)
         context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
 
-    outputFile out(context.fieldTextOut());
+    std::optional<outputFile> out;
+    if (!sink)
+        out.emplace(context.fieldTextOut());
     std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
                           std::to_string(n) + " stations: ";
     for (int i = 0; i < n; ++i) {
@@ -133,9 +138,14 @@ void writeSeveralStations(runContext& context)
         if (i < 2)
             lineOne += "; ";
     }
-    out.writeLine(lineOne);
-    out.writeLine(labelLine);
-    out.writeLine(unitLine);
+    if (sink) {
+        if (!sink->takeHeader(lineOne, labelLine, unitLine))
+            return false;
+    } else {
+        out->writeLine(lineOne);
+        out->writeLine(labelLine);
+        out->writeLine(unitLine);
+    }
 
     // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
     // stations' lines are read ahead on the run's helper thread; the nearest station's are read
@@ -145,7 +155,6 @@ void writeSeveralStations(runContext& context)
     for (int i = 0; i < n; ++i)
         days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, helper, i == 0);
 
-    std::string& buffer = out.buffer();
     fieldRecord& record = context.record;
     for (;;) {
         stationDate date;
@@ -183,8 +192,13 @@ void writeSeveralStations(runContext& context)
         }
         *p++ = '\r';
         *p++ = '\n';
-        buffer.append(line, static_cast<std::size_t>(p - line));
-        out.flushIfFull();
+        const std::string_view written(line, static_cast<std::size_t>(p - line));
+        if (sink) {
+            if (!sink->takeDay(written))
+                return false;
+        } else {
+            out->write(written);
+        }
 
         bool ended = false;
         for (int i = 0; i < n; ++i)
@@ -192,7 +206,9 @@ void writeSeveralStations(runContext& context)
         if (ended)
             break;
     }
-    out.commit(helper);
+    if (out)
+        out->commit(helper);
+    return true;
 }
 
 } // namespace
@@ -204,7 +220,14 @@ void writeInterpolatedFile(runContext& context)
     if (context.usedCount == 1)
         writeOneStation(context);
     else
-        writeSeveralStations(context);
+        writeSeveralStations(context, nullptr);
+}
+
+bool streamInterpolatedLines(runContext& context, interpolatedLineSink& sink)
+{
+    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
+    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
+    return writeSeveralStations(context, &sink);
 }
 
 } // namespace sorrelby

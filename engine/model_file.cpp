@@ -8,11 +8,16 @@
 #include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/station_reader.h"
+#include "engine/day_table.h"
+#include "engine/interpolated_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace sorrelby {
 
@@ -24,6 +29,17 @@ struct modelColumn {
     int decimals;
 };
 constexpr modelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+
+// Every column keeps the decimals of the interpolated file: a value of up to 15 digits read back
+// and written again with its own decimals gives its text back, so such texts are copied as they are.
+constexpr bool sameDecimals()
+{
+    for (const modelColumn& column : modelColumns)
+        if (column.decimals != dayValueDecimals[column.value])
+            return false;
+    return true;
+}
+static_assert(sameDecimals());
 
 // The value of a fixed form just written, as reading its text gives it. Up to 15 digits, the
 // digits and the power of ten are exact doubles, so their one quotient is the correctly rounded
@@ -71,31 +87,181 @@ int GetTimeZone(double longitude)
     return static_cast<int>(hours);
 }
 
+namespace {
+
+// Lines 1 to 4 of the model file: the field's line 1 as it stands, then its place and the table's head.
+void writeModelHeader(const runContext& context, outputFile& work, std::string_view lineOne)
+{
+    work.writeLine(lineOne);
+    std::string line = fixedForm(context.fieldLatitude, 2);
+    line += '\t';
+    appendFixed(line, context.fieldLongitude, 2);
+    line += '\t';
+    appendFixed(line, context.fieldElevation, 0);
+    line += '\t';
+    appendWhole(line, GetTimeZone(context.fieldLongitude));
+    line += "\t(Lat, long, elevation (m), timezone)";
+    work.writeLine(line);
+    work.writeLine("Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T");
+    work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
+}
+
+// One day's line of the model file from the numbers of the field's day line (on line `line`).
+void writeModelDay(outputFile& work, const stationDate& date, std::int32_t number, const double* reals,
+    bool oneStation, modelExports* exports, std::int64_t line)
+{
+    std::string& buffer = work.buffer();
+    appendWhole(buffer, date.year);
+    buffer += '\t';
+    const int doy = dayOfYear(date.year, date.month, date.day);
+    appendWhole(buffer, doy);
+    // The exports take the values as written here. Two or three stations' values have these
+    // decimals already; a station's own values are read back from their text.
+    double written[8];
+    for (const modelColumn& column : modelColumns) {
+        buffer += '\t';
+        const std::size_t at = buffer.size();
+        appendFixed(buffer, reals[column.value], column.decimals);
+        if (exports && oneStation)
+            written[column.value] = readBack(buffer.data() + at, buffer.data() + buffer.size());
+    }
+    buffer.append("\r\n", 2);
+    if (exports) // the .wth has one header line more than the .txt
+        exports->addModelDay(date.year, date.month, doy, number, oneStation ? written : reals, line + 1);
+    work.flushIfFull();
+}
+
+bool plainLine(std::string_view line)
+{
+    return line.find_first_of(std::string_view("\n\x1a", 2)) == std::string_view::npos;
+}
+
+// Takes the several-station day lines as the interpolated step makes them and writes the model
+// file's lines at once, with the numbers that reading the line back would give: each token parsed
+// by the very routine the reader's usual path uses. Anything that path would not take refuses
+// the line, and the field goes the file-based way.
+class modelLineSink final : public interpolatedLineSink {
+public:
+    modelLineSink(runContext& context, modelExports* exports)
+        : m_context(context)
+        , m_exports(exports)
+    {
+    }
+
+    bool takeHeader(std::string_view lineOne, std::string_view labelLine, std::string_view unitLine) override
+    {
+        // Line 1 is read back up to its line end, lines 2 and 3 are skipped; a Ctrl-Z would end it all.
+        if (!plainLine(lineOne) || !plainLine(labelLine) || !plainLine(unitLine))
+            return false;
+        return guarded([&] {
+            m_work.emplace(m_context.modelTempFile());
+            writeModelHeader(m_context, *m_work, lineOne);
+        });
+    }
+
+    bool takeDay(std::string_view line) override
+    {
+        // The line is month, day, year and eight values, TAB-separated, and ends in CR LF.
+        if (line.empty() || line.back() != '\n')
+            return false;
+        const char* p = line.data();
+        const char* lineEnd = line.data() + line.size() - 1;
+        int wholes[3];
+        double reals[8];
+        std::string_view texts[8];
+        for (int& whole : wholes)
+            if (!detail::parseShortWhole<false>(p, lineEnd + 1, whole) || *p++ != '\t')
+                return false;
+        for (int k = 0; k < 8; ++k) {
+            const char* start = p;
+            if (!detail::parseShortReal<false>(p, lineEnd + 1, reals[k]))
+                return false;
+            texts[k] = std::string_view(start, static_cast<std::size_t>(p - start));
+            if (*p++ != (k < 7 ? '\t' : '\r'))
+                return false;
+        }
+        if (p != lineEnd)
+            return false;
+        const stationDate date {wholes[0], wholes[1], wholes[2]};
+        if (!isCalendarDate(date.year, date.month, date.day))
+            return false;
+        const std::int64_t lineNumber = m_line++;
+        return guarded([&] {
+            const int doy = dayOfYear(date.year, date.month, date.day);
+            char line[2 * 24 + 8 * (1 + 16 + 1) + 2];
+            char* out = writeWhole(line, date.year);
+            *out++ = '\t';
+            out = writeWhole(out, doy);
+            for (const modelColumn& column : modelColumns) {
+                *out++ = '\t';
+                const std::string_view text = texts[column.value];
+                out = std::copy(text.begin(), text.end(), out);
+            }
+            *out++ = '\r';
+            *out++ = '\n';
+            m_work->write(std::string_view(line, static_cast<std::size_t>(out - line)));
+            if (m_exports) // the .wth has one header line more than the .txt
+                m_exports->addModelDay(date.year, date.month, doy, dayNumber(date.year, date.month, date.day), reals,
+                    lineNumber + 1);
+        });
+    }
+
+    /// The model file in place of <field>.wth.
+    void finish(runHelper* helper)
+    {
+        m_work->commit(helper);
+        m_work.reset();
+        replaceFile(m_context.modelTempFile(), m_context.fieldWthFile, helper);
+    }
+
+private:
+    // Whatever fails here goes the file-based way, which meets it where it would meet it.
+    template <typename Work>
+    bool guarded(Work&& work)
+    {
+        try {
+            work();
+            return true;
+        } catch (const std::exception&) {
+            m_work.reset();
+            return false;
+        }
+    }
+
+    runContext& m_context;
+    modelExports* m_exports;
+    std::optional<outputFile> m_work;
+    std::int64_t m_line = 4; ///< the .txt line of the next day line
+};
+
+} // namespace
+
+bool writeModelFileFromSteps(runContext& context, modelExports* exports)
+{
+    if (context.usedCount < 2)
+        return false;
+    modelLineSink sink(context, exports);
+    if (!streamInterpolatedLines(context, sink))
+        return false;
+    try {
+        sink.finish(fieldHelper(context));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 void writeModelFile(runContext& context, modelExports* exports)
 {
-    const int timeZone = GetTimeZone(context.fieldLongitude);
     const bool oneStation = context.usedCount == 1;
     runHelper* helper = fieldHelper(context);
     {
         stationReader field(context.fieldTextIn());
         outputFile work(context.modelTempFile());
-        work.writeLine(field.readLine());
-
-        std::string line = fixedForm(context.fieldLatitude, 2);
-        line += '\t';
-        appendFixed(line, context.fieldLongitude, 2);
-        line += '\t';
-        appendFixed(line, context.fieldElevation, 0);
-        line += '\t';
-        appendWhole(line, timeZone);
-        line += "\t(Lat, long, elevation (m), timezone)";
-        work.writeLine(line);
-        work.writeLine("Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T");
-        work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
+        writeModelHeader(context, work, field.readLine());
 
         field.skipLine();
         field.skipLine();
-        std::string& buffer = work.buffer();
         if (!field.seekEof()) {
             // Month, day, year and, in a one-station file, the station's fourth number; then the
             // eight daily values. The lines are read ahead on the run's helper thread.
@@ -104,26 +270,7 @@ void writeModelFile(runContext& context, modelExports* exports)
                 const dayNumbers& day = days.next();
                 stationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
                 const std::int32_t number = checkedDayNumber(date, field, day.line);
-
-                appendWhole(buffer, date.year);
-                buffer += '\t';
-                const int doy = dayOfYear(date.year, date.month, date.day);
-                appendWhole(buffer, doy);
-                // The exports take the values as written here. Two or three stations' values have
-                // these decimals already; a station's own values are read back from their text.
-                double written[8];
-                for (const modelColumn& column : modelColumns) {
-                    buffer += '\t';
-                    const std::size_t at = buffer.size();
-                    appendFixed(buffer, day.reals[column.value], column.decimals);
-                    if (exports && oneStation)
-                        written[column.value] = readBack(buffer.data() + at, buffer.data() + buffer.size());
-                }
-                buffer.append("\r\n", 2);
-                if (exports) // the .wth has one header line more than the .txt
-                    exports->addModelDay(date.year, date.month, doy, number, oneStation ? written : day.reals,
-                                         day.line + 1);
-                work.flushIfFull();
+                writeModelDay(work, date, number, day.reals, oneStation, exports, day.line);
             } while (!days.endsAfter());
         }
         work.commit(helper);

@@ -13,4 +13,12 @@ int GetTimeZone(double longitude);
 /// them with the values as the .wth gives them.
 void writeModelFile(runContext& context, modelExports* exports = nullptr);
 
+/// The interpolated step and the model step in one go, for a field of two or three stations: the
+/// model file's lines are made from the day lines as they are made, and no interpolated content is
+/// written. Gives the same <field>.wth and exports' days as writeInterpolatedFile then
+/// writeModelFile, and throws what the interpolated step throws. Returns false, having written
+/// nothing, where the file-based way could differ (one station, a token or date read back
+/// otherwise, a failure of its own writing); the record then holds part of the days.
+bool writeModelFileFromSteps(runContext& context, modelExports* exports = nullptr);
+
 } // namespace sorrelby

@@ -140,6 +140,21 @@ void outputFile::writeAll(const char* data, std::size_t length)
     }
 }
 
+void outputFile::overwriteStart(std::string_view text)
+{
+    flush();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::pwrite(m_fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write", errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void outputFile::appendFile(int fd, const std::string& what)
 {
     flush();
@@ -235,6 +250,18 @@ void replaceFile(const std::string& from, const std::string& target, descriptorC
     }
     ::close(in);
     ::unlink(from.c_str());
+}
+
+bool renameOnto(const std::string& from, const std::string& target, descriptorCloser* closer)
+{
+    int replaced = holdReplaced(target, closer);
+    if (::rename(from.c_str(), target.c_str()) == 0) {
+        releaseReplaced(replaced, closer);
+        return true;
+    }
+    if (replaced >= 0)
+        ::close(replaced);
+    return false;
 }
 
 void removeFile(const std::string& path, descriptorCloser* closer)

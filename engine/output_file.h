@@ -60,6 +60,9 @@ public:
         if (m_buffer.size() >= flushSize)
             flush();
     }
+    /// Writes text over the first text.size() bytes written, for a line 1 that is complete only
+    /// at the end; those bytes must be a line of the same length.
+    void overwriteStart(std::string_view text);
     /// Appends the whole content of the open file fd (read from its start), in the kernel where
     /// it can; what names fd in a failure's message.
     void appendFile(int fd, const std::string& what);
@@ -87,6 +90,10 @@ private:
 /// Throws OutputFileError naming the files; target is untouched on failure. With a closer, the
 /// file replaced is released on the closer's thread.
 void replaceFile(const std::string& from, const std::string& target, descriptorCloser* closer = nullptr);
+
+/// Replaces target by from in one rename, as replaceFile does on one file system; false, with
+/// both left as they were, where the rename fails (another file system included).
+bool renameOnto(const std::string& from, const std::string& target, descriptorCloser* closer = nullptr);
 
 /// Removes a file; throws OutputFileError naming it when it exists and cannot be removed. With a
 /// closer, the file is released on the closer's thread.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace sorrelby {
 
@@ -153,14 +154,21 @@ std::int32_t openRainfallStations(const runContext& context, rainfallStations& r
     return latestFirstDate(rain.readers.data(), rain.n);
 }
 
-// Lines 1 to 3 of <field>.txt, line 1 naming the rainfall stations; returns the
-// field's first day and leaves field at its first day line.
-std::int32_t writeHeaderLines(
-    const runContext& context, int n, std::int32_t commonStart, stationReader& field, outputFile& temp)
+// Lines 1 to 3 of the field's content as they stand, line 1 with the rainfall stations named.
+struct headerLines {
+    std::string lineOne;
+    std::string labelLine;
+    std::string unitLine;
+};
+
+// Reads lines 1 to 3 of <field>.txt into lines; returns the field's first day and leaves field at
+// its first day line.
+std::int32_t readHeaderLines(
+    const runContext& context, int n, std::int32_t commonStart, stationReader& field, headerLines& lines)
 {
-    std::string lineOne = field.readLine();
-    std::string labelLine = field.readLine();
-    std::string unitLine = field.readLine();
+    lines.lineOne = field.readLine();
+    lines.labelLine = field.readLine();
+    lines.unitLine = field.readLine();
     auto dayLine = field.tell();
     if (field.seekEof())
         throw noDayLineFrom(context, commonStart);
@@ -168,6 +176,7 @@ std::int32_t writeHeaderLines(
     std::int32_t firstDay = checkedDayNumber(readDate(field), field, firstLine);
     field.seek(dayLine);
 
+    std::string& lineOne = lines.lineOne;
     lineOne += "; Rainfall data interpolated from ";
     appendWhole(lineOne, n);
     lineOne += " stations: ";
@@ -178,10 +187,12 @@ std::int32_t writeHeaderLines(
         appendFixed(lineOne, station.distance, 1);
         lineOne += "miles; ";
     }
-    temp.writeLine(lineOne);
-    temp.writeLine(labelLine);
-    temp.writeLine(unitLine);
     return firstDay;
+}
+
+std::string periodText(const std::string& startText, const std::string& endText)
+{
+    return " for the period from " + startText + " to " + endText;
 }
 
 // The day lines before the common start keep their rainfall.
@@ -283,12 +294,19 @@ stationDate replaceDays(runContext& context, rainfallStations& rain, const std::
     return lastDate;
 }
 
-// The final content, with the period on line 1, replaces <field>.txt in one rename.
-void writeWithPeriod(runContext& context, const std::string& startText, const std::string& endText)
+// The final content, with the period on line 1, replaces <field>.txt in one rename: a second
+// pass over the work file, for a line 1 written there without the period (lineOne null) or with
+// a guessed period of the wrong length (lineOne the line without it).
+void writeWithPeriod(runContext& context, const std::string* lineOne, const std::string& period)
 {
     stationReader work(context.tempFile());
     outputFile result(context.fieldTextOut());
-    result.writeLine(work.readLine() + " for the period from " + startText + " to " + endText);
+    if (lineOne) {
+        work.skipLine();
+        result.writeLine(*lineOne + period);
+    } else {
+        result.writeLine(work.readLine() + period);
+    }
     // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
     while (work.readRawInto(result.buffer()))
         result.flushIfFull();
@@ -308,18 +326,30 @@ void substituteRainfall(runContext& context)
     rain.n = static_cast<int>(count);
     std::int32_t commonStart = openRainfallStations(context, rain);
 
+    // Line 1 ends with the period replaced, known only at the end: the file is written in one go
+    // with the end guessed as the field's last day, and line 1 rewritten in place when the true
+    // end's text is as long; else the content is copied once more behind the right line 1.
     std::string startText;
     std::string endText;
+    const std::string guessedEnd = dateText(context.record.lastDay);
+    headerLines lines;
+    bool guessed = false;
     outputFile temp(context.tempFile());
     {
         stationReader field(context.fieldTextIn());
-        const std::int32_t firstDay = writeHeaderLines(context, rain.n, commonStart, field, temp);
+        const std::int32_t firstDay = readHeaderLines(context, rain.n, commonStart, field, lines);
         if (firstDay >= commonStart)
             commonStart = firstDay;
-        else
+        startText = dateText(commonStart);
+        // A line 1 that reading it back would cut (a station name with a line end or Ctrl-Z)
+        // keeps the way through the work file in full.
+        guessed = lines.lineOne.find_first_of(std::string_view("\n\x1a", 2)) == std::string::npos;
+        temp.writeLine(guessed ? lines.lineOne + periodText(startText, guessedEnd) : lines.lineOne);
+        temp.writeLine(lines.labelLine);
+        temp.writeLine(lines.unitLine);
+        if (firstDay < commonStart)
             copyDaysBefore(commonStart, field, temp);
 
-        startText = dateText(commonStart);
         auto lineStart = field.tell();
         if (field.seekEof())
             throw noDayLineFrom(context, commonStart);
@@ -339,8 +369,18 @@ void substituteRainfall(runContext& context)
     }
     for (auto& reader : rain.readers)
         reader.reset();
-    temp.commit(fieldHelper(context));
-    writeWithPeriod(context, startText, endText);
+    const std::string period = periodText(startText, endText);
+    if (guessed && endText.size() == guessedEnd.size()) {
+        if (endText != guessedEnd)
+            temp.overwriteStart(lines.lineOne + period);
+        temp.commit(fieldHelper(context));
+        // Where the rename cannot be made, the copy meets what the file-based way meets.
+        if (!renameOnto(context.tempFile(), context.fieldTextOut(), fieldHelper(context)))
+            writeWithPeriod(context, &lines.lineOne, period);
+    } else {
+        temp.commit(fieldHelper(context));
+        writeWithPeriod(context, guessed ? &lines.lineOne : nullptr, period);
+    }
 }
 
 void noteNoCloserCoopStations(runContext& context)

@@ -91,6 +91,15 @@ namespace {
         runContext& m_context;
     };
 
+    void finishModelFile(runContext& context, std::optional<modelExports>& exports)
+    {
+        context.record.outputFile = context.fieldWthFile;
+        // A <field>.txt of an earlier run goes, as the model step's own would.
+        removeFile(context.fieldTxtFile, fieldHelper(context));
+        if (exports)
+            exports->finish(context.fieldWthFile);
+    }
+
 } // namespace
 
 void processField(runContext& context)
@@ -127,6 +136,19 @@ void processField(runContext& context)
         context.fieldWorkFile = context.fieldTempFile();
         context.fieldResultPrivate = true;
     }
+    if (model && !rainfall) {
+        // The model file straight from the interpolated step's lines, where that is sure to give
+        // what reading them back would; else the steps in turn below.
+        const fieldRecord before = context.record;
+        std::optional<modelExports> exports;
+        if (context.exports.any())
+            exports.emplace(context);
+        if (writeModelFileFromSteps(context, exports ? &*exports : nullptr)) {
+            finishModelFile(context, exports);
+            return;
+        }
+        context.record = before;
+    }
     writeInterpolatedFile(context);
     context.record.outputFile = context.fieldTxtFile;
 
@@ -156,11 +178,7 @@ void processField(runContext& context)
         if (context.exports.any())
             exports.emplace(context);
         writeModelFile(context, exports ? &*exports : nullptr);
-        context.record.outputFile = context.fieldWthFile;
-        // A <field>.txt of an earlier run goes, as the model step's own would.
-        removeFile(context.fieldTxtFile, fieldHelper(context));
-        if (exports)
-            exports->finish(context.fieldWthFile);
+        finishModelFile(context, exports);
     } else if (context.exports.any()) {
         // Without the model file the exports read the field's final <field>.txt.
         writeModelExports(context, false);

@@ -6,6 +6,8 @@
 #include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
 #include "tests/engine/station_fixtures.h"
+#include "engine/day_table.h"
+#include "core/number_forms.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -302,30 +304,34 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
     weather("A.TXT", a);
     rain("B.TXT", tHighLabel, b);
     rain("C.TXT", plainLabel, c);
-    std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
     context.mixStations = {primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5)};
 
-    substituteRainfall(context);
+    // Line 1 is written before the end is known, from the last day of the interpolated step's
+    // record: right, wrong but as long (rewritten in place), or of another length (copied again).
+    const stationDate recordedEnds[] = {{9, 30, 2010}, {9, 29, 2010}, {}};
+    for (const stationDate& recordedEnd : recordedEnds) {
+        SCOPED_TRACE(dateText(recordedEnd));
+        std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
+        context.record.lastDay = recordedEnd;
 
-    auto lines = output();
-    auto old = splitLines(before);
-    ASSERT_EQ(lines.size(), old.size());
-    EXPECT_EQ(lines[0], fieldLineOne +
-                            "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
-                            "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
-    EXPECT_EQ(lines[1], label);
-    EXPECT_EQ(lines[2], units);
-    for (int i = 3; i < 6; ++i)
-        EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
-    // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
-    EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
-    EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+        substituteRainfall(context);
 
-    // The work file keeps the new content without the period; nothing else is left in the output folder.
-    auto work = splitLines(dir.read("settings/temp.~"));
-    EXPECT_EQ(work[0] + " for the period from 5/1/2010 to 9/30/2010", lines[0]);
-    EXPECT_EQ(std::vector<std::string>(work.begin() + 1, work.end()), std::vector<std::string>(lines.begin() + 1, lines.end()));
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        auto lines = output();
+        auto old = splitLines(before);
+        ASSERT_EQ(lines.size(), old.size());
+        EXPECT_EQ(lines[0], fieldLineOne +
+                                "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
+                                "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
+        EXPECT_EQ(lines[1], label);
+        EXPECT_EQ(lines[2], units);
+        for (int i = 3; i < 6; ++i)
+            EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
+        // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
+        EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
+        EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+        // Nothing else is left in the output folder.
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
 }
 
 TEST_F(RainfallFixture, RainfallOfOneDayByKind)
@@ -736,4 +742,62 @@ TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
     auto model = splitLines(dir.read("out/F.wth"));
     EXPECT_EQ(model.at(0), splitLines(interpolated).at(0) + noteText);
     EXPECT_EQ(model.size(), 7u);
+}
+
+TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
+{
+    // The content is private until the last step; <field>.txt cannot be replaced (a folder stands
+    // there). Whether the period's end was guessed right or not, the message names <field>.txt.
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
+    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    const std::string content = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    std::filesystem::remove(dir.file("out/F.txt"));
+    dir.write("out/F.txt/inside", "a folder in the way");
+    const stationDate recordedEnds[] = {{5, 3, 2010}, {}};
+    for (const stationDate& recordedEnd : recordedEnds) {
+        SCOPED_TRACE(dateText(recordedEnd));
+        dir.write("settings/field.~", content);
+        context.fieldWorkFile = context.fieldTempFile();
+        context.record.lastDay = recordedEnd;
+        EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
+            "cannot replace \"" + context.fieldTxtFile + "\": Is a directory");
+        EXPECT_EQ(dir.read("out/F.txt/inside"), "a folder in the way");
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    }
+}
+
+TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
+{
+    // Each value but the rainfall is written again with its decimals: a several-station line's
+    // texts, as the interpolation writes them, stand as they are; a station's own texts and values
+    // of more than fifteen digits are written from their values.
+    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 1, 2010}));
+    context.mixStations = {primary("A.TXT", 3)};
+    const std::vector<std::string> values[] = {
+        {"25.3", "10.1", "65", "3.2", "15.100", "20.460", "9.9", "5.2"},
+        {"-0.0", "999.0", "-999", "-0.1", "-0.000", "0.001", "1.0", "-30.5"},
+        {"123456789012.3", "-12345678901.5", "999999999999999", "0.0", "123456789012.345", "-0.500", "0.5", "0.1"},
+        {"12345678901234567.0", "1.0", "2", "3.0", "4.000", "5.000", "6.0", "7.0"},
+        {"20", "10.25", "50.5", "2", "15.0005", "20.4", "1", "3.05"},
+    };
+    for (int stations : {3, 1}) {
+        context.usedCount = stations;
+        for (const auto& day : values) {
+            std::string line = "5\t1\t2010";
+            if (stations == 1)
+                line += "\t121";
+            std::string expected = line;
+            for (int v = 0; v < 8; ++v) {
+                line += "\t" + day[static_cast<std::size_t>(v)];
+                double value = 0;
+                ASSERT_TRUE(parseReal(day[static_cast<std::size_t>(v)], value));
+                expected += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValueDecimals[v]));
+            }
+            SCOPED_TRACE(line);
+            writeField({line});
+            substituteRainfall(context);
+            EXPECT_EQ(output().at(3), expected);
+        }
+    }
 }
