@@ -12,12 +12,20 @@ namespace {
 
 constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 
+constexpr std::uint64_t wholePowersOfTen[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+    10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL, 10000000000000000000ULL};
+
 char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
 {
-    // Fill in from the right, then copy: a short text goes in one fixed-size copy, which stays
-    // inside both buffers (text has 16 spare bytes past its end; out has room for any fixed form).
-    char text[48];
-    char* const end = text + 32;
+    // The digits go straight to their places, right to left: copying out a text built a byte at
+    // a time would make the processor wait on reading back bytes it has only just written.
+    int digits = 1;
+    while (digits < 20 && value >= wholePowersOfTen[digits])
+        ++digits;
+    const int wholeDigits = digits > decimals ? digits - decimals : 1;
+    char* const end = out + (negative ? 1 : 0) + wholeDigits + (decimals > 0 ? decimals + 1 : 0);
     char* p = end;
     for (int i = 0; i < decimals; ++i) {
         *--p = static_cast<char>('0' + value % 10);
@@ -31,12 +39,7 @@ char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
     } while (value != 0);
     if (negative)
         *--p = '-';
-    std::size_t length = static_cast<std::size_t>(end - p);
-    if (length <= 16)
-        std::memcpy(out, p, 16);
-    else
-        std::memcpy(out, p, length);
-    return out + length;
+    return end;
 }
 
 // The exact rule: expand to 18 significant digits (17 decimals below 10), then cut after the
