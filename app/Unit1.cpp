@@ -635,7 +635,7 @@ bool stationsOnlyWestAndFar(const std::string& folder, double latitude, double l
     }
     bool any = false;
     for (const std::string& file : files) {
-        const auto position = readStationPosition(folder + file, longitudeSearch::acrossLines);
+        const auto position = readStationPosition(folder + file, LongitudeSearch::acrossLines);
         if (!position)
             continue;
         any = true;
@@ -748,11 +748,11 @@ void TForm1::BitBtn1Click()
         QMessageBox::warning(this, "Sorrelby", problem);
         return;
     }
-    runEnvironment environment;
+    RunEnvironment environment;
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();
     environment.book = &m_fieldListBook;
-    std::optional<runReport> report;
+    std::optional<RunReport> report;
     if (RunReport1->isChecked()) {
         try {
             report.emplace(ui->Edit6->text().toStdString() + "/" + runReportFileName);
@@ -760,11 +760,11 @@ void TForm1::BitBtn1Click()
             showError(QString::fromStdString(e.what()));
             return;
         }
-        environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
+        environment.fieldReported = [&report](const FieldOutcome& outcome) { report->add(outcome); };
     }
     environment.exports.dssat = ExportDSSAT1->isChecked();
     environment.exports.apsim = ExportAPSIM1->isChecked();
-    processingRun run(*this, environment);
+    ProcessingRun run(*this, environment);
     m_run = &run;
     try {
         run.BitBtn1Click();
@@ -903,7 +903,7 @@ void TForm1::messageBox(const std::string& text, const std::string& details)
     box.exec();
 }
 
-void TForm1::endMessage(const std::string& text, const runSummary& summary)
+void TForm1::endMessage(const std::string& text, const RunSummary& summary)
 {
     if (m_closeRequested)
         return;

@@ -19,7 +19,7 @@ class TForm1;
 }
 
 namespace sorrelby {
-class processingRun;
+class ProcessingRun;
 }
 
 class TForm2;
@@ -63,7 +63,7 @@ public:
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
     /// The end message: its first line, the summary below it, the details, "Open output folder".
-    void endMessage(const std::string& text, const sorrelby::runSummary& summary) override;
+    void endMessage(const std::string& text, const sorrelby::RunSummary& summary) override;
 
 public slots:
     void RadioButton1Click();
@@ -127,7 +127,7 @@ private:
     QPointer<TForm2> Form2;
     QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one
     QAction* CheckStationFolders1 = nullptr;
-    sorrelby::processingRun* m_run = nullptr;
+    sorrelby::ProcessingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;
     bool m_placedWithFrame = false;

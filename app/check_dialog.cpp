@@ -17,12 +17,12 @@
 
 namespace {
 
-enum column { folderColumn, stationColumn, lineColumn, dateColumn, checkColumn, valueColumn, severityColumn };
+enum Column { folderColumn, stationColumn, lineColumn, dateColumn, checkColumn, valueColumn, severityColumn };
 
 /// A cell that sorts by the key it holds under Qt::UserRole (numbers, dates) rather than its text.
-class keyedItem : public QTableWidgetItem {
+class KeyedItem : public QTableWidgetItem {
 public:
-    keyedItem(const QString& text, const QVariant& key)
+    KeyedItem(const QString& text, const QVariant& key)
         : QTableWidgetItem(text)
     {
         setData(Qt::UserRole, key);
@@ -130,9 +130,9 @@ void TCheckDialog::fillTable()
         m_table->setItem(row, folderColumn, new QTableWidgetItem(text(f.folder)));
         m_table->setItem(row, stationColumn, new QTableWidgetItem(text(f.station)));
         m_table->setItem(row, lineColumn,
-            new keyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
+            new KeyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
         m_table->setItem(
-            row, dateColumn, new keyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
+            row, dateColumn, new KeyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
         m_table->setItem(row, checkColumn, new QTableWidgetItem(QString::fromUtf8(f.check)));
         m_table->setItem(row, valueColumn, new QTableWidgetItem(text(f.value)));
         m_table->setItem(row, severityColumn, new QTableWidgetItem(sorrelby::severityText(f.severity)));

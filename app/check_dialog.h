@@ -21,7 +21,7 @@ public:
     /// The folders start as the main window holds them; an empty rainfall folder is not checked.
     TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent = nullptr);
 
-    const sorrelby::folderCheck& result() const { return m_check; }
+    const sorrelby::FolderCheck& result() const { return m_check; }
 
 public slots:
     /// Checks the folders now and fills the table; a folder that cannot be listed is said in the summary.
@@ -41,5 +41,5 @@ private:
     QProgressBar* m_progress;
     QLabel* m_summary;
     QTableWidget* m_table;
-    sorrelby::folderCheck m_check;
+    sorrelby::FolderCheck m_check;
 };

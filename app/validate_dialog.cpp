@@ -147,7 +147,7 @@ void ValidateDialog::validate()
         QMessageBox::warning(this, windowTitle(), "The distance limit must be a whole number of miles.");
         return;
     }
-    validationInputs inputs;
+    ValidationInputs inputs;
     inputs.weatherFolder = folderText(m_weather).toStdString();
     if (!folderText(m_rainfall).isEmpty())
         inputs.rainfallFolder = folderText(m_rainfall).toStdString();
@@ -214,7 +214,7 @@ void ValidateDialog::showReport()
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const auto& row = rows[r];
-        const errorStats& s = row.stats;
+        const ErrorStats& s = row.stats;
         QStringList cells = { networkName(row.network), validationColumnNames[row.column],
             row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
             QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),

@@ -25,7 +25,7 @@ public:
         const QString& distance);
 
     bool running() const { return m_running; }
-    const validationReport& report() const { return m_report; }
+    const ValidationReport& report() const { return m_report; }
 
     QLineEdit* weatherEdit() const { return m_weather; }
     QLineEdit* rainfallEdit() const { return m_rainfall; }
@@ -67,7 +67,7 @@ private:
     QTableWidget* m_table;
     QLabel* m_scatter;
     QLabel* m_maeDistance;
-    validationReport m_report;
+    ValidationReport m_report;
     bool m_haveReport = false;
     bool m_running = false;
     bool m_cancelRequested = false;

@@ -35,7 +35,7 @@ std::optional<int> rowByRow(const fieldListBook& book, const std::string& name)
     for (int row = 1;; ++row) {
         if (cellText(book.cell(row, 5)) == name)
             return row;
-        if (book.cell(row + 1, 5).type == cellValue::kind::empty)
+        if (book.cell(row + 1, 5).type == CellValue::Kind::empty)
             return std::nullopt;
     }
 }

@@ -70,7 +70,7 @@ void writeFile(const fs::path& path, const std::string& content)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-struct options {
+struct Options {
     fs::path folder;
     int stations = 300;
     int gauges = 300;
@@ -183,7 +183,7 @@ int main(int argc, char** argv)
 {
     const char* usage = "usage: sorrelby-bench-generate DIR [--stations N] [--gauges N] [--years N] [--fields N] "
                         "[--seed N]\n";
-    options o;
+    Options o;
     // Every argument is looked at before anything is made, so that "--help" never becomes a folder.
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

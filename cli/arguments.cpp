@@ -15,7 +15,7 @@ namespace sorrelby {
 
 namespace {
 
-    enum optionCode : int {
+    enum OptionCode : int {
         weatherOption = 1000,
         outOption,
         distanceOption,
@@ -64,7 +64,7 @@ namespace {
     };
 
     /// --export's list: "dssat", "apsim" or both, comma-separated.
-    void readExports(const std::string& value, exportOptions& exports)
+    void readExports(const std::string& value, ExportOptions& exports)
     {
         std::size_t at = 0;
         for (;;) {
@@ -94,9 +94,9 @@ namespace {
 
 } // namespace
 
-cliOptions parseArguments(int argc, char** argv)
+CliOptions parseArguments(int argc, char** argv)
 {
-    cliOptions options;
+    CliOptions options;
     // getopt keeps its state in globals: start afresh for every call, and report errors ourselves.
     optind = 0;
     opterr = 0;

@@ -16,7 +16,7 @@ public:
 };
 
 /// The command line, one option per input of the window.
-struct cliOptions {
+struct CliOptions {
     bool help = false;
     bool version = false;
     std::string listFields;           ///< --list-fields FILE
@@ -32,11 +32,11 @@ struct cliOptions {
     bool verbose = false;
     bool beep = false;
     std::optional<std::string> report; ///< --report FILE: one CSV row per field
-    exportOptions exports;            ///< --export dssat,apsim and the --dssat-* options
+    ExportOptions exports;            ///< --export dssat,apsim and the --dssat-* options
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.
-cliOptions parseArguments(int argc, char** argv);
+CliOptions parseArguments(int argc, char** argv);
 
 /// The --help text, every line within 80 columns.
 std::string usageText();

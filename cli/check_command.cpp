@@ -28,14 +28,14 @@ namespace {
     }
 
     /// A line on a terminal that shows how far the check has come, drawn at most ten times a second.
-    class progressLine {
+    class ProgressLine {
     public:
-        progressLine(std::ostream& err, bool shown)
+        ProgressLine(std::ostream& err, bool shown)
             : m_err(err)
             , m_shown(shown)
         {
         }
-        ~progressLine()
+        ~ProgressLine()
         {
             if (m_drawn)
                 m_err << "\r\033[K" << std::flush;
@@ -59,19 +59,19 @@ namespace {
 
     /// The readable table, its findings taken as they come: it keeps only what it prints (a few of
     /// each check per station, the rest as a count), so it stays small however much is found.
-    class checkTable final : public findingSink {
+    class CheckTable final : public FindingSink {
     public:
         /// Hands every finding on to next as well, when given.
-        explicit checkTable(findingSink* next = nullptr)
+        explicit CheckTable(FindingSink* next = nullptr)
             : m_next(next)
         {
         }
 
-        void add(const stationFinding& f) override
+        void add(const StationFinding& f) override
         {
             if (m_next)
                 m_next->add(f);
-            ++(f.severity == findingSeverity::error ? m_errors : m_warnings);
+            ++(f.severity == FindingSeverity::error ? m_errors : m_warnings);
             // A station's findings stand together; the folder-wide ones come after all stations.
             if (!m_any || f.station != m_station || f.folder != m_folder) {
                 if (m_any)
@@ -110,7 +110,7 @@ namespace {
         long long errors() const { return m_errors; }
         long long warnings() const { return m_warnings; }
 
-        void write(const std::vector<stationSummary>& stations, std::ostream& out)
+        void write(const std::vector<StationSummary>& stations, std::ostream& out)
         {
             out << stations.size() << " station files, " << m_errors << " errors, " << m_warnings
                 << " warnings\n\n";
@@ -152,7 +152,7 @@ namespace {
             m_seen.clear();
         }
 
-        findingSink* m_next;
+        FindingSink* m_next;
         long long m_errors = 0;
         long long m_warnings = 0;
         bool m_any = false; ///< a finding came
@@ -165,13 +165,13 @@ namespace {
 
     /// The --csv file, written as the findings come. Its failure is told after the table, as if it
     /// were written then; the rows stop and the part written is removed.
-    class csvRows final : public findingSink {
+    class CsvRows final : public FindingSink {
     public:
-        explicit csvRows(const std::string& path)
+        explicit CsvRows(const std::string& path)
         {
             attempt([&] { m_writer.emplace(path); });
         }
-        void add(const stationFinding& f) override
+        void add(const StationFinding& f) override
         {
             if (m_writer)
                 attempt([&] { m_writer->add(f); });
@@ -193,7 +193,7 @@ namespace {
                 m_writer.reset();
             }
         }
-        std::optional<findingsCsvWriter> m_writer;
+        std::optional<FindingsCsvWriter> m_writer;
         std::string m_error;
     };
 
@@ -221,9 +221,9 @@ usage, or a folder that cannot be listed.
 )";
 }
 
-void writeCheckTable(const folderCheck& check, std::ostream& out)
+void writeCheckTable(const FolderCheck& check, std::ostream& out)
 {
-    checkTable table;
+    CheckTable table;
     for (const auto& f : check.findings)
         table.add(f);
     table.write(check.stations, out);
@@ -278,13 +278,13 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         return usage("--weather DIR is required");
 
     // The findings go straight to the table and the CSV file, so memory stays flat however many there are.
-    std::optional<csvRows> csv;
+    std::optional<CsvRows> csv;
     if (csvPath)
         csv.emplace(*csvPath);
-    checkTable table(csv ? &*csv : nullptr);
-    folderCheck check;
+    CheckTable table(csv ? &*csv : nullptr);
+    FolderCheck check;
     try {
-        progressLine progress(err, errIsTerminal);
+        ProgressLine progress(err, errIsTerminal);
         check = checkStationFolders(weather, rainfall, table,
             [&](std::size_t done, std::size_t total) { progress.update(done, total); });
     } catch (const std::exception& error) {

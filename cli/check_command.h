@@ -4,7 +4,7 @@
 
 namespace sorrelby {
 
-struct folderCheck;
+struct FolderCheck;
 
 /// `sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]`: checks every station file as a
 /// run reads it. argv[0] is "check". A table on out, usage errors and progress on err. Exit status:
@@ -12,7 +12,7 @@ struct folderCheck;
 int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal);
 
 /// The readable table: a line per station with its counts, then the findings, a few per check.
-void writeCheckTable(const folderCheck& check, std::ostream& out);
+void writeCheckTable(const FolderCheck& check, std::ostream& out);
 
 /// The --help text of the check subcommand.
 const char* checkUsageText();

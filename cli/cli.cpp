@@ -69,9 +69,9 @@ namespace {
 
     /// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
     /// a CSV file's rows in file order. "-" is standard input.
-    struct loadedList {
+    struct LoadedList {
         fieldListBook book;
-        std::optional<csvFieldList> csv;
+        std::optional<CsvFieldList> csv;
         std::vector<std::string> names;
         std::string name; ///< the file as messages name it
 
@@ -134,9 +134,9 @@ namespace {
     };
 
     /// The workbook's lookups, with the coordinates of a row checked against the range of the earth.
-    class checkedWorkbookSource : public fieldSource {
+    class CheckedWorkbookSource : public FieldSource {
     public:
-        explicit checkedWorkbookSource(const fieldListBook& book)
+        explicit CheckedWorkbookSource(const fieldListBook& book)
             : m_book(book)
             , m_source(book, ".")
         {
@@ -160,7 +160,7 @@ namespace {
 
     private:
         const fieldListBook& m_book;
-        workbookFieldSource m_source;
+        WorkbookFieldSource m_source;
     };
 
     int usage(std::ostream& err, const std::string& message)
@@ -171,7 +171,7 @@ namespace {
 
     int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
     {
-        loadedList list;
+        LoadedList list;
         try {
             list.load(path);
         } catch (const std::exception& error) {
@@ -201,9 +201,9 @@ namespace {
 
     /// Standard output straight to its descriptor, keeping the reason of the first write that fails
     /// (the C library's buffer would lose it by the time the program looks).
-    class descriptorBuffer : public std::streambuf {
+    class DescriptorBuffer : public std::streambuf {
     public:
-        explicit descriptorBuffer(int fd)
+        explicit DescriptorBuffer(int fd)
             : m_fd(fd)
         {
             setp(m_buffer, m_buffer + sizeof m_buffer);
@@ -259,7 +259,7 @@ static int runCommand(
     if (argc > 1 && std::string(argv[1]) == "validate")
         return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
 
-    cliOptions options;
+    CliOptions options;
     try {
         options = parseArguments(argc, argv);
     } catch (const UsageError& error) {
@@ -292,7 +292,7 @@ static int runCommand(
             return 2;
         }
 
-    terminalInputs inputs;
+    TerminalInputs inputs;
     inputs.distance = options.distance;
     inputs.weatherFolder = options.weatherFolder;
     inputs.outputFolder = options.outputFolder;
@@ -303,7 +303,7 @@ static int runCommand(
     inputs.latitude = options.latitude.value_or("");
     inputs.longitude = options.longitude.value_or("");
 
-    loadedList list;
+    LoadedList list;
     if (inputs.list) {
         try {
             list.load(options.fields);
@@ -321,7 +321,7 @@ static int runCommand(
                 std::find(options.select.begin(), options.select.end(), name) != options.select.end());
     }
 
-    std::optional<workFolder> work;
+    std::optional<WorkFolder> work;
     try {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
     } catch (const std::exception& error) {
@@ -330,7 +330,7 @@ static int runCommand(
     }
 
     // The report goes through a hidden file beside its name, renamed at the end of the run.
-    std::optional<runReport> report;
+    std::optional<RunReport> report;
     if (options.report) {
         try {
             report.emplace(*options.report);
@@ -340,17 +340,17 @@ static int runCommand(
         }
     }
 
-    terminalSettings settings;
+    TerminalSettings settings;
     settings.progressLine = errIsTerminal;
     settings.verbose = options.verbose;
     settings.beep = options.beep;
-    terminalWindow window(std::move(inputs), settings, out, err);
+    TerminalWindow window(std::move(inputs), settings, out, err);
 
-    runEnvironment environment;
+    RunEnvironment environment;
     environment.settingsFolder = work->folder();
     environment.workFolder = work->folder();
     environment.decimalMark = ".";
-    std::optional<checkedWorkbookSource> workbook;
+    std::optional<CheckedWorkbookSource> workbook;
     if (list.csv)
         environment.fields = &*list.csv;
     else if (inputs.list)
@@ -359,15 +359,15 @@ static int runCommand(
     environment.exports = options.exports;
     // The options are fixed for the whole run here, so the fields can share the cores.
     environment.fieldWorkers = FieldPool::workersForMachine();
-    environment.fieldProcessed = [&window](int done, const std::string& name, const fieldFailure* failure) {
+    environment.fieldProcessed = [&window](int done, const std::string& name, const FieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };
     if (report)
-        environment.fieldReported = [&report](const fieldOutcome& outcome) { report->add(outcome); };
-    processingRun run(window, std::move(environment));
+        environment.fieldReported = [&report](const FieldOutcome& outcome) { report->add(outcome); };
+    ProcessingRun run(window, std::move(environment));
     window.attach(run);
 
-    std::optional<interruptHandler> interrupt;
+    std::optional<InterruptHandler> interrupt;
     try {
         interrupt.emplace(work->folder());
     } catch (const std::exception& error) {
@@ -393,7 +393,7 @@ static int runCommand(
             window.error(error.what());
             return 2;
         }
-        const fieldFailure& failure = run.failures().back();
+        const FieldFailure& failure = run.failures().back();
         window.error(shownText(failure.fieldName) + ": " + shownText(failure.reason));
         return commitReport() ? 1 : 2;
     }
@@ -416,7 +416,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
         return runCli(argc, argv, out, err, errIsTerminal, false);
 
     std::cout.flush();
-    descriptorBuffer buffer(STDOUT_FILENO);
+    DescriptorBuffer buffer(STDOUT_FILENO);
     std::streambuf* previous = std::cout.rdbuf(&buffer);
     int status = runCommand(argc, argv, std::cout, err, errIsTerminal, isatty(STDOUT_FILENO));
     std::cout.flush();

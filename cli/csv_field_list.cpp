@@ -19,7 +19,7 @@ namespace {
 
     /// What the parser's callbacks build; errors are kept, not thrown, since the callbacks run
     /// inside the C library.
-    struct csvReading {
+    struct CsvReading {
         std::vector<std::string> values;
         long rowNumber = 0;
         std::string error;
@@ -30,7 +30,7 @@ namespace {
 
     void endOfValue(void* text, std::size_t size, void* data)
     {
-        auto& reading = *static_cast<csvReading*>(data);
+        auto& reading = *static_cast<CsvReading*>(data);
         reading.values.emplace_back(static_cast<const char*>(text), size);
     }
 
@@ -68,7 +68,7 @@ namespace {
 
     void endOfRow(int, void* data)
     {
-        auto& reading = *static_cast<csvReading*>(data);
+        auto& reading = *static_cast<CsvReading*>(data);
         ++reading.rowNumber;
         if (reading.rowNumber == 1 && reading.error.empty())
             reading.error = headerProblem(reading.values);
@@ -108,7 +108,7 @@ namespace {
 
 std::string coordinateRange(double limit) { return generalForm(-limit) + " to " + generalForm(limit); }
 
-csvFieldList::csvFieldList(const std::string& path)
+CsvFieldList::CsvFieldList(const std::string& path)
     : m_path(path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,13 +118,13 @@ csvFieldList::csvFieldList(const std::string& path)
     read(fd, {});
 }
 
-csvFieldList::csvFieldList(int fd, std::string_view start, const std::string& name)
+CsvFieldList::CsvFieldList(int fd, std::string_view start, const std::string& name)
     : m_path(name)
 {
     read(fd, start);
 }
 
-void csvFieldList::read(int fd, std::string_view start)
+void CsvFieldList::read(int fd, std::string_view start)
 {
     const std::string& path = m_path;
     csv_parser parser;
@@ -133,7 +133,7 @@ void csvFieldList::read(int fd, std::string_view start)
     std::unique_ptr<csv_parser, void (*)(csv_parser*)> owner(&parser, &csv_free);
     csv_set_space_func(&parser, &noBlanks);
 
-    csvReading reading;
+    CsvReading reading;
     auto fail = [&](const std::string& why) { throw SorrelbyError("cannot read " + quote(path) + ": " + why); };
     auto parse = [&](const char* bytes, std::size_t size) {
         if (size > 0 && csv_parse(&parser, bytes, size, endOfValue, endOfRow, &reading) != size)
@@ -173,11 +173,11 @@ void csvFieldList::read(int fd, std::string_view start)
     }
 }
 
-std::optional<int> csvFieldList::findFieldRow(int index, const std::string& fieldName)
+std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fieldName)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName) {
         // Both rows would make the same files: the later one is refused, not written over the first.
-        if (const row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
+        if (const Row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
             throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the name " + quote(fieldName) +
                                 " is already the name of row " + std::to_string(r.earlier));
         return index;
@@ -188,9 +188,9 @@ std::optional<int> csvFieldList::findFieldRow(int index, const std::string& fiel
     return std::nullopt;
 }
 
-std::pair<double, double> csvFieldList::readFieldCoordinates(int index)
+std::pair<double, double> CsvFieldList::readFieldCoordinates(int index)
 {
-    const row& r = m_rows.at(static_cast<std::size_t>(index));
+    const Row& r = m_rows.at(static_cast<std::size_t>(index));
     auto number = [&](const std::string& text, const char* what, double limit) {
         double value = 0;
         if (!parseReal(trimmed(text), value))

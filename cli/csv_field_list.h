@@ -12,14 +12,14 @@ namespace sorrelby {
 /// name, latitude, longitude per row (RFC 4180 quoting, "." as decimal mark). The rows are the list
 /// items, in file order; item i is row i. A name met again on a later row is an error of that row,
 /// given when a run asks for it. Coordinates are read when a run asks for them.
-class csvFieldList : public fieldSource {
+class CsvFieldList : public FieldSource {
 public:
     /// Reads the file; throws SorrelbyError naming the file and the row at fault, or saying that it
     /// holds no fields.
-    explicit csvFieldList(const std::string& path);
+    explicit CsvFieldList(const std::string& path);
     /// Reads an open file (a pipe, say) once: start holds the bytes already taken from it, fd the
     /// rest; name stands for the file in messages.
-    csvFieldList(int fd, std::string_view start, const std::string& name);
+    CsvFieldList(int fd, std::string_view start, const std::string& name);
 
     /// The names, in file order.
     const std::vector<std::string>& names() const { return m_names; }
@@ -31,7 +31,7 @@ public:
     std::pair<double, double> readFieldCoordinates(int row) override;
 
 private:
-    struct row {
+    struct Row {
         std::string latitude;
         std::string longitude;
         long number;        // counted from 1, the header being row 1
@@ -41,7 +41,7 @@ private:
 
     std::string m_path;
     std::vector<std::string> m_names;
-    std::vector<row> m_rows;
+    std::vector<Row> m_rows;
 };
 
 /// "-90 to 90": the range of a coordinate of at most limit either way, as messages write it.

@@ -28,7 +28,7 @@ namespace {
 
 } // namespace
 
-interruptHandler::interruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
+InterruptHandler::InterruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
 {
     copyPath(workFolderPath, workFolder);
     copyPath(workFilePaths[0], workFolder + tempWorkName);
@@ -47,7 +47,7 @@ interruptHandler::interruptHandler(const std::string& workFolder, const std::str
     }
     presses = 0;
     struct sigaction action {};
-    action.sa_handler = &interruptHandler::onSignal;
+    action.sa_handler = &InterruptHandler::onSignal;
     sigemptyset(&action.sa_mask);
     // A second signal of another kind waits for the first's handler, which then ends the process.
     for (int signal : signals)
@@ -57,16 +57,16 @@ interruptHandler::interruptHandler(const std::string& workFolder, const std::str
         sigaction(signals[i], &action, &m_previous[i]);
 }
 
-interruptHandler::~interruptHandler()
+InterruptHandler::~InterruptHandler()
 {
     for (std::size_t i = 0; i < std::size(signals); ++i)
         sigaction(signals[i], &m_previous[i], nullptr);
     presses = 0;
 }
 
-bool interruptHandler::requested() { return presses != 0; }
+bool InterruptHandler::requested() { return presses != 0; }
 
-void interruptHandler::onSignal(int signal)
+void InterruptHandler::onSignal(int signal)
 {
     if (presses == 0) {
         presses = 1;

@@ -9,15 +9,15 @@ namespace sorrelby {
 /// between fields and stops after the field in progress); the second removes the files being
 /// written and the work folder, and ends the program at once with 128 + the signal's number.
 /// Installed for the life of the object; one at a time.
-class interruptHandler {
+class InterruptHandler {
 public:
     /// workFolder: the private folder of the work files, ending with "/"; removed on the second
     /// signal. Throws SorrelbyError when its paths do not fit the storage kept for the handler.
     /// otherWorkFile: a further file of the work folder to remove with it (a name in that folder).
-    explicit interruptHandler(const std::string& workFolder, const std::string& otherWorkFile = {});
-    ~interruptHandler();
-    interruptHandler(const interruptHandler&) = delete;
-    interruptHandler& operator=(const interruptHandler&) = delete;
+    explicit InterruptHandler(const std::string& workFolder, const std::string& otherWorkFile = {});
+    ~InterruptHandler();
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
 
     /// The signals handled.
     static constexpr int signals[] = { SIGINT, SIGTERM, SIGHUP };

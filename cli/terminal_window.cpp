@@ -16,7 +16,7 @@ namespace {
     constexpr const char* prefix = "sorrelby-cli: ";
 } // namespace
 
-terminalWindow::terminalWindow(terminalInputs inputs, terminalSettings settings, std::ostream& out,
+TerminalWindow::TerminalWindow(TerminalInputs inputs, TerminalSettings settings, std::ostream& out,
     std::ostream& err)
     : m_inputs(std::move(inputs))
     , m_settings(settings)
@@ -25,7 +25,7 @@ terminalWindow::terminalWindow(terminalInputs inputs, terminalSettings settings,
 {
 }
 
-void terminalWindow::showTimeLeft(bool visible)
+void TerminalWindow::showTimeLeft(bool visible)
 {
     m_timeLeftShown = visible;
     if (!visible)
@@ -33,15 +33,15 @@ void terminalWindow::showTimeLeft(bool visible)
     draw(false);
 }
 
-void terminalWindow::setTimeLeft(const std::string& text)
+void TerminalWindow::setTimeLeft(const std::string& text)
 {
     m_timeLeft = text;
     draw(false);
 }
 
-void terminalWindow::repaint() { draw(false); }
+void TerminalWindow::repaint() { draw(false); }
 
-void terminalWindow::showProgress(bool visible)
+void TerminalWindow::showProgress(bool visible)
 {
     m_progressShown = visible;
     if (visible)
@@ -50,9 +50,9 @@ void terminalWindow::showProgress(bool visible)
         clearLine();
 }
 
-void terminalWindow::processEvents()
+void TerminalWindow::processEvents()
 {
-    if (interruptHandler::requested() && m_run) {
+    if (InterruptHandler::requested() && m_run) {
         m_run->BitBtn5Click();
         if (!m_stopAnnounced) {
             m_stopAnnounced = true;
@@ -62,14 +62,14 @@ void terminalWindow::processEvents()
     draw(false);
 }
 
-void terminalWindow::beep()
+void TerminalWindow::beep()
 {
     // The bell is a control character: only on a terminal, and only when asked for.
     if (m_settings.beep && m_settings.progressLine)
         m_err << '\a' << std::flush;
 }
 
-void terminalWindow::messageBox(const std::string& text, const std::string& details)
+void TerminalWindow::messageBox(const std::string& text, const std::string& details)
 {
     clearLine();
     bool warning = text == noWeatherFilesMessage || text == noCoopFilesMessage;
@@ -91,7 +91,7 @@ void terminalWindow::messageBox(const std::string& text, const std::string& deta
     m_err.flush();
 }
 
-void terminalWindow::endMessage(const std::string& text, const runSummary& summary)
+void TerminalWindow::endMessage(const std::string& text, const RunSummary& summary)
 {
     messageBox(text, "");
     // The fields one by one rather than their joined text, so that a name's own line ends and
@@ -106,7 +106,7 @@ void terminalWindow::endMessage(const std::string& text, const runSummary& summa
     m_err.flush();
 }
 
-void terminalWindow::fieldProcessed(int done, const std::string& fieldName, const fieldFailure* failure)
+void TerminalWindow::fieldProcessed(int done, const std::string& fieldName, const FieldFailure* failure)
 {
     if (!m_settings.verbose)
         return;
@@ -122,14 +122,14 @@ void terminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
     draw(true);
 }
 
-void terminalWindow::error(const std::string& text)
+void TerminalWindow::error(const std::string& text)
 {
     clearLine();
     m_err << prefix << text << '\n' << std::flush;
     draw(true);
 }
 
-void terminalWindow::draw(bool force)
+void TerminalWindow::draw(bool force)
 {
     if (!m_settings.progressLine || !m_progressShown || !m_run)
         return;
@@ -153,7 +153,7 @@ void terminalWindow::draw(bool force)
     m_lineOnScreen = true;
 }
 
-void terminalWindow::clearLine()
+void TerminalWindow::clearLine()
 {
     if (!m_lineOnScreen)
         return;

@@ -11,7 +11,7 @@
 namespace sorrelby {
 
 /// The inputs a terminal run shows the run, as the window's controls would hold them.
-struct terminalInputs {
+struct TerminalInputs {
     std::string distance = "50";
     std::string weatherFolder;
     std::string rainfallFolder;
@@ -26,7 +26,7 @@ struct terminalInputs {
 };
 
 /// How the terminal shows a run.
-struct terminalSettings {
+struct TerminalSettings {
     bool progressLine = false; ///< stderr is a terminal: a live line with control characters
     bool verbose = false;      ///< one line per processed field
     bool beep = false;         ///< the bell where the window beeps (only on a terminal)
@@ -34,14 +34,14 @@ struct terminalSettings {
 
 /// runWindow for a terminal: end texts on stdout, warnings and failures on stderr, a progress line
 /// on a terminal; Ctrl-C (interruptHandler) becomes "Abort".
-class terminalWindow : public runWindow {
+class TerminalWindow : public runWindow {
 public:
-    terminalWindow(terminalInputs inputs, terminalSettings settings, std::ostream& out, std::ostream& err);
+    TerminalWindow(TerminalInputs inputs, TerminalSettings settings, std::ostream& out, std::ostream& err);
 
     /// The run whose Abort Ctrl-C clicks and whose counts the progress line shows.
-    void attach(processingRun& run) { m_run = &run; }
-    /// For runEnvironment::fieldProcessed.
-    void fieldProcessed(int done, const std::string& fieldName, const fieldFailure* failure);
+    void attach(ProcessingRun& run) { m_run = &run; }
+    /// For RunEnvironment::fieldProcessed.
+    void fieldProcessed(int done, const std::string& fieldName, const FieldFailure* failure);
     /// True when the run ended for want of weather station files.
     bool noWeatherFiles() const { return m_noWeatherFiles; }
     /// Writes an error line on stderr after the program's name, clearing the progress line first.
@@ -72,17 +72,17 @@ public:
     void beep() override;
     void messageBox(const std::string& text, const std::string& details) override;
     /// The end line on stdout; the details, then the summary's lines on stderr.
-    void endMessage(const std::string& text, const runSummary& summary) override;
+    void endMessage(const std::string& text, const RunSummary& summary) override;
 
 private:
     void draw(bool force);
     void clearLine();
 
-    terminalInputs m_inputs;
-    terminalSettings m_settings;
+    TerminalInputs m_inputs;
+    TerminalSettings m_settings;
     std::ostream& m_out;
     std::ostream& m_err;
-    processingRun* m_run = nullptr;
+    ProcessingRun* m_run = nullptr;
     bool m_noWeatherFiles = false;
     bool m_progressShown = false;
     bool m_timeLeftShown = false;

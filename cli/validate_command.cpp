@@ -22,7 +22,7 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    enum optionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
+    enum OptionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
 
     const option longOptions[] = {
         { "weather", required_argument, nullptr, weatherOption },
@@ -60,7 +60,7 @@ Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped it, 2 wro
 unusable input.
 )";
 
-    struct validateOptions {
+    struct ValidateOptions {
         bool help = false;
         std::string weatherFolder;
         std::optional<std::string> rainfallFolder;
@@ -68,9 +68,9 @@ unusable input.
         std::string outputFolder = ".";
     };
 
-    validateOptions parse(int argc, char** argv)
+    ValidateOptions parse(int argc, char** argv)
     {
-        validateOptions options;
+        ValidateOptions options;
         optind = 0;
         opterr = 0;
         for (;;) {
@@ -115,7 +115,7 @@ unusable input.
 
 int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
 {
-    validateOptions options;
+    ValidateOptions options;
     try {
         options = parse(argc, argv);
     } catch (const SorrelbyError& error) {
@@ -132,7 +132,7 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
         return 2;
     }
 
-    validationInputs inputs;
+    ValidationInputs inputs;
     inputs.weatherFolder = options.weatherFolder;
     inputs.rainfallFolder = options.rainfallFolder;
     inputs.maxDistance = options.distance;
@@ -140,7 +140,7 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
     bool lineOnScreen = false;
     auto lastDraw = std::chrono::steady_clock::time_point {};
     auto progress = [&](int done, int total, const std::string& station) {
-        if (interruptHandler::requested())
+        if (InterruptHandler::requested())
             return false;
         if (!errIsTerminal)
             return true;
@@ -162,12 +162,12 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
         return true;
     };
 
-    validationReport report;
+    ValidationReport report;
     try {
-        workFolder work(temporaryFolder(), "sorrelby-validate-");
+        WorkFolder work(temporaryFolder(), "sorrelby-validate-");
         inputs.workFolder = work.folder();
         // Ctrl-C stops after the station in progress; a second press quits at once.
-        interruptHandler interrupt(work.folder(), validationWorkFile);
+        InterruptHandler interrupt(work.folder(), validationWorkFile);
         report = validateStations(inputs, progress);
         if (lineOnScreen)
             err << "\r\x1b[K" << std::flush;

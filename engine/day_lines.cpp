@@ -63,25 +63,25 @@ void FileCloser::work()
     }
 }
 
-struct runHelper::Stream {
-    enum class state { idle, queued, filling };
+struct RunHelper::Stream {
+    enum class State { idle, queued, filling };
     DayLineSource* source = nullptr;
     bool whenIdle = false;
     std::deque<DayBlock> full;
     std::vector<DayBlock> empty;
     std::size_t fillLines = firstBlockLines;
-    state at = state::idle;
+    State at = State::idle;
     bool finished = false;
 };
 
-bool runHelper::pays() { return std::thread::hardware_concurrency() > 1; }
+bool RunHelper::pays() { return std::thread::hardware_concurrency() > 1; }
 
-runHelper::runHelper()
+RunHelper::RunHelper()
     : m_thread(startQuietThread([this] { work(); }))
 {
 }
 
-runHelper::~runHelper()
+RunHelper::~RunHelper()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -91,11 +91,11 @@ runHelper::~runHelper()
     m_thread.join();
 }
 
-DayBlock runHelper::spareBlock()
+DayBlock RunHelper::spareBlock()
 {
     if (m_spare.empty()) {
         DayBlock lines;
-        lines.lines = std::make_unique<dayNumbers[]>(blockLines);
+        lines.lines = std::make_unique<DayNumbers[]>(blockLines);
         return lines;
     }
     DayBlock lines = std::move(m_spare.back());
@@ -103,20 +103,20 @@ DayBlock runHelper::spareBlock()
     return lines;
 }
 
-void runHelper::enqueue(Stream& stream)
+void RunHelper::enqueue(Stream& stream)
 {
-    stream.at = Stream::state::queued;
+    stream.at = Stream::State::queued;
     m_queue.push_back(&stream);
     m_workReady.notify_one();
 }
 
-void runHelper::dequeue(Stream& stream)
+void RunHelper::dequeue(Stream& stream)
 {
     std::erase(m_queue, &stream);
-    stream.at = Stream::state::idle;
+    stream.at = Stream::State::idle;
 }
 
-runHelper::Stream* runHelper::open(DayLineSource& source, bool whenIdle)
+RunHelper::Stream* RunHelper::open(DayLineSource& source, bool whenIdle)
 {
     std::lock_guard lock(m_mutex);
     auto& stream = *m_streams.emplace_back(std::make_unique<Stream>());
@@ -128,17 +128,17 @@ runHelper::Stream* runHelper::open(DayLineSource& source, bool whenIdle)
     return &stream;
 }
 
-void runHelper::fillOne(Stream& stream, std::unique_lock<std::mutex>& lock)
+void RunHelper::fillOne(Stream& stream, std::unique_lock<std::mutex>& lock)
 {
     DayBlock lines = std::move(stream.empty.back());
     stream.empty.pop_back();
     std::size_t count = stream.fillLines;
     stream.fillLines = blockLines;
-    stream.at = Stream::state::filling;
+    stream.at = Stream::State::filling;
     lock.unlock();
     bool last = stream.source->fill(lines, count);
     lock.lock();
-    stream.at = Stream::state::idle;
+    stream.at = Stream::State::idle;
     stream.full.push_back(std::move(lines));
     stream.finished = last;
     if (!last && !stream.empty.empty())
@@ -146,7 +146,7 @@ void runHelper::fillOne(Stream& stream, std::unique_lock<std::mutex>& lock)
     m_blockReady.notify_all();
 }
 
-DayBlock runHelper::take(Stream* stream)
+DayBlock RunHelper::take(Stream* stream)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -157,31 +157,31 @@ DayBlock runHelper::take(Stream* stream)
         }
         if (stream->finished)
             throw std::logic_error("a day line stream was read past its end");
-        if (stream->at != Stream::state::filling) {
+        if (stream->at != Stream::State::filling) {
             // The helper has not begun this file's next block: read it here rather than wait.
-            if (stream->at == Stream::state::queued)
+            if (stream->at == Stream::State::queued)
                 dequeue(*stream);
             fillOne(*stream, lock);
             continue;
         }
-        m_blockReady.wait(lock, [stream] { return stream->at != Stream::state::filling; });
+        m_blockReady.wait(lock, [stream] { return stream->at != Stream::State::filling; });
     }
 }
 
-void runHelper::giveBack(Stream* stream, DayBlock block)
+void RunHelper::giveBack(Stream* stream, DayBlock block)
 {
     std::lock_guard lock(m_mutex);
     stream->empty.push_back(std::move(block));
-    if (stream->at == Stream::state::idle && !stream->finished
+    if (stream->at == Stream::State::idle && !stream->finished
         && (stream->whenIdle || stream->empty.size() >= blocksPerFile / 2))
         enqueue(*stream);
 }
 
-void runHelper::close(Stream* stream)
+void RunHelper::close(Stream* stream)
 {
     std::unique_lock lock(m_mutex);
-    m_blockReady.wait(lock, [stream] { return stream->at != Stream::state::filling; });
-    if (stream->at == Stream::state::queued)
+    m_blockReady.wait(lock, [stream] { return stream->at != Stream::State::filling; });
+    if (stream->at == Stream::State::queued)
         dequeue(*stream);
     auto keep = [this](DayBlock& lines) {
         if (m_spare.size() < sparesKept && lines.lines)
@@ -194,7 +194,7 @@ void runHelper::close(Stream* stream)
     std::erase_if(m_streams, [stream](const std::unique_ptr<Stream>& s) { return s.get() == stream; });
 }
 
-void runHelper::work()
+void RunHelper::work()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -211,21 +211,21 @@ void runHelper::work()
     }
 }
 
-dayLineReader::dayLineReader(stationReader& reader, int wholeCount, int realCount, runHelper* helper,
+DayLineReader::DayLineReader(StationReader& reader, int wholeCount, int realCount, RunHelper* helper,
                              bool whenIdle)
     : m_reader(reader)
     , m_wholeCount(wholeCount)
     , m_realCount(realCount)
     , m_helper(helper)
 {
-    m_inline.lines = std::make_unique<dayNumbers[]>(1);
+    m_inline.lines = std::make_unique<DayNumbers[]>(1);
     if (m_helper)
         m_stream = m_helper->open(*this, whenIdle);
 }
 
-dayLineReader::~dayLineReader() { detach(); }
+DayLineReader::~DayLineReader() { detach(); }
 
-void dayLineReader::detach()
+void DayLineReader::detach()
 {
     if (!m_helper)
         return;
@@ -238,7 +238,7 @@ void dayLineReader::detach()
     m_helper = nullptr;
 }
 
-bool dayLineReader::fill(DayBlock& lines, std::size_t count)
+bool DayLineReader::fill(DayBlock& lines, std::size_t count)
 {
     // The reads in the order the caller makes them, until one throws or the file ends. On the
     // helper's thread too: nothing here allocates.
@@ -248,7 +248,7 @@ bool dayLineReader::fill(DayBlock& lines, std::size_t count)
     lines.endError = nullptr;
     lines.ended = false;
     while (lines.count < count && !lines.last) {
-        dayNumbers& numbers = lines.lines[lines.count++];
+        DayNumbers& numbers = lines.lines[lines.count++];
         numbers.line = m_reader.line();
         try {
             m_reader.readNumberLine(numbers.wholes, m_wholeCount, numbers.reals, m_realCount);
@@ -268,7 +268,7 @@ bool dayLineReader::fill(DayBlock& lines, std::size_t count)
     return lines.last;
 }
 
-const dayNumbers& dayLineReader::next()
+const DayNumbers& DayLineReader::next()
 {
     if (m_helper && m_givenLast) {
         // Asked past the last line read ahead: the reads go on in turn from there. The block of
@@ -296,7 +296,7 @@ const dayNumbers& dayLineReader::next()
     return m_given->lines[index];
 }
 
-bool dayLineReader::endsAfter()
+bool DayLineReader::endsAfter()
 {
     if (!m_givenLast)
         return false;

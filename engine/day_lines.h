@@ -14,7 +14,7 @@
 namespace sorrelby {
 
 /// The numbers of one day line, and the line number where they begin (for messages).
-struct dayNumbers {
+struct DayNumbers {
     static constexpr int maxWholes = 4;
     static constexpr int maxReals = 8;
     int wholes[maxWholes] = {};
@@ -25,7 +25,7 @@ struct dayNumbers {
 /// Day lines read in turn. Only the last can end the reading: by a line that threw, an end test
 /// that threw, or the end of the file after it.
 struct DayBlock {
-    std::unique_ptr<dayNumbers[]> lines;
+    std::unique_ptr<DayNumbers[]> lines;
     std::size_t count = 0;
     bool last = false;
     std::exception_ptr lineError; ///< what the last line's read threw
@@ -45,7 +45,7 @@ protected:
 
 /// Closes the descriptors of replaced files on a thread of its own: closing the last reference to
 /// a replaced file frees its blocks, which can take longer than writing the new one.
-class FileCloser final : public descriptorCloser {
+class FileCloser final : public DescriptorCloser {
 public:
     FileCloser();
     /// Closes what is left, then ends the thread.
@@ -81,15 +81,15 @@ private:
 ///  - Its reader only calls take() (the next full block, filled here when the helper has not begun
 ///    it), giveBack() (a block it is done with) and close(); it holds one block at a time.
 ///  - The helper fills the files the field waits for first, then those read only when it is idle.
-class runHelper final : public descriptorCloser {
+class RunHelper final : public DescriptorCloser {
 public:
     /// A file read ahead; its state is the helper's, its handle the reader's.
     struct Stream;
 
-    runHelper();
-    ~runHelper();
-    runHelper(const runHelper&) = delete;
-    runHelper& operator=(const runHelper&) = delete;
+    RunHelper();
+    ~RunHelper();
+    RunHelper(const RunHelper&) = delete;
+    RunHelper& operator=(const RunHelper&) = delete;
 
     /// Whether a helper pays on this machine (more than one core).
     static bool pays();
@@ -129,19 +129,19 @@ private:
 /// whether only blank lines follow it (seekEof). With a helper, they are read ahead on its
 /// thread; the caller sees exactly what the reads in turn give, each exception included, thrown
 /// where the reads would throw it. Memory stays at a few blocks of lines.
-class dayLineReader final : private DayLineSource {
+class DayLineReader final : private DayLineSource {
 public:
     /// helper may be null: the lines are then read as they are asked for. With whenIdle, the
     /// helper reads this file only while no other file needs it, and the caller reads what is
     /// not ready yet itself: the helper's spare time goes to the caller's own share.
-    dayLineReader(stationReader& reader, int wholeCount, int realCount, runHelper* helper,
+    DayLineReader(StationReader& reader, int wholeCount, int realCount, RunHelper* helper,
                   bool whenIdle = false);
-    ~dayLineReader();
-    dayLineReader(const dayLineReader&) = delete;
-    dayLineReader& operator=(const dayLineReader&) = delete;
+    ~DayLineReader();
+    DayLineReader(const DayLineReader&) = delete;
+    DayLineReader& operator=(const DayLineReader&) = delete;
 
     /// The next line's numbers; throws what readNumberLine throws for it.
-    const dayNumbers& next();
+    const DayNumbers& next();
     /// After next(): true when only blank lines follow that line; throws what seekEof throws.
     bool endsAfter();
 
@@ -149,11 +149,11 @@ private:
     bool fill(DayBlock& lines, std::size_t count) override;
     void detach();
 
-    stationReader& m_reader;
+    StationReader& m_reader;
     int m_wholeCount;
     int m_realCount;
-    runHelper* m_helper;
-    runHelper::Stream* m_stream = nullptr;
+    RunHelper* m_helper;
+    RunHelper::Stream* m_stream = nullptr;
     DayBlock m_inline;              ///< the line in hand when reading in turn
     DayBlock m_current;             ///< the block in hand when reading ahead
     std::size_t m_next = 0;         ///< its next line

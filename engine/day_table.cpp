@@ -6,7 +6,7 @@
 
 namespace sorrelby {
 
-std::int32_t latestFirstDate(const std::unique_ptr<stationReader>* readers, int n)
+std::int32_t latestFirstDate(const std::unique_ptr<StationReader>* readers, int n)
 {
     std::int32_t latest = 0;
     for (int i = 0; i < n; ++i) {

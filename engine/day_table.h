@@ -28,7 +28,7 @@ inline constexpr double millimetresPerInch = 25.4;
 inline constexpr std::size_t dateColumnsMaxLength = 3 * 24 + 2;
 
 /// Writes month, day and year, tab-separated, at out; returns their end.
-inline char* writeDateColumns(char* out, const stationDate& date)
+inline char* writeDateColumns(char* out, const StationDate& date)
 {
     char* p = writeWhole(out, date.month);
     *p++ = '\t';
@@ -38,7 +38,7 @@ inline char* writeDateColumns(char* out, const stationDate& date)
 }
 
 /// Appends month, day and year, tab-separated.
-inline void appendDateColumns(std::string& out, const stationDate& date)
+inline void appendDateColumns(std::string& out, const StationDate& date)
 {
     char columns[dateColumnsMaxLength];
     out.append(columns, static_cast<std::size_t>(writeDateColumns(columns, date) - columns));
@@ -46,7 +46,7 @@ inline void appendDateColumns(std::string& out, const stationDate& date)
 
 /// The latest of the first dates of n station files, as a day number; each reader is left after
 /// its first day line's date.
-std::int32_t latestFirstDate(const std::unique_ptr<stationReader>* readers, int n);
+std::int32_t latestFirstDate(const std::unique_ptr<StationReader>* readers, int n);
 
 /// Weights of the first n stations by inverse distance squared: raw[i] = 1/d², weights[i] =
 /// raw[i] over their sum, summed in station order.

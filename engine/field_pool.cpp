@@ -15,7 +15,7 @@
 
 namespace sorrelby {
 
-// A field has at most two hidden files of outputFile at once (the DSSAT and APSIM exports), and
+// A field has at most two hidden files of OutputFile at once (the DSSAT and APSIM exports), and
 // another while a finished file is copied across file systems; the run, one for its report.
 static_assert(maxFieldWorkers * 3 + 1 <= pendingFiles::slotCount, "every hidden file fits a slot");
 
@@ -44,10 +44,10 @@ FieldPool::FieldPool(runContext& context, int workers)
     // Read now what the first field would read, so that the workers only read it afterwards.
     if (!context.stationFilesIdentified)
         identifyStationFiles(context);
-    readStationHeaders(context.weatherFolder, context.weatherFiles, context.weatherHeaders, longitudeSearch::acrossLines);
+    readStationHeaders(context.weatherFolder, context.weatherFiles, context.weatherHeaders, LongitudeSearch::acrossLines);
     if (!context.rainfallFolder.empty())
         readStationHeaders(
-            context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, longitudeSearch::lineOne);
+            context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, LongitudeSearch::lineOne);
 
     m_contexts.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) {
@@ -104,7 +104,7 @@ void FieldPool::give(FieldJob job)
 {
     {
         std::lock_guard lock(m_mutex);
-        slot& added = m_jobs.emplace_back();
+        Slot& added = m_jobs.emplace_back();
         added.key = folded(job.fieldName);
         added.job = std::move(job);
         added.number = m_nextNumber++;
@@ -115,7 +115,7 @@ void FieldPool::give(FieldJob job)
 FieldJob FieldPool::take()
 {
     std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [this] { return m_jobs.empty() || m_jobs.front().at == state::done; });
+    m_jobDone.wait(lock, [this] { return m_jobs.empty() || m_jobs.front().at == State::done; });
     if (m_jobs.empty())
         throw SorrelbyError("no field is in progress");
     FieldJob job = std::move(m_jobs.front().job);
@@ -123,13 +123,13 @@ FieldJob FieldPool::take()
     return job;
 }
 
-FieldPool::slot* FieldPool::nextToStart()
+FieldPool::Slot* FieldPool::nextToStart()
 {
     for (auto at = m_jobs.begin(); at != m_jobs.end(); ++at) {
-        if (at->at != state::waiting)
+        if (at->at != State::waiting)
             continue;
-        bool blocked = std::any_of(m_jobs.begin(), at, [&](const slot& earlier) {
-            return earlier.at != state::done && earlier.key == at->key;
+        bool blocked = std::any_of(m_jobs.begin(), at, [&](const Slot& earlier) {
+            return earlier.at != State::done && earlier.key == at->key;
         });
         if (!blocked)
             return &*at;
@@ -137,7 +137,7 @@ FieldPool::slot* FieldPool::nextToStart()
     return nullptr;
 }
 
-FieldPool::slot* FieldPool::find(std::uint64_t number)
+FieldPool::Slot* FieldPool::find(std::uint64_t number)
 {
     for (auto& s : m_jobs)
         if (s.number == number)
@@ -174,12 +174,12 @@ void FieldPool::work(runContext& context)
     context.fieldWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
     std::unique_lock lock(m_mutex);
     for (;;) {
-        slot* job = nullptr;
+        Slot* job = nullptr;
         m_workReady.wait(lock, [&] { return m_quit || (job = nextToStart()) != nullptr; });
         if (m_quit)
             return;
         // The slot stays where it is until take(), which waits for it to be done.
-        job->at = state::running;
+        job->at = State::running;
         const std::uint64_t number = job->number;
         context.fieldName = job->job.fieldName;
         context.fieldLatitude = job->job.latitude;
@@ -202,7 +202,7 @@ void FieldPool::work(runContext& context)
         done.rainfallDecision = context.rainfallDecision;
         done.warnings = std::move(warnings);
         done.error = error;
-        job->at = state::done;
+        job->at = State::done;
         job->claimed = true;
         m_jobDone.notify_all();
         m_workReady.notify_all(); // a job of the same name may start now

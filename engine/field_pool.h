@@ -22,9 +22,9 @@ struct FieldJob {
     double longitude = 0;
 
     // What a run in turn reads from its context after processField.
-    fieldRecord record;
+    FieldRecord record;
     int nearCount = 0;
-    std::optional<rainfallOutcome> rainfallDecision;
+    std::optional<RainfallOutcome> rainfallDecision;
     std::vector<std::string> warnings; ///< what the field's steps warned of, in order
     std::exception_ptr error;          ///< what processField threw, or null
 };
@@ -72,19 +72,19 @@ public:
     FieldJob take();
 
 private:
-    enum class state { waiting, running, done };
-    struct slot {
+    enum class State { waiting, running, done };
+    struct Slot {
         FieldJob job;
         std::string key; ///< the field name with letters folded
         std::uint64_t number = 0;
-        state at = state::waiting;
+        State at = State::waiting;
         bool claimed = false; ///< past its DSSAT name claim
     };
 
     void work(runContext& context);
-    slot* nextToStart();
+    Slot* nextToStart();
     bool claimName(std::uint64_t number, const std::string& name);
-    slot* find(std::uint64_t number);
+    Slot* find(std::uint64_t number);
 
     std::vector<runContext> m_contexts;
     std::vector<std::string> m_folders;
@@ -93,7 +93,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_workReady; ///< workers wait here for a job they may start
     std::condition_variable m_jobDone;   ///< take() and the claims wait here
-    std::deque<slot> m_jobs;
+    std::deque<Slot> m_jobs;
     std::set<std::string> m_dssatNames;
     std::uint64_t m_nextNumber = 0;
     bool m_quit = false;

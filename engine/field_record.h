@@ -11,24 +11,24 @@ namespace sorrelby {
 
 /// Day lines of one step whose paired lines hold different dates: the lines are paired by position
 /// from the common first day, so a missing or repeated day in one file shifts it against the others.
-struct dateMismatch {
+struct DateMismatch {
     std::int64_t count = 0; ///< day lines on which the dates differ
-    stationDate written; ///< the date written on the first such line
+    StationDate written; ///< the date written on the first such line
     std::string station; ///< the station file whose line stands out there
-    stationDate held; ///< the date that station's line holds
-    stationDate paired; ///< the date of the lines it is paired with
+    StationDate held; ///< the date that station's line holds
+    StationDate paired; ///< the date of the lines it is paired with
 };
 
 /// What the steps of processField made of the current field, for the run's warnings and report.
 /// Filled as a by-product of the reads the steps make anyway.
-struct fieldRecord {
+struct FieldRecord {
     std::vector<stationRec> stations; ///< the stations used, nearest first
     std::vector<stationRec> rainfallStations; ///< the stations whose rainfall replaced the field's
-    stationDate firstDay; ///< the first and last day line written to <field>.txt
-    stationDate lastDay;
+    StationDate firstDay; ///< the first and last day line written to <field>.txt
+    StationDate lastDay;
     std::int64_t days = 0; ///< day lines written
-    dateMismatch weatherDates; ///< the interpolation's pairing of the stations' lines
-    dateMismatch rainfallDates; ///< the rainfall substitution's pairing with the field's file
+    DateMismatch weatherDates; ///< the interpolation's pairing of the stations' lines
+    DateMismatch rainfallDates; ///< the rainfall substitution's pairing with the field's file
     std::int64_t precipitationZeroed = 0; ///< station precipitation values above 300 mm taken as 0
     std::int64_t rainfallZeroed = 0; ///< rainfall station values above 300 mm taken as 0
     bool rainfallSelected = false; ///< the rainfall step ran
@@ -36,7 +36,7 @@ struct fieldRecord {
     std::string outputFile; ///< the file the field ends with, empty when none was written
 };
 
-inline bool sameDate(const stationDate& a, const stationDate& b)
+inline bool sameDate(const StationDate& a, const StationDate& b)
 {
     return a.month == b.month && a.day == b.day && a.year == b.year;
 }

@@ -31,7 +31,7 @@ std::string lineOneStart(const runContext& context, double elevation)
 
 // Month, day and year at the start of a copied day line, for the record only; zeros where a
 // number is missing.
-stationDate leadingDate(const std::string& line)
+StationDate leadingDate(const std::string& line)
 {
     int numbers[3] = {};
     std::size_t at = 0;
@@ -49,12 +49,12 @@ stationDate leadingDate(const std::string& line)
 
 // Names the station whose line stands out: with three stations the farthest when the other two
 // agree, else the first that differs from the date written (the farthest station's).
-void noteDateMismatch(runContext& context, const stationDate* dates, int n)
+void noteDateMismatch(runContext& context, const StationDate* dates, int n)
 {
-    dateMismatch& mismatch = context.record.weatherDates;
+    DateMismatch& mismatch = context.record.weatherDates;
     if (mismatch.count++ > 0)
         return;
-    const stationDate& written = dates[n - 1];
+    const StationDate& written = dates[n - 1];
     int odd = 0;
     if (n == 3 && sameDate(dates[0], dates[1]))
         odd = 2;
@@ -70,10 +70,10 @@ void noteDateMismatch(runContext& context, const stationDate* dates, int n)
 void writeOneStation(runContext& context)
 {
     const stationRec& station = context.nearStations[0];
-    stationReader reader(station.path());
+    StationReader reader(station.path());
     context.fieldElevation = readStationElevation(reader);
     reader.rewind();
-    outputFile out(context.fieldTextOut());
+    OutputFile out(context.fieldTextOut());
     out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", " +
                   fixedForm(station.distance, 1) + "miles");
     reader.skipLine();
@@ -99,16 +99,16 @@ void writeOneStation(runContext& context)
 }
 
 // Without a sink the lines go to the field's interpolated file; with one, to the sink only.
-bool writeSeveralStations(runContext& context, interpolatedLineSink* sink)
+bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
 {
     const int n = context.usedCount;
     if (context.arrays.size() != static_cast<std::size_t>(n))
         sizeStationArrays(context, static_cast<std::size_t>(n));
     auto& arrays = context.arrays;
     // One reader per station serves its elevation too: the rewinds stay inside the first buffer.
-    std::array<std::unique_ptr<stationReader>, 3> readers;
+    std::array<std::unique_ptr<StationReader>, 3> readers;
     for (int i = 0; i < n; ++i) {
-        readers[i] = std::make_unique<stationReader>(context.nearStations[i].path());
+        readers[i] = std::make_unique<StationReader>(context.nearStations[i].path());
         arrays[elevationArray][i] = readStationElevation(*readers[i]);
     }
 
@@ -128,7 +128,7 @@ bool writeSeveralStations(runContext& context, interpolatedLineSink* sink)
     for (int i = 0; i < n; ++i)
         context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
 
-    std::optional<outputFile> out;
+    std::optional<OutputFile> out;
     if (!sink)
         out.emplace(context.fieldTextOut());
     std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
@@ -150,18 +150,18 @@ bool writeSeveralStations(runContext& context, interpolatedLineSink* sink)
     // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
     // stations' lines are read ahead on the run's helper thread; the nearest station's are read
     // here, and by the helper only when it has time to spare, since this thread also writes.
-    runHelper* helper = fieldHelper(context);
-    std::array<std::unique_ptr<dayLineReader>, 3> days;
+    RunHelper* helper = fieldHelper(context);
+    std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int i = 0; i < n; ++i)
-        days[i] = std::make_unique<dayLineReader>(*readers[i], 4, 8, helper, i == 0);
+        days[i] = std::make_unique<DayLineReader>(*readers[i], 4, 8, helper, i == 0);
 
-    fieldRecord& record = context.record;
+    FieldRecord& record = context.record;
     for (;;) {
-        stationDate date;
-        stationDate dates[3];
+        StationDate date;
+        StationDate dates[3];
         try {
             for (int i = 0; i < n; ++i) {
-                const dayNumbers& day = days[i]->next();
+                const DayNumbers& day = days[i]->next();
                 date = {day.wholes[0], day.wholes[1], day.wholes[2]};
                 dates[i] = date;
                 for (int k = 0; k < 8; ++k)
@@ -223,7 +223,7 @@ void writeInterpolatedFile(runContext& context)
         writeSeveralStations(context, nullptr);
 }
 
-bool streamInterpolatedLines(runContext& context, interpolatedLineSink& sink)
+bool streamInterpolatedLines(runContext& context, InterpolatedLineSink& sink)
 {
     context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
     context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";

@@ -11,7 +11,7 @@ struct runContext;
 void writeInterpolatedFile(runContext& context);
 
 /// Takes the lines of a field's interpolated content as they are made, in place of the file.
-class interpolatedLineSink {
+class InterpolatedLineSink {
 public:
     /// Lines 1 to 3 as written, without their CR LF; false when the sink cannot take this content.
     virtual bool takeHeader(std::string_view lineOne, std::string_view labelLine, std::string_view unitLine) = 0;
@@ -19,12 +19,12 @@ public:
     virtual bool takeDay(std::string_view line) = 0;
 
 protected:
-    ~interpolatedLineSink() = default;
+    ~InterpolatedLineSink() = default;
 };
 
 /// With two or three stations, makes the field's interpolated content as writeInterpolatedFile
 /// does, but hands its lines to sink and writes no file. Returns false as soon as the sink refuses
 /// a line; the field's record then holds part of the days.
-bool streamInterpolatedLines(runContext& context, interpolatedLineSink& sink);
+bool streamInterpolatedLines(runContext& context, InterpolatedLineSink& sink);
 
 } // namespace sorrelby

@@ -49,20 +49,20 @@ namespace detail {
     /// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
     /// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
     /// memory is the run's, kept from field to field.
-    class spoolFile {
+    class SpoolFile {
     public:
-        spoolFile(const std::string& folder, std::string& storage)
+        SpoolFile(const std::string& folder, std::string& storage)
             : m_folder(folder)
             , m_storage(storage)
         {
         }
-        ~spoolFile()
+        ~SpoolFile()
         {
             if (m_fd >= 0)
                 ::close(m_fd);
         }
-        spoolFile(const spoolFile&) = delete;
-        spoolFile& operator=(const spoolFile&) = delete;
+        SpoolFile(const SpoolFile&) = delete;
+        SpoolFile& operator=(const SpoolFile&) = delete;
 
         /// Room for n more characters at the end of the body; advance(end) keeps what was written.
         char* room(std::size_t n)
@@ -79,7 +79,7 @@ namespace detail {
         }
 
         /// Appends everything written so far to out.
-        void copyTo(outputFile& out)
+        void copyTo(OutputFile& out)
         {
             if (m_fd < 0) {
                 out.write(std::string_view(m_storage.data(), m_used));
@@ -178,7 +178,7 @@ namespace {
 
     /// A value's short fixed form, right-aligned in blanks; start is nullptr for a value that has
     /// none, which takes the general fixed form. Made once for both files' columns.
-    struct shortText {
+    struct ShortText {
         char text[32];
         const char* start;
         double value;
@@ -186,7 +186,7 @@ namespace {
     };
 
     template <int decimals>
-    void form(shortText& t, double value)
+    void form(ShortText& t, double value)
     {
         std::memset(t.text, ' ', sizeof t.text);
         t.value = value;
@@ -195,7 +195,7 @@ namespace {
 
     /// The value's fixed form right-aligned in width characters, a blank always before it.
     template <int decimals, int width>
-    char* column(char* out, const shortText& t)
+    char* column(char* out, const ShortText& t)
     {
         static_assert(width < 30);
         if (t.start == nullptr) {
@@ -218,7 +218,7 @@ namespace {
 
     /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
     template <int decimals>
-    bool dssatColumn(char*& out, const shortText& t)
+    bool dssatColumn(char*& out, const ShortText& t)
     {
         if (t.start != nullptr && t.end() - t.start < dssatWidth) {
             std::memcpy(out, t.end() - dssatWidth, dssatWidth);
@@ -257,7 +257,7 @@ namespace {
 
     /// The note for normals that do not rest on a whole year, or empty.
     std::string normalsNote(
-        const temperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
+        const TemperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
     {
         if (!normals.known)
             return "no day to compute TAV and AMP from: both are -99";
@@ -278,11 +278,11 @@ namespace {
 
 } // namespace
 
-void temperatureSums::add(int year, int month, double tmax, double tmin)
+void TemperatureSums::add(int year, int month, double tmax, double tmin)
 {
     if (m_years.empty() || m_years.back().year != year) {
         auto found
-            = std::find_if(m_years.begin(), m_years.end(), [&](const yearSums& y) { return y.year == year; });
+            = std::find_if(m_years.begin(), m_years.end(), [&](const YearSums& y) { return y.year == year; });
         if (found == m_years.end()) {
             m_years.emplace_back();
             m_years.back().year = year;
@@ -290,21 +290,21 @@ void temperatureSums::add(int year, int month, double tmax, double tmin)
             std::rotate(found, found + 1, m_years.end()); // keep the year in hand last
         }
     }
-    yearSums& sums = m_years.back();
+    YearSums& sums = m_years.back();
     ++sums.days;
     sums.sum[month - 1] += (tmax + tmin) / 2;
     ++sums.count[month - 1];
 }
 
-temperatureNormals temperatureSums::normals() const
+TemperatureNormals TemperatureSums::normals() const
 {
-    temperatureNormals result;
+    TemperatureNormals result;
     double sum[12] = {};
     long count[12] = {};
-    for (const yearSums& y : m_years)
+    for (const YearSums& y : m_years)
         if (y.days == daysInYear(y.year))
             ++result.wholeYears;
-    for (const yearSums& y : m_years) {
+    for (const YearSums& y : m_years) {
         if (result.wholeYears > 0 && y.days != daysInYear(y.year))
             continue;
         for (int m = 0; m < 12; ++m) {
@@ -365,18 +365,18 @@ std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
     return insi + digits + ".WTH";
 }
 
-modelExports::modelExports(runContext& context)
+ModelExports::ModelExports(runContext& context)
     : m_context(context)
 {
     if (context.exports.dssat)
-        m_dssat = std::make_unique<detail::spoolFile>(context.outputFolder, context.exportNames.dssatBody);
+        m_dssat = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.dssatBody);
     if (context.exports.apsim)
-        m_apsim = std::make_unique<detail::spoolFile>(context.outputFolder, context.exportNames.apsimBody);
+        m_apsim = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.apsimBody);
 }
 
-modelExports::~modelExports() = default;
+ModelExports::~ModelExports() = default;
 
-void modelExports::addDay(const exportDay& day, std::int64_t line)
+void ModelExports::addDay(const ExportDay& day, std::int64_t line)
 {
     if (m_dayCount > 0 && day.dayNumber <= m_lastDay) {
         if (m_outOfOrder++ == 0)
@@ -396,17 +396,17 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
     // Room for a line of the longest values the general fixed form can give.
     constexpr std::size_t lineRoom = 8 * (fixedFormMaxLength + 8);
     // Four columns have one form in both files.
-    shortText tmax;
-    shortText tmin;
-    shortText rain;
-    shortText rh;
+    ShortText tmax;
+    ShortText tmin;
+    ShortText rain;
+    ShortText rh;
     form<1>(tmax, day.tmax);
     form<1>(tmin, day.tmin);
     form<1>(rain, day.rain);
     form<1>(rh, day.rh);
     if (m_dssat) {
-        shortText solar;
-        shortText wind;
+        ShortText solar;
+        ShortText wind;
         form<1>(solar, day.solar);
         form<0>(wind, day.wind * kmPerDayPerMetrePerSecond);
         // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
@@ -430,8 +430,8 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
         m_dssat->advance(p);
     }
     if (m_apsim) {
-        shortText solar;
-        shortText wind;
+        ShortText solar;
+        ShortText wind;
         form<3>(solar, day.solar);
         form<1>(wind, day.wind);
         char* p = m_apsim->room(lineRoom);
@@ -468,10 +468,10 @@ void modelExports::addDay(const exportDay& day, std::int64_t line)
     }
 }
 
-void modelExports::addModelDay(
+void ModelExports::addModelDay(
     int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line)
 {
-    exportDay day;
+    ExportDay day;
     day.dayNumber = dayNumber;
     day.year = year;
     day.month = month;
@@ -485,10 +485,10 @@ void modelExports::addModelDay(
     addDay(day, line);
 }
 
-void modelExports::finish(const std::string& source)
+void ModelExports::finish(const std::string& source)
 {
     runContext& context = m_context;
-    const exportOptions& options = context.exports;
+    const ExportOptions& options = context.exports;
     const std::string label = exportsLabel(options.dssat, options.apsim);
     auto warn = [&](const std::string& text) { context.fieldWarning(text); };
 
@@ -515,7 +515,7 @@ void modelExports::finish(const std::string& source)
         warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
             + dateText(m_firstTooWide) + "); it is written as -99");
 
-    const temperatureNormals normals = m_sums.normals();
+    const TemperatureNormals normals = m_sums.normals();
     const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
     int firstYear = 0;
     int lastYear = 0;
@@ -526,8 +526,8 @@ void modelExports::finish(const std::string& source)
         civilFromDays(m_lastDay, lastYear, month, dayOfMonth);
     }
 
-    std::optional<outputFile> dssatOut;
-    std::optional<outputFile> apsimOut;
+    std::optional<OutputFile> dssatOut;
+    std::optional<OutputFile> apsimOut;
     if (m_dssat) {
         const std::string insi
             = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
@@ -587,7 +587,7 @@ void modelExports::finish(const std::string& source)
     }
 
     // Both or neither: a field whose second file fails keeps no first one.
-    runHelper* helper = fieldHelper(context);
+    RunHelper* helper = fieldHelper(context);
     if (dssatOut)
         dssatOut->commit(helper);
     if (apsimOut) {
@@ -604,25 +604,25 @@ void modelExports::finish(const std::string& source)
 void writeModelExports(runContext& context, bool model)
 {
     const std::string& source = model ? context.fieldWthFile : context.fieldTxtFile;
-    modelExports exports(context);
+    ModelExports exports(context);
     {
-        stationReader field(source);
+        StationReader field(source);
         // The model file has four lines before its days; the interpolated file three.
         for (int i = 0; i < (model ? 4 : 3); ++i)
             field.skipLine();
         const bool oneStation = !model && context.usedCount == 1;
         const int wholes = model ? 2 : (oneStation ? 4 : 3);
         if (!field.seekEof()) {
-            dayLineReader days(field, wholes, 8, fieldHelper(context));
+            DayLineReader days(field, wholes, 8, fieldHelper(context));
             do {
-                const dayNumbers* numbers = nullptr;
+                const DayNumbers* numbers = nullptr;
                 try {
                     numbers = &days.next();
                 } catch (const InvalidNumberError& error) {
                     exports.m_unreadable = error.what();
                     break;
                 }
-                exportDay day;
+                ExportDay day;
                 const double* r = numbers->reals;
                 if (model) {
                     day.year = numbers->wholes[0];

@@ -12,7 +12,7 @@ namespace sorrelby {
 struct runContext;
 
 /// Which crop-model files each field gets besides its own, and how the DSSAT file is made.
-struct exportOptions {
+struct ExportOptions {
     bool dssat = false; ///< <field>.WTH for DSSAT
     bool apsim = false; ///< <field>.met for APSIM
     std::string dssatInsi; ///< the station code, 4 upper-case letters or digits; empty: from the field name
@@ -25,7 +25,7 @@ struct exportOptions {
 
 /// The run's state of the exports: the DSSAT names already written, so that two fields never
 /// share one file; the memory of the bodies, kept from field to field.
-struct exportState {
+struct ExportState {
     std::set<std::string> dssatNames;
     /// Where a run's fields run at once, claims a DSSAT file name in display order (the pool's
     /// own set); empty in a run in turn, which uses dssatNames.
@@ -37,7 +37,7 @@ struct exportState {
 };
 
 /// TAV and AMP of a weather file, from the mean daily temperature (Tmax + Tmin) / 2.
-struct temperatureNormals {
+struct TemperatureNormals {
     double tav = -99; ///< mean of the monthly means, C
     double amp = -99; ///< warmest monthly mean minus coldest, C
     int wholeYears = 0; ///< calendar years whose every day is there, and only those counted
@@ -46,20 +46,20 @@ struct temperatureNormals {
 
 /// Sums the days of a weather file by year and month. With at least one whole calendar year, the
 /// normals come from the whole years only; otherwise from every day there, which is said in the files.
-class temperatureSums {
+class TemperatureSums {
 public:
     /// Adds one day; each date at most once.
     void add(int year, int month, double tmax, double tmin);
-    temperatureNormals normals() const;
+    TemperatureNormals normals() const;
 
 private:
-    struct yearSums {
+    struct YearSums {
         int year = 0;
         int days = 0;
         double sum[12] = {};
         int count[12] = {};
     };
-    std::vector<yearSums> m_years; // in the order met; a file's years come in order
+    std::vector<YearSums> m_years; // in the order met; a file's years come in order
 };
 
 /// The DSSAT station code of a field: the first four ASCII letters and digits of its name, upper
@@ -75,7 +75,7 @@ std::string checkedDssatInsi(const std::string& text);
 std::string dssatFileName(const std::string& insi, int firstYear, int lastYear);
 
 /// One day as the exports take it, at the precision the field's final file gives it.
-struct exportDay {
+struct ExportDay {
     std::int32_t dayNumber = 0;
     int year = 0;
     int month = 0;
@@ -89,21 +89,21 @@ struct exportDay {
 };
 
 namespace detail {
-    class spoolFile;
+    class SpoolFile;
 }
 
 /// The field's DSSAT and APSIM files, made as its days come: each body goes to an unnamed work
 /// file, and finish() puts the header, which needs TAV and AMP of all the days, in front of it.
 /// Without finish() nothing is written.
-class modelExports {
+class ModelExports {
 public:
-    explicit modelExports(runContext& context);
-    ~modelExports();
-    modelExports(const modelExports&) = delete;
-    modelExports& operator=(const modelExports&) = delete;
+    explicit ModelExports(runContext& context);
+    ~ModelExports();
+    ModelExports(const ModelExports&) = delete;
+    ModelExports& operator=(const ModelExports&) = delete;
 
     /// The next day; one dated on or before the day before is left out. line is for messages.
-    void addDay(const exportDay& day, std::int64_t line);
+    void addDay(const ExportDay& day, std::int64_t line);
     /// A day as the model file step writes it: values in the interpolated file's order.
     void addModelDay(int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line);
     /// Warns of what was left out, naming source, and writes the files.
@@ -113,9 +113,9 @@ private:
     friend void writeModelExports(runContext& context, bool model);
 
     runContext& m_context;
-    std::unique_ptr<detail::spoolFile> m_dssat;
-    std::unique_ptr<detail::spoolFile> m_apsim;
-    temperatureSums m_sums;
+    std::unique_ptr<detail::SpoolFile> m_dssat;
+    std::unique_ptr<detail::SpoolFile> m_apsim;
+    TemperatureSums m_sums;
     long m_dayCount = 0;
     std::int32_t m_firstDay = 0;
     std::int32_t m_lastDay = 0;

@@ -24,17 +24,17 @@ namespace sorrelby {
 namespace {
 
 // The table's columns: which of the eight daily values, and with how many decimals.
-struct modelColumn {
+struct ModelColumn {
     int value;
     int decimals;
 };
-constexpr modelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+constexpr ModelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
 
 // Every column keeps the decimals of the interpolated file: a value of up to 15 digits read back
 // and written again with its own decimals gives its text back, so such texts are copied as they are.
 constexpr bool sameDecimals()
 {
-    for (const modelColumn& column : modelColumns)
+    for (const ModelColumn& column : modelColumns)
         if (column.decimals != dayValueDecimals[column.value])
             return false;
     return true;
@@ -90,7 +90,7 @@ int GetTimeZone(double longitude)
 namespace {
 
 // Lines 1 to 4 of the model file: the field's line 1 as it stands, then its place and the table's head.
-void writeModelHeader(const runContext& context, outputFile& work, std::string_view lineOne)
+void writeModelHeader(const runContext& context, OutputFile& work, std::string_view lineOne)
 {
     work.writeLine(lineOne);
     std::string line = fixedForm(context.fieldLatitude, 2);
@@ -107,8 +107,8 @@ void writeModelHeader(const runContext& context, outputFile& work, std::string_v
 }
 
 // One day's line of the model file from the numbers of the field's day line (on line `line`).
-void writeModelDay(outputFile& work, const stationDate& date, std::int32_t number, const double* reals,
-    bool oneStation, modelExports* exports, std::int64_t line)
+void writeModelDay(OutputFile& work, const StationDate& date, std::int32_t number, const double* reals,
+    bool oneStation, ModelExports* exports, std::int64_t line)
 {
     std::string& buffer = work.buffer();
     appendWhole(buffer, date.year);
@@ -118,7 +118,7 @@ void writeModelDay(outputFile& work, const stationDate& date, std::int32_t numbe
     // The exports take the values as written here. Two or three stations' values have these
     // decimals already; a station's own values are read back from their text.
     double written[8];
-    for (const modelColumn& column : modelColumns) {
+    for (const ModelColumn& column : modelColumns) {
         buffer += '\t';
         const std::size_t at = buffer.size();
         appendFixed(buffer, reals[column.value], column.decimals);
@@ -140,9 +140,9 @@ bool plainLine(std::string_view line)
 // file's lines at once, with the numbers that reading the line back would give: each token parsed
 // by the very routine the reader's usual path uses. Anything that path would not take refuses
 // the line, and the field goes the file-based way.
-class modelLineSink final : public interpolatedLineSink {
+class ModelLineSink final : public InterpolatedLineSink {
 public:
-    modelLineSink(runContext& context, modelExports* exports)
+    ModelLineSink(runContext& context, ModelExports* exports)
         : m_context(context)
         , m_exports(exports)
     {
@@ -182,7 +182,7 @@ public:
         }
         if (p != lineEnd)
             return false;
-        const stationDate date {wholes[0], wholes[1], wholes[2]};
+        const StationDate date {wholes[0], wholes[1], wholes[2]};
         if (!isCalendarDate(date.year, date.month, date.day))
             return false;
         const std::int64_t lineNumber = m_line++;
@@ -192,7 +192,7 @@ public:
             char* out = writeWhole(line, date.year);
             *out++ = '\t';
             out = writeWhole(out, doy);
-            for (const modelColumn& column : modelColumns) {
+            for (const ModelColumn& column : modelColumns) {
                 *out++ = '\t';
                 const std::string_view text = texts[column.value];
                 out = std::copy(text.begin(), text.end(), out);
@@ -207,7 +207,7 @@ public:
     }
 
     /// The model file in place of <field>.wth.
-    void finish(runHelper* helper)
+    void finish(RunHelper* helper)
     {
         m_work->commit(helper);
         m_work.reset();
@@ -229,18 +229,18 @@ private:
     }
 
     runContext& m_context;
-    modelExports* m_exports;
-    std::optional<outputFile> m_work;
+    ModelExports* m_exports;
+    std::optional<OutputFile> m_work;
     std::int64_t m_line = 4; ///< the .txt line of the next day line
 };
 
 } // namespace
 
-bool writeModelFileFromSteps(runContext& context, modelExports* exports)
+bool writeModelFileFromSteps(runContext& context, ModelExports* exports)
 {
     if (context.usedCount < 2)
         return false;
-    modelLineSink sink(context, exports);
+    ModelLineSink sink(context, exports);
     if (!streamInterpolatedLines(context, sink))
         return false;
     try {
@@ -251,13 +251,13 @@ bool writeModelFileFromSteps(runContext& context, modelExports* exports)
     return true;
 }
 
-void writeModelFile(runContext& context, modelExports* exports)
+void writeModelFile(runContext& context, ModelExports* exports)
 {
     const bool oneStation = context.usedCount == 1;
-    runHelper* helper = fieldHelper(context);
+    RunHelper* helper = fieldHelper(context);
     {
-        stationReader field(context.fieldTextIn());
-        outputFile work(context.modelTempFile());
+        StationReader field(context.fieldTextIn());
+        OutputFile work(context.modelTempFile());
         writeModelHeader(context, work, field.readLine());
 
         field.skipLine();
@@ -265,10 +265,10 @@ void writeModelFile(runContext& context, modelExports* exports)
         if (!field.seekEof()) {
             // Month, day, year and, in a one-station file, the station's fourth number; then the
             // eight daily values. The lines are read ahead on the run's helper thread.
-            dayLineReader days(field, oneStation ? 4 : 3, 8, helper);
+            DayLineReader days(field, oneStation ? 4 : 3, 8, helper);
             do {
-                const dayNumbers& day = days.next();
-                stationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
+                const DayNumbers& day = days.next();
+                StationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
                 const std::int32_t number = checkedDayNumber(date, field, day.line);
                 writeModelDay(work, date, number, day.reals, oneStation, exports, day.line);
             } while (!days.endsAfter());

@@ -3,7 +3,7 @@
 namespace sorrelby {
 
 struct runContext;
-class modelExports;
+class ModelExports;
 
 /// Time zone in whole hours: longitude / 15, truncated toward zero.
 int GetTimeZone(double longitude);
@@ -11,7 +11,7 @@ int GetTimeZone(double longitude);
 /// Turns the field's interpolated content (fieldTextIn: <field>.txt, or the run's private copy of it)
 /// into <field>.wth in the crop models' layout, then removes it. With exports, each day also goes to
 /// them with the values as the .wth gives them.
-void writeModelFile(runContext& context, modelExports* exports = nullptr);
+void writeModelFile(runContext& context, ModelExports* exports = nullptr);
 
 /// The interpolated step and the model step in one go, for a field of two or three stations: the
 /// model file's lines are made from the day lines as they are made, and no interpolated content is
@@ -19,6 +19,6 @@ void writeModelFile(runContext& context, modelExports* exports = nullptr);
 /// writeModelFile, and throws what the interpolated step throws. Returns false, having written
 /// nothing, where the file-based way could differ (one station, a token or date read back
 /// otherwise, a failure of its own writing); the record then holds part of the days.
-bool writeModelFileFromSteps(runContext& context, modelExports* exports = nullptr);
+bool writeModelFileFromSteps(runContext& context, ModelExports* exports = nullptr);
 
 } // namespace sorrelby

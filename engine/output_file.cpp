@@ -47,12 +47,12 @@ std::string nameOf(const std::string& path)
 // A reference to a file about to be replaced or removed, so that freeing its blocks and pages
 // happens where the closer closes it rather than in the rename or unlink; -1 without a closer or
 // a file. An O_PATH descriptor opens nothing, so a FIFO or device there is never touched.
-int holdReplaced(const std::string& path, descriptorCloser* closer)
+int holdReplaced(const std::string& path, DescriptorCloser* closer)
 {
     return closer ? ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
 }
 
-void releaseReplaced(int fd, descriptorCloser* closer)
+void releaseReplaced(int fd, DescriptorCloser* closer)
 {
     if (fd >= 0)
         closer->closeLater(fd);
@@ -71,7 +71,7 @@ void checkFieldName(const std::string& fieldName)
                          " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a control character");
 }
 
-outputFile::outputFile(std::string target, bool replaceAtEnd)
+OutputFile::OutputFile(std::string target, bool replaceAtEnd)
     : m_target(std::move(target))
 {
     if (replaceAtEnd) {
@@ -99,7 +99,7 @@ outputFile::outputFile(std::string target, bool replaceAtEnd)
     m_buffer.reserve(flushSize + 4096);
 }
 
-outputFile::~outputFile()
+OutputFile::~OutputFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -108,24 +108,24 @@ outputFile::~outputFile()
     pendingFiles::remove(m_pendingSlot);
 }
 
-void outputFile::fail(const std::string& what, int error)
+void OutputFile::fail(const std::string& what, int error)
 {
     throw OutputFileError(what + " " + quote(m_target) + ": " + std::strerror(error));
 }
 
-void outputFile::flush()
+void OutputFile::flush()
 {
     writeAll(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 
-void outputFile::writeLarge(std::string_view text)
+void OutputFile::writeLarge(std::string_view text)
 {
     flush();
     writeAll(text.data(), text.size());
 }
 
-void outputFile::writeAll(const char* data, std::size_t length)
+void OutputFile::writeAll(const char* data, std::size_t length)
 {
     std::size_t left = length;
     while (left > 0) {
@@ -140,7 +140,7 @@ void outputFile::writeAll(const char* data, std::size_t length)
     }
 }
 
-void outputFile::overwriteStart(std::string_view text)
+void OutputFile::overwriteStart(std::string_view text)
 {
     flush();
     std::size_t done = 0;
@@ -155,7 +155,7 @@ void outputFile::overwriteStart(std::string_view text)
     }
 }
 
-void outputFile::appendFile(int fd, const std::string& what)
+void OutputFile::appendFile(int fd, const std::string& what)
 {
     flush();
     loff_t from = 0;
@@ -187,7 +187,7 @@ void outputFile::appendFile(int fd, const std::string& what)
     }
 }
 
-void outputFile::commit(descriptorCloser* closer)
+void OutputFile::commit(DescriptorCloser* closer)
 {
     flush();
     int fd = m_fd;
@@ -211,7 +211,7 @@ void outputFile::commit(descriptorCloser* closer)
     releaseReplaced(replaced, closer);
 }
 
-void replaceFile(const std::string& from, const std::string& target, descriptorCloser* closer)
+void replaceFile(const std::string& from, const std::string& target, DescriptorCloser* closer)
 {
     int replaced = holdReplaced(target, closer);
     if (::rename(from.c_str(), target.c_str()) == 0) {
@@ -229,7 +229,7 @@ void replaceFile(const std::string& from, const std::string& target, descriptorC
     if (in < 0)
         throw OutputFileError("cannot read " + quote(from) + ": " + std::strerror(errno));
     try {
-        outputFile out(target);
+        OutputFile out(target);
         std::string& buffer = out.buffer();
         char chunk[1 << 16];
         for (;;) {
@@ -252,7 +252,7 @@ void replaceFile(const std::string& from, const std::string& target, descriptorC
     ::unlink(from.c_str());
 }
 
-bool renameOnto(const std::string& from, const std::string& target, descriptorCloser* closer)
+bool renameOnto(const std::string& from, const std::string& target, DescriptorCloser* closer)
 {
     int replaced = holdReplaced(target, closer);
     if (::rename(from.c_str(), target.c_str()) == 0) {
@@ -264,7 +264,7 @@ bool renameOnto(const std::string& from, const std::string& target, descriptorCl
     return false;
 }
 
-void removeFile(const std::string& path, descriptorCloser* closer)
+void removeFile(const std::string& path, DescriptorCloser* closer)
 {
     int removed = holdReplaced(path, closer);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {

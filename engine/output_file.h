@@ -12,12 +12,12 @@ void checkFieldName(const std::string& fieldName);
 
 /// Takes over descriptors to close on another thread. Closing the last reference to a replaced
 /// file frees its blocks and cached pages, which can take longer than writing a new one.
-class descriptorCloser {
+class DescriptorCloser {
 public:
     virtual void closeLater(int fd) = 0;
 
 protected:
-    ~descriptorCloser() = default;
+    ~DescriptorCloser() = default;
 };
 
 /// A text file written through a buffer. With replaceAtEnd (the default) the content goes to a
@@ -26,12 +26,12 @@ protected:
 /// half-written; without it the target itself is truncated and written. Without commit() the
 /// hidden file is removed again; until then it is among the pendingFiles. Failures throw
 /// OutputFileError naming the target.
-class outputFile {
+class OutputFile {
 public:
-    explicit outputFile(std::string target, bool replaceAtEnd = true);
-    ~outputFile();
-    outputFile(const outputFile&) = delete;
-    outputFile& operator=(const outputFile&) = delete;
+    explicit OutputFile(std::string target, bool replaceAtEnd = true);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& target() const { return m_target; }
     /// Appends text as it stands.
@@ -68,7 +68,7 @@ public:
     void appendFile(int fd, const std::string& what);
     /// Writes everything, closes, and (with replaceAtEnd) renames onto the target. With a closer,
     /// the file replaced is released on the closer's thread.
-    void commit(descriptorCloser* closer = nullptr);
+    void commit(DescriptorCloser* closer = nullptr);
 
 private:
     static constexpr std::size_t flushSize = 1 << 16;
@@ -89,14 +89,14 @@ private:
 /// copy to a hidden file beside target that is then renamed onto it; from is gone afterwards.
 /// Throws OutputFileError naming the files; target is untouched on failure. With a closer, the
 /// file replaced is released on the closer's thread.
-void replaceFile(const std::string& from, const std::string& target, descriptorCloser* closer = nullptr);
+void replaceFile(const std::string& from, const std::string& target, DescriptorCloser* closer = nullptr);
 
 /// Replaces target by from in one rename, as replaceFile does on one file system; false, with
 /// both left as they were, where the rename fails (another file system included).
-bool renameOnto(const std::string& from, const std::string& target, descriptorCloser* closer = nullptr);
+bool renameOnto(const std::string& from, const std::string& target, DescriptorCloser* closer = nullptr);
 
 /// Removes a file; throws OutputFileError naming it when it exists and cannot be removed. With a
 /// closer, the file is released on the closer's thread.
-void removeFile(const std::string& path, descriptorCloser* closer = nullptr);
+void removeFile(const std::string& path, DescriptorCloser* closer = nullptr);
 
 } // namespace sorrelby

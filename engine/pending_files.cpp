@@ -10,13 +10,13 @@ namespace {
 
     enum : int { freeSlot = 0, busySlot = 1, notedSlot = 2 };
 
-    struct slot {
+    struct Slot {
         std::atomic<int> state { freeSlot };
         char path[pathSize];
     };
     static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
-    slot slots[slotCount];
+    Slot slots[slotCount];
 
 } // namespace
 

@@ -16,9 +16,9 @@ std::thread startQuietThread(Work&& work)
     sigset_t previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    struct restore {
+    struct Restore {
         sigset_t& mask;
-        ~restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
     } restored { previous };
     return std::thread(std::forward<Work>(work));
 }

@@ -32,7 +32,7 @@ int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 // numbers of a data line of a rainfall station by its kind, and the second depth as read; zeroed
 // counts the days the bound sets to 0. Depths too large for millimetres are an error of the
 // station's file, like a token that is no number.
-double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, const stationReader& file,
+double stationRainfall(const DayNumbers& day, int kind, double& secondDepth, const StationReader& file,
     std::int64_t& zeroed)
 {
     const int count = rainfallValueCount(kind);
@@ -56,7 +56,7 @@ double stationRainfall(const dayNumbers& day, int kind, double& secondDepth, con
 }
 
 // Copies the rest of reader's file, line by line, each line ended by CR LF.
-void copyRemainingLines(stationReader& reader, outputFile& out)
+void copyRemainingLines(StationReader& reader, OutputFile& out)
 {
     std::string& buffer = out.buffer();
     while (reader.readLineInto(buffer)) {
@@ -79,14 +79,14 @@ void ifCOOPstationsInMixStations(std::vector<stationRec> coopStations, std::vect
                 found = true;
 }
 
-rainfallOutcome selectRainfallStations(runContext& context)
+RainfallOutcome selectRainfallStations(runContext& context)
 {
     context.coopStations.clear();
     context.mixStations.clear();
     context.coopStations = stationsInRange(context, context.rainfallFolder, context.rainfallFiles,
-                                           context.rainfallHeaders, longitudeSearch::lineOne);
+                                           context.rainfallHeaders, LongitudeSearch::lineOne);
     if (context.coopStations.empty())
-        return rainfallOutcome::noCoopStation;
+        return RainfallOutcome::noCoopStation;
 
     sortAllStations(context.coopStations);
     const std::size_t coopCount = std::min<std::size_t>(context.coopStations.size(), 3);
@@ -103,14 +103,14 @@ rainfallOutcome selectRainfallStations(runContext& context)
 
     bool found = false;
     ifCOOPstationsInMixStations(context.coopStations, context.mixStations, found);
-    return found ? rainfallOutcome::substitute : rainfallOutcome::note;
+    return found ? RainfallOutcome::substitute : RainfallOutcome::note;
 }
 
 int rainfallFileKind(const stationRec& station, const std::string& weatherFolder)
 {
     if (station.folder == weatherFolder)
         return 1;
-    stationReader reader(station.path());
+    StationReader reader(station.path());
     reader.skipLine();
     // Search line 2 for the marker as it streams by; no prefix of "T-High" recurs inside it.
     static constexpr char marker[] = "T-High";
@@ -132,10 +132,10 @@ int rainfallFileKind(const stationRec& station, const std::string& weatherFolder
 namespace {
 
 // The rainfall stations of a substitution, at most three, each with its kind and an open reader.
-struct rainfallStations {
+struct RainfallStations {
     int n = 0;
     std::array<int, 3> kinds {};
-    std::array<std::unique_ptr<stationReader>, 3> readers;
+    std::array<std::unique_ptr<StationReader>, 3> readers;
 };
 
 FieldError noDayLineFrom(const runContext& context, std::int32_t day)
@@ -144,18 +144,18 @@ FieldError noDayLineFrom(const runContext& context, std::int32_t day)
 }
 
 // Every rainfall station's kind and first date; returns the latest of these, the common start.
-std::int32_t openRainfallStations(const runContext& context, rainfallStations& rain)
+std::int32_t openRainfallStations(const runContext& context, RainfallStations& rain)
 {
     for (int k = 0; k < rain.n; ++k) {
         const stationRec& station = context.mixStations[static_cast<std::size_t>(k)];
         rain.kinds[k] = rainfallFileKind(station, context.weatherFolder);
-        rain.readers[k] = std::make_unique<stationReader>(station.path());
+        rain.readers[k] = std::make_unique<StationReader>(station.path());
     }
     return latestFirstDate(rain.readers.data(), rain.n);
 }
 
 // Lines 1 to 3 of the field's content as they stand, line 1 with the rainfall stations named.
-struct headerLines {
+struct HeaderLines {
     std::string lineOne;
     std::string labelLine;
     std::string unitLine;
@@ -164,7 +164,7 @@ struct headerLines {
 // Reads lines 1 to 3 of <field>.txt into lines; returns the field's first day and leaves field at
 // its first day line.
 std::int32_t readHeaderLines(
-    const runContext& context, int n, std::int32_t commonStart, stationReader& field, headerLines& lines)
+    const runContext& context, int n, std::int32_t commonStart, StationReader& field, HeaderLines& lines)
 {
     lines.lineOne = field.readLine();
     lines.labelLine = field.readLine();
@@ -196,12 +196,12 @@ std::string periodText(const std::string& startText, const std::string& endText)
 }
 
 // The day lines before the common start keep their rainfall.
-void copyDaysBefore(std::int32_t commonStart, stationReader& field, outputFile& temp)
+void copyDaysBefore(std::int32_t commonStart, StationReader& field, OutputFile& temp)
 {
     std::string& buffer = temp.buffer();
     while (!field.seekEof()) {
         std::int64_t line = field.line();
-        stationDate date = readDate(field);
+        StationDate date = readDate(field);
         std::int32_t day = checkedDayNumber(date, field, line);
         appendDateColumns(buffer, date);
         field.readLineInto(buffer);
@@ -215,30 +215,30 @@ void copyDaysBefore(std::int32_t commonStart, stationReader& field, outputFile& 
 // The day loop: lines of all files paired by position from the common start, each day's
 // rainfall the stations' weighted sum. The rainfall stations' lines are read ahead on the run's
 // helper thread. Leaves field at the first line not replaced; returns the last day replaced.
-stationDate replaceDays(runContext& context, rainfallStations& rain, const std::string& startText,
-    stationReader& field, outputFile& temp)
+StationDate replaceDays(runContext& context, RainfallStations& rain, const std::string& startText,
+    StationReader& field, OutputFile& temp)
 {
     const int n = rain.n;
     const std::vector<stationRec>& stations = context.mixStations;
     auto& arrays = context.arrays;
     const bool oneStation = context.usedCount == 1;
     std::string& buffer = temp.buffer();
-    runHelper* helper = fieldHelper(context);
-    std::array<std::unique_ptr<dayLineReader>, 3> days;
+    RunHelper* helper = fieldHelper(context);
+    std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int k = 0; k < n; ++k)
         days[k] =
-            std::make_unique<dayLineReader>(*rain.readers[k], 4, rainfallValueCount(rain.kinds[k]), helper);
+            std::make_unique<DayLineReader>(*rain.readers[k], 4, rainfallValueCount(rain.kinds[k]), helper);
     auto lineStart = field.tell();
     bool replaced = false;
-    stationDate lastDate;
+    StationDate lastDate;
     for (;;) {
-        stationDate date;
+        StationDate date;
         int fourth = 0;
         double values[8];
-        stationDate held[3];
+        StationDate held[3];
         try {
             for (int k = 0; k < n; ++k) {
-                const dayNumbers& day = days[k]->next();
+                const DayNumbers& day = days[k]->next();
                 held[k] = { day.wholes[0], day.wholes[1], day.wholes[2] };
                 arrays[rainfallArray][k] = stationRainfall(day, rain.kinds[k], arrays[secondDepthArray][k],
                     *rain.readers[k], context.record.rainfallZeroed);
@@ -299,8 +299,8 @@ stationDate replaceDays(runContext& context, rainfallStations& rain, const std::
 // a guessed period of the wrong length (lineOne the line without it).
 void writeWithPeriod(runContext& context, const std::string* lineOne, const std::string& period)
 {
-    stationReader work(context.tempFile());
-    outputFile result(context.fieldTextOut());
+    StationReader work(context.tempFile());
+    OutputFile result(context.fieldTextOut());
     if (lineOne) {
         work.skipLine();
         result.writeLine(*lineOne + period);
@@ -322,7 +322,7 @@ void substituteRainfall(runContext& context)
         throw FieldError("no rainfall station was chosen for " + quote(context.fieldTxtFile));
     if (context.arrays.size() != count)
         sizeStationArrays(context, count);
-    rainfallStations rain;
+    RainfallStations rain;
     rain.n = static_cast<int>(count);
     std::int32_t commonStart = openRainfallStations(context, rain);
 
@@ -332,11 +332,11 @@ void substituteRainfall(runContext& context)
     std::string startText;
     std::string endText;
     const std::string guessedEnd = dateText(context.record.lastDay);
-    headerLines lines;
+    HeaderLines lines;
     bool guessed = false;
-    outputFile temp(context.tempFile());
+    OutputFile temp(context.tempFile());
     {
-        stationReader field(context.fieldTextIn());
+        StationReader field(context.fieldTextIn());
         const std::int32_t firstDay = readHeaderLines(context, rain.n, commonStart, field, lines);
         if (firstDay >= commonStart)
             commonStart = firstDay;
@@ -386,8 +386,8 @@ void substituteRainfall(runContext& context)
 void noteNoCloserCoopStations(runContext& context)
 {
     {
-        stationReader field(context.fieldTextIn());
-        outputFile temp(context.tempFile());
+        StationReader field(context.fieldTextIn());
+        OutputFile temp(context.tempFile());
         temp.writeLine(field.readLine() +
                        ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);

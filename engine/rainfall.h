@@ -10,7 +10,7 @@ namespace sorrelby {
 struct runContext;
 
 /// What the rainfall station selection decided for the field.
-enum class rainfallOutcome {
+enum class RainfallOutcome {
     noCoopStation, ///< no COOP station in range: the field ends here
     note,          ///< no COOP station among the three nearest: line 1 gets the note
     substitute,    ///< rainfall replaced from the first S stations of the mixed list
@@ -18,7 +18,7 @@ enum class rainfallOutcome {
 
 /// Finds the COOP stations in range, builds and sorts the mixed list, sizes the station arrays
 /// to S and decides the outcome.
-rainfallOutcome selectRainfallStations(runContext& context);
+RainfallOutcome selectRainfallStations(runContext& context);
 
 /// True when one of the first three mixed stations is one of the first three COOP stations
 /// (file name and folder compared exactly).

@@ -19,10 +19,10 @@ void sizeStationArrays(runContext& context, std::size_t n)
         values.resize(n);
 }
 
-runHelper* fieldHelper(runContext& context)
+RunHelper* fieldHelper(runContext& context)
 {
-    if (!context.helper && context.readAhead && runHelper::pays())
-        context.helper = std::make_shared<runHelper>();
+    if (!context.helper && context.readAhead && RunHelper::pays())
+        context.helper = std::make_shared<RunHelper>();
     return context.helper.get();
 }
 
@@ -71,27 +71,27 @@ void identifyStationFiles(runContext& context)
 namespace {
 
     /// Removes the field's private work file at the end of the field, however it ends.
-    class fieldWorkScope {
+    class FieldWorkScope {
     public:
-        explicit fieldWorkScope(runContext& context)
+        explicit FieldWorkScope(runContext& context)
             : m_context(context)
         {
         }
-        ~fieldWorkScope()
+        ~FieldWorkScope()
         {
             if (!m_context.fieldWorkFile.empty())
                 ::unlink(m_context.fieldWorkFile.c_str());
             m_context.fieldWorkFile.clear();
             m_context.fieldResultPrivate = false;
         }
-        fieldWorkScope(const fieldWorkScope&) = delete;
-        fieldWorkScope& operator=(const fieldWorkScope&) = delete;
+        FieldWorkScope(const FieldWorkScope&) = delete;
+        FieldWorkScope& operator=(const FieldWorkScope&) = delete;
 
     private:
         runContext& m_context;
     };
 
-    void finishModelFile(runContext& context, std::optional<modelExports>& exports)
+    void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
     {
         context.record.outputFile = context.fieldWthFile;
         // A <field>.txt of an earlier run goes, as the model step's own would.
@@ -131,7 +131,7 @@ void processField(runContext& context)
     const bool rainfall = context.rainfallOption();
     bool model = !rainfall && context.modelOption();
 
-    fieldWorkScope work(context);
+    FieldWorkScope work(context);
     if (rainfall || model) {
         context.fieldWorkFile = context.fieldTempFile();
         context.fieldResultPrivate = true;
@@ -139,8 +139,8 @@ void processField(runContext& context)
     if (model && !rainfall) {
         // The model file straight from the interpolated step's lines, where that is sure to give
         // what reading them back would; else the steps in turn below.
-        const fieldRecord before = context.record;
-        std::optional<modelExports> exports;
+        const FieldRecord before = context.record;
+        std::optional<ModelExports> exports;
         if (context.exports.any())
             exports.emplace(context);
         if (writeModelFileFromSteps(context, exports ? &*exports : nullptr)) {
@@ -154,16 +154,16 @@ void processField(runContext& context)
 
     if (rainfall) {
         context.record.rainfallSelected = true;
-        rainfallOutcome outcome = selectRainfallStations(context);
+        RainfallOutcome outcome = selectRainfallStations(context);
         context.rainfallDecision = outcome;
-        if (outcome == rainfallOutcome::noCoopStation) {
+        if (outcome == RainfallOutcome::noCoopStation) {
             // <field>.txt as the interpolated step wrote it is the field's file.
             replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
             return;
         }
         model = context.modelOption();
         context.fieldResultPrivate = model;
-        if (outcome == rainfallOutcome::note) {
+        if (outcome == RainfallOutcome::note) {
             noteNoCloserCoopStations(context);
         } else {
             substituteRainfall(context);
@@ -174,7 +174,7 @@ void processField(runContext& context)
     }
     if (model) {
         // The exports take the days as the model step writes them.
-        std::optional<modelExports> exports;
+        std::optional<ModelExports> exports;
         if (context.exports.any())
             exports.emplace(context);
         writeModelFile(context, exports ? &*exports : nullptr);

@@ -16,7 +16,7 @@
 
 namespace sorrelby {
 
-class runHelper;
+class RunHelper;
 
 /// Per-station working values of a step: twelve arrays of one length, one entry per station.
 struct stationArrays {
@@ -29,15 +29,15 @@ struct stationArrays {
 };
 
 /// Position of a station as its header gives it; empty when the header cannot be read.
-struct stationPosition {
+struct StationPosition {
     double latitude = 0;
     double longitude = 0; // east positive, already negated from the file
 };
 
 /// Header positions of a folder's station files, read once per run; index-aligned with the file
 /// list, an entry empty until read and holding no position when the header could not be read.
-struct stationHeaderCache {
-    std::vector<std::optional<std::optional<stationPosition>>> entries;
+struct StationHeaderCache {
+    std::vector<std::optional<std::optional<StationPosition>>> entries;
     void clear() { entries.clear(); }
 };
 
@@ -58,8 +58,8 @@ struct runContext {
     std::function<bool()> modelOption = [] { return true; };
 
     /// The crop-model files each field gets besides its own, and what the run keeps of them.
-    exportOptions exports;
-    exportState exportNames;
+    ExportOptions exports;
+    ExportState exportNames;
     /// Told what a field's steps warn of (days left out of the exports); the field still succeeds.
     std::function<void(const std::string&)> fieldWarning = [](const std::string&) {};
 
@@ -92,16 +92,16 @@ struct runContext {
     std::vector<stationRec> coopStations;
     std::vector<stationRec> mixStations;
     /// What the rainfall selection decided for the current field; empty when the step was not reached.
-    std::optional<rainfallOutcome> rainfallDecision;
+    std::optional<RainfallOutcome> rainfallDecision;
 
     stationArrays arrays;
 
     /// What the current field's steps made of it; reset by processField.
-    fieldRecord record;
+    FieldRecord record;
 
     // Station headers read once per run.
-    stationHeaderCache weatherHeaders;
-    stationHeaderCache rainfallHeaders;
+    StationHeaderCache weatherHeaders;
+    StationHeaderCache rainfallHeaders;
 
     /// Device and inode of every listed station file, sorted, so that no field replaces or removes
     /// one; taken by the first field of the run.
@@ -109,7 +109,7 @@ struct runContext {
     bool stationFilesIdentified = false;
 
     /// The run's helper thread, started by the first field that can use it.
-    std::shared_ptr<runHelper> helper;
+    std::shared_ptr<RunHelper> helper;
     /// False where the machine's cores already go to fields processed at once: no helper then.
     bool readAhead = true;
 
@@ -125,7 +125,7 @@ void sizeStationArrays(runContext& context, std::size_t n);
 void freeRunArrays(runContext& context) noexcept;
 
 /// The run's helper thread, started now if it is not yet; null where it does not pay.
-runHelper* fieldHelper(runContext& context);
+RunHelper* fieldHelper(runContext& context);
 
 /// Makes the files of the current field: selection, interpolated file, rainfall, model file, and
 /// the crop-model exports asked for.

@@ -9,23 +9,23 @@ namespace sorrelby {
 namespace detail {
 // The quotients of short mantissas by 10, 100 and 1000, divided once at compile time (correctly
 // rounded like the run-time division) so the day loops need no division for the usual values.
-struct shortQuotientTable {
+struct ShortQuotientTable {
     static constexpr int decimals = 3;
     static constexpr int count = 4096;
     double values[decimals][count];
 };
-constexpr shortQuotientTable makeShortQuotients()
+constexpr ShortQuotientTable makeShortQuotients()
 {
-    shortQuotientTable table {};
+    ShortQuotientTable table {};
     double power = 1;
-    for (int d = 0; d < shortQuotientTable::decimals; ++d) {
+    for (int d = 0; d < ShortQuotientTable::decimals; ++d) {
         power *= 10;
-        for (int m = 0; m < shortQuotientTable::count; ++m)
+        for (int m = 0; m < ShortQuotientTable::count; ++m)
             table.values[d][m] = m / power;
     }
     return table;
 }
-inline constexpr shortQuotientTable shortQuotients = makeShortQuotients();
+inline constexpr ShortQuotientTable shortQuotients = makeShortQuotients();
 
 /// mantissa / 10^fractionDigits, correctly rounded, for a mantissa of at most 15 digits.
 inline double shortDecimal(std::uint64_t mantissa, int fractionDigits)

@@ -23,42 +23,42 @@
 
 namespace sorrelby {
 
-const char* severityText(findingSeverity severity)
+const char* severityText(FindingSeverity severity)
 {
-    return severity == findingSeverity::error ? "error" : "warning";
+    return severity == FindingSeverity::error ? "error" : "warning";
 }
 
-const char* headerUseText(headerUse use)
+const char* headerUseText(HeaderUse use)
 {
     switch (use) {
-    case headerUse::used:
+    case HeaderUse::used:
         return "used";
-    case headerUse::skipped:
+    case HeaderUse::skipped:
         return "skipped";
-    case headerUse::fails:
+    case HeaderUse::fails:
         return "fails";
     }
     return "";
 }
 
-int folderCheck::errors() const
+int FolderCheck::errors() const
 {
     return static_cast<int>(std::count_if(findings.begin(), findings.end(),
-        [](const auto& f) { return f.severity == findingSeverity::error; }));
+        [](const auto& f) { return f.severity == FindingSeverity::error; }));
 }
 
-int folderCheck::warnings() const
+int FolderCheck::warnings() const
 {
     return static_cast<int>(findings.size()) - errors();
 }
 
-findingsCsvWriter::findingsCsvWriter(std::string path)
+FindingsCsvWriter::FindingsCsvWriter(std::string path)
     : m_file(std::move(path))
 {
     m_file.writeLine("folder,station,line,date,check,value,severity");
 }
 
-void findingsCsvWriter::add(const stationFinding& f)
+void FindingsCsvWriter::add(const StationFinding& f)
 {
     std::string& row = m_file.buffer();
     appendCsvField(row, f.folder);
@@ -79,9 +79,9 @@ void findingsCsvWriter::add(const stationFinding& f)
     m_file.flushIfFull();
 }
 
-void writeFindingsCsv(const folderCheck& check, const std::string& path)
+void writeFindingsCsv(const FolderCheck& check, const std::string& path)
 {
-    findingsCsvWriter csv(path);
+    FindingsCsvWriter csv(path);
     for (const auto& f : check.findings)
         csv.add(f);
     csv.commit();
@@ -139,7 +139,7 @@ namespace {
     }
 
     // dateText(date), appended.
-    void appendDate(std::string& out, const stationDate& date)
+    void appendDate(std::string& out, const StationDate& date)
     {
         appendWhole(out, date.month);
         out += '/';
@@ -157,22 +157,22 @@ namespace {
     }
 
     /// Keeps the findings in a list.
-    class findingList final : public findingSink {
+    class FindingList final : public FindingSink {
     public:
-        explicit findingList(std::deque<stationFinding>& findings)
+        explicit FindingList(std::deque<StationFinding>& findings)
             : m_findings(findings)
         {
         }
-        void add(const stationFinding& finding) override { m_findings.push_back(finding); }
+        void add(const StationFinding& finding) override { m_findings.push_back(finding); }
 
     private:
-        std::deque<stationFinding>& m_findings;
+        std::deque<StationFinding>& m_findings;
     };
 
     /// The reading of one station file's data lines with a run's rules, and the checks on each line.
-    class fileChecker {
+    class FileChecker {
     public:
-        fileChecker(stationSummary& summary, findingSink& findings, std::string path)
+        FileChecker(StationSummary& summary, FindingSink& findings, std::string path)
             : m_summary(summary)
             , m_findings(findings)
             , m_path(std::move(path))
@@ -182,7 +182,7 @@ namespace {
         }
 
         void add(std::int64_t line, std::string_view date, const char* check, std::string_view value,
-            findingSeverity severity = findingSeverity::warning)
+            FindingSeverity severity = FindingSeverity::warning)
         {
             m_finding.line = line;
             m_finding.date.assign(date);
@@ -194,20 +194,20 @@ namespace {
 
         // The findings of the day lines build their texts in place in the one finding that is
         // handed on each time, so they take no allocation of their own.
-        std::string& startFinding(std::int64_t line, const stationDate& date, const char* check)
+        std::string& startFinding(std::int64_t line, const StationDate& date, const char* check)
         {
             m_finding.line = line;
             m_finding.date.clear();
             appendDate(m_finding.date, date);
             m_finding.check = check;
             m_finding.value.clear();
-            m_finding.severity = findingSeverity::warning;
+            m_finding.severity = FindingSeverity::warning;
             return m_finding.value;
         }
         void handOn()
         {
             m_findings.add(m_finding);
-            if (m_finding.severity == findingSeverity::error)
+            if (m_finding.severity == FindingSeverity::error)
                 ++m_summary.errors;
             else
                 ++m_summary.warnings;
@@ -245,23 +245,23 @@ namespace {
             return detail::parseShortReal(p, m_line.data() + m_line.size(), value)
                 || parseReal(token(i), value);
         }
-        void endRecord(stationReader::position at, std::string reason)
+        void endRecord(StationReader::Position at, std::string reason)
         {
             m_summary.endReason = std::move(reason);
             m_summary.endLine = at.line;
             m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
         }
         bool readLineTheLongWay(
-            stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals);
-        void checkDates(std::int32_t day, std::int64_t line, const stationDate& date);
-        void checkWeatherValues(const double* values, std::int64_t line, const stationDate& date);
-        void checkRainfallValues(const double* values, std::int64_t line, const stationDate& date);
-        void stuck(int column, double value, bool counts, std::int64_t line, const stationDate& date);
+            StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals);
+        void checkDates(std::int32_t day, std::int64_t line, const StationDate& date);
+        void checkWeatherValues(const double* values, std::int64_t line, const StationDate& date);
+        void checkRainfallValues(const double* values, std::int64_t line, const StationDate& date);
+        void stuck(int column, double value, bool counts, std::int64_t line, const StationDate& date);
         void closeRuns();
 
-        stationSummary& m_summary;
-        findingSink& m_findings;
-        stationFinding m_finding;
+        StationSummary& m_summary;
+        FindingSink& m_findings;
+        StationFinding m_finding;
         std::string m_path;
         int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
         const char* const* m_columns = weatherColumns;
@@ -276,30 +276,30 @@ namespace {
         std::optional<std::int32_t> m_latest;
         std::array<double, 366> m_clearSky {};
 
-        struct run {
+        struct Run {
             double value = 0;
             int days = 0;
             std::int64_t line = 0;
-            stationDate date;
+            StationDate date;
         };
-        std::array<run, 8> m_runs;
-        void stuckFinding(const run& r);
+        std::array<Run, 8> m_runs;
+        void stuckFinding(const Run& r);
         int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
         std::int32_t m_yearStart = 0; ///< day number of its 1 January
         int m_dayOfYear = 1; ///< of the day line being checked
         std::optional<std::int32_t> m_previousDay; ///< of the last day line with a calendar date
-        stationDate m_previousDate;
+        StationDate m_previousDate;
     };
 
-    void fileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
+    void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
     {
-        auto search = rainfallFolder ? longitudeSearch::lineOne : longitudeSearch::acrossLines;
+        auto search = rainfallFolder ? LongitudeSearch::lineOne : LongitudeSearch::acrossLines;
         auto position = readStationPosition(m_path, search);
         if (!position) {
             // The selection skips it silently; say why.
             std::string reason;
             try {
-                stationReader reader(m_path);
+                StationReader reader(m_path);
                 if (!reader.findEquals(false))
                     reason = "line 1 holds no \"=\"";
                 else {
@@ -314,7 +314,7 @@ namespace {
             } catch (const SorrelbyError& error) {
                 reason = error.what();
             }
-            m_summary.use = headerUse::skipped;
+            m_summary.use = HeaderUse::skipped;
             m_summary.useReason = reason;
             add(1, "", "header skipped", reason);
             return;
@@ -330,7 +330,7 @@ namespace {
         } else {
             m_summary.kind = "weather";
             // A run reads the elevation of every station it uses; the rainfall folder's is never read.
-            stationReader reader(m_path);
+            StationReader reader(m_path);
             int equals = 0;
             while (equals < 3 && reader.findEquals(false))
                 ++equals;
@@ -340,9 +340,9 @@ namespace {
                 try {
                     m_elevation = reader.readReal();
                 } catch (const InvalidNumberError& error) {
-                    m_summary.use = headerUse::fails;
+                    m_summary.use = HeaderUse::fails;
                     m_summary.useReason = error.what();
-                    add(1, "", "bad elevation", error.what(), findingSeverity::error);
+                    add(1, "", "bad elevation", error.what(), FindingSeverity::error);
                 }
             }
         }
@@ -352,7 +352,7 @@ namespace {
                 = clearSkyRadiation(position->latitude, doy, m_elevation);
     }
 
-    void fileChecker::checkDates(std::int32_t day, std::int64_t line, const stationDate& date)
+    void FileChecker::checkDates(std::int32_t day, std::int64_t line, const StationDate& date)
     {
         if (!m_latest) {
             m_summary.firstDay = day;
@@ -375,10 +375,10 @@ namespace {
         m_summary.lastDay = m_latest;
     }
 
-    inline void fileChecker::stuck(
-        int column, double value, bool counts, std::int64_t line, const stationDate& date)
+    inline void FileChecker::stuck(
+        int column, double value, bool counts, std::int64_t line, const StationDate& date)
     {
-        run& r = m_runs[static_cast<std::size_t>(column)];
+        Run& r = m_runs[static_cast<std::size_t>(column)];
         if (counts && r.days > 0 && value == r.value) {
             ++r.days;
             return;
@@ -392,20 +392,20 @@ namespace {
             r.date = date;
     }
 
-    void fileChecker::stuckFinding(const run& r)
+    void FileChecker::stuckFinding(const Run& r)
     {
         int column = static_cast<int>(&r - m_runs.data());
         add(r.line, dateText(r.date), "stuck value",
             valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
     }
 
-    void fileChecker::closeRuns()
+    void FileChecker::closeRuns()
     {
         for (int k = 0; k < m_realCount; ++k)
             stuck(k, 0, false, 0, {});
     }
 
-    void fileChecker::checkWeatherValues(const double* v, std::int64_t line, const stationDate& date)
+    void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const StationDate& date)
     {
         bool sentinel[8];
         for (int k = 0; k < 8; ++k) {
@@ -443,7 +443,7 @@ namespace {
             stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
     }
 
-    void fileChecker::checkRainfallValues(const double* v, std::int64_t line, const stationDate& date)
+    void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const StationDate& date)
     {
         const int p = m_realCount - 2; // the precipitation and the second depth are the last two values
         // Rain gauges in inches also mark a missing day with 99.99.
@@ -467,8 +467,8 @@ namespace {
             stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
     }
 
-    bool fileChecker::readLineTheLongWay(
-        stationReader& reader, stationReader::position start, bool first, int* wholes, double* reals)
+    bool FileChecker::readLineTheLongWay(
+        StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals)
     {
         m_line.clear();
         m_tokens.clear();
@@ -491,10 +491,10 @@ namespace {
             std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
                 + " of the " + std::to_string(m_needed) + " numbers of a day line and the file ends there";
             add(start.line, "", "cut-off line", reason,
-                first ? findingSeverity::error : findingSeverity::warning);
+                first ? FindingSeverity::error : FindingSeverity::warning);
             endRecord(start, reason);
             if (first) {
-                m_summary.use = headerUse::fails;
+                m_summary.use = HeaderUse::fails;
                 m_summary.useReason = reason;
             }
             return false;
@@ -517,10 +517,10 @@ namespace {
                 + " is not a " + (bad < 4 ? "whole number" : "number");
             bool dateToken = first && bad < 3;
             add(start.line, "", "not a number", reason,
-                dateToken ? findingSeverity::error : findingSeverity::warning);
+                dateToken ? FindingSeverity::error : FindingSeverity::warning);
             endRecord(start, reason);
             if (dateToken) {
-                m_summary.use = headerUse::fails;
+                m_summary.use = HeaderUse::fails;
                 m_summary.useReason = reason;
             }
             return false;
@@ -528,9 +528,9 @@ namespace {
         return true;
     }
 
-    void fileChecker::dataLines()
+    void FileChecker::dataLines()
     {
-        stationReader reader(m_path);
+        StationReader reader(m_path);
         for (int i = 0; i < 3; ++i)
             reader.skipLine();
         bool first = true;
@@ -540,8 +540,8 @@ namespace {
             if (reader.seekEof()) {
                 if (first) {
                     add(4, "", "no data line", "the file ends before its first day line",
-                        findingSeverity::error);
-                    m_summary.use = headerUse::fails;
+                        FindingSeverity::error);
+                    m_summary.use = HeaderUse::fails;
                     m_summary.useReason = "no data line";
                 }
                 break;
@@ -553,7 +553,7 @@ namespace {
             if (!reader.readUsualNumberLine(wholes, 4, reals, realCount)
                 && !readLineTheLongWay(reader, start, first, wholes, reals))
                 break;
-            stationDate date { wholes[0], wholes[1], wholes[2] };
+            StationDate date { wholes[0], wholes[1], wholes[2] };
             ++m_summary.dayLines;
             std::int32_t day;
             if (m_previousDay && date.year == m_previousDate.year && date.month == m_previousDate.month
@@ -565,9 +565,9 @@ namespace {
                 if (!isCalendarDate(date.year, date.month, date.day)) {
                     std::string text = dateText(date);
                     add(start.line, text, "not a calendar date", text + " is no calendar date",
-                        first ? findingSeverity::error : findingSeverity::warning);
+                        first ? FindingSeverity::error : FindingSeverity::warning);
                     if (first) {
-                        m_summary.use = headerUse::fails;
+                        m_summary.use = HeaderUse::fails;
                         m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
                     }
                     first = false;
@@ -598,52 +598,52 @@ namespace {
 
 } // namespace
 
-stationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
-    std::deque<stationFinding>& findings)
+StationSummary checkStationFile(const std::string& folder, const std::string& fileName, bool rainfallFolder,
+    std::deque<StationFinding>& findings)
 {
-    findingList list(findings);
+    FindingList list(findings);
     return checkStationFile(folder, fileName, rainfallFolder, list);
 }
 
-stationSummary checkStationFile(
-    const std::string& folder, const std::string& fileName, bool rainfallFolder, findingSink& findings)
+StationSummary checkStationFile(
+    const std::string& folder, const std::string& fileName, bool rainfallFolder, FindingSink& findings)
 {
-    stationSummary summary;
+    StationSummary summary;
     summary.folder = folder;
     summary.station = fileName;
     std::string path = folder + fileName;
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
     summary.fileBytes = error ? 0 : static_cast<std::int64_t>(size);
-    fileChecker checker(summary, findings, path);
+    FileChecker checker(summary, findings, path);
     try {
         checker.header(rainfallFolder, {});
-        if (summary.use == headerUse::skipped)
+        if (summary.use == HeaderUse::skipped)
             return summary;
         checker.dataLines();
     } catch (const SorrelbyError& failure) {
         // A file that cannot be read at all: the selection skips it, or a run that uses it fails.
-        summary.use = summary.latitude ? headerUse::fails : headerUse::skipped;
+        summary.use = summary.latitude ? HeaderUse::fails : HeaderUse::skipped;
         summary.useReason = failure.what();
         checker.add(0, "", "unreadable", failure.what(),
-            summary.use == headerUse::fails ? findingSeverity::error : findingSeverity::warning);
+            summary.use == HeaderUse::fails ? FindingSeverity::error : FindingSeverity::warning);
     }
     return summary;
 }
 
-folderCheck checkStationFolders(const std::string& weatherFolder,
+FolderCheck checkStationFolders(const std::string& weatherFolder,
     const std::optional<std::string>& rainfallFolder,
     const std::function<void(std::size_t, std::size_t)>& progress)
 {
-    std::deque<stationFinding> findings;
-    findingList list(findings);
-    folderCheck result = checkStationFolders(weatherFolder, rainfallFolder, list, progress);
+    std::deque<StationFinding> findings;
+    FindingList list(findings);
+    FolderCheck result = checkStationFolders(weatherFolder, rainfallFolder, list, progress);
     result.findings = std::move(findings);
     return result;
 }
 
-folderCheck checkStationFolders(const std::string& weatherFolder,
-    const std::optional<std::string>& rainfallFolder, findingSink& findings,
+FolderCheck checkStationFolders(const std::string& weatherFolder,
+    const std::optional<std::string>& rainfallFolder, FindingSink& findings,
     const std::function<void(std::size_t, std::size_t)>& progress)
 {
     std::vector<std::pair<std::string, bool>> folders { { folderWithSeparator(weatherFolder), false } };
@@ -657,7 +657,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
         total += names.back().size();
     }
 
-    folderCheck result;
+    FolderCheck result;
     std::size_t done = 0;
     for (std::size_t f = 0; f < folders.size(); ++f) {
         for (const auto& name : names[f]) {
@@ -668,9 +668,9 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
     }
 
     auto addFinding
-        = [&](stationSummary& station, const char* check, std::string value, findingSeverity severity) {
+        = [&](StationSummary& station, const char* check, std::string value, FindingSeverity severity) {
               findings.add({ station.folder, station.station, 0, "", check, std::move(value), severity });
-              if (severity == findingSeverity::error)
+              if (severity == FindingSeverity::error)
                   ++station.errors;
               else
                   ++station.warnings;
@@ -692,14 +692,14 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
                 if (j != i)
                     others += (others.empty() ? "" : ", ") + result.stations[j].station;
             addFinding(
-                result.stations[i], "same position", "the position of " + others, findingSeverity::warning);
+                result.stations[i], "same position", "the position of " + others, FindingSeverity::warning);
         }
     }
 
     // A record that overlaps no other cannot be aligned with any station a field pairs it with.
     std::vector<std::size_t> dated;
     for (std::size_t i = 0; i < result.stations.size(); ++i)
-        if (result.stations[i].use != headerUse::skipped && result.stations[i].firstDay)
+        if (result.stations[i].use != HeaderUse::skipped && result.stations[i].firstDay)
             dated.push_back(i);
     if (dated.size() >= 2) {
         for (std::size_t i : dated) {
@@ -716,7 +716,7 @@ folderCheck checkStationFolders(const std::string& weatherFolder,
                 addFinding(result.stations[i], "no overlap",
                     "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
                         + " shares no day with another station's",
-                    findingSeverity::error);
+                    FindingSeverity::error);
         }
     }
     return result;

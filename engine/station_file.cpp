@@ -9,7 +9,7 @@
 
 namespace sorrelby {
 
-double readStationElevation(stationReader& reader)
+double readStationElevation(StationReader& reader)
 {
     reader.rewind();
     for (int i = 0; i < 3; ++i)
@@ -18,28 +18,28 @@ double readStationElevation(stationReader& reader)
     return reader.readReal();
 }
 
-stationDate readDate(stationReader& reader)
+StationDate readDate(StationReader& reader)
 {
-    stationDate date;
+    StationDate date;
     date.month = reader.readWhole();
     date.day = reader.readWhole();
     date.year = reader.readWhole();
     return date;
 }
 
-std::string dateText(const stationDate& date)
+std::string dateText(const StationDate& date)
 {
     return std::to_string(date.month) + "/" + std::to_string(date.day) + "/" + std::to_string(date.year);
 }
 
 std::string dateText(std::int32_t days)
 {
-    stationDate date;
+    StationDate date;
     civilFromDays(days, date.year, date.month, date.day);
     return dateText(date);
 }
 
-std::int32_t checkedDayNumber(const stationDate& date, const stationReader& reader, std::int64_t line)
+std::int32_t checkedDayNumber(const StationDate& date, const StationReader& reader, std::int64_t line)
 {
     if (!isCalendarDate(date.year, date.month, date.day))
         throw StationFileError("cannot read " + quote(reader.path()) + ": " + dateText(date) + " on line " +
@@ -47,7 +47,7 @@ std::int32_t checkedDayNumber(const stationDate& date, const stationReader& read
     return dayNumber(date.year, date.month, date.day);
 }
 
-std::int32_t readFirstDate(stationReader& reader)
+std::int32_t readFirstDate(StationReader& reader)
 {
     for (int i = 0; i < 3; ++i)
         reader.skipLine();
@@ -57,7 +57,7 @@ std::int32_t readFirstDate(stationReader& reader)
     return checkedDayNumber(readDate(reader), reader, line);
 }
 
-void alignStationFile(stationReader& reader, std::int32_t startDay)
+void alignStationFile(StationReader& reader, std::int32_t startDay)
 {
     reader.rewind();
     for (int i = 0; i < 3; ++i)

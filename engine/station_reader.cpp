@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t bufferSize = 1 << 16;
 } // namespace
 
-stationReader::stationReader(std::string path)
+StationReader::StationReader(std::string path)
     : m_path(std::move(path))
     , m_buffer(bufferSize)
 {
@@ -32,13 +32,13 @@ stationReader::stationReader(std::string path)
     }
 }
 
-stationReader::~stationReader()
+StationReader::~StationReader()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-bool stationReader::fill()
+bool StationReader::fill()
 {
     ssize_t n;
     do
@@ -52,7 +52,7 @@ bool stationReader::fill()
     return n > 0;
 }
 
-int stationReader::peekChar()
+int StationReader::peekChar()
 {
     if (m_pos >= m_end && !fill())
         return -1;
@@ -60,7 +60,7 @@ int stationReader::peekChar()
     return c == ctrlZ ? -1 : c; // the reader never steps past a Ctrl-Z
 }
 
-int stationReader::readChar()
+int StationReader::readChar()
 {
     int c = peekChar();
     if (c >= 0) {
@@ -71,7 +71,7 @@ int stationReader::readChar()
     return c;
 }
 
-bool stationReader::seekEof()
+bool StationReader::seekEof()
 {
     for (;;) {
         if (m_pos >= m_end && !fill())
@@ -87,7 +87,7 @@ bool stationReader::seekEof()
     }
 }
 
-void stationReader::skipLine()
+void StationReader::skipLine()
 {
     for (;;) {
         if (m_pos >= m_end && !fill())
@@ -109,7 +109,7 @@ void stationReader::skipLine()
     }
 }
 
-bool stationReader::readLineInto(std::string& out)
+bool StationReader::readLineInto(std::string& out)
 {
     if (peekChar() < 0)
         return false;
@@ -137,7 +137,7 @@ bool stationReader::readLineInto(std::string& out)
     return true;
 }
 
-bool stationReader::readRawInto(std::string& out)
+bool StationReader::readRawInto(std::string& out)
 {
     if (peekChar() < 0)
         return false;
@@ -151,14 +151,14 @@ bool stationReader::readRawInto(std::string& out)
     return true;
 }
 
-std::string stationReader::readLine()
+std::string StationReader::readLine()
 {
     std::string line;
     readLineInto(line);
     return line;
 }
 
-bool stationReader::findEquals(bool acrossLines)
+bool StationReader::findEquals(bool acrossLines)
 {
     for (;;) {
         int c = peekChar();
@@ -170,7 +170,7 @@ bool stationReader::findEquals(bool acrossLines)
     }
 }
 
-std::string_view stationReader::readToken()
+std::string_view StationReader::readToken()
 {
     if (!skipSeparatorsInBuffer() && seekEof())
         return {};
@@ -197,14 +197,14 @@ std::string_view stationReader::readToken()
     }
 }
 
-void stationReader::invalidNumber(std::string_view token, const char* what)
+void StationReader::invalidNumber(std::string_view token, const char* what)
 {
     std::string shown(token.substr(0, 40));
     throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quote(shown) + " on line " +
                              std::to_string(m_line) + " is not " + what);
 }
 
-int stationReader::readWholeSlow()
+int StationReader::readWholeSlow()
 {
     std::string_view token = readToken();
     if (token.empty())
@@ -215,7 +215,7 @@ int stationReader::readWholeSlow()
     return value;
 }
 
-double stationReader::readRealSlow()
+double StationReader::readRealSlow()
 {
     std::string_view token = readToken();
     if (token.empty())
@@ -254,7 +254,7 @@ bool realInLine(const char*& p, const char* lineEnd, double& value)
 
 } // namespace
 
-bool stationReader::readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
+bool StationReader::readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
 {
     if (skipSeparatorsInBuffer()) {
         const char* begin = m_buffer.data() + m_pos;
@@ -280,7 +280,7 @@ bool stationReader::readUsualNumberLine(int* wholes, int wholeCount, double* rea
     return false;
 }
 
-void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
+void StationReader::readNumberLine(int* wholes, int wholeCount, double* reals, int realCount)
 {
     if (readUsualNumberLine(wholes, wholeCount, reals, realCount))
         return;
@@ -306,7 +306,7 @@ void stationReader::readNumberLine(int* wholes, int wholeCount, double* reals, i
     skipLine();
 }
 
-void stationReader::seek(position where)
+void StationReader::seek(Position where)
 {
     m_line = where.line;
     if (where.offset >= m_bufferStart && where.offset <= m_bufferStart + static_cast<std::int64_t>(m_end)) {

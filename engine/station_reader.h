@@ -16,12 +16,12 @@ inline constexpr unsigned char ctrlZ = 26;
 /// A station file read token by token: numbers are whitespace-separated tokens read across line
 /// ends, a line end is LF (a bare CR only separates), Ctrl-Z ends the file, a number asked for
 /// after the end reads as 0. Streams through a fixed buffer; never holds the file.
-class stationReader {
+class StationReader {
 public:
-    explicit stationReader(std::string path);
-    ~stationReader();
-    stationReader(const stationReader&) = delete;
-    stationReader& operator=(const stationReader&) = delete;
+    explicit StationReader(std::string path);
+    ~StationReader();
+    StationReader(const StationReader&) = delete;
+    StationReader& operator=(const StationReader&) = delete;
 
     const std::string& path() const { return m_path; }
 
@@ -57,12 +57,12 @@ public:
     bool readUsualNumberLine(int* wholes, int wholeCount, double* reals, int realCount);
 
     /// Where the next character stands: byte offset and line number (from 1), for seek().
-    struct position {
+    struct Position {
         std::int64_t offset = 0;
         std::int64_t line = 1;
     };
-    position tell() const { return {m_bufferStart + static_cast<std::int64_t>(m_pos), m_line}; }
-    void seek(position where);
+    Position tell() const { return {m_bufferStart + static_cast<std::int64_t>(m_pos), m_line}; }
+    void seek(Position where);
     void rewind() { seek({}); }
     /// Line number (from 1) of the next character, for messages.
     std::int64_t line() const { return m_line; }
@@ -85,7 +85,7 @@ private:
     std::string m_token;
 };
 
-inline bool stationReader::skipSeparatorsInBuffer()
+inline bool StationReader::skipSeparatorsInBuffer()
 {
     // Skip separators inside the buffer without a call per character; false when the buffer ran
     // out or a Ctrl-Z stands next, which the callers leave to seekEof.
@@ -103,7 +103,7 @@ inline bool stationReader::skipSeparatorsInBuffer()
     return false;
 }
 
-inline int stationReader::readWhole()
+inline int StationReader::readWhole()
 {
     if (skipSeparatorsInBuffer()) {
         const char* p = m_buffer.data() + m_pos;
@@ -116,7 +116,7 @@ inline int stationReader::readWhole()
     return readWholeSlow();
 }
 
-inline double stationReader::readReal()
+inline double StationReader::readReal()
 {
     if (skipSeparatorsInBuffer()) {
         const char* p = m_buffer.data() + m_pos;

@@ -34,16 +34,16 @@ void sortAllStations(std::vector<stationRec>& stations)
                      [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
 }
 
-std::optional<stationPosition> readStationPosition(const std::string& path, longitudeSearch search)
+std::optional<StationPosition> readStationPosition(const std::string& path, LongitudeSearch search)
 {
     try {
-        stationReader reader(path);
+        StationReader reader(path);
         if (!reader.findEquals(false))
             return std::nullopt;
-        stationPosition position;
+        StationPosition position;
         position.latitude = reader.readReal();
-        bool found = reader.findEquals(search == longitudeSearch::acrossLines);
-        if (!found && search == longitudeSearch::acrossLines)
+        bool found = reader.findEquals(search == LongitudeSearch::acrossLines);
+        if (!found && search == LongitudeSearch::acrossLines)
             return std::nullopt;
         position.longitude = 0 - reader.readReal(); // the files count west positive
         return position;
@@ -53,8 +53,8 @@ std::optional<stationPosition> readStationPosition(const std::string& path, long
 }
 
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-                                        const std::vector<std::string>& files, stationHeaderCache& cache,
-                                        longitudeSearch search)
+                                        const std::vector<std::string>& files, StationHeaderCache& cache,
+                                        LongitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -78,8 +78,8 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
     return stations;
 }
 
-void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, stationHeaderCache& cache,
-                        longitudeSearch search)
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
+                        LongitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -92,7 +92,7 @@ void selectNearStations(runContext& context)
 {
     context.nearStations =
         stationsInRange(context, context.weatherFolder, context.weatherFiles, context.weatherHeaders,
-                                           longitudeSearch::acrossLines);
+                                           LongitudeSearch::acrossLines);
     context.nearCount = static_cast<int>(context.nearStations.size());
     context.usedCount = 0;
     if (context.nearCount == 0)

@@ -7,8 +7,8 @@
 namespace sorrelby {
 
 struct runContext;
-struct stationPosition;
-struct stationHeaderCache;
+struct StationPosition;
+struct StationHeaderCache;
 
 /// One candidate station: where its file is and how far it lies from the field.
 struct stationRec {
@@ -32,20 +32,20 @@ inline void sortAllStations2(std::vector<stationRec>& stations) { sortAllStation
 
 /// Where the search for the second "=" of a header may look: the weather scan goes on past line 1
 /// to the next "="; the rainfall scan stays on line 1 and reads the longitude where it stopped.
-enum class longitudeSearch { acrossLines, lineOne };
+enum class LongitudeSearch { acrossLines, lineOne };
 
 /// The position of a station from its header line, or none when it cannot be read.
-std::optional<stationPosition> readStationPosition(const std::string& path, longitudeSearch search);
+std::optional<StationPosition> readStationPosition(const std::string& path, LongitudeSearch search);
 
 /// The stations of folder/files within maxDistance of the current field, in listing order. Each
 /// header is read once per run into cache; unreadable headers and uncomputable distances are skipped.
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-                                        const std::vector<std::string>& files, stationHeaderCache& cache,
-                                        longitudeSearch search);
+                                        const std::vector<std::string>& files, StationHeaderCache& cache,
+                                        LongitudeSearch search);
 
 /// Reads into cache every header of folder/files not read yet, as stationsInRange would.
-void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, stationHeaderCache& cache,
-                        longitudeSearch search);
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
+                        LongitudeSearch search);
 
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.

@@ -12,7 +12,7 @@
 
 namespace sorrelby {
 
-workFolder::workFolder(const std::string& parent, const std::string& prefix)
+WorkFolder::WorkFolder(const std::string& parent, const std::string& prefix)
 {
     std::string pattern = parent;
     if (pattern.empty() || pattern.back() != '/')
@@ -28,7 +28,7 @@ workFolder::workFolder(const std::string& parent, const std::string& prefix)
     m_folder = pattern + "/";
 }
 
-workFolder::~workFolder()
+WorkFolder::~WorkFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_folder, ignored);

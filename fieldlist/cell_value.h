@@ -5,9 +5,9 @@
 namespace sorrelby {
 
 /// The value of one cell of the first worksheet.
-struct cellValue {
-    enum class kind { empty, text, number, date, boolean };
-    kind type = kind::empty;
+struct CellValue {
+    enum class Kind { empty, text, number, date, boolean };
+    Kind type = Kind::empty;
     std::string text;   ///< text (UTF-8), or the code of an error value ("#DIV/0!")
     double number = 0;  ///< number; for a date the serial day number in the workbook's date system
     bool boolean = false;

@@ -51,8 +51,8 @@ FieldIndex::Outcome FieldIndex::find(std::string_view fieldName, std::string_vie
     // A name that does not convert to a kind matches no cell of it.
     Outcome best;
     auto consider = [&best](std::uint32_t row) {
-        if (row != 0 && (best.result == Outcome::what::none || row < best.row))
-            best = { Outcome::what::match, row };
+        if (row != 0 && (best.result == Outcome::What::none || row < best.row))
+            best = { Outcome::What::match, row };
     };
 
     if (auto it = m_texts.find(fieldName); it != m_texts.end())

@@ -18,8 +18,8 @@ public:
     /// What the row-by-row search finds: the first matching row, or none. A name that cannot be
     /// converted for a number, date or Boolean cell is not equal to that cell.
     struct Outcome {
-        enum class what { none, match };
-        what result = what::none;
+        enum class What { none, match };
+        What result = What::none;
         std::uint32_t row = 0;
     };
 

@@ -46,21 +46,21 @@ std::size_t readStart(const std::string& path, unsigned char (&start)[8])
     return size;
 }
 
-const char* kindName(cellValue::kind kind)
+const char* kindName(CellValue::Kind kind)
 {
     switch (kind) {
-    case cellValue::kind::number: return "a number";
-    case cellValue::kind::date: return "a date";
-    case cellValue::kind::boolean: return "a Boolean";
-    case cellValue::kind::text: return "a text";
-    case cellValue::kind::empty: break;
+    case CellValue::Kind::number: return "a number";
+    case CellValue::Kind::date: return "a date";
+    case CellValue::Kind::boolean: return "a Boolean";
+    case CellValue::Kind::text: return "a text";
+    case CellValue::Kind::empty: break;
     }
     return "nothing";
 }
 
 } // namespace
 
-struct fieldListBook::content {
+struct fieldListBook::Content {
     std::string path;
     SheetCells cells;
     FieldIndex index;
@@ -69,7 +69,7 @@ struct fieldListBook::content {
 fieldListBook::fieldListBook() = default;
 fieldListBook::~fieldListBook() = default;
 
-void fieldListBook::replaceContent(std::unique_ptr<content> next)
+void fieldListBook::replaceContent(std::unique_ptr<Content> next)
 {
     next->cells.finish();
     next->index.build(next->cells);
@@ -94,7 +94,7 @@ void fieldListBook::open(const std::string& path)
     openWith(path, [&] {
         unsigned char start[8] = {};
         std::size_t size = readStart(path, start);
-        auto next = std::make_unique<content>();
+        auto next = std::make_unique<Content>();
         next->path = path;
         switch (kindOf(start, size)) {
         case FileKind::compound:
@@ -113,7 +113,7 @@ void fieldListBook::open(const std::string& path)
 void fieldListBook::openMemory(const void* data, std::size_t size, const std::string& name)
 {
     openWith(name, [&] {
-        auto next = std::make_unique<content>();
+        auto next = std::make_unique<Content>();
         next->path = name;
         switch (kindOf(static_cast<const unsigned char*>(data), size)) {
         case FileKind::compound:
@@ -135,14 +135,14 @@ bool fieldListBook::isOpen() const { return m_content != nullptr; }
 
 std::string fieldListBook::path() const { return m_content ? m_content->path : std::string(); }
 
-const fieldListBook::content& fieldListBook::openContent() const
+const fieldListBook::Content& fieldListBook::openContent() const
 {
     if (!m_content)
         throw WorkbookError("no field list workbook is open");
     return *m_content;
 }
 
-cellValue fieldListBook::cell(int row, int column) const
+CellValue fieldListBook::cell(int row, int column) const
 {
     if (!m_content || row < 1 || column < 1)
         return {};
@@ -151,7 +151,7 @@ cellValue fieldListBook::cell(int row, int column) const
 
 std::vector<std::string> fieldListBook::fieldNames(const std::string& decimalMark) const
 {
-    const content& book = openContent();
+    const Content& book = openContent();
     std::uint32_t last = book.index.lastRow();
     if (last < 2)
         throw WorkbookError(quote(book.path) + " holds no field name in row 2 of column 5");
@@ -164,32 +164,32 @@ std::vector<std::string> fieldListBook::fieldNames(const std::string& decimalMar
 
 std::optional<int> fieldListBook::findFieldRow(const std::string& fieldName, const std::string& decimalMark) const
 {
-    const content& book = openContent();
+    const Content& book = openContent();
     FieldIndex::Outcome outcome = book.index.find(fieldName, decimalMark);
-    if (outcome.result == FieldIndex::Outcome::what::none)
+    if (outcome.result == FieldIndex::Outcome::What::none)
         return std::nullopt;
     return static_cast<int>(outcome.row);
 }
 
 std::pair<double, double> fieldListBook::readFieldCoordinates(int row, const std::string& decimalMark) const
 {
-    const content& book = openContent();
+    const Content& book = openContent();
     auto coordinate = [&](int column, const char* what) {
-        cellValue value = cell(row, column);
+        CellValue value = cell(row, column);
         auto fail = [&](const std::string& reason) {
             return WorkbookError("cannot read the " + std::string(what) + " of row " + std::to_string(row) + " in "
                 + quote(book.path) + ": " + reason);
         };
         switch (value.type) {
-        case cellValue::kind::number:
+        case CellValue::Kind::number:
             return value.number;
-        case cellValue::kind::text: {
+        case CellValue::Kind::text: {
             double number = 0;
             if (!readNumberText(value.text, decimalMark, number))
                 throw fail("column " + std::to_string(column) + " holds " + quote(value.text) + ", which is not a number");
             return number;
         }
-        case cellValue::kind::empty:
+        case CellValue::Kind::empty:
             throw fail("column " + std::to_string(column) + " is empty");
         default:
             throw fail("column " + std::to_string(column) + " holds " + kindName(value.type) + ", not a number");
@@ -215,14 +215,14 @@ bool looksLikeWorkbook(const void* start, std::size_t size)
     return kindOf(static_cast<const unsigned char*>(start), size) != FileKind::other;
 }
 
-std::string cellText(const cellValue& value, const std::string& decimalMark)
+std::string cellText(const CellValue& value, const std::string& decimalMark)
 {
     switch (value.type) {
-    case cellValue::kind::text: return value.text;
-    case cellValue::kind::number: return generalForm(value.number, decimalMark);
-    case cellValue::kind::date: return isoDate(value.year, value.month, value.day);
-    case cellValue::kind::boolean: return value.boolean ? "TRUE" : "FALSE";
-    case cellValue::kind::empty: break;
+    case CellValue::Kind::text: return value.text;
+    case CellValue::Kind::number: return generalForm(value.number, decimalMark);
+    case CellValue::Kind::date: return isoDate(value.year, value.month, value.day);
+    case CellValue::Kind::boolean: return value.boolean ? "TRUE" : "FALSE";
+    case CellValue::Kind::empty: break;
     }
     return {};
 }

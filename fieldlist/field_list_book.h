@@ -35,7 +35,7 @@ public:
 
     /// Value of the cell at (row, column) of the first worksheet, both counted from 1; empty outside
     /// the sheet or when no workbook is open.
-    cellValue cell(int row, int column) const;
+    CellValue cell(int row, int column) const;
 
     /// Column-5 names from row 2 down to the row above the first empty cell below row 2, in their
     /// text forms (numbers in general form with decimalMark, dates YYYY-MM-DD). Throws
@@ -54,10 +54,10 @@ public:
     std::pair<double, double> readFieldCoordinates(int row, const std::string& decimalMark = ".") const;
 
 private:
-    struct content;
-    void replaceContent(std::unique_ptr<content> next);
-    const content& openContent() const;
-    std::unique_ptr<content> m_content;
+    struct Content;
+    void replaceContent(std::unique_ptr<Content> next);
+    const Content& openContent() const;
+    std::unique_ptr<Content> m_content;
 };
 
 /// True when the file starts like a workbook (OLE2 signature or a zip), not a CSV text.
@@ -67,6 +67,6 @@ bool looksLikeWorkbook(const void* start, std::size_t size);
 
 /// Text form of a cell value: text unchanged, a number in general form with up to 15 significant
 /// digits and decimalMark, a date as YYYY-MM-DD, a Boolean as TRUE or FALSE, empty as "".
-std::string cellText(const cellValue& value, const std::string& decimalMark = ".");
+std::string cellText(const CellValue& value, const std::string& decimalMark = ".");
 
 } // namespace sorrelby

@@ -155,19 +155,19 @@ const SheetCells::Stored* SheetCells::find(std::uint32_t row, std::uint32_t colu
     return &*it;
 }
 
-cellValue SheetCells::value(std::uint32_t row, std::uint32_t column) const
+CellValue SheetCells::value(std::uint32_t row, std::uint32_t column) const
 {
-    cellValue value;
+    CellValue value;
     const Stored* cell = find(row, column);
     if (!cell)
         return value;
     switch (cell->kind) {
     case Kind::number:
-        value.type = cellValue::kind::number;
+        value.type = CellValue::Kind::number;
         value.number = cell->number;
         break;
     case Kind::date: {
-        value.type = cellValue::kind::date;
+        value.type = CellValue::Kind::date;
         value.number = cell->number;
         std::int32_t day = 0;
         serialToDay(cell->number, m_date1904, day);
@@ -175,11 +175,11 @@ cellValue SheetCells::value(std::uint32_t row, std::uint32_t column) const
         break;
     }
     case Kind::text:
-        value.type = cellValue::kind::text;
+        value.type = CellValue::Kind::text;
         value.text = text(cell->text);
         break;
     case Kind::boolean:
-        value.type = cellValue::kind::boolean;
+        value.type = CellValue::Kind::boolean;
         value.boolean = cell->boolean;
         break;
     case Kind::none:

@@ -54,7 +54,7 @@ public:
     void finish();
 
     const Stored* find(std::uint32_t row, std::uint32_t column) const;
-    cellValue value(std::uint32_t row, std::uint32_t column) const;
+    CellValue value(std::uint32_t row, std::uint32_t column) const;
     std::size_t cellCount() const { return m_cells.size(); }
 
 private:

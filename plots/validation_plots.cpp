@@ -16,12 +16,12 @@ namespace sorrelby {
 namespace {
 
     // The four columns the plots show, with their units.
-    struct plottedColumn {
+    struct PlottedColumn {
         int column;
         const char* title;
         const char* unit;
     };
-    const plottedColumn plottedColumns[4] = {
+    const PlottedColumn plottedColumns[4] = {
         { 0, "Tmax", "\u00b0C" },
         { 1, "Tmin", "\u00b0C" },
         { precipitationColumn, "Precipitation", "mm" },
@@ -71,9 +71,9 @@ namespace {
     }
 
     /// A panel's plotting area and its data ranges.
-    class panel {
+    class Panel {
     public:
-        panel(QPainter& painter, QRectF frame, double xLow, double xHigh, double yLow, double yHigh)
+        Panel(QPainter& painter, QRectF frame, double xLow, double xHigh, double yLow, double yHigh)
             : m_painter(painter)
             , m_xLow(xLow)
             , m_xHigh(xHigh)
@@ -185,7 +185,7 @@ namespace {
         return y + small.descent() + 6;
     }
 
-    QString statLine(const char* what, const errorStats& stats, int column)
+    QString statLine(const char* what, const ErrorStats& stats, int column)
     {
         QString line = QString("%1: %2 days, MAE %3, bias %4")
                            .arg(what)
@@ -200,8 +200,8 @@ namespace {
     }
 
     /// The pooled statistics of a network's column over all its stations, when it has any.
-    std::optional<validationSummaryRow> pooled(
-        const std::vector<validationSummaryRow>& rows, validationNetwork network, int column)
+    std::optional<ValidationSummaryRow> pooled(
+        const std::vector<ValidationSummaryRow>& rows, ValidationNetwork network, int column)
     {
         for (const auto& row : rows)
             if (row.network == network && row.column == column && row.band < 0 && row.stats.count() > 0)
@@ -209,7 +209,7 @@ namespace {
         return std::nullopt;
     }
 
-    int countValidated(const validationReport& report)
+    int countValidated(const ValidationReport& report)
     {
         int n = 0;
         for (const auto& station : report.stations)
@@ -233,7 +233,7 @@ namespace {
 
 } // namespace
 
-QImage scatterPlot(const validationReport& report, QSize size)
+QImage scatterPlot(const ValidationReport& report, QSize size)
 {
     QImage image = blankImage(size);
     QPainter painter(&image);
@@ -246,7 +246,7 @@ QImage scatterPlot(const validationReport& report, QSize size)
             .arg(report.maxDistance));
 
     for (int i = 0; i < 4; ++i) {
-        const plottedColumn& column = plottedColumns[i];
+        const PlottedColumn& column = plottedColumns[i];
         double low = INFINITY, high = -INFINITY;
         for (const auto& station : report.stations)
             for (auto [x, y] : station.samples[column.column]) {
@@ -262,14 +262,14 @@ QImage scatterPlot(const validationReport& report, QSize size)
         double pad = (high - low) * 0.04 + 1e-9;
         low = column.column == precipitationColumn ? 0 : low - pad;
         high += pad;
-        panel plot(painter, panelFrame(size, i, top), low, high, low, high);
+        Panel plot(painter, panelFrame(size, i, top), low, high, low, high);
         QString unit = QString::fromUtf8(column.unit);
         plot.axes(column.title, "observed (" + unit + ")", "interpolated (" + unit + ")");
         plot.clip();
         painter.setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
         painter.drawLine(plot.at(low, low), plot.at(high, high));
-        for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
-            QColor colour = network == validationNetwork::weather ? weatherColour : rainfallColour;
+        for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
+            QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
             colour.setAlpha(70);
             // Plain squares: the clouds hold up to a hundred thousand days.
             painter.setRenderHint(QPainter::Antialiasing, false);
@@ -283,19 +283,19 @@ QImage scatterPlot(const validationReport& report, QSize size)
         }
         plot.unclip();
         int row = 0;
-        if (auto weather = pooled(rows, validationNetwork::weather, column.column)) {
+        if (auto weather = pooled(rows, ValidationNetwork::weather, column.column)) {
             plot.note({ statLine("weather stations", weather->stats, column.column) },
                 weatherColour.darker(130), row);
             ++row;
         }
-        if (auto rain = pooled(rows, validationNetwork::rainfall, column.column))
+        if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
             plot.note(
                 { statLine("rain gauges", rain->stats, column.column) }, rainfallColour.darker(130), row);
     }
     return image;
 }
 
-QImage maeDistancePlot(const validationReport& report, QSize size)
+QImage maeDistancePlot(const ValidationReport& report, QSize size)
 {
     QImage image = blankImage(size);
     QPainter painter(&image);
@@ -308,7 +308,7 @@ QImage maeDistancePlot(const validationReport& report, QSize size)
     const double bandEdges[distanceBandCount + 1] = { 0, 10, 25, 50, INFINITY };
 
     for (int i = 0; i < 4; ++i) {
-        const plottedColumn& column = plottedColumns[i];
+        const PlottedColumn& column = plottedColumns[i];
         double xHigh = report.maxDistance;
         double yHigh = 0;
         for (const auto& station : report.stations)
@@ -318,7 +318,7 @@ QImage maeDistancePlot(const validationReport& report, QSize size)
             }
         xHigh = std::max(xHigh, 1.0) * 1.04;
         yHigh = yHigh > 0 ? yHigh * 1.1 : 1;
-        panel plot(painter, panelFrame(size, i, top), 0, xHigh, 0, yHigh);
+        Panel plot(painter, panelFrame(size, i, top), 0, xHigh, 0, yHigh);
         QString unit = QString::fromUtf8(column.unit);
         plot.axes(column.title, "miles to the nearest remaining station", "MAE (" + unit + ")");
         plot.clip();
@@ -326,8 +326,8 @@ QImage maeDistancePlot(const validationReport& report, QSize size)
         for (double edge : { 10.0, 25.0, 50.0 })
             if (edge < xHigh)
                 painter.drawLine(plot.at(edge, 0), plot.at(edge, yHigh));
-        for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
-            QColor colour = network == validationNetwork::weather ? weatherColour : rainfallColour;
+        for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
+            QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
             painter.setPen(QPen(colour.darker(120), 1));
             colour.setAlpha(160);
             painter.setBrush(colour);
@@ -338,7 +338,7 @@ QImage maeDistancePlot(const validationReport& report, QSize size)
                         plot.at(station.nearestMiles, station.columns[column.column].meanAbsoluteError()),
                         4.5, 4.5);
             // The pooled MAE of each band, over the band's width.
-            painter.setPen(network == validationNetwork::weather
+            painter.setPen(network == ValidationNetwork::weather
                     ? QPen(bandColour, 3)
                     : QPen(rainfallColour.darker(150), 3, Qt::DashLine));
             for (const auto& row : rows)
@@ -353,17 +353,17 @@ QImage maeDistancePlot(const validationReport& report, QSize size)
         painter.setBrush(Qt::NoBrush);
         plot.unclip();
         QStringList notes;
-        if (auto weather = pooled(rows, validationNetwork::weather, column.column))
+        if (auto weather = pooled(rows, ValidationNetwork::weather, column.column))
             notes << QString("weather stations: MAE %1 over all")
                          .arg(weather->stats.meanAbsoluteError(), 0, 'f', 2);
-        if (auto rain = pooled(rows, validationNetwork::rainfall, column.column))
+        if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
             notes << QString("rain gauges: MAE %1 over all").arg(rain->stats.meanAbsoluteError(), 0, 'f', 2);
         plot.note(notes, Qt::black);
     }
     return image;
 }
 
-void writeValidationPlots(const validationReport& report, const std::string& folder)
+void writeValidationPlots(const ValidationReport& report, const std::string& folder)
 {
     // Text needs a font database, which comes with a QGuiApplication; offscreen, no display needed.
     std::optional<QGuiApplication> app;

@@ -11,11 +11,11 @@ namespace sorrelby {
 
 /// Observed against interpolated values, one panel each for Tmax, Tmin, Precip and solar, every
 /// validated station's kept pairs (rain gauges in their own colour), with the 1:1 line.
-QImage scatterPlot(const validationReport& report, QSize size = { 1200, 1000 });
+QImage scatterPlot(const ValidationReport& report, QSize size = { 1200, 1000 });
 
 /// Each station's MAE against the distance to its nearest remaining station, one panel each for
 /// Tmax, Tmin, Precip and solar, with the pooled MAE of each distance band.
-QImage maeDistancePlot(const validationReport& report, QSize size = { 1200, 1000 });
+QImage maeDistancePlot(const ValidationReport& report, QSize size = { 1200, 1000 });
 
 /// The file names of the two plots that writeValidationPlots writes.
 inline constexpr const char* scatterPlotFile = "validation-scatter.png";
@@ -24,6 +24,6 @@ inline constexpr const char* maeDistancePlotFile = "validation-mae-distance.png"
 /// Writes both plots as PNG into folder (each under a hidden name, then renamed). Draws offscreen:
 /// makes a QGuiApplication on the offscreen platform when the program has none. Throws
 /// SorrelbyError naming the file that cannot be written.
-void writeValidationPlots(const validationReport& report, const std::string& folder);
+void writeValidationPlots(const ValidationReport& report, const std::string& folder);
 
 } // namespace sorrelby

@@ -6,18 +6,18 @@
 
 namespace sorrelby {
 
-workbookFieldSource::workbookFieldSource(const fieldListBook& book, std::string decimalMark)
+WorkbookFieldSource::WorkbookFieldSource(const fieldListBook& book, std::string decimalMark)
     : m_book(book)
     , m_decimalMark(std::move(decimalMark))
 {
 }
 
-std::optional<int> workbookFieldSource::findFieldRow(int, const std::string& fieldName)
+std::optional<int> WorkbookFieldSource::findFieldRow(int, const std::string& fieldName)
 {
     return m_book.findFieldRow(fieldName, m_decimalMark);
 }
 
-std::pair<double, double> workbookFieldSource::readFieldCoordinates(int row)
+std::pair<double, double> WorkbookFieldSource::readFieldCoordinates(int row)
 {
     return m_book.readFieldCoordinates(row, m_decimalMark);
 }

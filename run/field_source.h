@@ -11,9 +11,9 @@ class fieldListBook;
 
 /// Where a list run finds the row and the coordinates of a field list item: the window's workbook, or
 /// another list presented as the same items (the command line's CSV file).
-class fieldSource {
+class FieldSource {
 public:
-    virtual ~fieldSource() = default;
+    virtual ~FieldSource() = default;
 
     /// Row of list item `index`, whose text is `fieldName`; no row when the list does not hold it.
     /// May throw (a name that cannot be compared with a cell on the way).
@@ -24,9 +24,9 @@ public:
 
 /// The field list workbook as a source: looked up by name, numbers read with the regional decimal mark.
 /// Several items of one name resolve to the first row that holds it.
-class workbookFieldSource : public fieldSource {
+class WorkbookFieldSource : public FieldSource {
 public:
-    workbookFieldSource(const fieldListBook& book, std::string decimalMark);
+    WorkbookFieldSource(const fieldListBook& book, std::string decimalMark);
 
     std::optional<int> findFieldRow(int index, const std::string& fieldName) override;
     std::pair<double, double> readFieldCoordinates(int row) override;

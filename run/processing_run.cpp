@@ -22,21 +22,21 @@ namespace sorrelby {
 namespace {
 
     /// Sets a flag for the time of a scope, whatever way the scope is left.
-    class activeScope {
+    class ActiveScope {
     public:
-        explicit activeScope(bool& flag)
+        explicit ActiveScope(bool& flag)
             : m_flag(flag)
         {
             m_flag = true;
         }
-        ~activeScope() { m_flag = false; }
+        ~ActiveScope() { m_flag = false; }
 
     private:
         bool& m_flag;
     };
 
     /// The lookups of a list run when no other source is given: the window's workbook.
-    class noFieldList : public fieldSource {
+    class NoFieldList : public FieldSource {
     public:
         std::optional<int> findFieldRow(int, const std::string&) override
         {
@@ -98,13 +98,13 @@ std::string timeLeftText(double minutes)
     return std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-processingRun::processingRun(runWindow& window, runEnvironment environment)
+ProcessingRun::ProcessingRun(runWindow& window, RunEnvironment environment)
     : m_window(window)
     , m_environment(std::move(environment))
 {
 }
 
-void processingRun::trackTime(int total, int remaining, clock::time_point start, clock::time_point now)
+void ProcessingRun::trackTime(int total, int remaining, Clock::time_point start, Clock::time_point now)
 {
     int done = total - remaining;
     if (done <= 0)
@@ -121,11 +121,11 @@ void processingRun::trackTime(int total, int remaining, clock::time_point start,
     m_bestEstimate = estimate;
 }
 
-void processingRun::BitBtn1Click()
+void ProcessingRun::BitBtn1Click()
 {
     if (m_active)
         return; // a click that arrives among a run's events: runs never overlap
-    activeScope active(m_active);
+    ActiveScope active(m_active);
     m_summary = {};
     m_processedCount = 0;
     m_noStationInRange = false;
@@ -180,7 +180,7 @@ void processingRun::BitBtn1Click()
     context.modelOption = [this] { return m_window.modelOption(); };
 
     // The caller's folder for this run, or one of the run's own in the settings folder.
-    std::optional<workFolder> ownWork;
+    std::optional<WorkFolder> ownWork;
     try {
         if (m_environment.workFolder.empty())
             ownWork.emplace(m_environment.settingsFolder, "run-");
@@ -219,11 +219,11 @@ void processingRun::BitBtn1Click()
     endRun(context, true);
 }
 
-void processingRun::runList(runContext& context)
+void ProcessingRun::runList(runContext& context)
 {
-    std::optional<workbookFieldSource> workbook;
-    noFieldList none;
-    fieldSource* source = m_environment.fields;
+    std::optional<WorkbookFieldSource> workbook;
+    NoFieldList none;
+    FieldSource* source = m_environment.fields;
     if (!source && m_environment.book)
         source = &workbook.emplace(*m_environment.book, m_environment.decimalMark);
     if (!source)
@@ -236,7 +236,7 @@ void processingRun::runList(runContext& context)
     // The bound is taken once; items are read one by one as the loop reaches them.
     int items = m_window.itemCount();
     for (int i = 0; i < items; ++i) {
-        std::optional<fieldFailure> failure;
+        std::optional<FieldFailure> failure;
         context.fieldName.clear();
         context.record = {};
         bool located = false;
@@ -255,7 +255,7 @@ void processingRun::runList(runContext& context)
             auto row = source->findFieldRow(i, context.fieldName);
             if (!row) {
                 if (m_environment.fieldReported)
-                    m_environment.fieldReported({ context.fieldName, {}, {}, fieldStatus::notFound, {}, {} });
+                    m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
                 continue;
             }
             auto [latitude, longitude] = source->readFieldCoordinates(*row);
@@ -281,7 +281,7 @@ void processingRun::runList(runContext& context)
     }
 }
 
-void processingRun::runListAtOnce(runContext& context, fieldSource& source)
+void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
 {
     // The fields are looked up in display order as they are given to the pool, and everything the
     // window sees of them happens as they are taken back, in the same order: the same calls as in
@@ -292,22 +292,22 @@ void processingRun::runListAtOnce(runContext& context, fieldSource& source)
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [model] { return model; };
 
-    enum class kind { unchecked, notFound, failed, given };
-    struct item {
+    enum class Kind { unchecked, notFound, failed, given };
+    struct Item {
         int index = 0;
-        kind what = kind::unchecked;
+        Kind what = Kind::unchecked;
         std::string fieldName;
         std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
     };
     constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
     std::optional<FieldPool> pool;
-    std::deque<item> ahead;
+    std::deque<Item> ahead;
     bool stopping = false;
     const int items = m_window.itemCount();
     int next = 0;
     for (;;) {
         while (!stopping && next < items && ahead.size() < itemsAhead && (!pool || pool->room())) {
-            item looked;
+            Item looked;
             looked.index = next++;
             try {
                 m_window.processEvents();
@@ -322,7 +322,7 @@ void processingRun::runListAtOnce(runContext& context, fieldSource& source)
                 looked.fieldName = m_window.itemText(looked.index);
                 auto row = source.findFieldRow(looked.index, looked.fieldName);
                 if (!row) {
-                    looked.what = kind::notFound;
+                    looked.what = Kind::notFound;
                     ahead.push_back(std::move(looked));
                     continue;
                 }
@@ -334,34 +334,34 @@ void processingRun::runListAtOnce(runContext& context, fieldSource& source)
                 job.latitude = latitude;
                 job.longitude = longitude;
                 pool->give(std::move(job));
-                looked.what = kind::given;
+                looked.what = Kind::given;
             } catch (...) {
-                looked.what = kind::failed;
+                looked.what = Kind::failed;
                 looked.error = std::current_exception();
             }
             ahead.push_back(std::move(looked));
         }
         if (ahead.empty())
             break;
-        item taken = std::move(ahead.front());
+        Item taken = std::move(ahead.front());
         ahead.pop_front();
 
-        std::optional<fieldFailure> failure;
+        std::optional<FieldFailure> failure;
         context.fieldName.clear();
         context.record = {};
         bool located = false;
         const std::size_t warningsBefore = m_summary.warnings.size();
         try {
             m_window.setProgressPosition(taken.index);
-            if (taken.what == kind::unchecked)
+            if (taken.what == Kind::unchecked)
                 continue;
             context.fieldName = taken.fieldName;
-            if (taken.what == kind::notFound) {
+            if (taken.what == Kind::notFound) {
                 if (m_environment.fieldReported)
-                    m_environment.fieldReported({ context.fieldName, {}, {}, fieldStatus::notFound, {}, {} });
+                    m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
                 continue;
             }
-            if (taken.what == kind::failed)
+            if (taken.what == Kind::failed)
                 std::rethrow_exception(taken.error);
             FieldJob job = pool->take();
             context.fieldLatitude = job.latitude;
@@ -393,7 +393,7 @@ void processingRun::runListAtOnce(runContext& context, fieldSource& source)
         m_summary.stopped = m_processedCount < m_checkedCount;
 }
 
-void processingRun::runSingleField(runContext& context)
+void ProcessingRun::runSingleField(runContext& context)
 {
     std::string latitudeText = m_window.latitudeText();
     std::string longitudeText = m_window.longitudeText();
@@ -414,7 +414,7 @@ void processingRun::runSingleField(runContext& context)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
 }
 
-void processingRun::fieldEnded(const runContext& context, bool located, const fieldFailure* failure)
+void ProcessingRun::fieldEnded(const runContext& context, bool located, const FieldFailure* failure)
 {
     // A field whose error is shown needs no warning about its dates.
     if (!failure)
@@ -422,7 +422,7 @@ void processingRun::fieldEnded(const runContext& context, bool located, const fi
             m_summary.warnings.push_back({ context.fieldName, std::move(text) });
     if (!m_environment.fieldReported)
         return;
-    fieldOutcome outcome;
+    FieldOutcome outcome;
     outcome.fieldName = context.fieldName;
     if (located) {
         outcome.latitude = context.fieldLatitude;
@@ -430,17 +430,17 @@ void processingRun::fieldEnded(const runContext& context, bool located, const fi
     }
     outcome.record = context.record;
     if (failure) {
-        outcome.status = fieldStatus::failed;
+        outcome.status = FieldStatus::failed;
         outcome.error = failure->reason;
     } else if (context.record.stations.empty()) {
-        outcome.status = fieldStatus::noStationInRange;
+        outcome.status = FieldStatus::noStationInRange;
     } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
-        outcome.status = fieldStatus::noCloserCoopGauge;
+        outcome.status = FieldStatus::noCloserCoopGauge;
     }
     m_environment.fieldReported(outcome);
 }
 
-void processingRun::endRun(runContext& context, bool withMessage)
+void ProcessingRun::endRun(runContext& context, bool withMessage)
 {
     freeRunArrays(context);
     m_window.enableProcess(true);
@@ -460,20 +460,20 @@ void processingRun::endRun(runContext& context, bool withMessage)
         m_window.endMessage(singleFieldDoneMessage, m_summary);
 }
 
-void processingRun::countFinishedField(const runContext& context)
+void ProcessingRun::countFinishedField(const runContext& context)
 {
     const std::string miles = std::to_string(static_cast<long long>(context.maxDistance)) + " miles";
     if (context.nearCount == 0) {
         m_summary.noStation.push_back({ context.fieldName, "no weather station within " + miles });
         return;
     }
-    if (context.rainfallDecision == rainfallOutcome::noCoopStation) {
+    if (context.rainfallDecision == RainfallOutcome::noCoopStation) {
         m_summary.noStation.push_back({ context.fieldName,
             "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
         return;
     }
     ++m_summary.written;
-    if (context.rainfallDecision == rainfallOutcome::note)
+    if (context.rainfallDecision == RainfallOutcome::note)
         ++m_summary.keptRainfall;
 }
 

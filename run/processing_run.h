@@ -13,11 +13,11 @@
 namespace sorrelby {
 
 class fieldListBook;
-class fieldSource;
+class FieldSource;
 struct runContext;
 
 /// What a run needs besides its window.
-struct runEnvironment {
+struct RunEnvironment {
     std::string settingsFolder; ///< ends with "/"; the run's work folder is made in it
     /// A folder of this run alone for its work files ("temp.~", "temp2.~" and the field's content
     /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
@@ -29,13 +29,13 @@ struct runEnvironment {
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     /// List mode lookups from another source than `book` (the command line's CSV list); when set,
     /// it is used instead of the workbook.
-    fieldSource* fields = nullptr;
+    FieldSource* fields = nullptr;
     /// Told after every field the run counts (done so far, its name, its failure or null); optional.
-    std::function<void(int done, const std::string& fieldName, const fieldFailure* failure)> fieldProcessed;
+    std::function<void(int done, const std::string& fieldName, const FieldFailure* failure)> fieldProcessed;
     /// Told how each ticked field ended (the run report); optional.
-    std::function<void(const fieldOutcome& outcome)> fieldReported;
+    std::function<void(const FieldOutcome& outcome)> fieldReported;
     /// The crop-model files each field gets besides its own (none by default).
-    exportOptions exports;
+    ExportOptions exports;
     /// How many fields of a list run may be processed at once. More than 1 only where the window's
     /// options cannot change during the run (the command line): the options are then read once,
     /// and the window still sees every field in display order, as in a run in turn.
@@ -68,11 +68,11 @@ bool isSameFolder(const std::string& first, const std::string& second);
 std::string timeLeftText(double minutes);
 
 /// The processing run that "Process..." starts, over a runWindow.
-class processingRun {
+class ProcessingRun {
 public:
-    using clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
-    processingRun(runWindow& window, runEnvironment environment);
+    ProcessingRun(runWindow& window, RunEnvironment environment);
 
     /// The whole run, from reading the inputs to the end message. A distance or coordinate text that
     /// is no number (RunInputError) and, in single-field mode, the field's error are thrown after the
@@ -84,11 +84,11 @@ public:
     bool active() const { return m_active; }
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
     /// whose error ended the run).
-    const std::vector<fieldFailure>& failures() const { return m_summary.failures; }
+    const std::vector<FieldFailure>& failures() const { return m_summary.failures; }
     /// What became of the fields of the last run, as its end message shows it.
-    const runSummary& summary() const { return m_summary; }
+    const RunSummary& summary() const { return m_summary; }
     /// Fields of the last run written with paired lines of different dates, in the order met.
-    const std::vector<fieldWarning>& warnings() const { return m_summary.warnings; }
+    const std::vector<FieldWarning>& warnings() const { return m_summary.warnings; }
     int processedCount() const { return m_processedCount; }
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
@@ -98,27 +98,27 @@ public:
     bool noStationInRange() const { return m_noStationInRange; }
 
     /// Updates the remaining-time display from the fields done so far; the value shown never goes up.
-    void trackTime(int total, int remaining, clock::time_point start, clock::time_point now);
+    void trackTime(int total, int remaining, Clock::time_point start, Clock::time_point now);
 
 private:
     void runList(runContext& context);
-    void runListAtOnce(runContext& context, fieldSource& source);
+    void runListAtOnce(runContext& context, FieldSource& source);
     void runSingleField(runContext& context);
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.
     void countFinishedField(const runContext& context);
-    void fieldEnded(const runContext& context, bool located, const fieldFailure* failure);
+    void fieldEnded(const runContext& context, bool located, const FieldFailure* failure);
 
     runWindow& m_window;
-    runEnvironment m_environment;
+    RunEnvironment m_environment;
     bool m_stopRequested = false;
     bool m_noStationInRange = false;
     bool m_active = false;
     int m_processedCount = 0;
-    runSummary m_summary;
+    RunSummary m_summary;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
-    clock::time_point m_startTime;
+    Clock::time_point m_startTime;
     double m_bestEstimate = 100000.0;
 };
 

@@ -9,12 +9,12 @@ namespace sorrelby {
 
 namespace {
 
-    std::string dateOrEmpty(const stationDate& date, bool present)
+    std::string dateOrEmpty(const StationDate& date, bool present)
     {
         return present ? dateText(date) : "";
     }
 
-    std::string mismatchText(const char* what, const dateMismatch& m)
+    std::string mismatchText(const char* what, const DateMismatch& m)
     {
         return std::string(what) + " differ on " + std::to_string(m.count) + " day line"
             + (m.count == 1 ? "" : "s") + " from " + dateText(m.written) + ": the line of " + m.station
@@ -25,24 +25,24 @@ namespace {
 
 } // namespace
 
-const char* fieldStatusText(fieldStatus status)
+const char* fieldStatusText(FieldStatus status)
 {
     switch (status) {
-    case fieldStatus::written:
+    case FieldStatus::written:
         return "written";
-    case fieldStatus::failed:
+    case FieldStatus::failed:
         return "failed";
-    case fieldStatus::noStationInRange:
+    case FieldStatus::noStationInRange:
         return "no station in range";
-    case fieldStatus::noCloserCoopGauge:
+    case FieldStatus::noCloserCoopGauge:
         return "no closer COOP gauge";
-    case fieldStatus::notFound:
+    case FieldStatus::notFound:
         return "not found";
     }
     return "";
 }
 
-std::vector<std::string> dateMismatchWarnings(const fieldRecord& record)
+std::vector<std::string> dateMismatchWarnings(const FieldRecord& record)
 {
     std::vector<std::string> warnings;
     if (record.weatherDates.count > 0)
@@ -52,7 +52,7 @@ std::vector<std::string> dateMismatchWarnings(const fieldRecord& record)
     return warnings;
 }
 
-const char* runReport::columns()
+const char* RunReport::columns()
 {
     return "field,latitude,longitude,status,file,"
            "station 1,distance 1,weight 1,station 2,distance 2,weight 2,station 3,distance 3,weight 3,"
@@ -63,15 +63,15 @@ const char* runReport::columns()
            "precipitation set to 0,rainfall set to 0,error";
 }
 
-runReport::runReport(std::string path)
+RunReport::RunReport(std::string path)
     : m_file(std::move(path))
 {
     m_file.writeLine(columns());
 }
 
-void runReport::add(const fieldOutcome& outcome)
+void RunReport::add(const FieldOutcome& outcome)
 {
-    const fieldRecord& r = outcome.record;
+    const FieldRecord& r = outcome.record;
     std::string row = csvField(outcome.fieldName);
     row += ',';
     row += outcome.latitude ? generalForm(*outcome.latitude) : "";
@@ -105,7 +105,7 @@ void runReport::add(const fieldOutcome& outcome)
     bool period = r.days > 0;
     row += ',' + dateOrEmpty(r.firstDay, period) + ',' + dateOrEmpty(r.lastDay, period) + ','
         + (r.stations.empty() ? "" : std::to_string(r.days));
-    for (const dateMismatch* m : { &r.weatherDates, &r.rainfallDates })
+    for (const DateMismatch* m : { &r.weatherDates, &r.rainfallDates })
         row += ',' + std::to_string(m->count) + ',' + dateOrEmpty(m->written, m->count > 0) + ','
             + csvField(m->count > 0 ? m->station : "");
     row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);

@@ -10,7 +10,7 @@ namespace {
         return std::to_string(count) + (count == 1 ? " field" : " fields");
     }
 
-    std::size_t warnedFields(const runSummary& summary)
+    std::size_t warnedFields(const RunSummary& summary)
     {
         std::size_t count = 0;
         for (std::size_t i = 0; i < summary.warnings.size(); ++i)
@@ -21,7 +21,7 @@ namespace {
 
 } // namespace
 
-std::vector<std::string> summaryLines(const runSummary& summary, const summaryWords& words)
+std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWords& words)
 {
     std::vector<std::string> lines;
     if (summary.written == 0)
@@ -43,7 +43,7 @@ std::vector<std::string> summaryLines(const runSummary& summary, const summaryWo
     return lines;
 }
 
-std::string summaryDetails(const runSummary& summary)
+std::string summaryDetails(const RunSummary& summary)
 {
     std::string text;
     for (const auto* list : { &summary.failures, &summary.noStation })

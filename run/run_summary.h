@@ -6,43 +6,43 @@
 namespace sorrelby {
 
 /// A field of a list run that an error abandoned.
-struct fieldFailure {
+struct FieldFailure {
     std::string fieldName;
     std::string reason;
 };
 
 /// A field written as before of which the run has something to say (its stations' lines paired
 /// across different dates).
-struct fieldWarning {
+struct FieldWarning {
     std::string fieldName;
     std::string text;
 };
 
 /// What became of the fields of one run, shown below the end message's first line. The window and
 /// the command line format it with the same functions.
-struct runSummary {
+struct RunSummary {
     int written = 0; ///< fields whose files were all written
-    std::vector<fieldFailure> failures; ///< fields an error abandoned, with the reason
-    std::vector<fieldFailure> noStation; ///< fields that ended early: no station (or COOP gauge) in range
+    std::vector<FieldFailure> failures; ///< fields an error abandoned, with the reason
+    std::vector<FieldFailure> noStation; ///< fields that ended early: no station (or COOP gauge) in range
     int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
     bool stopped = false; ///< Abort ended the run before the last item
-    std::vector<fieldWarning> warnings; ///< of written fields, a field's warnings one after another
+    std::vector<FieldWarning> warnings; ///< of written fields, a field's warnings one after another
 
     /// The box is a warning when no field got its files.
     bool nothingWritten() const { return written == 0; }
 };
 
 /// The words that differ between the window and a terminal.
-struct summaryWords {
+struct SummaryWords {
     std::string stop = "Abort"; ///< what stops a run
     std::string details = "in the details"; ///< where the failed fields' reasons are listed
 };
 
 /// The lines below the first line of the end message, one per fact, in a fixed order.
-std::vector<std::string> summaryLines(const runSummary& summary, const summaryWords& words = {});
+std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWords& words = {});
 
 /// The details of the end message: each failed field with its reason, then each field that had no
 /// station in range with the reason, then each warning; one line each.
-std::string summaryDetails(const runSummary& summary);
+std::string summaryDetails(const RunSummary& summary);
 
 } // namespace sorrelby

@@ -2,7 +2,7 @@
 
 namespace sorrelby {
 
-void runWindow::endMessage(const std::string& text, const runSummary& summary)
+void runWindow::endMessage(const std::string& text, const RunSummary& summary)
 {
     std::string full = text;
     for (const auto& line : summaryLines(summary))

@@ -41,7 +41,7 @@ public:
     virtual void messageBox(const std::string& text, const std::string& details) = 0;
     /// The message at the end of a run: its fixed first line, and what became of the fields below
     /// it. By default a message box with the summary's lines under the text and its details.
-    virtual void endMessage(const std::string& text, const runSummary& summary);
+    virtual void endMessage(const std::string& text, const RunSummary& summary);
 };
 
 } // namespace sorrelby

@@ -37,7 +37,7 @@ namespace {
     }
 
     /// One day of a file: its day number and the values compared.
-    struct dayValues {
+    struct DayValues {
         std::int32_t day = 0;
         double values[validationColumnCount] = {};
         bool has[validationColumnCount] = {};
@@ -45,10 +45,10 @@ namespace {
 
     /// Day lines read in turn, ahead on the run's helper thread when there is one; a line that
     /// cannot be read ends the file quietly, as in the engine's day loops.
-    class dayStream {
+    class DayStream {
     public:
-        using convert = std::function<void(const dayNumbers&, dayValues&)>;
-        dayStream(const std::string& path, int wholeCount, int realCount, convert toValues, runHelper* helper,
+        using Convert = std::function<void(const DayNumbers&, DayValues&)>;
+        DayStream(const std::string& path, int wholeCount, int realCount, Convert toValues, RunHelper* helper,
             bool whenIdle = false)
             : m_reader(path)
             , m_convert(std::move(toValues))
@@ -57,17 +57,17 @@ namespace {
                 m_reader.skipLine();
             m_ended = m_reader.seekEof();
             if (!m_ended)
-                m_days = std::make_unique<dayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
+                m_days = std::make_unique<DayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
         }
 
         /// The next day, or false at the end.
-        bool next(dayValues& out)
+        bool next(DayValues& out)
         {
             if (m_ended)
                 return false;
             try {
-                const dayNumbers& numbers = m_days->next();
-                stationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
+                const DayNumbers& numbers = m_days->next();
+                StationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
                 if (!isCalendarDate(date.year, date.month, date.day)) {
                     m_ended = true;
                     return false;
@@ -83,17 +83,17 @@ namespace {
         }
 
     private:
-        stationReader m_reader;
-        convert m_convert;
-        std::unique_ptr<dayLineReader> m_days; // before the reader goes
+        StationReader m_reader;
+        Convert m_convert;
+        std::unique_ptr<DayLineReader> m_days; // before the reader goes
         bool m_ended = false;
     };
 
     /// Keeps an even spread of at most 2 * limit pairs: when full, every other one goes and the
     /// stride doubles.
-    class sampleKeeper {
+    class SampleKeeper {
     public:
-        sampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
+        SampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
             : m_samples(samples)
             , m_limit(limit)
         {
@@ -123,12 +123,12 @@ namespace {
     /// Pairs the days of both files by date (each file in ascending order; a day out of order
     /// finds no partner) and adds the values both hold.
     void compareByDate(
-        dayStream& observed, dayStream& interpolated, stationValidation& result, std::size_t samples)
+        DayStream& observed, DayStream& interpolated, StationValidation& result, std::size_t samples)
     {
-        std::vector<sampleKeeper> keepers;
+        std::vector<SampleKeeper> keepers;
         for (int c = 0; c < validationColumnCount; ++c)
             keepers.emplace_back(result.samples[c], samples / 2);
-        dayValues a, b;
+        DayValues a, b;
         bool haveA = observed.next(a);
         bool haveB = interpolated.next(b);
         while (haveA && haveB) {
@@ -150,12 +150,12 @@ namespace {
 
     /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
     /// whole number. Only the columns in wanted are compared.
-    std::unique_ptr<dayStream> interpolatedDays(
+    std::unique_ptr<DayStream> interpolatedDays(
         runContext& context, std::array<bool, validationColumnCount> wanted)
     {
-        return std::make_unique<dayStream>(
+        return std::make_unique<DayStream>(
             context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
-            [wanted](const dayNumbers& numbers, dayValues& out) {
+            [wanted](const DayNumbers& numbers, DayValues& out) {
                 for (int c = 0; c < validationColumnCount; ++c) {
                     out.values[c] = numbers.reals[c];
                     out.has[c] = wanted[c];
@@ -165,11 +165,11 @@ namespace {
     }
 
     /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
-    std::unique_ptr<dayStream> observedWeatherDays(const std::string& path, runHelper* helper)
+    std::unique_ptr<DayStream> observedWeatherDays(const std::string& path, RunHelper* helper)
     {
-        return std::make_unique<dayStream>(
+        return std::make_unique<DayStream>(
             path, 4, 8,
-            [](const dayNumbers& numbers, dayValues& out) {
+            [](const DayNumbers& numbers, DayValues& out) {
                 for (int c = 0; c < validationColumnCount; ++c) {
                     out.values[c] = numbers.reals[c];
                     out.has[c] = true;
@@ -180,12 +180,12 @@ namespace {
     }
 
     /// A rain gauge's own record in millimetres, by the kind of its file (2: four values, 3: two).
-    std::unique_ptr<dayStream> observedRainfallDays(const std::string& path, int kind, runHelper* helper)
+    std::unique_ptr<DayStream> observedRainfallDays(const std::string& path, int kind, RunHelper* helper)
     {
         int count = kind == 2 ? 4 : 2;
-        return std::make_unique<dayStream>(
+        return std::make_unique<DayStream>(
             path, 4, count,
-            [count](const dayNumbers& numbers, dayValues& out) {
+            [count](const DayNumbers& numbers, DayValues& out) {
                 double rainfall = millimetresPerInch * numbers.reals[count - 2]
                     + millimetresPerInch * numbers.reals[count - 1] / 10;
                 out.values[precipitationColumn] = rainfall;
@@ -195,10 +195,10 @@ namespace {
     }
 
     /// Header positions of a folder's stations, read once; none where a header cannot be read.
-    std::vector<std::optional<stationPosition>> readPositions(
-        const std::string& folder, const std::vector<std::string>& files, longitudeSearch search)
+    std::vector<std::optional<StationPosition>> readPositions(
+        const std::string& folder, const std::vector<std::string>& files, LongitudeSearch search)
     {
-        std::vector<std::optional<stationPosition>> positions;
+        std::vector<std::optional<StationPosition>> positions;
         positions.reserve(files.size());
         for (const auto& name : files)
             positions.push_back(readStationPosition(folder + name, search));
@@ -207,8 +207,8 @@ namespace {
 
     /// The file list and its header cache without entry left.
     void leaveOut(const std::vector<std::string>& files,
-        const std::vector<std::optional<stationPosition>>& positions, std::size_t left,
-        std::vector<std::string>& outFiles, stationHeaderCache& outCache)
+        const std::vector<std::optional<StationPosition>>& positions, std::size_t left,
+        std::vector<std::string>& outFiles, StationHeaderCache& outCache)
     {
         outFiles.clear();
         outCache.entries.clear();
@@ -226,8 +226,8 @@ namespace {
 
     /// Runs the engine for the field in context and compares its file with the observed days;
     /// the reason is set instead when no file could be made.
-    void validateOne(runContext& context, stationValidation& result,
-        const std::function<std::unique_ptr<dayStream>(runHelper*)>& observed,
+    void validateOne(runContext& context, StationValidation& result,
+        const std::function<std::unique_ptr<DayStream>(RunHelper*)>& observed,
         std::array<bool, validationColumnCount> wanted, std::size_t samples)
     {
         context.fieldLatitude = result.latitude;
@@ -240,17 +240,17 @@ namespace {
         }
         if (context.nearCount == 0) {
             result.reason
-                = std::string(result.network == validationNetwork::weather ? "no other" : "no weather")
+                = std::string(result.network == ValidationNetwork::weather ? "no other" : "no weather")
                 + " station within " + milesText(context.maxDistance) + " miles";
             return;
         }
-        if (result.network == validationNetwork::rainfall && !context.coopStations.empty()) {
+        if (result.network == ValidationNetwork::rainfall && !context.coopStations.empty()) {
             result.nearestMiles = context.mixStations.front().distance;
             result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
         } else {
             // Without another gauge in range a run keeps the weather stations' rainfall: that is
             // what the field gets there.
-            if (result.network == validationNetwork::rainfall)
+            if (result.network == ValidationNetwork::rainfall)
                 result.reason = "weather stations' rainfall: no other rain gauge within "
                     + milesText(context.maxDistance) + " miles";
             result.nearestMiles = context.nearStations.front().distance;
@@ -274,7 +274,7 @@ namespace {
             line += fixedForm(value, decimals);
     }
 
-    void appendStats(std::string& line, const errorStats& stats, int column)
+    void appendStats(std::string& line, const ErrorStats& stats, int column)
     {
         line += ',';
         line += std::to_string(stats.count());
@@ -287,7 +287,7 @@ namespace {
 
 } // namespace
 
-void errorStats::add(double observed, double interpolated)
+void ErrorStats::add(double observed, double interpolated)
 {
     if (m_count == 0) {
         m_shiftObserved = observed;
@@ -309,7 +309,7 @@ void errorStats::add(double observed, double interpolated)
         ++m_wetDryAgree;
 }
 
-void errorStats::merge(const errorStats& other)
+void ErrorStats::merge(const ErrorStats& other)
 {
     if (other.m_count == 0)
         return;
@@ -333,23 +333,23 @@ void errorStats::merge(const errorStats& other)
     m_wetDryAgree += other.m_wetDryAgree;
 }
 
-double errorStats::meanAbsoluteError() const
+double ErrorStats::meanAbsoluteError() const
 {
     return m_count ? m_sumAbsError / m_count : nan;
 }
-double errorStats::bias() const
+double ErrorStats::bias() const
 {
     return m_count ? m_sumError / m_count : nan;
 }
-double errorStats::rootMeanSquareError() const
+double ErrorStats::rootMeanSquareError() const
 {
     return m_count ? std::sqrt(m_sumSquaredError / m_count) : nan;
 }
-double errorStats::wetDryAgreement() const
+double ErrorStats::wetDryAgreement() const
 {
     return m_count ? static_cast<double>(m_wetDryAgree) / static_cast<double>(m_count) : nan;
 }
-double errorStats::correlation() const
+double ErrorStats::correlation() const
 {
     double n = static_cast<double>(m_count);
     double varianceX = n * m_sumXX - m_sumX * m_sumX;
@@ -359,9 +359,9 @@ double errorStats::correlation() const
     return (n * m_sumXY - m_sumX * m_sumY) / std::sqrt(varianceX * varianceY);
 }
 
-const char* networkName(validationNetwork network)
+const char* networkName(ValidationNetwork network)
 {
-    return network == validationNetwork::weather ? "weather" : "rainfall";
+    return network == ValidationNetwork::weather ? "weather" : "rainfall";
 }
 
 int distanceBand(double miles)
@@ -375,15 +375,15 @@ int distanceBand(double miles)
     return 3;
 }
 
-std::vector<validationSummaryRow> validationReport::summary() const
+std::vector<ValidationSummaryRow> ValidationReport::summary() const
 {
-    std::vector<validationSummaryRow> rows;
-    for (auto network : { validationNetwork::weather, validationNetwork::rainfall }) {
+    std::vector<ValidationSummaryRow> rows;
+    for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
         for (int c = 0; c < validationColumnCount; ++c) {
-            if (network == validationNetwork::rainfall && c != precipitationColumn)
+            if (network == ValidationNetwork::rainfall && c != precipitationColumn)
                 continue;
-            validationSummaryRow all { network, c, -1, 0, {} };
-            validationSummaryRow bands[distanceBandCount];
+            ValidationSummaryRow all { network, c, -1, 0, {} };
+            ValidationSummaryRow bands[distanceBandCount];
             bool any = false;
             for (const auto& station : stations) {
                 if (station.network != network)
@@ -391,7 +391,7 @@ std::vector<validationSummaryRow> validationReport::summary() const
                 any = true;
                 if (!station.validated)
                     continue;
-                validationSummaryRow& band = bands[distanceBand(station.nearestMiles)];
+                ValidationSummaryRow& band = bands[distanceBand(station.nearestMiles)];
                 band.stations++;
                 band.stats.merge(station.columns[c]);
                 all.stations++;
@@ -412,24 +412,24 @@ std::vector<validationSummaryRow> validationReport::summary() const
     return rows;
 }
 
-validationReport validateStations(const validationInputs& inputs, const validationProgress& progress)
+ValidationReport validateStations(const ValidationInputs& inputs, const ValidationProgress& progress)
 {
-    validationReport report;
+    ValidationReport report;
     report.maxDistance = inputs.maxDistance;
 
     const std::string weatherFolder = withSeparator(inputs.weatherFolder);
     const std::vector<std::string> weatherFiles = listStationFiles(weatherFolder);
-    const auto weatherPositions = readPositions(weatherFolder, weatherFiles, longitudeSearch::acrossLines);
+    const auto weatherPositions = readPositions(weatherFolder, weatherFiles, LongitudeSearch::acrossLines);
     std::string rainfallFolder;
     std::vector<std::string> rainfallFiles;
-    std::vector<std::optional<stationPosition>> rainfallPositions;
+    std::vector<std::optional<StationPosition>> rainfallPositions;
     if (inputs.rainfallFolder) {
         rainfallFolder = withSeparator(*inputs.rainfallFolder);
         rainfallFiles = listStationFiles(rainfallFolder);
-        rainfallPositions = readPositions(rainfallFolder, rainfallFiles, longitudeSearch::lineOne);
+        rainfallPositions = readPositions(rainfallFolder, rainfallFiles, LongitudeSearch::lineOne);
     }
 
-    std::optional<workFolder> work;
+    std::optional<WorkFolder> work;
     if (inputs.workFolder.empty())
         work.emplace(temporaryFolder(), "sorrelby-validate-");
     const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
@@ -454,8 +454,8 @@ validationReport validateStations(const validationInputs& inputs, const validati
             report.cancelled = true;
             break;
         }
-        stationValidation result;
-        result.network = validationNetwork::weather;
+        StationValidation result;
+        result.network = ValidationNetwork::weather;
         result.fileName = weatherFiles[i];
         if (!weatherPositions[i]) {
             result.reason = "no position on line 1 of " + quote(weatherFolder + weatherFiles[i]);
@@ -465,7 +465,7 @@ validationReport validateStations(const validationInputs& inputs, const validati
             leaveOut(weatherFiles, weatherPositions, i, context.weatherFiles, context.weatherHeaders);
             validateOne(
                 context, result,
-                [&](runHelper* helper) {
+                [&](RunHelper* helper) {
                     return observedWeatherDays(weatherFolder + weatherFiles[i], helper);
                 },
                 allColumns, inputs.samplesPerColumn);
@@ -486,8 +486,8 @@ validationReport validateStations(const validationInputs& inputs, const validati
                 report.cancelled = true;
                 break;
             }
-            stationValidation result;
-            result.network = validationNetwork::rainfall;
+            StationValidation result;
+            result.network = ValidationNetwork::rainfall;
             result.fileName = rainfallFiles[i];
             if (!rainfallPositions[i]) {
                 result.reason = "no position on line 1 of " + quote(rainfallFolder + rainfallFiles[i]);
@@ -498,7 +498,7 @@ validationReport validateStations(const validationInputs& inputs, const validati
                 std::string path = rainfallFolder + rainfallFiles[i];
                 validateOne(
                     context, result,
-                    [&](runHelper* helper) {
+                    [&](RunHelper* helper) {
                         int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
                         if (kind == 1)
                             return observedWeatherDays(path, helper);
@@ -515,11 +515,11 @@ validationReport validateStations(const validationInputs& inputs, const validati
     return report;
 }
 
-void writeValidationCsv(const validationReport& report, const std::string& folder)
+void writeValidationCsv(const ValidationReport& report, const std::string& folder)
 {
     const std::string dir = withSeparator(folder);
     {
-        outputFile out(dir + "validation-stations.csv");
+        OutputFile out(dir + "validation-stations.csv");
         out.writeLine("network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
                       "mae,bias,rmse,correlation,wet_dry_agreement,note");
         for (const auto& station : report.stations) {
@@ -532,7 +532,7 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
             }
             start += fixedForm(station.nearestMiles, 1) + ',' + std::to_string(station.stationsUsed);
             for (int c = 0; c < validationColumnCount; ++c) {
-                if (station.network == validationNetwork::rainfall && c != precipitationColumn)
+                if (station.network == ValidationNetwork::rainfall && c != precipitationColumn)
                     continue;
                 std::string line = start + ',' + validationColumnNames[c];
                 appendStats(line, station.columns[c], c);
@@ -544,7 +544,7 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
         out.commit();
     }
     {
-        outputFile out(dir + "validation-summary.csv");
+        OutputFile out(dir + "validation-summary.csv");
         out.writeLine(
             "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement");
         for (const auto& row : report.summary()) {
@@ -558,7 +558,7 @@ void writeValidationCsv(const validationReport& report, const std::string& folde
     }
 }
 
-std::string summaryTable(const validationReport& report)
+std::string summaryTable(const ValidationReport& report)
 {
     auto cell = [](double value, int decimals) {
         return std::isnan(value) ? std::string("-") : fixedForm(value, decimals);

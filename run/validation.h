@@ -19,10 +19,10 @@ inline constexpr const char* validationColumnNames[validationColumnCount]
 inline constexpr double wetDayThreshold = 0.2;
 
 /// Running sums over (observed, interpolated) pairs of one column; merges exactly.
-class errorStats {
+class ErrorStats {
 public:
     void add(double observed, double interpolated);
-    void merge(const errorStats& other);
+    void merge(const ErrorStats& other);
 
     std::int64_t count() const { return m_count; }
     /// Each below is NaN without pairs; correlation also when either side does not vary.
@@ -50,12 +50,12 @@ private:
 };
 
 /// The two station networks that can be validated.
-enum class validationNetwork { weather, rainfall };
-const char* networkName(validationNetwork network);
+enum class ValidationNetwork { weather, rainfall };
+const char* networkName(ValidationNetwork network);
 
 /// One station left out and interpolated from the others at its own position.
-struct stationValidation {
-    validationNetwork network = validationNetwork::weather;
+struct StationValidation {
+    ValidationNetwork network = ValidationNetwork::weather;
     std::string fileName;
     double latitude = 0;
     double longitude = 0; ///< east positive
@@ -64,7 +64,7 @@ struct stationValidation {
     double nearestMiles = 0; ///< to the nearest remaining station that fed the values
     int stationsUsed
         = 0; ///< weather stations for the weather network, rainfall stations (S) for the rainfall one
-    std::array<errorStats, validationColumnCount> columns; ///< the rainfall network fills Precip only
+    std::array<ErrorStats, validationColumnCount> columns; ///< the rainfall network fills Precip only
     std::vector<std::pair<float, float>>
         samples[validationColumnCount]; ///< (observed, interpolated) kept for plots
 };
@@ -75,28 +75,28 @@ inline constexpr const char* distanceBandNames[distanceBandCount] = { "0-10", "1
 int distanceBand(double miles);
 
 /// One line of the summary: a network's column over one band, or over all stations (band -1).
-struct validationSummaryRow {
-    validationNetwork network = validationNetwork::weather;
+struct ValidationSummaryRow {
+    ValidationNetwork network = ValidationNetwork::weather;
     int column = 0;
     int band = -1;
     int stations = 0;
-    errorStats stats;
+    ErrorStats stats;
 };
 
-struct validationReport {
+struct ValidationReport {
     double maxDistance = 50;
     bool cancelled = false;
-    std::vector<stationValidation> stations;
+    std::vector<StationValidation> stations;
 
     /// Per network and column: all stations, then each band that holds a station. Pairs of all
     /// validated stations are pooled.
-    std::vector<validationSummaryRow> summary() const;
+    std::vector<ValidationSummaryRow> summary() const;
 };
 
 /// The field file a validation leaves in its work folder between stations.
 inline constexpr const char* validationWorkFile = "validation.txt";
 
-struct validationInputs {
+struct ValidationInputs {
     std::string weatherFolder; ///< with or without a trailing "/"
     std::optional<std::string> rainfallFolder; ///< the COOP gauges, each left out in turn
     double maxDistance = 50;
@@ -108,18 +108,18 @@ struct validationInputs {
 
 /// Called before each station with how many are done, how many in all and the next station's
 /// name; returning false stops the validation (the report then holds the stations done).
-using validationProgress = std::function<bool(int done, int total, const std::string& station)>;
+using ValidationProgress = std::function<bool(int done, int total, const std::string& station)>;
 
 /// Leaves each station out in turn and compares what the engine interpolates at its position, as
 /// a run writes it, with the station's own record on the days both hold. Throws SorrelbyError
 /// when a folder cannot be listed or the work folder cannot be made; a station that cannot be
 /// validated is reported as such.
-validationReport validateStations(const validationInputs& inputs, const validationProgress& progress = {});
+ValidationReport validateStations(const ValidationInputs& inputs, const ValidationProgress& progress = {});
 
 /// validation-stations.csv and validation-summary.csv in folder (with or without a trailing "/").
-void writeValidationCsv(const validationReport& report, const std::string& folder);
+void writeValidationCsv(const ValidationReport& report, const std::string& folder);
 
 /// The summary as a text table, for a terminal.
-std::string summaryTable(const validationReport& report);
+std::string summaryTable(const ValidationReport& report);
 
 } // namespace sorrelby

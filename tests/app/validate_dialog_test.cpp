@@ -23,10 +23,10 @@ namespace {
 
 /// A weather folder of three sample stations: Akron and Cleveland 40 miles apart, Dayton far
 /// from both.
-struct validateSetup {
+struct ValidateSetup {
     TempHome home;
     std::string weather = home.dir().makeFolder("weather");
-    validateSetup()
+    ValidateSetup()
     {
         for (const char* station : { "AKRON.TXT", "CLEVELND.TXT", "DAYTON.TXT" })
             std::filesystem::copy_file(sampleFile(std::string("weather/") + station), weather + station);
@@ -38,7 +38,7 @@ struct validateSetup {
 
 void ValidateDialogTest::menuOpensTheDialogWithTheWindowsInputs()
 {
-    validateSetup s;
+    ValidateSetup s;
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -66,7 +66,7 @@ void ValidateDialogTest::menuOpensTheDialogWithTheWindowsInputs()
 
 void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
 {
-    validateSetup s;
+    ValidateSetup s;
     ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
     dialog.show();
     dialog.validateButton()->click();
@@ -108,7 +108,7 @@ void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
 
 void ValidateDialogTest::cancelStopsAfterTheStationInProgress()
 {
-    validateSetup s;
+    ValidateSetup s;
     ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
     dialog.show();
     // The first events handled during the validation press Cancel.
@@ -129,7 +129,7 @@ void ValidateDialogTest::cancelStopsAfterTheStationInProgress()
 
 void ValidateDialogTest::closingDuringTheValidationClosesAfterIt()
 {
-    validateSetup s;
+    ValidateSetup s;
     ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
     dialog.show();
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -143,7 +143,7 @@ void ValidateDialogTest::closingDuringTheValidationClosesAfterIt()
 
 void ValidateDialogTest::badDistanceIsRefused()
 {
-    validateSetup s;
+    ValidateSetup s;
     ValidateDialog dialog(nullptr, s.folder(), QString(), "fifty");
     dialog.show();
     ModalAnswerer answerer;

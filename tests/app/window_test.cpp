@@ -1480,7 +1480,7 @@ void WindowRunTest::nothingWrittenIsAWarning()
 
 void WindowRunTest::checksBeforeTheRun()
 {
-    struct checkCase {
+    struct CheckCase {
         const char* name;
         std::function<void(RunWindow&)> setUp;
         QString message; // "{dir}" stands for the test's home folder
@@ -1500,7 +1500,7 @@ void WindowRunTest::checksBeforeTheRun()
         };
     };
     const QString mark = QLocale().decimalPoint();
-    const checkCase cases[] = {
+    const CheckCase cases[] = {
         { "distance 0", setText("Edit1", "0"),
             "Step 1, \"Maximum field-to-station distance for interpolation\": the distance must be a whole "
             "number of "

@@ -42,13 +42,13 @@ std::string stationFile(const std::string& latitude, const std::string& westLong
 
 /// A folder with a weather folder of two stations near 40 N, 100 W (and two near fields of the
 /// sample workbook), an empty output folder and an empty folder.
-struct cliFixture {
+struct CliFixture {
     TempDir dir;
     std::string weather = dir.makeFolder("weather");
     std::string out = dir.makeFolder("out");
     std::string empty = dir.makeFolder("empty");
 
-    cliFixture()
+    CliFixture()
     {
         dir.write("weather/NEAR.TXT", stationFile("40.1", "100.0"));
         dir.write("weather/OTHER.txt", stationFile("39.9", "100.1"));
@@ -65,18 +65,18 @@ struct cliFixture {
     }
 };
 
-struct cliResult {
+struct CliResult {
     int status;
     std::string out;
     std::string err;
 };
 
 /// A program name and expanded arguments as argv: the texts, and pointers into them ended by null.
-struct commandLine {
+struct CommandLine {
     std::vector<std::string> texts;
     std::vector<char*> argv;
 
-    commandLine(const cliFixture& f, std::string program, const std::vector<std::string>& arguments)
+    CommandLine(const CliFixture& f, std::string program, const std::vector<std::string>& arguments)
     {
         texts.push_back(std::move(program));
         for (auto& a : arguments)
@@ -85,14 +85,14 @@ struct commandLine {
             argv.push_back(t.data());
         argv.push_back(nullptr);
     }
-    commandLine(const commandLine&) = delete;
-    commandLine& operator=(const commandLine&) = delete;
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
     int argc() const { return static_cast<int>(texts.size()); }
 };
 
-cliResult runIn(const cliFixture& f, std::vector<std::string> arguments)
+CliResult runIn(const CliFixture& f, std::vector<std::string> arguments)
 {
-    commandLine command(f, "sorrelby-cli", arguments);
+    CommandLine command(f, "sorrelby-cli", arguments);
     std::ostringstream out, err;
     int status = runCli(command.argc(), command.argv.data(), out, err, false);
     return { status, out.str(), f.expand(err.str()) };
@@ -105,8 +105,8 @@ std::string fixture(const std::string& name) { return std::string(SORRELBY_FIXTU
 TEST(Cli, TableOfArguments)
 {
     // How a case's err compares: the whole text, or its start when the rest quotes a system error.
-    enum class errMatch { whole, prefix };
-    struct cliCase {
+    enum class ErrMatch { whole, prefix };
+    struct CliCase {
         const char* name;
         std::vector<std::string> arguments;
         std::map<std::string, std::string> files; // written into the fixture folder first
@@ -114,7 +114,7 @@ TEST(Cli, TableOfArguments)
         std::string out;
         std::string err;
         std::vector<std::string> outputs;
-        errMatch errIs = errMatch::whole;
+        ErrMatch errIs = ErrMatch::whole;
     };
     const std::string csvHeader = "name,latitude,longitude\r\n";
     // The longest name a field's file can have, and one byte more.
@@ -122,7 +122,7 @@ TEST(Cli, TableOfArguments)
     const std::string tooLong(252, 'n');
     const std::string noFileName = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
                                    "control character";
-    const cliCase cases[] = {
+    const CliCase cases[] = {
         { "no arguments", {}, {}, 2, "", "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
             "sorrelby-cli: --out DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
@@ -196,7 +196,7 @@ TEST(Cli, TableOfArguments)
             { "a.wth" } },
         { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
             "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {},
-            errMatch::prefix },
+            ErrMatch::prefix },
         { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
             "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
@@ -329,14 +329,14 @@ TEST(Cli, TableOfArguments)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cliFixture f;
+        CliFixture f;
         for (const auto& [name, content] : c.files)
             f.dir.write(name, content);
-        cliResult result = runIn(f, c.arguments);
+        CliResult result = runIn(f, c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         std::string err = f.expand(c.err);
-        if (c.errIs == errMatch::prefix)
+        if (c.errIs == ErrMatch::prefix)
             EXPECT_EQ(result.err.substr(0, err.size()), err) << result.err;
         else
             EXPECT_EQ(result.err, err);
@@ -348,9 +348,9 @@ TEST(Cli, TableOfArguments)
 
 TEST(Cli, ProgressLineOnATerminal)
 {
-    cliFixture f;
+    CliFixture f;
     f.dir.write("f.csv", "name,latitude,longitude\na,40,-100\nb,40,-100\n");
-    commandLine command(
+    CommandLine command(
         f, "sorrelby-cli", { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
     std::ostringstream out, err;
     EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
@@ -364,8 +364,8 @@ TEST(Cli, ProgressLineOnATerminal)
 
 TEST(Cli, HelpDocumentsEveryOption)
 {
-    cliFixture f;
-    cliResult result = runIn(f, { "--help" });
+    CliFixture f;
+    CliResult result = runIn(f, { "--help" });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
@@ -385,8 +385,8 @@ TEST(Cli, HelpDocumentsEveryOption)
 
 TEST(Cli, Version)
 {
-    cliFixture f;
-    cliResult result = runIn(f, { "--version" });
+    CliFixture f;
+    CliResult result = runIn(f, { "--version" });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n");
     EXPECT_EQ(result.err, "");
@@ -396,7 +396,7 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
 {
     TempDir dir;
     std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
-    csvFieldList list(path);
+    CsvFieldList list(path);
     EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
     EXPECT_EQ(list.findFieldRow(0, "x"), 0);
     EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
@@ -408,18 +408,18 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
 
 TEST(Cli, WorkbookList)
 {
-    cliFixture f;
+    CliFixture f;
     const std::string workbooks[] = { fixture("fields.xlsx"), fixture("fields.xls") };
     for (const auto& book : workbooks) {
         SCOPED_TRACE(book);
-        cliResult listed = runIn(f, { "--list-fields", book });
+        CliResult listed = runIn(f, { "--list-fields", book });
         EXPECT_EQ(listed.status, 0);
         EXPECT_EQ(listed.err, "");
         // The check list's order: code points, so the numeric name and capitals come first.
         EXPECT_EQ(listed.out.substr(0, 42), "1207\nBad Axe Beet Ground\nBerne Road Field\n");
         EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 28);
 
-        cliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
+        CliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
                                      "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
         // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
         EXPECT_EQ(run.status, 0);
@@ -437,9 +437,9 @@ TEST(Cli, WorkbookList)
 
 TEST(Cli, FileThatIsNoWorkbookNorCsv)
 {
-    cliFixture f;
+    CliFixture f;
     f.dir.write("book.xlsx", std::string("PK\x03\x04", 4) + std::string(40, '\0'));
-    cliResult result = runIn(f, { "--list-fields", "{dir}/book.xlsx" });
+    CliResult result = runIn(f, { "--list-fields", "{dir}/book.xlsx" });
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("sorrelby-cli: Sorry, Can't open field list file.\n", 0), 0u) << result.err;
@@ -449,7 +449,7 @@ TEST(Cli, FileThatIsNoWorkbookNorCsv)
 TEST(Cli, TmpdirTooLongForTheWorkFolder)
 {
     // The work folder's paths must fit the storage kept for the signal handler.
-    cliFixture f;
+    CliFixture f;
     std::string tmp = f.dir.path().string();
     while (tmp.size() < 4070)
         tmp += "/" + std::string(std::min<std::size_t>(200, 4070 - tmp.size() - 1), 't');
@@ -457,7 +457,7 @@ TEST(Cli, TmpdirTooLongForTheWorkFolder)
     const char* saved = std::getenv("TMPDIR");
     std::string savedText = saved ? saved : "";
     setenv("TMPDIR", tmp.c_str(), 1);
-    cliResult result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    CliResult result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
     if (saved)
         setenv("TMPDIR", savedText.c_str(), 1);
     else
@@ -474,14 +474,14 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
     // neither replaced nor removed; the other fields go on.
     for (bool model : { false, true }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
-        cliFixture f;
+        CliFixture f;
         f.dir.write("weather/near.txt", stationFile("40.05", "100.0"));
         ASSERT_EQ(::link(f.dir.file("weather/near.txt").c_str(), f.dir.file("out/near.txt").c_str()), 0);
         f.dir.write("f.csv", "name,latitude,longitude\nnear,40,-100\nother,40,-100\n");
         std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" };
         if (!model)
             arguments.push_back("--no-model");
-        cliResult result = runIn(f, arguments);
+        CliResult result = runIn(f, arguments);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
             f.expand("sorrelby-cli: near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"
@@ -494,7 +494,7 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
 // The command as a separate process: exit statuses, streams and Ctrl-C as a shell sees them.
 namespace {
 
-struct childResult {
+struct ChildResult {
     int status = -1;     // exit status, or -1
     int signal = 0;      // the signal that ended it, or 0
     std::string out;
@@ -503,10 +503,10 @@ struct childResult {
 
 /// Runs sorrelby-cli with stdout to a file and stderr through a small pipe; onErrLine sees each
 /// stderr line as it comes (with the child's pid).
-childResult runChild(const cliFixture& f, std::vector<std::string> arguments,
+ChildResult runChild(const CliFixture& f, std::vector<std::string> arguments,
     const std::function<void(pid_t, const std::string&)>& onErrLine = {})
 {
-    commandLine command(f, SORRELBY_CLI, arguments);
+    CommandLine command(f, SORRELBY_CLI, arguments);
     std::string outPath = f.dir.file("child-stdout");
     std::string tmp = f.dir.makeFolder("tmp");
 
@@ -526,7 +526,7 @@ childResult runChild(const cliFixture& f, std::vector<std::string> arguments,
         _exit(127);
     }
     close(pipeEnds[1]);
-    childResult result;
+    ChildResult result;
     std::string pending;
     char buffer[256];
     for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
@@ -556,14 +556,14 @@ childResult runChild(const cliFixture& f, std::vector<std::string> arguments,
 
 TEST(CliProcess, OneRunPerExitStatus)
 {
-    struct processCase {
+    struct ProcessCase {
         const char* name;
         std::vector<std::string> arguments;
         int status;
         const char* out;
         const char* err;
     };
-    const processCase cases[] = {
+    const ProcessCase cases[] = {
         { "every field made", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
         { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
@@ -575,9 +575,9 @@ TEST(CliProcess, OneRunPerExitStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cliFixture f;
+        CliFixture f;
         f.dir.write("bad.csv", "name,latitude,longitude\na,40,-100\nb,?,-100\n");
-        childResult result = runChild(f, c.arguments);
+        ChildResult result = runChild(f, c.arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(f.expand(result.err), f.expand(c.err));
@@ -589,9 +589,9 @@ TEST(CliProcess, OneRunPerExitStatus)
 TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 {
     // SIGTERM and SIGHUP stop the run as Ctrl-C does.
-    for (int signal : interruptHandler::signals) {
+    for (int signal : InterruptHandler::signals) {
         SCOPED_TRACE(strsignal(signal));
-        cliFixture f;
+        CliFixture f;
         std::string csv = "name,latitude,longitude\n";
         const int total = 1000;
         for (int i = 0; i < total; ++i)
@@ -600,7 +600,7 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 
         bool sent = false;
         int verboseLines = 0;
-        childResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
+        ChildResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
                                              "--verbose" },
             [&](pid_t pid, const std::string& line) {
                 if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
@@ -631,7 +631,7 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 
 TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
 {
-    for (int signal : interruptHandler::signals) {
+    for (int signal : InterruptHandler::signals) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
         std::string work = dir.makeFolder("work");
@@ -648,16 +648,16 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
         }
         EXPECT_EXIT(
             {
-                interruptHandler handler(work, "validation.txt");
+                InterruptHandler handler(work, "validation.txt");
                 // Hidden files being written, in the output folder and in the work folder.
-                outputFile field(dir.file("out/F.wth"));
+                OutputFile field(dir.file("out/F.wth"));
                 field.write("partial");
-                outputFile temp(work + "temp.~");
-                outputFile workerTemp(work + fieldWorkerFolderName(1) + "temp.~");
-                interruptHandler::onSignal(signal);
-                if (!interruptHandler::requested())
+                OutputFile temp(work + "temp.~");
+                OutputFile workerTemp(work + fieldWorkerFolderName(1) + "temp.~");
+                InterruptHandler::onSignal(signal);
+                if (!InterruptHandler::requested())
                     _exit(3);
-                interruptHandler::onSignal(signal);
+                InterruptHandler::onSignal(signal);
                 _exit(4);
             },
             testing::ExitedWithCode(128 + signal), "");
@@ -673,7 +673,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
     const std::string samples = SORRELBY_SAMPLES;
     for (bool model : { true, false }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
-        cliFixture f;
+        CliFixture f;
         std::string csv = "name,latitude,longitude\n";
         for (int i = 0; i < 60; ++i) {
             int west = 8400 - (i / 6) * 6; // hundredths of a degree
@@ -690,7 +690,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         auto start = [&](const std::string& out, const std::string& tag) {
             std::vector<std::string> all = arguments;
             all.insert(all.end(), { "--out", out });
-            commandLine command(f, SORRELBY_CLI, all);
+            CommandLine command(f, SORRELBY_CLI, all);
             std::string tmp = f.dir.makeFolder("tmp-" + tag);
             std::string log = f.dir.file("log-" + tag);
             pid_t pid = fork();
@@ -727,7 +727,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
 
 namespace {
 
-struct redirectedResult {
+struct RedirectedResult {
     int status = -1; // exit status, or -1
     int signal = 0;  // the signal that ended it, or 0
     std::string out;
@@ -736,10 +736,10 @@ struct redirectedResult {
 
 /// Runs sorrelby-cli with stdin and stdout on the given paths (stdout read back unless it is a
 /// device); a run that takes more than 20 seconds is ended by SIGALRM rather than hanging the test.
-redirectedResult runRedirected(const cliFixture& f, std::vector<std::string> arguments, const std::string& in,
+RedirectedResult runRedirected(const CliFixture& f, std::vector<std::string> arguments, const std::string& in,
     const std::string& out)
 {
-    commandLine command(f, SORRELBY_CLI, arguments);
+    CommandLine command(f, SORRELBY_CLI, arguments);
     std::string errPath = f.dir.file("child-stderr");
     pid_t pid = fork();
     if (pid == 0) {
@@ -757,7 +757,7 @@ redirectedResult runRedirected(const cliFixture& f, std::vector<std::string> arg
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    redirectedResult result;
+    RedirectedResult result;
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -769,10 +769,10 @@ redirectedResult runRedirected(const cliFixture& f, std::vector<std::string> arg
 }
 
 /// Writes content into the FIFO at path once a reader opens it, on its own thread.
-struct fifoWriter {
+struct FifoWriter {
     std::string path;
     std::thread thread;
-    fifoWriter(std::string fifo, std::string content)
+    FifoWriter(std::string fifo, std::string content)
         : path(std::move(fifo))
         , thread([this, content = std::move(content)] {
             int fd = open(path.c_str(), O_WRONLY);
@@ -788,7 +788,7 @@ struct fifoWriter {
         })
     {
     }
-    ~fifoWriter()
+    ~FifoWriter()
     {
         // A reader that never came: open the other end so that the writer's open returns.
         int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -808,17 +808,17 @@ std::string readAll(const std::string& path)
 
 TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
 {
-    cliFixture f;
+    CliFixture f;
     const std::string csv = "name,latitude,longitude\na,40,-100\nb,40.05,-100.05\n";
     std::string csvPath = f.dir.write("f.csv", csv);
     std::string outPath = f.dir.file("stdout");
 
-    redirectedResult listed = runRedirected(f, { "--list-fields", "-" }, csvPath, outPath);
+    RedirectedResult listed = runRedirected(f, { "--list-fields", "-" }, csvPath, outPath);
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "a\nb\n");
     EXPECT_EQ(listed.err, "");
 
-    redirectedResult run = runRedirected(
+    RedirectedResult run = runRedirected(
         f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "-", "--select", "Palmyra Bottom" },
         fixture("fields.xlsx"), outPath);
     EXPECT_EQ(run.status, 0);
@@ -830,21 +830,21 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
     std::string fifo = f.dir.file("list.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     {
-        fifoWriter writer(fifo, csv);
-        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        FifoWriter writer(fifo, csv);
+        RedirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(piped.out, "a\nb\n");
         EXPECT_EQ(piped.err, "");
     }
     {
-        fifoWriter writer(fifo, readAll(fixture("fields.xls")));
-        redirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
+        FifoWriter writer(fifo, readAll(fixture("fields.xls")));
+        RedirectedResult piped = runRedirected(f, { "--list-fields", fifo }, "/dev/null", outPath);
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(std::count(piped.out.begin(), piped.out.end(), '\n'), 28);
     }
     {
-        fifoWriter writer(fifo, csv);
-        redirectedResult piped = runRedirected(f, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
+        FifoWriter writer(fifo, csv);
+        RedirectedResult piped = runRedirected(f, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
                                                       "{dir}/out", "--no-model" }, "/dev/null", outPath);
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(piped.out, "2 fields were processed\n");
@@ -855,7 +855,7 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
              { "--fields", fifo, "--out", "{dir}/out" }, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
                  "{dir}/out", "--distance", "0" } }) {
         SCOPED_TRACE(arguments.back());
-        redirectedResult refused = runRedirected(f, arguments, "/dev/null", outPath);
+        RedirectedResult refused = runRedirected(f, arguments, "/dev/null", outPath);
         EXPECT_EQ(refused.signal, 0);
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.err.find("Try 'sorrelby-cli --help'."), std::string::npos) << refused.err;
@@ -864,8 +864,8 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
 
 TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
 {
-    cliFixture f;
-    redirectedResult full = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
+    CliFixture f;
+    RedirectedResult full = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
     EXPECT_EQ(full.status, 2);
     EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
 
@@ -878,9 +878,9 @@ TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
 
 TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
 {
-    cliFixture f;
+    CliFixture f;
     f.dir.write("f.csv", "name,latitude,longitude\n\"a\x1b[2J\tb\\c\",1,2\nplain\\name,1,2\n");
-    commandLine command(f, "sorrelby-cli", { "--list-fields", "{dir}/f.csv" });
+    CommandLine command(f, "sorrelby-cli", { "--list-fields", "{dir}/f.csv" });
     for (bool terminal : { false, true }) {
         std::ostringstream out, err;
         EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, terminal, terminal), 0);
@@ -891,7 +891,7 @@ TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
 
 TEST(Cli, CheckSubcommand)
 {
-    struct checkCase {
+    struct CheckCase {
         const char* name;
         std::vector<std::string> arguments;
         std::map<std::string, std::string> files; // written into the fixture folder first
@@ -902,7 +902,7 @@ TEST(Cli, CheckSubcommand)
     const std::string repeated = crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
                                         "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
                                         "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
-    const checkCase cases[] = {
+    const CheckCase cases[] = {
         { "clean folder", { "check", "--weather", "{dir}/weather" }, {}, 0, "4 station files, 0 errors, 0 warnings", "" },
         { "a repeated day", { "check", "--weather", "{dir}/weather" }, { { "weather/NEAR.TXT", repeated } }, 1,
           "4 station files, 0 errors, 1 warnings", "" },
@@ -925,7 +925,7 @@ TEST(Cli, CheckSubcommand)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cliFixture f;
+        CliFixture f;
         for (const auto& [name, bytes] : c.files)
             f.dir.write(name, bytes);
         auto result = runIn(f, c.arguments);
@@ -937,7 +937,7 @@ TEST(Cli, CheckSubcommand)
 
 TEST(Cli, CheckWritesEveryFindingAsACsvRow)
 {
-    cliFixture f;
+    CliFixture f;
     f.dir.write("weather/NEAR.TXT", crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
                                            "3 1 2001 60 -99 3.0 61 2.4 6.125 14.5 0.0 2.2",
                                            "3 3 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
@@ -955,7 +955,7 @@ TEST(Cli, CheckWritesEveryFindingAsACsvRow)
 
 TEST(Cli, CheckLeavesNoCsvFileWhenTheFolderCannotBeListed)
 {
-    cliFixture f;
+    CliFixture f;
     f.dir.makeFolder("out");
     auto result = runIn(f, { "check", "--weather", "{dir}/gone", "--csv", "{dir}/out/findings.csv" });
     EXPECT_EQ(result.status, 2);
@@ -964,7 +964,7 @@ TEST(Cli, CheckLeavesNoCsvFileWhenTheFolderCannotBeListed)
 
 TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
 {
-    cliFixture f;
+    CliFixture f;
     std::string weather = f.dir.makeFolder("samples");
     for (const auto& entry : std::filesystem::directory_iterator(SORRELBY_SAMPLES "/weather"))
         std::filesystem::copy_file(entry.path(), weather + entry.path().filename().string());
@@ -1022,7 +1022,7 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
 
 TEST(Cli, CropModelExports)
 {
-    struct exportCase {
+    struct ExportCase {
         const char* name;
         std::vector<std::string> arguments; // after the weather and output folders
         int status;
@@ -1034,7 +1034,7 @@ TEST(Cli, CropModelExports)
         "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2", "3 3 2001 62 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
     // A field with a warning still counts as written, and the status stays 0.
     const char* written = "sorrelby-cli: Weather files written: 1 field.\n";
-    const exportCase cases[] = {
+    const ExportCase cases[] = {
         { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
         { "DSSAT beside the interpolated file", { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" },
@@ -1067,19 +1067,19 @@ TEST(Cli, CropModelExports)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cliFixture f;
+        CliFixture f;
         f.dir.write("gap/G.TXT", gapStation);
         std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out" };
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        cliResult result = runIn(f, arguments);
+        CliResult result = runIn(f, arguments);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, f.expand(c.err));
         EXPECT_EQ(f.dir.list("out"), c.outputs);
     }
 
-    cliFixture f;
-    cliResult help = runIn(f, { "--help" });
+    CliFixture f;
+    CliResult help = runIn(f, { "--help" });
     for (const char* option : { "--export", "--dssat-insi", "--dssat-names", "--dssat-refht", "--dssat-wndht" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);

@@ -24,11 +24,11 @@ std::string stationFile(
 }
 
 /// Two stations 14.8 miles apart near 40 N, 100 W, and one far from both.
-struct validateFixture {
+struct ValidateFixture {
     TempDir dir;
     std::string weather = dir.makeFolder("weather");
     std::string out = dir.makeFolder("out");
-    validateFixture()
+    ValidateFixture()
     {
         dir.write("weather/NEAR.TXT", stationFile("40.1", "100.0", "12.5"));
         dir.write("weather/OTHER.TXT", stationFile("39.9", "100.1", "10.0"));
@@ -36,13 +36,13 @@ struct validateFixture {
     }
 };
 
-struct cliResult {
+struct CliResult {
     int status;
     std::string out;
     std::string err;
 };
 
-cliResult run(std::vector<std::string> arguments, bool terminal = false)
+CliResult run(std::vector<std::string> arguments, bool terminal = false)
 {
     arguments.insert(arguments.begin(), { "sorrelby-cli", "validate" });
     std::vector<char*> argv;
@@ -58,8 +58,8 @@ cliResult run(std::vector<std::string> arguments, bool terminal = false)
 
 TEST(CliValidate, WritesTheCsvFilesThePlotsAndTheSummary)
 {
-    validateFixture f;
-    cliResult result = run({ "--weather", f.weather, "--out", f.out }, true);
+    ValidateFixture f;
+    CliResult result = run({ "--weather", f.weather, "--out", f.out }, true);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(f.dir.list("out"),
         (std::vector<std::string> { "validation-mae-distance.png", "validation-scatter.png",
@@ -82,8 +82,8 @@ TEST(CliValidate, WritesTheCsvFilesThePlotsAndTheSummary)
 
 TEST(CliValidate, NoStationValidatedIsExitStatusOne)
 {
-    validateFixture f;
-    cliResult result = run({ "--weather", f.weather, "--out", f.out, "--distance", "5" });
+    ValidateFixture f;
+    CliResult result = run({ "--weather", f.weather, "--out", f.out, "--distance", "5" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "sorrelby-cli validate: no station could be validated within 5 miles\n");
     EXPECT_TRUE(f.dir.exists("out/validation-summary.csv"));
@@ -91,11 +91,11 @@ TEST(CliValidate, NoStationValidatedIsExitStatusOne)
 
 TEST(CliValidate, WrongUsage)
 {
-    struct usageCase {
+    struct UsageCase {
         std::vector<std::string> arguments;
         std::string err;
     };
-    const usageCase cases[] = {
+    const UsageCase cases[] = {
         { {}, "sorrelby-cli validate: --weather DIR is required\nTry 'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distance", "ten" },
             "sorrelby-cli validate: --distance \"ten\" is not a whole number of miles\nTry 'sorrelby-cli "
@@ -108,12 +108,12 @@ TEST(CliValidate, WrongUsage)
             "directory\n" },
     };
     for (const auto& c : cases) {
-        cliResult result = run(c.arguments);
+        CliResult result = run(c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
     }
-    cliResult help = run({ "--help" });
+    CliResult help = run({ "--help" });
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--rainfall DIR"), std::string::npos);
 }

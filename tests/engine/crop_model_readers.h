@@ -19,29 +19,29 @@
 /// value is read list-directed from the columns under its header: from two past the end of the
 /// header before it to the header's last character. The date is the number in columns 1 to 5.
 /// A value that cannot be read is -99.
-struct dssatDay {
+struct DssatDay {
     int date = 0; ///< YYDDD
     std::map<std::string, double> values;
 };
-struct dssatFile {
+struct DssatFile {
     std::string title; ///< the "*" line
     std::vector<std::string> comments; ///< the "!" lines, without the "!"
     std::map<std::string, std::string> stationText; ///< each station value's columns, trimmed
     std::map<std::string, double> station;
-    std::vector<dssatDay> days;
+    std::vector<DssatDay> days;
 };
 
 namespace cropModelReaders {
 
-struct header {
+struct Header {
     std::string name;
     std::size_t first; ///< 0-based
     std::size_t last;
 };
 
-inline std::vector<header> parseHeaders(const std::string& line)
+inline std::vector<Header> parseHeaders(const std::string& line)
 {
-    std::vector<header> headers;
+    std::vector<Header> headers;
     std::size_t start = 0;
     bool spaces = true;
     std::size_t i = 1;
@@ -73,7 +73,7 @@ inline std::vector<header> parseHeaders(const std::string& line)
     return headers;
 }
 
-inline std::string window(const std::string& line, const header& h)
+inline std::string window(const std::string& line, const Header& h)
 {
     if (h.first >= line.size())
         return "";
@@ -120,12 +120,12 @@ inline std::vector<std::string> lines(const std::string& path)
 
 } // namespace cropModelReaders
 
-inline dssatFile readDssatFile(const std::string& path)
+inline DssatFile readDssatFile(const std::string& path)
 {
     using namespace cropModelReaders;
-    dssatFile file;
-    std::vector<header> stationHeaders;
-    std::vector<header> dayHeaders;
+    DssatFile file;
+    std::vector<Header> stationHeaders;
+    std::vector<Header> dayHeaders;
     bool stationLineRead = false;
     for (std::string line : lines(path)) {
         if (line.size() > 120)
@@ -162,7 +162,7 @@ inline dssatFile readDssatFile(const std::string& path)
         }
         if (dayHeaders.empty())
             throw std::runtime_error(path + ": a data line before the daily header");
-        dssatDay day;
+        DssatDay day;
         std::string date = line.substr(0, 5);
         if (date.find_first_not_of("0123456789 ") != std::string::npos)
             throw std::runtime_error(path + ": no date in columns 1-5 of \"" + line + "\"");
@@ -177,7 +177,7 @@ inline dssatFile readDssatFile(const std::string& path)
 /// An APSIM .met file as APSIM's documentation describes it: "!" starts a comment, "[...]" a
 /// section; "name = value (unit)" lines are constants; then a line of column names, a line of
 /// units in parentheses, and one line of blank-separated values a day.
-struct apsimFile {
+struct ApsimFile {
     std::string section;
     std::vector<std::string> comments;
     std::map<std::string, std::string> constants; ///< value text without the unit
@@ -187,10 +187,10 @@ struct apsimFile {
     std::vector<std::vector<double>> rows;
 };
 
-inline apsimFile readApsimFile(const std::string& path)
+inline ApsimFile readApsimFile(const std::string& path)
 {
     using namespace cropModelReaders;
-    apsimFile file;
+    ApsimFile file;
     for (std::string line : lines(path)) {
         if (auto bang = line.find('!'); bang != std::string::npos) {
             file.comments.push_back(line.substr(bang + 1));

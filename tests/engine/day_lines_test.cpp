@@ -13,19 +13,19 @@ using namespace sorrelby;
 namespace {
 
 // What one read in turn gave: the numbers and the end test, or the error and where it came.
-struct readResult {
+struct ReadResult {
     std::vector<int> wholes;
     std::vector<double> reals;
     std::optional<bool> ended;
     std::string error;
-    bool operator==(const readResult&) const = default;
+    bool operator==(const ReadResult&) const = default;
 };
 
-readResult readOne(dayLineReader& lines)
+ReadResult readOne(DayLineReader& lines)
 {
-    readResult r;
+    ReadResult r;
     try {
-        const dayNumbers& day = lines.next();
+        const DayNumbers& day = lines.next();
         r.wholes.assign(day.wholes, day.wholes + 4);
         r.reals.assign(day.reals, day.reals + 8);
     } catch (const InvalidNumberError& e) {
@@ -71,18 +71,18 @@ TEST(DayLines, ReadAheadGivesWhatTheReadsInTurnGive)
         {"line cut off by a Ctrl-Z", dayLines(200) + "1 9 2012 9 1\x1a 2 3 4 5 6 7 8\r\n"},
         {"long file", dayLines(7305)},
     };
-    runHelper helper;
+    RunHelper helper;
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto path = dir.write("S.TXT", c.text);
-        stationReader inTurnFile(path);
-        stationReader aheadFile(path);
-        dayLineReader inTurn(inTurnFile, 4, 8, nullptr);
-        dayLineReader ahead(aheadFile, 4, 8, &helper);
+        StationReader inTurnFile(path);
+        StationReader aheadFile(path);
+        DayLineReader inTurn(inTurnFile, 4, 8, nullptr);
+        DayLineReader ahead(aheadFile, 4, 8, &helper);
         int stops = 0;
         for (int line = 0; stops < 3 && line < 9000; ++line) {
-            readResult expected = readOne(inTurn);
+            ReadResult expected = readOne(inTurn);
             ASSERT_EQ(readOne(ahead), expected) << "line " << line;
             if (!expected.error.empty() || expected.ended.value_or(false))
                 ++stops; // read on a little past each stop
@@ -95,13 +95,13 @@ TEST(DayLines, FilesReadAheadTogetherAndLeftEarly)
 {
     // Two files on one helper read in step, as a field's stations are; then files left long
     // before their end, while the helper may be filling their blocks.
-    runHelper helper;
+    RunHelper helper;
     TempDir dir;
-    stationReader first(dir.write("A.TXT", dayLines(5000)));
-    stationReader second(dir.write("B.TXT", dayLines(5000, 3)));
+    StationReader first(dir.write("A.TXT", dayLines(5000)));
+    StationReader second(dir.write("B.TXT", dayLines(5000, 3)));
     {
-        dayLineReader a(first, 4, 8, &helper);
-        dayLineReader b(second, 4, 8, &helper);
+        DayLineReader a(first, 4, 8, &helper);
+        DayLineReader b(second, 4, 8, &helper);
         for (int line = 1; line <= 5000; ++line) {
             ASSERT_EQ(a.next().wholes[1], line);
             ASSERT_EQ(b.next().wholes[1], line + 2);
@@ -111,10 +111,10 @@ TEST(DayLines, FilesReadAheadTogetherAndLeftEarly)
     }
     auto path = dir.write("C.TXT", dayLines(3000));
     for (int round = 0; round < 300; ++round) {
-        stationReader nearest(path), second(path), third(path);
-        dayLineReader a(nearest, 4, 8, &helper, true);
-        dayLineReader b(second, 4, 8, &helper);
-        dayLineReader c(third, 4, 8, &helper);
+        StationReader nearest(path), second(path), third(path);
+        DayLineReader a(nearest, 4, 8, &helper, true);
+        DayLineReader b(second, 4, 8, &helper);
+        DayLineReader c(third, 4, 8, &helper);
         for (int line = 0; line < (round * 37) % 400; ++line) {
             ASSERT_EQ(a.next().wholes[1], line + 1);
             ASSERT_EQ(b.next().wholes[1], line + 1);

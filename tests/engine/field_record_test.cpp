@@ -32,7 +32,7 @@ struct FieldRecordFixture : RunContextFixture {
     }
 };
 
-std::string text(const stationDate& date)
+std::string text(const StationDate& date)
 {
     return dateText(date);
 }

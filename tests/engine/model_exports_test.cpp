@@ -18,7 +18,7 @@ using namespace sorrelby;
 namespace {
 
 /// Days of one calendar year (or of a stretch), as (year, month, day).
-struct date {
+struct Date {
     int year, month, day;
 };
 bool leap(int y)
@@ -36,7 +36,7 @@ TEST(TemperatureSums, TwoWholeYearsOfKnownMonthlyMeans)
     // Month m has the daily mean 5 + m in 2001 and 7 + m in 2002 (Tmax and Tmin 5 apart), so the
     // two-year monthly means are 6 + m: TAV = 6 + 6.5 = 12.5 and AMP = 18 - 7 = 11. The days of
     // December 2000 and January 2003 around them belong to no whole year and do not count.
-    temperatureSums sums;
+    TemperatureSums sums;
     for (int d = 1; d <= 31; ++d)
         sums.add(2000, 12, 60, 40);
     for (int y : { 2001, 2002 })
@@ -47,7 +47,7 @@ TEST(TemperatureSums, TwoWholeYearsOfKnownMonthlyMeans)
             }
     for (int d = 1; d <= 10; ++d)
         sums.add(2003, 1, -60, -80);
-    temperatureNormals normals = sums.normals();
+    TemperatureNormals normals = sums.normals();
     EXPECT_TRUE(normals.known);
     EXPECT_EQ(normals.wholeYears, 2);
     EXPECT_NEAR(normals.tav, 12.5, 1e-12);
@@ -56,12 +56,12 @@ TEST(TemperatureSums, TwoWholeYearsOfKnownMonthlyMeans)
 
 TEST(TemperatureSums, AYearWithADayMissingIsNoWholeYear)
 {
-    temperatureSums sums;
+    TemperatureSums sums;
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= monthLength(2012, m); ++d)
             if (!(m == 2 && d == 29))
                 sums.add(2012, m, m * 2, 0); // means m
-    temperatureNormals normals = sums.normals();
+    TemperatureNormals normals = sums.normals();
     EXPECT_EQ(normals.wholeYears, 0);
     // Every day there counts then: the means 1 to 12.
     EXPECT_NEAR(normals.tav, 6.5, 1e-12);
@@ -70,7 +70,7 @@ TEST(TemperatureSums, AYearWithADayMissingIsNoWholeYear)
 
 TEST(TemperatureSums, NoDaysGiveNoNormals)
 {
-    temperatureNormals normals = temperatureSums().normals();
+    TemperatureNormals normals = TemperatureSums().normals();
     EXPECT_FALSE(normals.known);
     EXPECT_EQ(normals.tav, -99);
     EXPECT_EQ(normals.amp, -99);
@@ -114,10 +114,10 @@ TEST(DssatNames, ExperimentFileName)
 }
 
 /// Station day lines from first on, n days, values changing from day to day.
-std::vector<std::string> varyingDays(date first, int n, double shift)
+std::vector<std::string> varyingDays(Date first, int n, double shift)
 {
     std::vector<std::string> lines;
-    date d = first;
+    Date d = first;
     for (int i = 0; i < n; ++i) {
         std::ostringstream line;
         line.precision(10);
@@ -167,7 +167,7 @@ struct ModelExportsFixture : RunContextFixture {
         context.fieldWarning = [this](const std::string& text) { warnings.push_back(text); };
     }
 
-    void twoStations(int days, date first = { 2011, 12, 20 })
+    void twoStations(int days, Date first = { 2011, 12, 20 })
     {
         dir.write("weather/A.TXT", stationText("40.1", "100", "300", varyingDays(first, days, 0)));
         dir.write("weather/B.TXT", stationText("40.2", "100", "310", varyingDays(first, days, 1.1)));
@@ -182,7 +182,7 @@ struct ModelExportsFixture : RunContextFixture {
 
 /// Checks that the exports give the field's values of each day to the precision they are written in.
 void expectExportsMatch(
-    const std::vector<std::vector<double>>& field, bool model, const dssatFile& dssat, const apsimFile& apsim)
+    const std::vector<std::vector<double>>& field, bool model, const DssatFile& dssat, const ApsimFile& apsim)
 {
     ASSERT_EQ(dssat.days.size(), field.size());
     ASSERT_EQ(apsim.rows.size(), field.size());
@@ -248,8 +248,8 @@ TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
             std::string final = dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt"));
             auto field = finalDays(final, model ? 4 : 3);
             ASSERT_EQ(field.size(), 40u);
-            dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
-            apsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+            DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+            ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
             expectExportsMatch(field, model, dssat, apsim);
 
             EXPECT_EQ(dssat.title, "*WEATHER DATA : North Field");
@@ -291,7 +291,7 @@ TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
     context.modelOption = [] { return true; };
     processField(context);
     auto field = finalDays(dir.file("out/North Field.wth"), 4);
-    temperatureSums sums;
+    TemperatureSums sums;
     for (const auto& day : field)
         if (day[0] == 2012) {
             int doy = static_cast<int>(day[1]);
@@ -300,13 +300,13 @@ TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
                 doy -= monthLength(2012, month++);
             sums.add(2012, month, day[3], day[4]);
         }
-    temperatureNormals normals = sums.normals();
+    TemperatureNormals normals = sums.normals();
     ASSERT_EQ(normals.wholeYears, 1);
-    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     EXPECT_TRUE(dssat.comments.empty());
     EXPECT_NEAR(dssat.station.at("TAV"), normals.tav, 0.05 + 1e-9);
     EXPECT_NEAR(dssat.station.at("AMP"), normals.amp, 0.05 + 1e-9);
-    apsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+    ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
     EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), normals.tav, 0.005 + 1e-9);
     EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), normals.amp, 0.005 + 1e-9);
 }
@@ -350,7 +350,7 @@ TEST_F(ModelExportsFixture, DaysTheFileCannotGiveAreLeftOutAndWarnedOf)
                 + "\" (the first on 5/3/2012) and are not in the DSSAT and APSIM files; DSSAT needs "
                   "consecutive "
                   "days and stops a simulation that reaches a missing day" }));
-    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     std::vector<int> dates;
     for (const auto& day : dssat.days)
         dates.push_back(day.date);
@@ -382,7 +382,7 @@ TEST_F(ModelExportsFixture, AValueTooWideForItsDssatColumnIsMissing)
     EXPECT_EQ(warnings,
         std::vector<std::string> { "1 day(s) hold a value too wide for its DSSAT column (the first "
                                    "on 5/1/2012); it is written as -99" });
-    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     EXPECT_EQ(dssat.days[0].values.at("TMAX"), -99);
     EXPECT_EQ(dssat.days[0].values.at("TMIN"), 10);
     EXPECT_EQ(readApsimFile(dir.file("out/North Field.met")).rows[0][3], 1234.5);
@@ -434,7 +434,7 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     context.exports.dssatInsi = "AB12";
     processField(context);
     EXPECT_TRUE(warnings.empty());
-    dssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
     EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
 }
 
@@ -445,7 +445,7 @@ TEST_F(ModelExportsFixture, GivenSensorHeights)
     context.exports.referenceHeight = 1.5;
     context.exports.windHeight = 10;
     processField(context);
-    dssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     EXPECT_EQ(dssat.station.at("REFHT"), 1.5);
     EXPECT_EQ(dssat.station.at("WNDHT"), 10);
 }

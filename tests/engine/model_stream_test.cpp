@@ -102,7 +102,7 @@ struct ModelStreamFixture : RunContextFixture {
             context.fieldWorkFile = context.fieldTempFile();
             context.fieldResultPrivate = true;
             writeInterpolatedFile(context);
-            std::optional<modelExports> exports;
+            std::optional<ModelExports> exports;
             if (context.exports.any())
                 exports.emplace(context);
             writeModelFile(context, exports ? &*exports : nullptr);
@@ -178,7 +178,7 @@ TEST_F(ModelStreamFixture, LinesReadBackOtherwiseAreRefused)
     // The sink refuses what the file-based way would read otherwise; the field then goes that way.
     write({"", days(2, "20 10 50 2 15 20 1 3"), days(2, "20 10 50 2 15 20 1 3"), {}});
     selectNearStations(context);
-    struct countingSink final : interpolatedLineSink {
+    struct CountingSink final : InterpolatedLineSink {
         int days = 0;
         bool takeHeader(std::string_view, std::string_view, std::string_view) override { return true; }
         bool takeDay(std::string_view) override { return ++days < 2; }

@@ -20,9 +20,9 @@ using namespace sorrelby;
 namespace {
 
 // Keeps what it is given, so a test can look at the released files.
-class keepingCloser final : public descriptorCloser {
+class KeepingCloser final : public DescriptorCloser {
 public:
-    ~keepingCloser()
+    ~KeepingCloser()
     {
         for (int fd : fds)
             ::close(fd);
@@ -46,9 +46,9 @@ TEST(OutputFile, ReplacedAndRemovedFilesGoToTheCloser)
     // The file a commit, a move or a removal lets go of reaches the closer, unlinked and whole;
     // the folder shows the new state at once.
     TempDir dir;
-    keepingCloser closer;
+    KeepingCloser closer;
     dir.write("F.txt", "old content");
-    outputFile out(dir.file("F.txt"));
+    OutputFile out(dir.file("F.txt"));
     out.write("new");
     out.commit(&closer);
     EXPECT_EQ(dir.read("F.txt"), "new");
@@ -64,7 +64,7 @@ TEST(OutputFile, ReplacedAndRemovedFilesGoToTheCloser)
     EXPECT_EQ(fileBehind(closer.fds[2]), std::make_pair(off_t(5), nlink_t(0)));
 
     // Nothing to let go of: a new target, a missing file.
-    outputFile fresh(dir.file("G.txt"));
+    OutputFile fresh(dir.file("G.txt"));
     fresh.commit(&closer);
     removeFile(dir.file("missing"), &closer);
     EXPECT_EQ(closer.fds.size(), 3u);
@@ -75,16 +75,16 @@ TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
     // A FIFO in the target's place is replaced without waiting for a writer, and a failed
     // replacement leaves the target and hands nothing on.
     TempDir dir;
-    keepingCloser closer;
+    KeepingCloser closer;
     ASSERT_EQ(::mkfifo(dir.file("P.txt").c_str(), 0600), 0);
-    outputFile out(dir.file("P.txt"));
+    OutputFile out(dir.file("P.txt"));
     out.write("text");
     out.commit(&closer);
     EXPECT_EQ(dir.read("P.txt"), "text");
     EXPECT_EQ(closer.fds.size(), 1u);
 
     dir.write("D.txt/inside", "x");
-    outputFile blocked(dir.file("D.txt"));
+    OutputFile blocked(dir.file("D.txt"));
     blocked.write("text");
     EXPECT_THROW_MSG(blocked.commit(&closer), OutputFileError,
                      "cannot replace \"" + dir.file("D.txt") + "\": Is a directory");
@@ -96,7 +96,7 @@ TEST(RunHelper, TakesNoSignals)
 {
     // Every thread but this one (the helper's) blocks the signals a program handles, so they
     // reach the threads that expect them.
-    runHelper helper;
+    RunHelper helper;
     std::string self = std::to_string(::gettid());
     int helpers = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -120,7 +120,7 @@ TEST(RunHelper, ClosesWhatItIsGiven)
     TempDir dir;
     std::vector<int> fds;
     {
-        runHelper helper;
+        RunHelper helper;
         for (int i = 0; i < 40; ++i) { // more than it keeps waiting: some are closed at once
             fds.push_back(::open(dir.write("F" + std::to_string(i), "x").c_str(), O_PATH | O_CLOEXEC));
             helper.closeLater(fds.back());
@@ -139,7 +139,7 @@ TEST(OutputFile, AppendFileTakesAnotherFilesWholeContent)
     ASSERT_GE(fd, 0);
     ::lseek(fd, 5, SEEK_SET); // read from the start whatever the descriptor's position
     {
-        outputFile out(dir.file("target"));
+        OutputFile out(dir.file("target"));
         out.writeLine("header");
         out.appendFile(fd, "the body");
         out.writeLine("");
@@ -155,13 +155,13 @@ TEST(OutputFile, AnyNameTheFolderTakesWorks)
     // length works, and one byte more is refused by the target's name before anything is written.
     TempDir dir;
     const std::string longest(255, 'n');
-    outputFile out(dir.file(longest));
+    OutputFile out(dir.file(longest));
     out.write("text");
     out.commit();
     EXPECT_EQ(dir.read(longest), "text");
 
     const std::string tooLong = dir.file(longest + "n");
-    EXPECT_THROW_MSG(outputFile refused(tooLong), OutputFileError,
+    EXPECT_THROW_MSG(OutputFile refused(tooLong), OutputFileError,
         "cannot create \"" + tooLong + "\": File name too long");
     EXPECT_EQ(dir.list(), (std::vector<std::string>{longest}));
 }

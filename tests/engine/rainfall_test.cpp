@@ -24,38 +24,38 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct date {
+struct Date {
     int month, day, year;
 };
 
 /// Consecutive dates from first to last, both included.
-std::vector<date> dates(date first, date last)
+std::vector<Date> dates(Date first, Date last)
 {
-    std::vector<date> out;
+    std::vector<Date> out;
     for (auto n = dayNumber(first.year, first.month, first.day); n <= dayNumber(last.year, last.month, last.day); ++n) {
-        date d {};
+        Date d {};
         civilFromDays(n, d.year, d.month, d.day);
         out.push_back(d);
     }
     return out;
 }
 
-std::string mdy(const date& d, const std::string& separator)
+std::string mdy(const Date& d, const std::string& separator)
 {
     return std::to_string(d.month) + separator + std::to_string(d.day) + separator + std::to_string(d.year);
 }
 
 /// A day line of <field>.txt as the interpolation writes it, with the given rainfall text.
-std::string fieldDay(const date& d, const std::string& rainfall = "9.9")
+std::string fieldDay(const Date& d, const std::string& rainfall = "9.9")
 {
     return mdy(d, "\t") + "\t25.3\t10.1\t65\t3.2\t15.100\t20.460\t" + rainfall + "\t5.2";
 }
 
 /// Weather-kind day lines whose precipitation is the day of the month, so pairings show in the result.
-std::vector<std::string> weatherDays(date first, date last)
+std::vector<std::string> weatherDays(Date first, Date last)
 {
     std::vector<std::string> lines;
-    for (const date& d : dates(first, last))
+    for (const Date& d : dates(first, last))
         lines.push_back(dayLine(d.month, d.day, d.year, "20 10 50 2 15 20 " + std::to_string(d.day) + " 3"));
     return lines;
 }
@@ -102,10 +102,10 @@ struct RainfallFixture : RunContextFixture {
         dir.write("out/F.txt", text);
         return text;
     }
-    std::string writeFieldDays(date first, date last)
+    std::string writeFieldDays(Date first, Date last)
     {
         std::vector<std::string> days;
-        for (const date& d : dates(first, last))
+        for (const Date& d : dates(first, last))
             days.push_back(fieldDay(d));
         return writeField(days);
     }
@@ -146,23 +146,23 @@ TEST_F(RainfallFixture, SelectionOutcomes)
         std::vector<double> primaries;
         std::vector<double> coopLatitudes;
         double maxDistance;
-        rainfallOutcome outcome;
+        RainfallOutcome outcome;
         std::vector<std::string> mixed; // the whole mixed list, nearest first
     };
     const Case cases[] = {
-        {"no COOP station in range", {5, 8, 12}, {41}, 50, rainfallOutcome::noCoopStation, {}},
+        {"no COOP station in range", {5, 8, 12}, {41}, 50, RainfallOutcome::noCoopStation, {}},
         {"a COOP station tied with the third primary stays behind it", {5, 8, tie}, {tieLatitude}, 50,
-         rainfallOutcome::note, {"P1", "P2", "P3", "C1"}},
-        {"a COOP station at 11.9 miles", {5, 8, 12}, {nearer}, 50, rainfallOutcome::substitute,
+         RainfallOutcome::note, {"P1", "P2", "P3", "C1"}},
+        {"a COOP station at 11.9 miles", {5, 8, 12}, {nearer}, 50, RainfallOutcome::substitute,
          {"P1", "P2", "C1", "P3"}},
-        {"one primary and one COOP station", {5}, {nearer}, 50, rainfallOutcome::substitute, {"P1", "C1"}},
+        {"one primary and one COOP station", {5}, {nearer}, 50, RainfallOutcome::substitute, {"P1", "C1"}},
         {"two primaries and the three nearest of four COOP stations", {5, 30},
-         {40 + 3 / 69.17, 40 + 25 / 69.17, 40 + 10 / 69.17, 40 + 20 / 69.17}, 50, rainfallOutcome::substitute,
+         {40 + 3 / 69.17, 40 + 25 / 69.17, 40 + 10 / 69.17, 40 + 20 / 69.17}, 50, RainfallOutcome::substitute,
          {"C1", "P1", "C3", "C4", "P2"}},
-        {"a COOP station exactly at the limit", {5, 8, tie}, {tieLatitude}, tie, rainfallOutcome::note,
+        {"a COOP station exactly at the limit", {5, 8, tie}, {tieLatitude}, tie, RainfallOutcome::note,
          {"P1", "P2", "P3", "C1"}},
         {"a COOP station a hair beyond the limit", {5, 8, tie}, {tieLatitude}, std::nextafter(tie, 0.0),
-         rainfallOutcome::noCoopStation, {}},
+         RainfallOutcome::noCoopStation, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +189,7 @@ TEST_F(RainfallFixture, SelectionOutcomes)
             EXPECT_EQ(s.folder, s.fileName[0] == 'P' ? context.weatherFolder : context.rainfallFolder);
         }
         EXPECT_EQ(mixed, c.mixed);
-        if (c.outcome != rainfallOutcome::noCoopStation) {
+        if (c.outcome != RainfallOutcome::noCoopStation) {
             EXPECT_EQ(context.arrays.size(), std::min<std::size_t>(c.mixed.size(), 3));
         }
     }
@@ -206,7 +206,7 @@ TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
     context.rainfallFiles = {"MISSING.TXT", "NOEQ.TXT", "LINE2.TXT", "COMMA.TXT", "DIR.TXT", "GOOD.TXT"};
     context.nearStations = {primary("P1", 5), primary("P2", 8), primary("P3", 12)};
     context.usedCount = 3;
-    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::substitute);
+    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::substitute);
     ASSERT_EQ(context.coopStations.size(), 1u);
     EXPECT_EQ(context.coopStations[0].fileName, "GOOD.TXT");
     EXPECT_NEAR(context.coopStations[0].distance, 6.917, 0.001);
@@ -214,14 +214,14 @@ TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
     // The headers are read once per run; the next field measures its own distances from them.
     std::filesystem::remove(dir.file("rain/GOOD.TXT"));
     context.fieldLatitude = 45;
-    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::noCoopStation);
+    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::noCoopStation);
     context.fieldLatitude = 40.1;
-    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::substitute);
+    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::substitute);
     EXPECT_LT(context.coopStations.at(0).distance, 0.01);
 
     // A run that started with the option off has no rainfall files.
     context.rainfallFiles.clear();
-    EXPECT_EQ(selectRainfallStations(context), rainfallOutcome::noCoopStation);
+    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::noCoopStation);
     EXPECT_TRUE(context.mixStations.empty());
 }
 
@@ -295,11 +295,11 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
 {
     // A from the day before the common start, B on it, C from earlier: the common start is 5/1/2010.
     std::vector<std::string> a, b, c;
-    for (const date& d : dates({4, 30, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({4, 30, 2010}, {9, 30, 2010}))
         a.push_back(dayLine(d.month, d.day, d.year, "20 10 50 2 15 20 10 3"));
-    for (const date& d : dates({5, 1, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({5, 1, 2010}, {9, 30, 2010}))
         b.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
-    for (const date& d : dates({4, 25, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({4, 25, 2010}, {9, 30, 2010}))
         c.push_back(mdy(d, " ") + " 1 0 0");
     weather("A.TXT", a);
     rain("B.TXT", tHighLabel, b);
@@ -308,8 +308,8 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
 
     // Line 1 is written before the end is known, from the last day of the interpolated step's
     // record: right, wrong but as long (rewritten in place), or of another length (copied again).
-    const stationDate recordedEnds[] = {{9, 30, 2010}, {9, 29, 2010}, {}};
-    for (const stationDate& recordedEnd : recordedEnds) {
+    const StationDate recordedEnds[] = {{9, 30, 2010}, {9, 29, 2010}, {}};
+    for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
         std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
         context.record.lastDay = recordedEnd;
@@ -365,7 +365,7 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
             std::filesystem::remove(context.weatherFolder + name);
             std::filesystem::remove(context.rainfallFolder + name);
             std::vector<std::string> days;
-            for (const date& d : dates({5, 1, 2010}, {5, 2, 2010})) {
+            for (const Date& d : dates({5, 1, 2010}, {5, 2, 2010})) {
                 if (source.kind == 'w')
                     days.push_back(dayLine(d.month, d.day, d.year, std::string("20 10 50 2 15 20 ") + source.values + " 3"));
                 else if (source.kind == 't')
@@ -432,7 +432,7 @@ TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
 
     struct Case {
         const char* name;
-        date fieldFirst, fieldLast;
+        Date fieldFirst, fieldLast;
         std::vector<std::string> a, b;
         std::vector<std::string> rainfall; // per day line of the result
         const char* period;
@@ -517,7 +517,7 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
         std::string message;
     };
     std::vector<std::string> mayField;
-    for (const date& d : dates({5, 1, 2010}, {5, 8, 2010}))
+    for (const Date& d : dates({5, 1, 2010}, {5, 8, 2010}))
         mayField.push_back(fieldDay(d));
     const Case cases[] = {
         {"a station without the common start or the day before", gap, weatherDays({5, 5, 2010}, {5, 8, 2010}),
@@ -621,7 +621,7 @@ TEST_F(RainfallFixture, AWorkFileThatCannotBeWrittenLosesNothing)
 namespace {
 
 /// A weather-kind day line in the fixed-width layout of real station files.
-std::string fixedWidthDay(const date& d, const char* precipitation)
+std::string fixedWidthDay(const Date& d, const char* precipitation)
 {
     char line[128];
     std::snprintf(line, sizeof line, "%5d%4d%5d%4d%7s%7s%7s%7s%7s%7s%7s%7s", d.month, d.day, d.year,
@@ -636,11 +636,11 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
 {
     // One primary station 0.69 miles north and one four-value gauge 1.38 miles north: weights ~0.8/0.2.
     std::vector<std::string> days;
-    for (const date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({4, 29, 2012}, {5, 2, 2012}))
         days.push_back(fixedWidthDay(d, "1.00"));
     dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
     std::vector<std::string> gauge;
-    for (const date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({5, 1, 2012}, {5, 2, 2012}))
         gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
     rain("C.TXT", tHighLabel, gauge, "40.02");
     context.weatherFiles = listStationFiles(context.weatherFolder);
@@ -680,11 +680,11 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
     // Another run into the same folder writes and removes its own <field>.txt while this run is
     // between its steps; this run's files are the same as without it.
     std::vector<std::string> days;
-    for (const date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({4, 29, 2012}, {5, 2, 2012}))
         days.push_back(fixedWidthDay(d, "1.00"));
     dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
     std::vector<std::string> gauge;
-    for (const date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({5, 1, 2012}, {5, 2, 2012}))
         gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
     rain("C.TXT", tHighLabel, gauge, "40.02");
     context.weatherFiles = listStationFiles(context.weatherFolder);
@@ -754,8 +754,8 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
     const std::string content = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
     std::filesystem::remove(dir.file("out/F.txt"));
     dir.write("out/F.txt/inside", "a folder in the way");
-    const stationDate recordedEnds[] = {{5, 3, 2010}, {}};
-    for (const stationDate& recordedEnd : recordedEnds) {
+    const StationDate recordedEnds[] = {{5, 3, 2010}, {}};
+    for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
         dir.write("settings/field.~", content);
         context.fieldWorkFile = context.fieldTempFile();

@@ -37,7 +37,7 @@ std::string weatherFile(const std::vector<std::string>& days, const std::string&
     return line1 + text.substr(text.find("\r\n"));
 }
 
-std::string describe(const std::deque<stationFinding>& findings)
+std::string describe(const std::deque<StationFinding>& findings)
 {
     std::string text;
     for (const auto& f : findings)
@@ -52,10 +52,10 @@ TEST(StationCheck, CleanFileHasNoFinding)
 {
     TempDir dir;
     dir.write("A.TXT", weatherFile(cleanDays()));
-    std::deque<stationFinding> findings;
+    std::deque<StationFinding> findings;
     auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
     EXPECT_EQ(describe(findings), "");
-    EXPECT_EQ(summary.use, headerUse::used);
+    EXPECT_EQ(summary.use, HeaderUse::used);
     EXPECT_EQ(summary.kind, "weather");
     EXPECT_EQ(summary.dayLines, 20);
     EXPECT_EQ(dateText(*summary.firstDay), "5/1/2012");
@@ -65,75 +65,75 @@ TEST(StationCheck, CleanFileHasNoFinding)
 
 TEST(StationCheck, InjectedFaults)
 {
-    using days = std::vector<std::string>;
+    using Days = std::vector<std::string>;
     struct Case {
         const char* name;
-        std::function<std::string(days)> file; ///< the clean days, damaged
+        std::function<std::string(Days)> file; ///< the clean days, damaged
         const char* finding; ///< "check | line N | date | value | severity"
-        headerUse use;
+        HeaderUse use;
         std::int64_t dayLines;
     };
     // Day d of the clean file stands on line d + 3.
     const Case cases[] = {
         { "missing day",
-            [](days d) {
+            [](Days d) {
                 d.erase(d.begin() + 9);
                 return weatherFile(d);
             },
-            "missing day | line 13 | 5/10/2012 | 1 day missing before 5/11/2012 | warning", headerUse::used,
+            "missing day | line 13 | 5/10/2012 | 1 day missing before 5/11/2012 | warning", HeaderUse::used,
             19 },
         { "repeated day",
-            [](days d) {
+            [](Days d) {
                 d.insert(d.begin() + 10, d[9]);
                 return weatherFile(d);
             },
-            "repeated day | line 14 | 5/10/2012 | 5/10/2012 again | warning", headerUse::used, 21 },
+            "repeated day | line 14 | 5/10/2012 | 5/10/2012 again | warning", HeaderUse::used, 21 },
         { "day out of order",
-            [](days d) {
+            [](Days d) {
                 std::swap(d[9], d[10]);
                 return weatherFile(d);
             },
-            "day out of order | line 14 | 5/10/2012 | 5/10/2012 after 5/11/2012 | warning", headerUse::used,
+            "day out of order | line 14 | 5/10/2012 | 5/10/2012 after 5/11/2012 | warning", HeaderUse::used,
             20 },
         { "-99",
-            [](days d) {
+            [](Days d) {
                 d[4] = dayLine(5, 5, 2012, "-99 12 50 2 15 20 1 3");
                 return weatherFile(d);
             },
-            "sentinel value | line 8 | 5/5/2012 | Tmax -99 | warning", headerUse::used, 20 },
+            "sentinel value | line 8 | 5/5/2012 | Tmax -99 | warning", HeaderUse::used, 20 },
         { "999.9 precipitation",
-            [](days d) {
+            [](Days d) {
                 d[4] = dayLine(5, 5, 2012, "22 12 50 2 15 20 999.9 3");
                 return weatherFile(d);
             },
             "precipitation above 300 mm | line 8 | 5/5/2012 | Precip 999.9 counts as 0 | warning",
-            headerUse::used, 20 },
+            HeaderUse::used, 20 },
         { "Tmax below Tmin",
-            [](days d) {
+            [](Days d) {
                 d[5] = dayLine(5, 6, 2012, "8.5 11 50 2 15 20 1 3");
                 return weatherFile(d);
             },
-            "Tmax below Tmin | line 9 | 5/6/2012 | Tmax 8.5 < Tmin 11 | warning", headerUse::used, 20 },
+            "Tmax below Tmin | line 9 | 5/6/2012 | Tmax 8.5 < Tmin 11 | warning", HeaderUse::used, 20 },
         { "RH above 100",
-            [](days d) {
+            [](Days d) {
                 d[5] = dayLine(5, 6, 2012, "22 11 104 2 15 20 1 3");
                 return weatherFile(d);
             },
-            "RH out of range | line 9 | 5/6/2012 | RH 104 | warning", headerUse::used, 20 },
+            "RH out of range | line 9 | 5/6/2012 | RH 104 | warning", HeaderUse::used, 20 },
         { "negative wind",
-            [](days d) {
+            [](Days d) {
                 d[5] = dayLine(5, 6, 2012, "22 11 50 -0.4 15 20 1 3");
                 return weatherFile(d);
             },
-            "negative value | line 9 | 5/6/2012 | WndSpd -0.4 | warning", headerUse::used, 20 },
+            "negative value | line 9 | 5/6/2012 | WndSpd -0.4 | warning", HeaderUse::used, 20 },
         { "solar above clear sky",
-            [](days d) {
+            [](Days d) {
                 d[5] = dayLine(5, 6, 2012, "22 11 50 2 15 41.5 1 3");
                 return weatherFile(d);
             },
-            "solar above clear sky | line 9 | 5/6/2012 | solar 41.5 > 29.13 | warning", headerUse::used, 20 },
+            "solar above clear sky | line 9 | 5/6/2012 | solar 41.5 > 29.13 | warning", HeaderUse::used, 20 },
         { "stuck sensor",
-            [](days d) {
+            [](Days d) {
                 for (int i = 2; i < 14; ++i)
                     d[i] = dayLine(5, i + 1, 2012,
                         "25 " + std::to_string(10 + i) + " 50 2." + std::to_string(i % 10) + " 1"
@@ -141,63 +141,63 @@ TEST(StationCheck, InjectedFaults)
                             + std::to_string(i % 10));
                 return weatherFile(d);
             },
-            "stuck value | line 6 | 5/3/2012 | Tmax 25 on 12 day lines in a row | warning", headerUse::used,
+            "stuck value | line 6 | 5/3/2012 | Tmax 25 on 12 day lines in a row | warning", HeaderUse::used,
             20 },
         { "last line cut off by the end of the file",
-            [](days d) {
+            [](Days d) {
                 std::string text = weatherFile(d);
                 return text + "5 21 2012 1 22 11";
             },
             "cut-off line | line 24 | - | line 24 holds 6 of the 12 numbers of a day line and the file ends "
             "there | warning",
-            headerUse::used, 20 },
+            HeaderUse::used, 20 },
         { "token that is no number",
-            [](days d) {
+            [](Days d) {
                 d[14] = dayLine(5, 15, 2012, "22 11 50 2 15 20 1,5 3");
                 return weatherFile(d);
             },
-            "not a number | line 18 | - | \"1,5\" on line 18 is not a number | warning", headerUse::used,
+            "not a number | line 18 | - | \"1,5\" on line 18 is not a number | warning", HeaderUse::used,
             14 },
         { "short line inside the file",
-            [](days d) {
+            [](Days d) {
                 d[7] = dayLine(5, 8, 2012, "22 11 50 2 15 20");
                 return weatherFile(d);
             },
             "short line | line 11 | - | line 11 holds fewer than 12 numbers: a run takes the rest from the "
             "next line and "
             "skips what is left of it | warning",
-            headerUse::used, 19 },
+            HeaderUse::used, 19 },
         { "header without a readable latitude",
-            [](days d) {
+            [](Days d) {
                 return weatherFile(d, "TEST  Latitude = 40.5,  Longitude = 99.5  Elevation = 250");
             },
-            "", headerUse::skipped, 0 },
+            "", HeaderUse::skipped, 0 },
         { "header without an \"=\"",
-            [](days d) { return weatherFile(d, "TEST  Latitude 40.5  Longitude 99.5"); },
-            "header skipped | line 1 | - | line 1 holds no \"=\" | warning", headerUse::skipped, 0 },
+            [](Days d) { return weatherFile(d, "TEST  Latitude 40.5  Longitude 99.5"); },
+            "header skipped | line 1 | - | line 1 holds no \"=\" | warning", HeaderUse::skipped, 0 },
         { "header without elevation",
-            [](days d) { return weatherFile(d, "TEST  Latitude = 40.5  Longitude = 99.5"); },
+            [](Days d) { return weatherFile(d, "TEST  Latitude = 40.5  Longitude = 99.5"); },
             "no elevation | line 1 | - | line 1 holds fewer than three \"=\": the elevation counts as 0 | "
             "warning",
-            headerUse::used, 20 },
-        { "elevation that is no number", [](days d) { return weatherFile(d, header("250m")); }, "",
-            headerUse::fails, 20 },
+            HeaderUse::used, 20 },
+        { "elevation that is no number", [](Days d) { return weatherFile(d, header("250m")); }, "",
+            HeaderUse::fails, 20 },
         { "first date no calendar date",
-            [](days d) {
+            [](Days d) {
                 d[0] = dayLine(2, 30, 2012);
                 return weatherFile(d);
             },
             "not a calendar date | line 4 | 2/30/2012 | 2/30/2012 is no calendar date | error",
-            headerUse::fails, 20 },
-        { "no data line", [](days) { return weatherFile({}); },
-            "no data line | line 4 | - | the file ends before its first day line | error", headerUse::fails,
+            HeaderUse::fails, 20 },
+        { "no data line", [](Days) { return weatherFile({}); },
+            "no data line | line 4 | - | the file ends before its first day line | error", HeaderUse::fails,
             0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         dir.write("A.TXT", c.file(cleanDays()));
-        std::deque<stationFinding> findings;
+        std::deque<StationFinding> findings;
         auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
         ASSERT_FALSE(findings.empty());
         std::string all = describe(findings);
@@ -215,7 +215,7 @@ TEST(StationCheck, ReasonsForASkippedOrFailingHeader)
     dir.write(
         "COMMA.TXT", weatherFile(cleanDays(), "TEST  Latitude = 40.5,  Longitude = 99.5  Elevation = 250"));
     dir.write("ELEV.TXT", weatherFile(cleanDays(), header("250m")));
-    std::deque<stationFinding> findings;
+    std::deque<StationFinding> findings;
     auto comma = checkStationFile(dir.folder(), "COMMA.TXT", false, findings);
     EXPECT_EQ(comma.useReason,
         "cannot read \"" + dir.file("COMMA.TXT") + "\": \"40.5,\" on line 1 is not a number");
@@ -223,7 +223,7 @@ TEST(StationCheck, ReasonsForASkippedOrFailingHeader)
     EXPECT_EQ(elevation.useReason,
         "cannot read \"" + dir.file("ELEV.TXT") + "\": \"250m\" on line 1 is not a number");
     EXPECT_STREQ(findings.back().check, "bad elevation");
-    EXPECT_EQ(findings.back().severity, findingSeverity::error);
+    EXPECT_EQ(findings.back().severity, FindingSeverity::error);
 }
 
 TEST(StationCheck, RecordEndsWhereARunStopsReading)
@@ -233,7 +233,7 @@ TEST(StationCheck, RecordEndsWhereARunStopsReading)
     d[14] = dayLine(5, 15, 2012, "22 11 50 2 15 20 x 3");
     std::string text = weatherFile(d);
     dir.write("A.TXT", text);
-    std::deque<stationFinding> findings;
+    std::deque<StationFinding> findings;
     auto summary = checkStationFile(dir.folder(), "A.TXT", false, findings);
     EXPECT_EQ(summary.endLine, 18);
     EXPECT_EQ(dateText(*summary.lastDay), "5/14/2012");
@@ -254,7 +254,7 @@ TEST(StationCheck, RainfallKindsAndTheirRainfallBound)
     };
     dir.write("rain/PLAIN.TXT", gauge("Month Day Year DOY Prcp Snow", "", "12 0"));
     dir.write("rain/HIGH.TXT", gauge("Month Day Year DOY T-High T-Low Prcp Snow", "2 1 ", "20 10 99.99 0"));
-    std::deque<stationFinding> findings;
+    std::deque<StationFinding> findings;
     auto plain = checkStationFile(dir.folder() + "rain/", "PLAIN.TXT", true, findings);
     auto high = checkStationFile(dir.folder() + "rain/", "HIGH.TXT", true, findings);
     EXPECT_EQ(plain.kind, "plain");

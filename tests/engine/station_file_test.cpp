@@ -27,11 +27,11 @@ TEST(StationFile, ElevationAfterTheThirdEquals)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stationReader reader(dir.write("E.TXT", c.text));
+        StationReader reader(dir.write("E.TXT", c.text));
         reader.skipLine(); // read from the top wherever the reader stands
         EXPECT_EQ(readStationElevation(reader), c.elevation);
     }
-    stationReader bad(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n"));
+    StationReader bad(dir.write("E.TXT", "S = 1 W = 2 E = 3,5\r\n"));
     EXPECT_THROW_MSG(readStationElevation(bad), InvalidNumberError,
                      "cannot read \"" + dir.file("E.TXT") + "\": \"3,5\" on line 1 is not a number");
 }
@@ -39,11 +39,11 @@ TEST(StationFile, ElevationAfterTheThirdEquals)
 TEST(StationFile, FirstDateMustBeACalendarDate)
 {
     TempDir dir;
-    stationReader good(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 3, 2012)})));
+    StationReader good(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 3, 2012)})));
     EXPECT_EQ(readFirstDate(good), dayNumber(2012, 5, 3));
 
     auto path = dir.write("F.TXT", stationText("40", "100", "300", {dayLine(2, 30, 1990)}));
-    stationReader bad(path);
+    StationReader bad(path);
     EXPECT_THROW_MSG(readFirstDate(bad), StationFileError,
                      "cannot read \"" + path + "\": 2/30/1990 on line 4 is not a calendar date");
     for (auto [m, d, y] : {std::tuple{13, 1, 2012}, {4, 31, 2012}, {2, 29, 2013}, {1, 1, 0}, {1, 1, 10000}})
@@ -67,18 +67,18 @@ TEST(StationFile, AlignmentFindsTheStartDayOrTheDayBefore)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stationReader reader(dir.write("A.TXT", text));
+        StationReader reader(dir.write("A.TXT", text));
         alignStationFile(reader, dayNumber(2012, 5, c.startDay));
         EXPECT_EQ(readDate(reader).day, c.nextDay);
     }
 
     // After the day before, the next line is taken without a check.
-    stationReader gap(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 2, 2012), dayLine(5, 9, 2012)})));
+    StationReader gap(dir.write("G.TXT", stationText("40", "100", "300", {dayLine(5, 2, 2012), dayLine(5, 9, 2012)})));
     alignStationFile(gap, dayNumber(2012, 5, 3));
     EXPECT_EQ(readDate(gap).day, 9);
 
     auto alignmentError = [&](const std::string& name, std::vector<std::string> days, int startDay) {
-        stationReader reader(dir.write(name, stationText("40", "100", "300", days)));
+        StationReader reader(dir.write(name, stationText("40", "100", "300", days)));
         return errorOf<FieldError>([&] { alignStationFile(reader, dayNumber(2012, 5, startDay)); });
     };
     EXPECT_EQ(alignmentError("N.TXT", mayDays(10, 12), 3), "\"" + dir.file("N.TXT") + "\" holds neither the start date 5/3/2012 nor the day before it");

@@ -16,7 +16,7 @@ TEST(StationReader, TokensLineEndsAndTheEndOfTheFile)
     TempDir dir;
     // A bare CR separates, LF ends lines, extra values are left for the next read, Ctrl-Z ends all.
     auto path = dir.write("A.TXT", "1\r2 5. .5\n\n  -3e2\t7\r\nlast line\r\n9\x1a" "8 8 8\r\n");
-    stationReader reader(path);
+    StationReader reader(path);
     EXPECT_EQ(reader.readWhole(), 1);
     EXPECT_EQ(reader.readWhole(), 2);
     EXPECT_EQ(reader.readReal(), 5.0);
@@ -36,7 +36,7 @@ TEST(StationReader, InvalidTokensNameTheFileAndLine)
 {
     TempDir dir;
     auto path = dir.write("B.TXT", "x\r\ny\r\n5 1 2012 12.5\r\n");
-    stationReader reader(path);
+    StationReader reader(path);
     reader.skipLine();
     reader.skipLine();
     reader.readWhole();
@@ -44,7 +44,7 @@ TEST(StationReader, InvalidTokensNameTheFileAndLine)
     reader.readWhole();
     EXPECT_THROW_MSG(reader.readWhole(), InvalidNumberError,
                      "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
-    EXPECT_THROW_MSG(stationReader(dir.file("MISSING.TXT")), StationFileError,
+    EXPECT_THROW_MSG(StationReader(dir.file("MISSING.TXT")), StationFileError,
                      "cannot open \"" + dir.file("MISSING.TXT") + "\": No such file or directory");
 }
 
@@ -60,8 +60,8 @@ TEST(StationReader, LineReadsMatchTokenReads)
         text += "12 31 1999 365 -12.5 3.25 100 2.0 15.125 20.46 0.25 5.16\r\n";
     TempDir dir;
     auto path = dir.write("L.TXT", text);
-    stationReader lines(path);
-    stationReader tokens(path);
+    StationReader lines(path);
+    StationReader tokens(path);
     for (int line = 0; line < 3003; ++line) {
         SCOPED_TRACE(line);
         int wholes[4];
@@ -81,7 +81,7 @@ TEST(StationReader, LineReadsMatchTokenReads)
     EXPECT_TRUE(lines.seekEof());
 
     // A Ctrl-Z in the rest of a line ends the file there, as it does for the token reads.
-    stationReader endedLines(dir.write("Z.TXT", "1 2 2012 4 1 2 3 4 5 6 7 8 \x1a 9 9\r\n7 7 7\r\n"));
+    StationReader endedLines(dir.write("Z.TXT", "1 2 2012 4 1 2 3 4 5 6 7 8 \x1a 9 9\r\n7 7 7\r\n"));
     int wholes[4];
     double reals[8];
     endedLines.readNumberLine(wholes, 4, reals, 8);
@@ -92,7 +92,7 @@ TEST(StationReader, LineReadsMatchTokenReads)
              "1 2 2012 4 1 2\r\n3 4\r\n\r\n"}) {
         SCOPED_TRACE(testing::PrintToString(cut));
         auto cutPath = dir.write("M.TXT", std::string("x\r\n") + cut);
-        stationReader midToken(cutPath);
+        StationReader midToken(cutPath);
         midToken.skipLine();
         int someWholes[4];
         double someReals[8];
@@ -101,7 +101,7 @@ TEST(StationReader, LineReadsMatchTokenReads)
                              "\": the day line on line 2 ends with the file before it holds all its numbers");
     }
 
-    stationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
+    StationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
     EXPECT_THROW_MSG(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError,
                      "cannot read \"" + dir.file("B.TXT") + "\": \"n/a\" on line 1 is not a number");
 }
@@ -135,8 +135,8 @@ TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)
     }
     TempDir dir;
     auto path = dir.write("R.TXT", text);
-    stationReader lines(path);
-    stationReader tokens(path);
+    StationReader lines(path);
+    StationReader tokens(path);
     while (!lines.seekEof()) {
         int wholes[4];
         double reals[8];

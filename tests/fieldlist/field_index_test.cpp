@@ -15,31 +15,31 @@ namespace {
 // converted for a number, date or Boolean cell is not equal to it.
 FieldIndex::Outcome searchRowByRow(const SheetCells& cells, const std::string& name, const std::string& mark)
 {
-    using what = FieldIndex::Outcome::what;
+    using What = FieldIndex::Outcome::What;
     for (std::uint32_t row = 1;; ++row) {
         const SheetCells::Stored* cell = cells.find(row, 5);
         if (cell) {
             switch (cell->kind) {
             case SheetCells::Kind::text:
                 if (cells.text(cell->text) == name)
-                    return { what::match, row };
+                    return { What::match, row };
                 break;
             case SheetCells::Kind::number: {
                 double number = 0;
                 if (readNumberText(name, mark, number) && number == cell->number)
-                    return { what::match, row };
+                    return { What::match, row };
                 break;
             }
             case SheetCells::Kind::date: {
                 std::int32_t day = 0, cellDay = 0;
                 if (readIsoDate(name, day) && serialToDay(cell->number, cells.date1904(), cellDay) && day == cellDay)
-                    return { what::match, row };
+                    return { What::match, row };
                 break;
             }
             case SheetCells::Kind::boolean: {
                 bool value = false;
                 if (readBooleanText(name, mark, value) && value == cell->boolean)
-                    return { what::match, row };
+                    return { What::match, row };
                 break;
             }
             case SheetCells::Kind::none:
@@ -119,7 +119,7 @@ TEST(SheetCells, LaterCellsReplaceEarlierOnesAndMergedAreasKeepTheirTopLeftCell)
     EXPECT_EQ(cells.value(1, 1).number, 2);
     EXPECT_EQ(cells.value(5, 2).number, 52);
     for (auto [row, column] : { std::pair { 5u, 3u }, { 6u, 2u }, { 6u, 3u } })
-        EXPECT_EQ(cells.value(row, column).type, cellValue::kind::empty) << row << "," << column;
+        EXPECT_EQ(cells.value(row, column).type, CellValue::Kind::empty) << row << "," << column;
     EXPECT_EQ(cells.value(5, 1).number, 51);
     EXPECT_EQ(cells.value(5, 4).number, 54);
     EXPECT_EQ(cells.value(6, 4).number, 64);

@@ -48,7 +48,7 @@ struct FieldListCase {
     std::vector<Coordinates> coordinates;
 };
 
-void checkCase(const FieldListCase& c)
+void CheckCase(const FieldListCase& c)
 {
     auto files = variants(c.caseName);
     ASSERT_FALSE(files.empty()) << c.caseName;
@@ -87,7 +87,7 @@ void checkCase(const FieldListCase& c)
 
 TEST(FieldListBook, TextNames)
 {
-    checkCase({ "names", ".",
+    CheckCase({ "names", ".",
         { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude", "Ünïcödé €" },
         {
             { "Oak", 2 },
@@ -111,7 +111,7 @@ TEST(FieldListBook, TextNames)
             { 11, 0, 0, "column 3 is empty" },
             { 12, 1, 2 },
         } });
-    checkCase({ "names", ",",
+    CheckCase({ "names", ",",
         { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude", "Ünïcödé €" },
         { { "Oak", 2 } },
         {
@@ -123,7 +123,7 @@ TEST(FieldListBook, TextNames)
 TEST(FieldListBook, NumberNamesAreFoundAgainByNumber)
 {
     // A word is no number: the number cells above it are not equal to it, and the search goes on.
-    checkCase({ "numbers", ".", { "1207", "1.5", "0.1", "-3", "123456789012345", "2.5", "1e+20", "Oak" },
+    CheckCase({ "numbers", ".", { "1207", "1.5", "0.1", "-3", "123456789012345", "2.5", "1e+20", "Oak" },
         {
             { "1207", 2 },
             { "1.5", 3 },
@@ -138,7 +138,7 @@ TEST(FieldListBook, NumberNamesAreFoundAgainByNumber)
             { "1,5", std::nullopt },
         },
         { { 2, 41.25, -83.5 }, { 9, 48, -90 } } });
-    checkCase({ "numbers", ",", { "1207", "1,5", "0,1", "-3", "123456789012345", "2,5", "1e+20", "Oak" },
+    CheckCase({ "numbers", ",", { "1207", "1,5", "0,1", "-3", "123456789012345", "2,5", "1e+20", "Oak" },
         {
             { "1,5", 3 },
             { "2,5", 7 },
@@ -160,10 +160,10 @@ TEST(FieldListBook, DateAndBooleanNamesCompareByTheirKind)
         { "2021-3-4", std::nullopt },
         { "2021-02-29", std::nullopt },
     };
-    checkCase({ "dates", ".", dates, dateLookups, { { 2, 41, -83 } } });
-    checkCase({ "dates1904", ".", dates, dateLookups, {} });
+    CheckCase({ "dates", ".", dates, dateLookups, { { 2, 41, -83 } } });
+    CheckCase({ "dates1904", ".", dates, dateLookups, {} });
 
-    checkCase({ "booleans", ".", { "TRUE", "FALSE", "Oak" },
+    CheckCase({ "booleans", ".", { "TRUE", "FALSE", "Oak" },
         {
             { "TRUE", 2 },
             { "true", 2 },
@@ -184,24 +184,24 @@ TEST(FieldListBook, DateCellsKeepTheirSerialNumberAndCalendarDay)
         SCOPED_TRACE(file);
         fieldListBook book;
         book.open(fixtures + "/" + file);
-        cellValue date = book.cell(2, 5);
-        EXPECT_EQ(date.type, cellValue::kind::date);
+        CellValue date = book.cell(2, 5);
+        EXPECT_EQ(date.type, CellValue::Kind::date);
         EXPECT_EQ(date.number, serial);
         EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20210304);
         EXPECT_EQ(book.cell(3, 5).number - std::floor(book.cell(3, 5).number), 0.75); // 18:00
-        EXPECT_EQ(book.cell(4, 5).type, cellValue::kind::text);                       // the error value
+        EXPECT_EQ(book.cell(4, 5).type, CellValue::Kind::text);                       // the error value
     }
 }
 
 TEST(FieldListBook, ListShapes)
 {
     // Row 2 empty: no list, and the search ends at row 2.
-    checkCase({ "empty_row2", ".", {}, { { "Oak", std::nullopt }, { "Field", 1 } }, {} });
+    CheckCase({ "empty_row2", ".", {}, { { "Oak", std::nullopt }, { "Field", 1 } }, {} });
     // A header equal to a name wins, and its coordinate cells are no numbers.
-    checkCase({ "header_name", ".", { "Oak" }, { { "Oak", 1 } },
+    CheckCase({ "header_name", ".", { "Oak" }, { { "Oak", 1 } },
         { { 1, 0, 0, "column 3 holds \"Latitude\", which is not a number" }, { 2, 41, -83 } } });
     // A word below a number cell is found in its own row.
-    checkCase({ "mixed", ".", { "Oak", "17", "Elm" },
+    CheckCase({ "mixed", ".", { "Oak", "17", "Elm" },
         {
             { "Oak", 2 },
             { "17", 3 },
@@ -217,8 +217,8 @@ TEST(FieldListBook, FormulasWithoutAResultAreEmpty)
     fieldListBook book;
     std::string path = fixtures + "/openpyxl_formula.xlsx";
     book.open(path);
-    EXPECT_EQ(book.cell(2, 5).type, cellValue::kind::empty);
-    EXPECT_EQ(book.cell(3, 5).type, cellValue::kind::empty);
+    EXPECT_EQ(book.cell(2, 5).type, CellValue::Kind::empty);
+    EXPECT_EQ(book.cell(3, 5).type, CellValue::Kind::empty);
     EXPECT_EQ(book.cell(4, 5).text, "After");
     EXPECT_THROW_MSG(book.fieldNames(), WorkbookError, "\"" + path + "\" holds no field name in row 2 of column 5");
 }
@@ -235,7 +235,7 @@ TEST(FieldListBook, SampleFieldListsLoadTheSameNames)
     EXPECT_EQ(names.front(), "Palmyra Bottom");
     EXPECT_EQ(names[13], "1207");
     for (fieldListBook* book : { &xls, &xlsx }) {
-        EXPECT_EQ(book->cell(15, 5).type, cellValue::kind::number);
+        EXPECT_EQ(book->cell(15, 5).type, CellValue::Kind::number);
         EXPECT_EQ(book->findFieldRow("1207"), 15);
         EXPECT_EQ(book->findFieldRow("Palmyra Bottom"), 2);
         EXPECT_EQ(book->readFieldCoordinates(2), std::make_pair(41.856, -83.942));
@@ -249,7 +249,7 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
     TempDir dir;
     fieldListBook book;
     EXPECT_FALSE(book.isOpen());
-    EXPECT_EQ(book.cell(1, 5).type, cellValue::kind::empty);
+    EXPECT_EQ(book.cell(1, 5).type, CellValue::Kind::empty);
     EXPECT_THROW_MSG(book.fieldNames(), WorkbookError, "no field list workbook is open");
     EXPECT_THROW_MSG(book.findFieldRow("Oak"), WorkbookError, "no field list workbook is open");
     EXPECT_THROW_MSG(book.readFieldCoordinates(2), WorkbookError, "no field list workbook is open");
@@ -262,7 +262,7 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
     EXPECT_EQ(book.path(), second);
     EXPECT_EQ(book.fieldNames(), (std::vector<std::string> { "Oak", "17", "Elm" }));
     EXPECT_EQ(book.findFieldRow("Oak"), 2);
-    EXPECT_EQ(book.cell(3, 5).type, cellValue::kind::number);
+    EXPECT_EQ(book.cell(3, 5).type, CellValue::Kind::number);
 
     struct Failure {
         std::string path;
@@ -295,7 +295,7 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
     book.close();
     EXPECT_FALSE(book.isOpen());
     EXPECT_EQ(book.path(), "");
-    EXPECT_EQ(book.cell(2, 5).type, cellValue::kind::empty);
+    EXPECT_EQ(book.cell(2, 5).type, CellValue::Kind::empty);
 }
 
 TEST(FieldListBook, KindIsToldByContent)
@@ -320,7 +320,7 @@ TEST(FieldListBook, OutOfRangeCellsAreEmpty)
     fieldListBook book;
     book.open(fixtures + "/names.xlsxwriter.xlsx");
     for (auto [row, column] : { std::pair { 0, 5 }, { 5, 0 }, { -1, -1 }, { 2000000, 5 }, { 2, 20000 } })
-        EXPECT_EQ(book.cell(row, column).type, cellValue::kind::empty) << row << "," << column;
+        EXPECT_EQ(book.cell(row, column).type, CellValue::Kind::empty) << row << "," << column;
     EXPECT_THROW_MSG(book.readFieldCoordinates(0), WorkbookError,
         "cannot read the latitude of row 0 in \"" + fixtures + "/names.xlsxwriter.xlsx\": column 3 is empty");
 }
@@ -329,26 +329,26 @@ TEST(FieldListBook, TextForms)
 {
     struct Case {
         const char* name;
-        cellValue value;
+        CellValue value;
         const char* decimalMark;
         const char* text;
     };
     auto number = [](double value) {
-        cellValue cell;
-        cell.type = cellValue::kind::number;
+        CellValue cell;
+        cell.type = CellValue::Kind::number;
         cell.number = value;
         return cell;
     };
-    cellValue date;
-    date.type = cellValue::kind::date;
+    CellValue date;
+    date.type = CellValue::Kind::date;
     date.year = 987;
     date.month = 1;
     date.day = 2;
-    cellValue yes;
-    yes.type = cellValue::kind::boolean;
+    CellValue yes;
+    yes.type = CellValue::Kind::boolean;
     yes.boolean = true;
-    cellValue text;
-    text.type = cellValue::kind::text;
+    CellValue text;
+    text.type = CellValue::Kind::text;
     text.text = " 1.5 ";
     const Case cases[] = {
         { "seven", number(7), ".", "7" },
@@ -360,7 +360,7 @@ TEST(FieldListBook, TextForms)
         { "date", date, ".", "0987-01-02" },
         { "Boolean", yes, ".", "TRUE" },
         { "text unchanged", text, ",", " 1.5 " },
-        { "empty", cellValue {}, ".", "" },
+        { "empty", CellValue {}, ".", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,7 +9,7 @@ namespace {
 
 struct Cell {
     int row, column;
-    cellValue::kind kind;
+    CellValue::Kind kind;
     const char* text; // the text form, "." as decimal mark
 };
 
@@ -19,11 +19,11 @@ struct RealWorkbook {
     std::vector<Cell> cells;
 };
 
-constexpr auto text = cellValue::kind::text;
-constexpr auto number = cellValue::kind::number;
-constexpr auto date = cellValue::kind::date;
-constexpr auto boolean = cellValue::kind::boolean;
-constexpr auto empty = cellValue::kind::empty;
+constexpr auto text = CellValue::Kind::text;
+constexpr auto number = CellValue::Kind::number;
+constexpr auto date = CellValue::Kind::date;
+constexpr auto boolean = CellValue::Kind::boolean;
+constexpr auto empty = CellValue::Kind::empty;
 
 } // namespace
 
@@ -69,7 +69,7 @@ TEST(RealWorkbooks, FirstWorksheetCells)
         ASSERT_NO_THROW(book.open(std::string(SORRELBY_FIXTURES) + "/real/" + workbook.file));
         for (const auto& cell : workbook.cells) {
             SCOPED_TRACE("row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
-            cellValue value = book.cell(cell.row, cell.column);
+            CellValue value = book.cell(cell.row, cell.column);
             EXPECT_EQ(value.type, cell.kind);
             EXPECT_EQ(cellText(value), cell.text);
         }

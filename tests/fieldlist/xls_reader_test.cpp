@@ -56,7 +56,7 @@ std::string specialResult(std::uint8_t kind, std::uint8_t value = 0)
 
 struct Expected {
     int row, column;
-    cellValue::kind kind;
+    CellValue::Kind kind;
     const char* text;
 };
 
@@ -64,7 +64,7 @@ void expectCells(const fieldListBook& book, const std::vector<Expected>& cells)
 {
     for (const auto& cell : cells) {
         SCOPED_TRACE("row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
-        cellValue value = book.cell(cell.row, cell.column);
+        CellValue value = book.cell(cell.row, cell.column);
         EXPECT_EQ(value.type, cell.kind);
         EXPECT_EQ(cellText(value), cell.text);
     }
@@ -99,39 +99,39 @@ TEST(XlsReader, CellRecordsOfBiff8)
     TempDir dir;
     fieldListBook book;
     ASSERT_EQ(openStream(book, dir, workbookStream(globals, sheet)), "");
-    using kind = cellValue::kind;
+    using Kind = CellValue::Kind;
     expectCells(book,
         {
-            { 1, 1, kind::number, "1.5" },
-            { 1, 2, kind::date, "2021-03-04" },
-            { 1, 3, kind::date, "2021-03-04" },
-            { 1, 4, kind::number, "44259" },
-            { 2, 1, kind::number, "1207" },
-            { 2, 2, kind::number, "1.5" },
-            { 2, 3, kind::number, "2.5" },
-            { 2, 4, kind::number, "12.25" },
-            { 2, 5, kind::number, "-3" },
-            { 3, 1, kind::number, "1" },
-            { 3, 2, kind::date, "2021-03-04" },
-            { 3, 3, kind::number, "3" },
-            { 4, 1, kind::text, "Shared" },
-            { 4, 2, kind::text, "Label text" },
-            { 4, 3, kind::boolean, "TRUE" },
-            { 4, 4, kind::text, "#DIV/0!" },
-            { 5, 1, kind::number, "2.5" },
-            { 5, 2, kind::text, "Formula text" },
-            { 5, 3, kind::boolean, "TRUE" },
-            { 5, 4, kind::text, "#N/A" },
-            { 5, 5, kind::text, "" },
-            { 5, 6, kind::text, "\xe5\x8c\x97" },
-            { 5, 7, kind::empty, "" },
-            { 5, 8, kind::date, "2021-03-04" },
-            { 6, 1, kind::empty, "" },
-            { 6, 2, kind::empty, "" },
-            { 7, 1, kind::empty, "" }, // in the embedded chart
-            { 8, 1, kind::text, "top" },
-            { 9, 2, kind::empty, "" }, // inside the merged area A8:B9
-            { 9, 3, kind::number, "6" },
+            { 1, 1, Kind::number, "1.5" },
+            { 1, 2, Kind::date, "2021-03-04" },
+            { 1, 3, Kind::date, "2021-03-04" },
+            { 1, 4, Kind::number, "44259" },
+            { 2, 1, Kind::number, "1207" },
+            { 2, 2, Kind::number, "1.5" },
+            { 2, 3, Kind::number, "2.5" },
+            { 2, 4, Kind::number, "12.25" },
+            { 2, 5, Kind::number, "-3" },
+            { 3, 1, Kind::number, "1" },
+            { 3, 2, Kind::date, "2021-03-04" },
+            { 3, 3, Kind::number, "3" },
+            { 4, 1, Kind::text, "Shared" },
+            { 4, 2, Kind::text, "Label text" },
+            { 4, 3, Kind::boolean, "TRUE" },
+            { 4, 4, Kind::text, "#DIV/0!" },
+            { 5, 1, Kind::number, "2.5" },
+            { 5, 2, Kind::text, "Formula text" },
+            { 5, 3, Kind::boolean, "TRUE" },
+            { 5, 4, Kind::text, "#N/A" },
+            { 5, 5, Kind::text, "" },
+            { 5, 6, Kind::text, "\xe5\x8c\x97" },
+            { 5, 7, Kind::empty, "" },
+            { 5, 8, Kind::date, "2021-03-04" },
+            { 6, 1, Kind::empty, "" },
+            { 6, 2, Kind::empty, "" },
+            { 7, 1, Kind::empty, "" }, // in the embedded chart
+            { 8, 1, Kind::text, "top" },
+            { 9, 2, Kind::empty, "" }, // inside the merged area A8:B9
+            { 9, 3, Kind::number, "6" },
         });
 }
 

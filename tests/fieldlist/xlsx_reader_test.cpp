@@ -198,39 +198,39 @@ TEST(XlsxReader, CellValuesOfEveryForm)
           "<row r=\"8\"><c r=\"A8\"><v>5</v></c><c r=\"B8\"><v>6</v></c><c r=\"C8\"><v>7</v></c></row>";
     struct Expected {
         int row, column;
-        cellValue::kind kind;
+        CellValue::Kind kind;
         const char* text;
         double number = 0;
     };
-    using kind = cellValue::kind;
+    using Kind = CellValue::Kind;
     const std::vector<Expected> expected = {
-        { 1, 1, kind::text, "Oak Hill" },
-        { 1, 2, kind::text, "Elm" },
-        { 1, 3, kind::text, "Pine Ridge" },
-        { 1, 4, kind::text, "  " },
-        { 1, 5, kind::text, "Line 1\r\nLine 2" },
-        { 1, 6, kind::text, "" },
-        { 2, 1, kind::number, "1.5", 1.5 },
-        { 2, 2, kind::boolean, "TRUE" },
-        { 2, 3, kind::text, "#N/A" },
-        { 2, 4, kind::text, "" },   // a formula giving a zero-length text
-        { 2, 5, kind::empty, "" },  // a formula without a result
-        { 2, 6, kind::text, "A" },
-        { 2, 7, kind::text, "" },
-        { 4, 3, kind::number, "7", 7 },
-        { 4, 4, kind::number, "-0.8", -0.8 },
-        { 4, 6, kind::boolean, "FALSE" },
-        { 5, 1, kind::date, "2021-03-04", 44259 },
-        { 5, 2, kind::date, "2021-03-04", 44259.5 },
-        { 5, 3, kind::number, "44259", 44259 },
-        { 5, 4, kind::date, "2021-03-04", 44259.5 },
-        { 5, 5, kind::date, "2021-03-04", 44259 },
-        { 5, 6, kind::number, "5", 5 },
-        { 7, 1, kind::text, "top" },
-        { 7, 2, kind::empty, "" }, // inside the merged area A7:B8
-        { 8, 1, kind::empty, "" },
-        { 8, 2, kind::empty, "" },
-        { 8, 3, kind::number, "7", 7 },
+        { 1, 1, Kind::text, "Oak Hill" },
+        { 1, 2, Kind::text, "Elm" },
+        { 1, 3, Kind::text, "Pine Ridge" },
+        { 1, 4, Kind::text, "  " },
+        { 1, 5, Kind::text, "Line 1\r\nLine 2" },
+        { 1, 6, Kind::text, "" },
+        { 2, 1, Kind::number, "1.5", 1.5 },
+        { 2, 2, Kind::boolean, "TRUE" },
+        { 2, 3, Kind::text, "#N/A" },
+        { 2, 4, Kind::text, "" },   // a formula giving a zero-length text
+        { 2, 5, Kind::empty, "" },  // a formula without a result
+        { 2, 6, Kind::text, "A" },
+        { 2, 7, Kind::text, "" },
+        { 4, 3, Kind::number, "7", 7 },
+        { 4, 4, Kind::number, "-0.8", -0.8 },
+        { 4, 6, Kind::boolean, "FALSE" },
+        { 5, 1, Kind::date, "2021-03-04", 44259 },
+        { 5, 2, Kind::date, "2021-03-04", 44259.5 },
+        { 5, 3, Kind::number, "44259", 44259 },
+        { 5, 4, Kind::date, "2021-03-04", 44259.5 },
+        { 5, 5, Kind::date, "2021-03-04", 44259 },
+        { 5, 6, Kind::number, "5", 5 },
+        { 7, 1, Kind::text, "top" },
+        { 7, 2, Kind::empty, "" }, // inside the merged area A7:B8
+        { 8, 1, Kind::empty, "" },
+        { 8, 2, Kind::empty, "" },
+        { 8, 3, Kind::number, "7", 7 },
     };
     auto check = [&](const Entries& entries, const char* name) {
         SCOPED_TRACE(name);
@@ -239,10 +239,10 @@ TEST(XlsxReader, CellValuesOfEveryForm)
         ASSERT_EQ(openPackage(book, dir, entries).error, "");
         for (const auto& cell : expected) {
             SCOPED_TRACE("row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
-            cellValue value = book.cell(cell.row, cell.column);
+            CellValue value = book.cell(cell.row, cell.column);
             EXPECT_EQ(value.type, cell.kind);
             EXPECT_EQ(cellText(value), cell.text);
-            if (cell.kind == kind::number || cell.kind == kind::date) {
+            if (cell.kind == Kind::number || cell.kind == Kind::date) {
                 EXPECT_EQ(value.number, cell.number);
             }
         }

@@ -34,16 +34,16 @@ std::string stationFile(const std::string& name, const std::string& latitude, co
 }
 
 /// A weather folder of three stations near 40 N, 100 W, an empty output folder and a settings folder.
-struct runFixture {
+struct RunFixture {
     TempDir dir;
     std::string weather = dir.makeFolder("weather");
     std::string output = dir.makeFolder("out");
     std::string settings = dir.makeFolder("settings");
-    recordingWindow window;
-    memoryFieldSource fields;
-    runEnvironment environment;
+    RecordingWindow window;
+    MemoryFieldSource fields;
+    RunEnvironment environment;
 
-    runFixture()
+    RunFixture()
     {
         dir.write("weather/A.TXT", stationFile("A", "40.1", "100.0"));
         dir.write("weather/B.TXT", stationFile("B", "40.0", "100.2"));
@@ -71,9 +71,9 @@ struct runFixture {
 
 TEST(ProcessingRun, TenItemsThreeTicked)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 1, 4, 8 });
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F1.txt", "F4.txt", "F8.txt" }));
@@ -102,14 +102,14 @@ TEST(ProcessingRun, TenItemsThreeTicked)
 
 TEST(ProcessingRun, CountsAsTheListRunDoes)
 {
-    struct listCase {
+    struct ListCase {
         const char* name;
         std::vector<std::pair<std::string, bool>> items; // name and tick; "far" has no station in range
         const char* message;
         std::vector<std::string> files;
         std::vector<std::string> failed;
     };
-    const listCase cases[] = {
+    const ListCase cases[] = {
         { "an empty list", {}, "0 fields were processed", {}, {} },
         { "nothing ticked", { { "F1", false }, { "F2", false } }, "0 fields were processed", {}, {} },
         { "a name not in the list is skipped and not counted", { { "F1", true }, { "missing", true } },
@@ -123,12 +123,12 @@ TEST(ProcessingRun, CountsAsTheListRunDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        runFixture f;
+        RunFixture f;
         f.fields.rows = { { "F1", 40.0, -100.0 }, { "F2", 40.01, -100.0 }, { "nolat", NAN, -100.0 },
             { "F3", 40.02, -100.0 }, { "far", 0.0, 0.0 }, { "a/b", 40.0, -100.0 } };
         for (const auto& [name, ticked] : c.items)
             f.window.items.push_back({ name, ticked });
-        processingRun run(f.window, f.environment);
+        ProcessingRun run(f.window, f.environment);
         run.BitBtn1Click();
 
         EXPECT_EQ(f.outputs(), c.files);
@@ -147,10 +147,10 @@ TEST(ProcessingRun, CountsAsTheListRunDoes)
 
 TEST(ProcessingRun, FailureReportListsEveryAbandonedField)
 {
-    runFixture f;
+    RunFixture f;
     f.fields.rows = { { "bad1", NAN, 0 }, { "ok", 40.0, -100.0 }, { "bad2", NAN, 0 } };
     f.window.items = { { "bad1", true }, { "ok", true }, { "bad2", true } };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -161,9 +161,9 @@ TEST(ProcessingRun, FailureReportListsEveryAbandonedField)
 
 TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4 });
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     f.fields.onLookup = [&](const std::string& name) {
         if (name == "F1")
             run.BitBtn5Click();
@@ -185,9 +185,9 @@ TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
 
 TEST(ProcessingRun, AbortClickedAmongTheEventsStopsBeforeTheNextItem)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4, 5 });
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     f.window.onEvents = [&](int earlier) {
         if (earlier == 3)
             run.BitBtn5Click();
@@ -198,9 +198,9 @@ TEST(ProcessingRun, AbortClickedAmongTheEventsStopsBeforeTheNextItem)
 
 TEST(ProcessingRun, ClickDuringARunStartsNoOtherRun)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1 });
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     f.window.onEvents = [&](int) { run.BitBtn1Click(); };
     run.BitBtn1Click();
     EXPECT_EQ(f.window.messages.size(), 1u);
@@ -210,12 +210,12 @@ TEST(ProcessingRun, ClickDuringARunStartsNoOtherRun)
 
 TEST(ProcessingRun, OptionsAreReadForEveryField)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2 });
     // The model option flips after the first field, as a click between fields would.
     int asked = 0;
     f.window.modelAnswer = [&] { return ++asked == 1; };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.txt", "F2.txt" }));
@@ -223,11 +223,11 @@ TEST(ProcessingRun, OptionsAreReadForEveryField)
 
 TEST(ProcessingRun, SingleField)
 {
-    runFixture f;
+    RunFixture f;
     f.window.list = false;
     f.window.model = true;
     f.window.items = { { "F1", true } };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "40, -100.wth" }));
@@ -241,12 +241,12 @@ TEST(ProcessingRun, SingleField)
 
 TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
 {
-    runFixture f;
+    RunFixture f;
     f.window.list = false;
     f.window.latitude = "40,05";
     f.window.longitude = "-100";
     f.environment.decimalMark = ",";
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(f.outputs(), (std::vector<std::string>{ "40,05, -100.txt" }));
@@ -254,36 +254,36 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "40,05, -100, Lat(deg)=40,05, Long(deg)=-100");
 
     // With the comma as the mark, a point makes no number.
-    runFixture g;
+    RunFixture g;
     g.window.list = false;
     g.window.latitude = "40.05";
     g.environment.decimalMark = ",";
-    processingRun other(g.window, g.environment);
+    ProcessingRun other(g.window, g.environment);
     EXPECT_THROW_MSG(other.BitBtn1Click(), RunInputError,
         "\"40.05\" is not a valid decimal number");
 }
 
 TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
 {
-    struct singleCase {
+    struct SingleCase {
         const char* name;
         std::string latitude;
         bool removeOutput;
         const char* message;
         bool fieldFailure;
     };
-    const singleCase cases[] = {
+    const SingleCase cases[] = {
         { "a latitude that is no number", "4O", false, "\"4O\" is not a valid decimal number", false },
         { "an output folder that is gone", "40", true, "", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        runFixture f;
+        RunFixture f;
         f.window.list = false;
         f.window.latitude = c.latitude;
         if (c.removeOutput)
             std::filesystem::remove(f.dir.path() / "out");
-        processingRun run(f.window, f.environment);
+        ProcessingRun run(f.window, f.environment);
         std::string what;
         try {
             run.BitBtn1Click();
@@ -311,10 +311,10 @@ TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
 {
     for (const char* text : { "abc", "50.5", "", "99999999999", " 50" }) {
         SCOPED_TRACE(text);
-        runFixture f;
+        RunFixture f;
         f.tenFields({ 1 });
         f.window.distance = text;
-        processingRun run(f.window, f.environment);
+        ProcessingRun run(f.window, f.environment);
         EXPECT_THROW_MSG(run.BitBtn1Click(), RunInputError,
             "\"" + std::string(text) + "\" is not a valid whole number");
         EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
@@ -324,11 +324,11 @@ TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
 
 TEST(ProcessingRun, DistanceLimitsTheStations)
 {
-    runFixture f;
+    RunFixture f;
     f.fields.rows = { { "near", 40.1, -100.0 } };
     f.window.items = { { "near", true } };
     f.window.distance = "0";
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_TRUE(f.outputs().empty());
     EXPECT_EQ(f.window.messages.at(0).first, "1 fields were processed");
@@ -336,17 +336,17 @@ TEST(ProcessingRun, DistanceLimitsTheStations)
 
 TEST(ProcessingRun, NoWeatherFiles)
 {
-    struct folderCase {
+    struct FolderCase {
         const char* name;
         bool exists;
     };
-    for (const auto& c : { folderCase { "an empty folder", true }, folderCase { "a folder that is not there", false } }) {
+    for (const auto& c : { FolderCase { "an empty folder", true }, FolderCase { "a folder that is not there", false } }) {
         SCOPED_TRACE(c.name);
-        runFixture f;
+        RunFixture f;
         f.tenFields({ 1 });
         f.dir.makeFolder("empty");
         f.window.weatherFolder = f.dir.path().string() + (c.exists ? "/empty" : "/gone");
-        processingRun run(f.window, f.environment);
+        ProcessingRun run(f.window, f.environment);
         run.BitBtn1Click();
         EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)",
                                            "beep", "messageBox(No Tessaly weather files available)" }));
@@ -358,13 +358,13 @@ TEST(ProcessingRun, NoWeatherFiles)
 
 TEST(ProcessingRun, NoCoopFilesWarnsAndGoesOn)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 2 });
     f.window.rainfall = true;
     f.window.model = true;
     f.dir.makeFolder("rain");
     f.window.rainfallFolder = f.dir.path().string() + "/rain";
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(f.window.messages.size(), 2u);
@@ -377,7 +377,7 @@ TEST(ProcessingRun, NoCoopFilesWarnsAndGoesOn)
 
 TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2, 3 });
     std::deque<int> readings = { 0, 60, 90, 150, 200 }; // seconds: the start, then after each field
     auto origin = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
@@ -386,7 +386,7 @@ TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
         readings.pop_front();
         return at;
     };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_TRUE(readings.empty());
     EXPECT_EQ(f.window.timeLeftTexts, (std::vector<std::string>{ "", "3:00", "1:30", "0:50", "0:00" }));
@@ -395,8 +395,8 @@ TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
 
 TEST(ProcessingRun, TrackTimeNeverGoesUp)
 {
-    recordingWindow window;
-    processingRun run(window, runEnvironment {});
+    RecordingWindow window;
+    ProcessingRun run(window, RunEnvironment {});
     auto start = std::chrono::steady_clock::time_point {};
     using std::chrono::milliseconds;
     run.trackTime(11, 10, start, start + milliseconds(6600)); // 6.6 s * 10 / 60 = 1.1 minutes
@@ -408,11 +408,11 @@ TEST(ProcessingRun, TrackTimeNeverGoesUp)
 
 TEST(ProcessingRun, TimeLeftText)
 {
-    struct textCase {
+    struct TextCase {
         double minutes;
         const char* text;
     };
-    const textCase cases[] = {
+    const TextCase cases[] = {
         { 3.0, "3:00" },
         { 1.5, "1:30" },
         { 150.0 / 3 * 1 / 60, "0:50" },
@@ -449,14 +449,14 @@ TEST(ProcessingRun, ConversionsOfTheInputTexts)
 
 TEST(ProcessingRun, FieldProcessedIsToldEveryCountedField)
 {
-    runFixture f;
+    RunFixture f;
     f.fields.rows = { { "F1", 40.0, -100.0 }, { "bad", NAN, 0 } };
     f.window.items = { { "F1", true }, { "missing", true }, { "bad", true } };
     std::vector<std::string> told;
-    f.environment.fieldProcessed = [&](int done, const std::string& name, const fieldFailure* failure) {
+    f.environment.fieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
         told.push_back(std::to_string(done) + " " + name + (failure ? " failed" : ""));
     };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_EQ(told, (std::vector<std::string>{ "1 F1", "2 bad failed" }));
 }
@@ -472,7 +472,7 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
 {
     fieldListBook book;
     book.open(std::string(SORRELBY_FIXTURES) + "/fields.xlsx");
-    runFixture f;
+    RunFixture f;
     f.dir.write("weather/PALMYRA.TXT", stationFile("PALMYRA", "41.9", "83.9"));
     f.environment.fields = nullptr;
     f.environment.book = &book;
@@ -481,7 +481,7 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     // in its own row (no station near it either).
     f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "London Pike", true },
         { "Palmyra Bottom", true }, { "Saline Creek", false } };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
@@ -493,7 +493,7 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
 
 TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
 {
-    runFixture f;
+    RunFixture f;
     // Station A alone within a mile of "gap", and without 1/3/2000.
     f.dir.write("weather/A.TXT", crlf({ "A Lat= 40.1 Long= 100.0 Elev= 300", "labels", "units",
                                          "1 1 2000 1 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
@@ -504,7 +504,7 @@ TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
     f.environment.exports.apsim = true;
     f.fields.rows = { { "bad", NAN, 0 }, { "gap", 40.1, -100.0 } };
     f.window.items = { { "bad", true }, { "gap", true } };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -525,13 +525,13 @@ TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
 {
     // Two runs never share a work file: each makes its own folder in the settings folder and
     // removes it at its end.
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1 });
     f.window.rainfall = false;
     f.window.model = true;
     std::vector<std::vector<std::string>> seen;
     f.window.onEvents = [&](int) { seen.push_back(f.dir.list("settings")); };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.wth" }));
     ASSERT_FALSE(seen.empty());
@@ -542,7 +542,7 @@ TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
 
 TEST(RunSummary, WhatBecameOfEachField)
 {
-    struct summaryCase {
+    struct SummaryCase {
         const char* name;
         std::vector<std::string> ticked; // "far" has no station in range; "south" no COOP gauge in range
         bool rainfall;
@@ -550,7 +550,7 @@ TEST(RunSummary, WhatBecameOfEachField)
         std::string details;
         bool nothingWritten;
     };
-    const summaryCase cases[] = {
+    const SummaryCase cases[] = {
         { "every field written", { "F1", "F2" }, false, { "Weather files written: 2 fields." }, "", false },
         { "failed and out of range", { "F1", "nolat", "far" }, false,
             { "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
@@ -567,7 +567,7 @@ TEST(RunSummary, WhatBecameOfEachField)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        runFixture f;
+        RunFixture f;
         // One COOP gauge about 28 miles north of F1 and F2, 62 miles from "south".
         f.dir.write("rain/G.TXT", stationFile("G", "40.5", "100.0"));
         f.window.rainfallFolder = f.dir.path().string() + "/rain";
@@ -576,7 +576,7 @@ TEST(RunSummary, WhatBecameOfEachField)
             { "far", 0.0, 0.0 }, { "south", 39.6, -100.0 } };
         for (const auto& name : c.ticked)
             f.window.items.push_back({ name, true });
-        processingRun run(f.window, f.environment);
+        ProcessingRun run(f.window, f.environment);
         run.BitBtn1Click();
 
         ASSERT_EQ(f.window.summaries.size(), 1u);
@@ -589,9 +589,9 @@ TEST(RunSummary, WhatBecameOfEachField)
 
 TEST(RunSummary, AbortIsSaid)
 {
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4 });
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     f.fields.onLookup = [&](const std::string& name) {
         if (name == "F1")
             run.BitBtn5Click();
@@ -603,9 +603,9 @@ TEST(RunSummary, AbortIsSaid)
     EXPECT_EQ(summaryLines(run.summary(), { "Ctrl-C", "above" }).back(), "Stopped by Ctrl-C.");
 
     // Abort asked during the last field: every field was reached, so the run was not cut short.
-    runFixture g;
+    RunFixture g;
     g.tenFields({ 0 });
-    processingRun last(g.window, g.environment);
+    ProcessingRun last(g.window, g.environment);
     g.fields.onLookup = [&](const std::string&) { last.BitBtn5Click(); };
     last.BitBtn1Click();
     EXPECT_FALSE(last.summary().stopped);
@@ -613,11 +613,11 @@ TEST(RunSummary, AbortIsSaid)
 
 TEST(RunSummary, SingleFieldOutOfRangeIsNamed)
 {
-    runFixture f;
+    RunFixture f;
     f.window.list = false;
     f.window.latitude = "10";
     f.window.longitude = "-100";
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "It is done");
@@ -627,13 +627,13 @@ TEST(RunSummary, SingleFieldOutOfRangeIsNamed)
 
 TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
 {
-    struct plainWindow : recordingWindow {
-        void endMessage(const std::string& text, const runSummary& summary) override
+    struct PlainWindow : RecordingWindow {
+        void endMessage(const std::string& text, const RunSummary& summary) override
         {
             runWindow::endMessage(text, summary);
         }
     } window;
-    runSummary summary;
+    RunSummary summary;
     summary.written = 1;
     summary.failures.push_back({ "a", "why" });
     window.endMessage("2 fields were processed", summary);
@@ -645,14 +645,14 @@ TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
 
 TEST(ProcessingRun, ShiftedDaysAreWarnedAboutWithTheFailures)
 {
-    runFixture f;
+    RunFixture f;
     // A lacks 1/3/2000: from there on its lines are paired with the next day of B and C.
     std::string a = stationFile("A", "40.1", "100.0");
     a.erase(a.find("1 3 2000"), a.find("1 4 2000") - a.find("1 3 2000"));
     f.dir.write("weather/A.TXT", a);
     f.fields.rows = { { "near", 40.0, -100.0 }, { "bad", NAN, 0 } };
     f.window.items = { { "near", true }, { "bad", true } };
-    processingRun run(f.window, f.environment);
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -671,12 +671,12 @@ TEST(ProcessingRun, ShiftedDaysAreWarnedAboutWithTheFailures)
 
 TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
 {
-    runFixture f;
+    RunFixture f;
     f.fields.rows = { { "near", 40.0, -100.0 }, { "far", 45.0, -100.0 }, { "bad", NAN, 0 } };
     f.window.items = { { "near", true }, { "far", true }, { "bad", true }, { "missing", true }, { "unticked", false } };
-    std::vector<fieldOutcome> outcomes;
-    f.environment.fieldReported = [&](const fieldOutcome& outcome) { outcomes.push_back(outcome); };
-    processingRun run(f.window, f.environment);
+    std::vector<FieldOutcome> outcomes;
+    f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+    ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     ASSERT_EQ(outcomes.size(), 4u);
@@ -692,7 +692,7 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
 TEST(RunReport, OneRowPerFieldWithItsColumns)
 {
     TempDir dir;
-    fieldOutcome written;
+    FieldOutcome written;
     written.fieldName = "North, field";
     written.latitude = 40.5;
     written.longitude = -100.25;
@@ -705,32 +705,32 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
     written.record.precipitationZeroed = 2;
     written.record.rainfallZeroed = 1;
     written.record.outputFile = "out/North, field.wth";
-    fieldOutcome failed;
+    FieldOutcome failed;
     failed.fieldName = "bad";
-    failed.status = fieldStatus::failed;
+    failed.status = FieldStatus::failed;
     failed.error = "cannot read \"A.TXT\": \"x\" on line 4 is not a number";
-    fieldOutcome noCoop = written;
+    FieldOutcome noCoop = written;
     noCoop.fieldName = "south";
-    noCoop.status = fieldStatus::noCloserCoopGauge;
+    noCoop.status = FieldStatus::noCloserCoopGauge;
     noCoop.record = {};
     noCoop.record.stations = { { "A.TXT", "w/", 4 } };
     noCoop.record.days = 0;
-    fieldOutcome notFound;
+    FieldOutcome notFound;
     notFound.fieldName = "gone";
-    notFound.status = fieldStatus::notFound;
-    fieldOutcome none;
+    notFound.status = FieldStatus::notFound;
+    FieldOutcome none;
     none.fieldName = "far";
     none.latitude = 45;
     none.longitude = -100;
-    none.status = fieldStatus::noStationInRange;
+    none.status = FieldStatus::noStationInRange;
 
-    runReport report(dir.file("report.csv"));
+    RunReport report(dir.file("report.csv"));
     for (const auto* o : { &written, &failed, &noCoop, &notFound, &none })
         report.add(*o);
     EXPECT_FALSE(dir.exists("report.csv")); // only the hidden file so far
     report.commit();
     EXPECT_EQ(dir.read("report.csv"),
-              std::string(runReport::columns()) + "\r\n" +
+              std::string(RunReport::columns()) + "\r\n" +
                   "\"North, field\",40.5,-100.25,written,\"North, field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
                   "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/2012,A.TXT,0,,,2,1,\r\n"
                   "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line 4 is not "
@@ -742,7 +742,7 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
 
 TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
 {
-    runSummary summary;
+    RunSummary summary;
     summary.written = 3;
     summary.failures.push_back({ "a", "why" });
     summary.noStation.push_back({ "far", "no weather station within 50 miles" });
@@ -759,9 +759,9 @@ TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
 namespace {
 
 /// Looks each item up in the row of its own index, so that two items of one name can lie apart.
-class rowPerItemSource : public fieldSource {
+class RowPerItemSource : public FieldSource {
 public:
-    std::vector<memoryFieldSource::row> rows;
+    std::vector<MemoryFieldSource::Row> rows;
     std::optional<int> findFieldRow(int index, const std::string& fieldName) override
     {
         if (index >= static_cast<int>(rows.size()) || rows[static_cast<std::size_t>(index)].name != fieldName)
@@ -778,7 +778,7 @@ public:
 };
 
 /// Everything a list run over the samples shows and leaves, as text.
-struct seenRun {
+struct SeenRun {
     std::vector<std::pair<std::string, std::string>> files; // name and content
     std::vector<std::string> operations; // without processEvents, which the pool calls as it looks ahead
     int eventCalls = 0;
@@ -786,10 +786,10 @@ struct seenRun {
     std::vector<std::string> summary;
     std::vector<std::string> reported;
     std::vector<std::string> processed;
-    bool operator==(const seenRun&) const = default;
+    bool operator==(const SeenRun&) const = default;
 };
 
-struct sampleRunCase {
+struct SampleRunCase {
     const char* name;
     bool rainfall;
     bool model;
@@ -797,19 +797,19 @@ struct sampleRunCase {
     int abortAtEvent; ///< -1: no abort
 };
 
-seenRun runSamples(const sampleRunCase& c, int workers)
+SeenRun runSamples(const SampleRunCase& c, int workers)
 {
     const std::string samples = SORRELBY_SAMPLES;
     TempDir dir;
     dir.makeFolder("out");
     dir.makeFolder("settings");
-    recordingWindow window;
+    RecordingWindow window;
     window.weatherFolder = samples + "/weather";
     window.rainfallFolder = samples + "/rainfall";
     window.outputFolder = dir.path().string() + "/out";
     window.rainfall = c.rainfall;
     window.model = c.model;
-    rowPerItemSource fields;
+    RowPerItemSource fields;
     auto add = [&](const std::string& name, double latitude, double longitude, bool ticked = true) {
         fields.rows.push_back({ name, latitude, longitude });
         window.items.push_back({ name, ticked });
@@ -829,7 +829,7 @@ seenRun runSamples(const sampleRunCase& c, int workers)
     }
     window.items.push_back({ "missing", true });
 
-    runEnvironment environment;
+    RunEnvironment environment;
     environment.settingsFolder = dir.path().string() + "/settings/";
     environment.fields = &fields;
     environment.fieldWorkers = workers;
@@ -841,8 +841,8 @@ seenRun runSamples(const sampleRunCase& c, int workers)
         environment.exports.dssatNames = true;
         environment.exports.dssatInsi = "SMPL";
     }
-    seenRun seen;
-    environment.fieldReported = [&](const fieldOutcome& o) {
+    SeenRun seen;
+    environment.fieldReported = [&](const FieldOutcome& o) {
         std::string row = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " " + o.record.outputFile;
         for (const auto& station : o.record.stations)
             row += " " + station.fileName;
@@ -851,10 +851,10 @@ seenRun runSamples(const sampleRunCase& c, int workers)
         row += " days " + std::to_string(o.record.days);
         seen.reported.push_back(row);
     };
-    environment.fieldProcessed = [&](int done, const std::string& name, const fieldFailure* failure) {
+    environment.fieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
         seen.processed.push_back(std::to_string(done) + " " + name + (failure ? ": " + failure->reason : ""));
     };
-    processingRun run(window, environment);
+    ProcessingRun run(window, environment);
     window.onEvents = [&](int earlier) {
         if (earlier == c.abortAtEvent)
             run.BitBtn5Click();
@@ -894,7 +894,7 @@ TEST(ProcessingRunAtOnce, SeenAsARunInTurn)
     // warnings and counts in the same order as a run in turn: a repeated name, failures at the
     // lookup and in the engine, a field out of range, an unticked and a missing item, DSSAT names
     // given in display order, and an abort with fields in progress.
-    const sampleRunCase cases[] = {
+    const SampleRunCase cases[] = {
         { "interpolated file only", false, false, false, -1 },
         { "model file and exports", false, true, true, -1 },
         { "rainfall and model file", true, true, false, -1 },
@@ -903,11 +903,11 @@ TEST(ProcessingRunAtOnce, SeenAsARunInTurn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const seenRun inTurn = runSamples(c, 1);
+        const SeenRun inTurn = runSamples(c, 1);
         ASSERT_FALSE(inTurn.files.empty());
         for (int workers : { 2, 3 }) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
-            const seenRun atOnce = runSamples(c, workers);
+            const SeenRun atOnce = runSamples(c, workers);
             EXPECT_EQ(atOnce.files, inTurn.files);
             EXPECT_EQ(atOnce.operations, inTurn.operations);
             EXPECT_EQ(atOnce.eventCalls, inTurn.eventCalls);
@@ -932,7 +932,7 @@ TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
 {
     // The report fails at the first field while later ones, one of the same name, are in progress
     // or wait for their DSSAT names: the run ends with the error and leaves no work folder.
-    runFixture f;
+    RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4, 5 });
     f.window.items.insert(f.window.items.begin() + 1, { "F0", true });
     f.window.model = true;
@@ -940,8 +940,8 @@ TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
     f.environment.exports.dssatNames = true;
     f.environment.exports.dssatInsi = "ABCD";
     f.environment.fieldWorkers = 2;
-    f.environment.fieldReported = [](const fieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
-    processingRun run(f.window, f.environment);
+    f.environment.fieldReported = [](const FieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
+    ProcessingRun run(f.window, f.environment);
     EXPECT_THROW_MSG(run.BitBtn1Click(), SorrelbyError, "the report cannot be written");
     EXPECT_FALSE(run.active());
     EXPECT_TRUE(f.dir.list("settings").empty());

@@ -9,9 +9,9 @@
 #include <vector>
 
 /// A runWindow that records every call it gets, inputs and operations alike, as text.
-class recordingWindow : public sorrelby::runWindow {
+class RecordingWindow : public sorrelby::runWindow {
 public:
-    struct item {
+    struct Item {
         std::string text;
         bool checked = true;
     };
@@ -25,7 +25,7 @@ public:
     bool rainfall = false;
     bool model = false;
     bool list = true;
-    std::vector<item> items;
+    std::vector<Item> items;
     /// Called inside processEvents, with the number of earlier calls.
     std::function<void(int)> onEvents;
     /// Called inside modelOption, which the run asks once per field that reaches the model step.
@@ -36,7 +36,7 @@ public:
     std::vector<std::string> operations;
     std::vector<std::string> timeLeftTexts;
     std::vector<std::pair<std::string, std::string>> messages;
-    std::vector<sorrelby::runSummary> summaries;
+    std::vector<sorrelby::RunSummary> summaries;
     int eventCalls = 0;
 
     std::string distanceText() override { return read("distanceText", distance); }
@@ -100,7 +100,7 @@ public:
         messages.emplace_back(text, details);
     }
     /// Recorded as a message box of the first line and the details, the summary kept beside it.
-    void endMessage(const std::string& text, const sorrelby::runSummary& summary) override
+    void endMessage(const std::string& text, const sorrelby::RunSummary& summary) override
     {
         messageBox(text, sorrelby::summaryDetails(summary));
         summaries.push_back(summary);
@@ -130,14 +130,14 @@ private:
 };
 
 /// A field list held in memory, looked up by name; rows with a NaN coordinate fail like empty cells.
-class memoryFieldSource : public sorrelby::fieldSource {
+class MemoryFieldSource : public sorrelby::FieldSource {
 public:
-    struct row {
+    struct Row {
         std::string name;
         double latitude;
         double longitude;
     };
-    std::vector<row> rows;
+    std::vector<Row> rows;
     /// Called at every coordinate lookup with the field's name (to act "during" a field).
     std::function<void(const std::string&)> onLookup;
 
@@ -150,7 +150,7 @@ public:
     }
     std::pair<double, double> readFieldCoordinates(int index) override
     {
-        const row& r = rows.at(static_cast<std::size_t>(index));
+        const Row& r = rows.at(static_cast<std::size_t>(index));
         if (onLookup)
             onLookup(r.name);
         if (std::isnan(r.latitude))

@@ -44,12 +44,12 @@ std::string rainGauge(
 }
 
 /// MAE, bias, RMSE and correlation of pairs worked out directly.
-struct directStats {
+struct DirectStats {
     double mae = 0, bias = 0, rmse = 0, correlation = 0;
 };
-directStats direct(const std::vector<std::pair<double, double>>& pairs)
+DirectStats direct(const std::vector<std::pair<double, double>>& pairs)
 {
-    directStats s;
+    DirectStats s;
     double n = static_cast<double>(pairs.size());
     double mx = 0, my = 0;
     for (auto [x, y] : pairs) {
@@ -70,9 +70,9 @@ directStats direct(const std::vector<std::pair<double, double>>& pairs)
     return s;
 }
 
-void expectStats(const errorStats& stats, const std::vector<std::pair<double, double>>& pairs, double wetDry)
+void expectStats(const ErrorStats& stats, const std::vector<std::pair<double, double>>& pairs, double wetDry)
 {
-    directStats expected = direct(pairs);
+    DirectStats expected = direct(pairs);
     EXPECT_EQ(stats.count(), static_cast<std::int64_t>(pairs.size()));
     EXPECT_NEAR(stats.meanAbsoluteError(), expected.mae, 1e-9);
     EXPECT_NEAR(stats.bias(), expected.bias, 1e-9);
@@ -81,7 +81,7 @@ void expectStats(const errorStats& stats, const std::vector<std::pair<double, do
     EXPECT_NEAR(stats.wetDryAgreement(), wetDry, 1e-12);
 }
 
-const stationValidation& find(const validationReport& report, const std::string& name)
+const StationValidation& find(const ValidationReport& report, const std::string& name)
 {
     for (const auto& station : report.stations)
         if (station.fileName == name)
@@ -93,10 +93,10 @@ const stationValidation& find(const validationReport& report, const std::string&
 // left out, A is made from B and C weighted 1/2 each, and B (or C) from A and C (or B) weighted
 // 4/5 and 1/5. D lies about 158 miles west. B begins a day late; C's rainfall of 999 on the
 // fifth is no measurement, and counts as 0 where C feeds the others.
-struct meridianNetwork {
+struct MeridianNetwork {
     TempDir dir;
     std::string weather = dir.makeFolder("weather");
-    meridianNetwork()
+    MeridianNetwork()
     {
         dir.write("weather/A.TXT",
             weatherStation("A", "40.1", "100.0", 1, { 11, 12, 13, 14, 15 }, { "0", "4", "0", "2", "0" }));
@@ -113,10 +113,10 @@ struct meridianNetwork {
 
 TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
 {
-    meridianNetwork network;
-    validationInputs inputs;
+    MeridianNetwork network;
+    ValidationInputs inputs;
     inputs.weatherFolder = network.weather;
-    validationReport report = validateStations(inputs);
+    ValidationReport report = validateStations(inputs);
     ASSERT_EQ(report.stations.size(), 4u);
     EXPECT_FALSE(report.cancelled);
 
@@ -155,8 +155,8 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
     EXPECT_EQ(d.reason, "no other station within 50 miles");
 
     // Summary: all three lie in the 0-10 mile band; the pairs are pooled.
-    std::vector<validationSummaryRow> rows = report.summary();
-    std::vector<validationSummaryRow> tmax;
+    std::vector<ValidationSummaryRow> rows = report.summary();
+    std::vector<ValidationSummaryRow> tmax;
     for (const auto& row : rows)
         if (row.column == 0)
             tmax.push_back(row);
@@ -180,11 +180,11 @@ TEST(Validation, EachStationLeftOutAgreesWithTheValuesWorkedByHand)
 
 TEST(Validation, ALimitThatLeavesOnlyTheNearestChangesTheStationsUsed)
 {
-    meridianNetwork network;
-    validationInputs inputs;
+    MeridianNetwork network;
+    ValidationInputs inputs;
     inputs.weatherFolder = network.weather;
     inputs.maxDistance = 10; // A's neighbours only: B and C each from A alone, a one-station file
-    validationReport report = validateStations(inputs);
+    ValidationReport report = validateStations(inputs);
     const auto& b = find(report, "B.TXT");
     ASSERT_TRUE(b.validated) << b.reason;
     EXPECT_EQ(b.stationsUsed, 1);
@@ -203,10 +203,10 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
     dir.write("weather/W.TXT", weatherStation("W", "40.0", "100.0", 1, { 10, 10, 10 }, { "2", "0", "10" }));
     dir.write("rainfall/G1.TXT", rainGauge("G1", "40.1", { "0.1", "0.01", "0.3" }));
     dir.write("rainfall/G2.TXT", rainGauge("G2", "40.2", { "0.1", "0.0", "0.4" }));
-    validationInputs inputs;
+    ValidationInputs inputs;
     inputs.weatherFolder = weather;
     inputs.rainfallFolder = rainfall;
-    validationReport report = validateStations(inputs);
+    ValidationReport report = validateStations(inputs);
     ASSERT_EQ(report.stations.size(), 3u);
 
     EXPECT_FALSE(find(report, "W.TXT").validated);
@@ -214,7 +214,7 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
     // against 2.54, 0.254, 7.62 mm.
     const auto& g1 = find(report, "G1.TXT");
     ASSERT_TRUE(g1.validated) << g1.reason;
-    EXPECT_EQ(g1.network, validationNetwork::rainfall);
+    EXPECT_EQ(g1.network, ValidationNetwork::rainfall);
     EXPECT_EQ(g1.stationsUsed, 2);
     EXPECT_EQ(g1.columns[0].count(), 0);
     expectStats(g1.columns[precipitationColumn], { { 2.54, 2.3 }, { 0.254, 0.0 }, { 7.62, 10.1 } }, 2.0 / 3);
@@ -227,11 +227,11 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
 
 TEST(Validation, CancelKeepsTheStationsDone)
 {
-    meridianNetwork network;
-    validationInputs inputs;
+    MeridianNetwork network;
+    ValidationInputs inputs;
     inputs.weatherFolder = network.weather;
     std::vector<std::string> asked;
-    validationReport report = validateStations(inputs, [&](int done, int total, const std::string& station) {
+    ValidationReport report = validateStations(inputs, [&](int done, int total, const std::string& station) {
         EXPECT_EQ(total, 4);
         EXPECT_EQ(done, static_cast<int>(asked.size()));
         asked.push_back(station);
@@ -244,10 +244,10 @@ TEST(Validation, CancelKeepsTheStationsDone)
 
 TEST(Validation, CsvFilesHoldARowPerStationAndColumnAndPerBand)
 {
-    meridianNetwork network;
-    validationInputs inputs;
+    MeridianNetwork network;
+    ValidationInputs inputs;
     inputs.weatherFolder = network.weather;
-    validationReport report = validateStations(inputs);
+    ValidationReport report = validateStations(inputs);
     std::string out = network.dir.makeFolder("out");
     writeValidationCsv(report, out);
 
@@ -271,18 +271,18 @@ TEST(Validation, CsvFilesHoldARowPerStationAndColumnAndPerBand)
 
 TEST(Validation, DistanceBandsAreClosedBelow)
 {
-    struct bandCase {
+    struct BandCase {
         double miles;
         int band;
     };
-    for (auto [miles, band] : { bandCase { 0.001, 0 }, { 9.99, 0 }, { 10, 1 }, { 24.9, 1 }, { 25, 2 },
+    for (auto [miles, band] : { BandCase { 0.001, 0 }, { 9.99, 0 }, { 10, 1 }, { 24.9, 1 }, { 25, 2 },
              { 49.9, 2 }, { 50, 3 }, { 80, 3 } })
         EXPECT_EQ(distanceBand(miles), band) << miles;
 }
 
 TEST(Validation, AnUnlistableFolderIsAnErrorNamingIt)
 {
-    validationInputs inputs;
+    ValidationInputs inputs;
     inputs.weatherFolder = "/nonexistent/weather";
     try {
         validateStations(inputs);
@@ -301,10 +301,10 @@ TEST(Validation, AGaugeWithoutAnotherInRangeGetsTheWeatherStationsRainfall)
     std::string rainfall = dir.makeFolder("rainfall");
     dir.write("weather/W.TXT", weatherStation("W", "40.0", "100.0", 1, { 10, 10, 10 }, { "2", "0", "10" }));
     dir.write("rainfall/G.TXT", rainGauge("G", "40.1", { "0.1", "0.01", "0.3" }));
-    validationInputs inputs;
+    ValidationInputs inputs;
     inputs.weatherFolder = weather;
     inputs.rainfallFolder = rainfall;
-    validationReport report = validateStations(inputs);
+    ValidationReport report = validateStations(inputs);
     const auto& g = find(report, "G.TXT");
     ASSERT_TRUE(g.validated) << g.reason;
     EXPECT_EQ(g.reason, "weather stations' rainfall: no other rain gauge within 50 miles");
