@@ -4,13 +4,13 @@
 #include "app/check_dialog.h"
 #include "app/folder_dialog.h"
 #include "app/fonts.h"
-#include "run/processing_run.h"
-#include "engine/run_context.h"
-#include "run/run_report.h"
 #include "app/settings_file.h"
+#include "app/validate_dialog.h"
+#include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/station_selection.h"
-#include "app/validate_dialog.h"
+#include "run/processing_run.h"
+#include "run/run_report.h"
 #include "ui_Unit1.h"
 
 #include <QAbstractButton>
@@ -182,10 +182,7 @@ TForm1::~TForm1()
         delete Form2.data();
 }
 
-TForm2* TForm1::aboutWindow() const
-{
-    return Form2;
-}
+TForm2* TForm1::aboutWindow() const { return Form2; }
 
 void TForm1::applyDesignLook()
 {
@@ -430,15 +427,9 @@ void TForm1::showError(const QString& text)
 
 // ---- the two modes and the check list ---------------------------------------------------------
 
-void TForm1::RadioButton1Click()
-{
-    showMode(false);
-}
+void TForm1::RadioButton1Click() { showMode(false); }
 
-void TForm1::RadioButton2Click()
-{
-    showMode(true);
-}
+void TForm1::RadioButton2Click() { showMode(true); }
 
 void TForm1::showMode(bool list)
 {
@@ -455,10 +446,7 @@ void TForm1::showMode(bool list)
         w->setEnabled(list);
 }
 
-void TForm1::CheckListBox1Click()
-{
-    ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount()));
-}
+void TForm1::CheckListBox1Click() { ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount())); }
 
 void TForm1::BitBtn2Click()
 {
@@ -496,10 +484,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 // ---- the field list file and the folders ------------------------------------------------------
 
-std::string TForm1::decimalMark() const
-{
-    return QLocale().decimalPoint().toStdString();
-}
+std::string TForm1::decimalMark() const { return QLocale().decimalPoint().toStdString(); }
 
 void TForm1::BitBtn4Click()
 {
@@ -549,18 +534,9 @@ void TForm1::pickFolder(QLineEdit* target, const QString& title)
         target->setText(QDir::toNativeSeparators(dialog.folder()));
 }
 
-void TForm1::BitBtn6Click()
-{
-    pickFolder(ui->Edit4, ui->BitBtn6->text());
-}
-void TForm1::BitBtn7Click()
-{
-    pickFolder(ui->Edit5, ui->BitBtn7->text());
-}
-void TForm1::BitBtn8Click()
-{
-    pickFolder(ui->Edit6, ui->BitBtn8->text());
-}
+void TForm1::BitBtn6Click() { pickFolder(ui->Edit4, ui->BitBtn6->text()); }
+void TForm1::BitBtn7Click() { pickFolder(ui->Edit5, ui->BitBtn7->text()); }
+void TForm1::BitBtn8Click() { pickFolder(ui->Edit6, ui->BitBtn8->text()); }
 
 void TForm1::CheckBox1Click()
 {
@@ -610,10 +586,7 @@ void TForm1::dropEvent(QDropEvent* event)
 
 // ---- the run ----------------------------------------------------------------------------------
 
-bool TForm1::runActive() const
-{
-    return m_run != nullptr;
-}
+bool TForm1::runActive() const { return m_run != nullptr; }
 
 namespace {
 
@@ -674,8 +647,9 @@ QString TForm1::checkBeforeRun()
     const QString output = ui->Edit6->text();
     const QString outputBox = stepBox(ui->Label13, ui->BitBtn8->text());
     // An empty box would stand for the file-system root.
-    for (const auto& [box, name, used] : { std::tuple { ui->Edit4, weatherBox, true },
-             std::tuple { ui->Edit5, rainfallBox, rainfallOption() }, std::tuple { ui->Edit6, outputBox, true } })
+    for (const auto& [box, name, used] :
+        { std::tuple { ui->Edit4, weatherBox, true }, std::tuple { ui->Edit5, rainfallBox, rainfallOption() },
+            std::tuple { ui->Edit6, outputBox, true } })
         if (used && box->text().isEmpty())
             return name + ": the box is empty: choose a folder first.";
     if (!QFileInfo(weather).isDir())
@@ -719,8 +693,7 @@ QString TForm1::checkBeforeRun()
     if (rainfallOption()) {
         const QString rainfall = ui->Edit5->text();
         if (!QFileInfo(rainfall).isDir())
-            return rainfallBox + ": the folder " + quoted(rainfall)
-                + " does not exist.";
+            return rainfallBox + ": the folder " + quoted(rainfall) + " does not exist.";
     }
 
     const QFileInfo outputInfo(output);
@@ -729,7 +702,8 @@ QString TForm1::checkBeforeRun()
     if (!outputInfo.isWritable())
         return outputBox + ": the folder " + quoted(output) + " cannot be written to.";
     // Files named like station files would replace them.
-    const auto sameAs = [&](const QString& input) { return isSameFolder(output.toStdString(), input.toStdString()); };
+    const auto sameAs
+        = [&](const QString& input) { return isSameFolder(output.toStdString(), input.toStdString()); };
     if (sameAs(weather))
         return outputBox + ": the folder is the folder of " + weatherBox
             + ", so its station files could be replaced. Choose another output folder.";
@@ -793,46 +767,16 @@ void TForm1::BitBtn5Click()
         m_run->BitBtn5Click();
 }
 
-std::string TForm1::distanceText()
-{
-    return ui->Edit1->text().toStdString();
-}
-std::string TForm1::weatherFolderText()
-{
-    return ui->Edit4->text().toStdString();
-}
-std::string TForm1::rainfallFolderText()
-{
-    return ui->Edit5->text().toStdString();
-}
-std::string TForm1::outputFolderText()
-{
-    return ui->Edit6->text().toStdString();
-}
-std::string TForm1::latitudeText()
-{
-    return ui->Edit7->text().toStdString();
-}
-std::string TForm1::longitudeText()
-{
-    return ui->Edit8->text().toStdString();
-}
-bool TForm1::rainfallOption()
-{
-    return ui->CheckBox1->isChecked();
-}
-bool TForm1::modelOption()
-{
-    return ui->CheckBox2->isChecked();
-}
-bool TForm1::listMode()
-{
-    return ui->RadioButton2->isChecked();
-}
-int TForm1::itemCount()
-{
-    return ui->CheckListBox1->count();
-}
+std::string TForm1::distanceText() { return ui->Edit1->text().toStdString(); }
+std::string TForm1::weatherFolderText() { return ui->Edit4->text().toStdString(); }
+std::string TForm1::rainfallFolderText() { return ui->Edit5->text().toStdString(); }
+std::string TForm1::outputFolderText() { return ui->Edit6->text().toStdString(); }
+std::string TForm1::latitudeText() { return ui->Edit7->text().toStdString(); }
+std::string TForm1::longitudeText() { return ui->Edit8->text().toStdString(); }
+bool TForm1::rainfallOption() { return ui->CheckBox1->isChecked(); }
+bool TForm1::modelOption() { return ui->CheckBox2->isChecked(); }
+bool TForm1::listMode() { return ui->RadioButton2->isChecked(); }
+int TForm1::itemCount() { return ui->CheckListBox1->count(); }
 
 std::string TForm1::itemText(int index)
 {
@@ -841,10 +785,7 @@ std::string TForm1::itemText(int index)
     return item ? item->text().toStdString() : std::string();
 }
 
-bool TForm1::itemChecked(int index)
-{
-    return ui->CheckListBox1->isChecked(index);
-}
+bool TForm1::itemChecked(int index) { return ui->CheckListBox1->isChecked(index); }
 
 void TForm1::showTimeLeft(bool visible)
 {
@@ -858,34 +799,13 @@ void TForm1::setTimeLeft(const std::string& text)
     ui->Label10->repaint();
 }
 
-void TForm1::repaint()
-{
-    QMainWindow::repaint();
-}
-void TForm1::setProgressMaximum(int maximum)
-{
-    ui->ProgressBar1->setRange(0, std::max(0, maximum));
-}
-void TForm1::setProgressPosition(int position)
-{
-    ui->ProgressBar1->setValue(position);
-}
-void TForm1::showProgress(bool visible)
-{
-    ui->ProgressBar1->setVisible(visible);
-}
-void TForm1::showAbort(bool visible)
-{
-    ui->BitBtn5->setVisible(visible);
-}
-void TForm1::enableProcess(bool enabled)
-{
-    ui->BitBtn1->setEnabled(enabled);
-}
-void TForm1::processEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TForm1::repaint() { QMainWindow::repaint(); }
+void TForm1::setProgressMaximum(int maximum) { ui->ProgressBar1->setRange(0, std::max(0, maximum)); }
+void TForm1::setProgressPosition(int position) { ui->ProgressBar1->setValue(position); }
+void TForm1::showProgress(bool visible) { ui->ProgressBar1->setVisible(visible); }
+void TForm1::showAbort(bool visible) { ui->BitBtn5->setVisible(visible); }
+void TForm1::enableProcess(bool enabled) { ui->BitBtn1->setEnabled(enabled); }
+void TForm1::processEvents() { QCoreApplication::processEvents(); }
 
 void TForm1::beep()
 {

@@ -16,10 +16,7 @@
 
 // The logo lives in the window library's resources; a static library needs them pulled in by name,
 // from outside any namespace.
-static void loadResources()
-{
-    Q_INIT_RESOURCE(sorrelby);
-}
+static void loadResources() { Q_INIT_RESOURCE(sorrelby); }
 
 namespace {
 
@@ -164,7 +161,4 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::hideCaret(QTextEdit* memo)
-{
-    memo->setCursorWidth(0);
-}
+void TForm2::hideCaret(QTextEdit* memo) { memo->setCursorWidth(0); }

@@ -33,10 +33,7 @@ public:
     }
 };
 
-QString text(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString text(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 

@@ -9,18 +9,18 @@ namespace sorrelby {
 
 namespace {
 
-    /// Sorted by Unicode code point, upper and lower case distinct: the order in which the command line
-    /// takes a workbook's names too (sortAsCheckList), so both run a list in one order.
-    class NameItem : public QListWidgetItem {
-    public:
-        using QListWidgetItem::QListWidgetItem;
+/// Sorted by Unicode code point, upper and lower case distinct: the order in which the command line
+/// takes a workbook's names too (sortAsCheckList), so both run a list in one order.
+class NameItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
 
-        bool operator<(const QListWidgetItem& other) const override
-        {
-            // UTF-8 bytes order as code points do; UTF-16 units would not beyond U+FFFF.
-            return text().toUtf8() < other.text().toUtf8();
-        }
-    };
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        // UTF-8 bytes order as code points do; UTF-16 units would not beyond U+FFFF.
+        return text().toUtf8() < other.text().toUtf8();
+    }
+};
 
 } // namespace
 

@@ -9,10 +9,7 @@ namespace sorrelby {
 
 namespace {
 
-    int scaled(int value, double scale)
-    {
-        return static_cast<int>(std::lround(value * scale));
-    }
+int scaled(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
 
 } // namespace
 

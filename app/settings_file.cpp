@@ -13,29 +13,26 @@ namespace sorrelby {
 
 namespace {
 
-    std::string lastSystemError()
-    {
-        return errno ? std::strerror(errno) : "unknown error";
-    }
+std::string lastSystemError() { return errno ? std::strerror(errno) : "unknown error"; }
 
-    /// The next line without its line end (CR LF or LF); false at the end of the file.
-    bool nextLine(std::istream& in, std::string& line)
-    {
-        if (!std::getline(in, line))
-            return false;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return true;
-    }
+/// The next line without its line end (CR LF or LF); false at the end of the file.
+bool nextLine(std::istream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
 
-    /// A text for one line of the file: a line break inside it would move every later line.
-    std::string oneLine(std::string text)
-    {
-        for (char& c : text)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        return text;
-    }
+/// A text for one line of the file: a line break inside it would move every later line.
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
 
 } // namespace
 
@@ -104,8 +101,8 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
         << crlf << oneLine(lines.workbookPath) << crlf << oneLine(lines.weatherFolder) << crlf
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
         << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf
-        << (lines.runReport ? "1" : "0") << crlf
-        << (lines.dssatExport ? "1" : "0") << crlf << (lines.apsimExport ? "1" : "0") << crlf;
+        << (lines.runReport ? "1" : "0") << crlf << (lines.dssatExport ? "1" : "0") << crlf
+        << (lines.apsimExport ? "1" : "0") << crlf;
     out.close();
     if (!out)
         fail(lastSystemError());

@@ -29,21 +29,21 @@ namespace sorrelby {
 
 namespace {
 
-    QLabel* plotLabel(QTabWidget* tabs, const QString& title)
-    {
-        auto* label = new QLabel;
-        label->setAlignment(Qt::AlignCenter);
-        auto* scroll = new QScrollArea;
-        scroll->setWidget(label);
-        scroll->setWidgetResizable(true);
-        tabs->addTab(scroll, title);
-        return label;
-    }
+QLabel* plotLabel(QTabWidget* tabs, const QString& title)
+{
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(label);
+    scroll->setWidgetResizable(true);
+    tabs->addTab(scroll, title);
+    return label;
+}
 
-    QString number(double value, int decimals)
-    {
-        return std::isnan(value) ? QString("-") : QString::fromStdString(fixedForm(value, decimals));
-    }
+QString number(double value, int decimals)
+{
+    return std::isnan(value) ? QString("-") : QString::fromStdString(fixedForm(value, decimals));
+}
 
 } // namespace
 
@@ -188,10 +188,7 @@ void ValidateDialog::validate()
         QDialog::reject();
 }
 
-void ValidateDialog::cancel()
-{
-    m_cancelRequested = true;
-}
+void ValidateDialog::cancel() { m_cancelRequested = true; }
 
 void ValidateDialog::reject()
 {

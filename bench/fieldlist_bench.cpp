@@ -50,13 +50,15 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            std::printf("%sTimes opening each workbook, listing its names and looking every name up.\n", usage);
+            std::printf(
+                "%sTimes opening each workbook, listing its names and looking every name up.\n", usage);
             return 0;
         }
         if (argument == "--repeat") {
             int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
             if (value < 1) {
-                std::fprintf(stderr, "sorrelby-bench-fieldlist: --repeat needs a whole number of 1 or more\n");
+                std::fprintf(
+                    stderr, "sorrelby-bench-fieldlist: --repeat needs a whole number of 1 or more\n");
                 return 2;
             }
             repeat = value;
@@ -72,8 +74,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s", usage);
         return 2;
     }
-    std::printf("%-28s %8s %12s %14s %14s %16s\n", "workbook", "names", "open+list s", "lookups s", "per lookup us",
-        "row-by-row est s");
+    std::printf("%-28s %8s %12s %14s %14s %16s\n", "workbook", "names", "open+list s", "lookups s",
+        "per lookup us", "row-by-row est s");
     for (const auto& file : files) {
         std::vector<double> openTimes, lookupTimes;
         std::size_t names = 0;
@@ -102,7 +104,8 @@ int main(int argc, char** argv)
                     start = Clock::now();
                     for (std::size_t i = 0; i < sample; ++i)
                         rowByRow(book, list[i * list.size() / sample]);
-                    rowByRowEstimate = secondsSince(start) / static_cast<double>(sample) * static_cast<double>(list.size());
+                    rowByRowEstimate = secondsSince(start) / static_cast<double>(sample)
+                        * static_cast<double>(list.size());
                 }
             }
         } catch (const WorkbookError& error) {
@@ -111,8 +114,8 @@ int main(int argc, char** argv)
         }
         std::string name = file.substr(file.find_last_of('/') + 1);
         double lookups = median(lookupTimes);
-        std::printf("%-28s %8zu %12.3f %14.3f %14.2f %16.1f\n", name.c_str(), names, median(openTimes), lookups,
-            lookups / static_cast<double>(names) * 1e6, rowByRowEstimate);
+        std::printf("%-28s %8zu %12.3f %14.3f %14.2f %16.1f\n", name.c_str(), names, median(openTimes),
+            lookups, lookups / static_cast<double>(names) * 1e6, rowByRowEstimate);
     }
     return 0;
 }

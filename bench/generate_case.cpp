@@ -79,15 +79,15 @@ struct Options {
     unsigned seed = 1990;
 };
 
-void writeWeatherStation(const fs::path& path, int index, double latitude, double longitude, int years,
-    std::mt19937_64& random)
+void writeWeatherStation(
+    const fs::path& path, int index, double latitude, double longitude, int years, std::mt19937_64& random)
 {
     std::normal_distribution<double> noise(0, 1);
     std::uniform_real_distribution<double> unit(0, 1);
     std::string out;
     out.reserve(static_cast<std::size_t>(years) * 366 * 80 + 256);
-    out += "BENCH STATION " + std::to_string(index) + "  Latitude = " + number(latitude, 4) +
-           "  Longitude = " + number(-longitude, 4) + "  Elevation = " + std::to_string(300 + index % 700) + "\r\n";
+    out += "BENCH STATION " + std::to_string(index) + "  Latitude = " + number(latitude, 4) + "  Longitude = "
+        + number(-longitude, 4) + "  Elevation = " + std::to_string(300 + index % 700) + "\r\n";
     out += "Month Day Year DOY   Tmax   Tmin     RH WndSpd Soil_T  solar Precip    ETr\r\n";
     out += "                       oC     oC      %    m/s     oC  MJ/m2     mm     mm\r\n";
     // Some stations start a few days late, so fields align on a later common first day.
@@ -134,16 +134,17 @@ void writeWeatherStation(const fs::path& path, int index, double latitude, doubl
     writeFile(path, out);
 }
 
-void writeRainGauge(const fs::path& path, int index, double latitude, double longitude, int years,
-    std::mt19937_64& random)
+void writeRainGauge(
+    const fs::path& path, int index, double latitude, double longitude, int years, std::mt19937_64& random)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     bool fourValues = index % 2 == 0;
     std::string out;
     out.reserve(static_cast<std::size_t>(years) * 366 * 40 + 256);
-    out += "BENCH GAUGE " + std::to_string(index) + "  COOP-style rain gauge  Latitude = " + number(latitude, 4) +
-           "  Longitude = " + number(-longitude, 4) + "\r\n";
-    out += fourValues ? "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSnow\r\n" : "Month\tDay\tYear\tDOY\tPrecip\tSnow\r\n";
+    out += "BENCH GAUGE " + std::to_string(index) + "  COOP-style rain gauge  Latitude = "
+        + number(latitude, 4) + "  Longitude = " + number(-longitude, 4) + "\r\n";
+    out += fourValues ? "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSnow\r\n"
+                      : "Month\tDay\tYear\tDOY\tPrecip\tSnow\r\n";
     out += fourValues ? "\t\t\t\tF\tF\tin\tin\r\n" : "\t\t\t\tin\tin\r\n";
     for (int year = firstYear; year < firstYear + years; ++year) {
         int doy = 0;
@@ -181,8 +182,9 @@ void writeRainGauge(const fs::path& path, int index, double latitude, double lon
 
 int main(int argc, char** argv)
 {
-    const char* usage = "usage: sorrelby-bench-generate DIR [--stations N] [--gauges N] [--years N] [--fields N] "
-                        "[--seed N]\n";
+    const char* usage
+        = "usage: sorrelby-bench-generate DIR [--stations N] [--gauges N] [--years N] [--fields N] "
+          "[--seed N]\n";
     Options o;
     // Every argument is looked at before anything is made, so that "--help" never becomes a folder.
     for (int i = 1; i < argc; ++i)
@@ -192,15 +194,16 @@ int main(int argc, char** argv)
         }
     if (argc < 2 || argv[1][0] == '-') {
         if (argc >= 2)
-            std::cerr << "sorrelby-bench-generate: the first argument must be the folder, not " << argv[1] << '\n';
+            std::cerr << "sorrelby-bench-generate: the first argument must be the folder, not " << argv[1]
+                      << '\n';
         std::cerr << usage;
         return 2;
     }
     o.folder = argv[1];
     for (int i = 2; i < argc; i += 2) {
         std::string option = argv[i];
-        if (option != "--stations" && option != "--gauges" && option != "--years" && option != "--fields" &&
-            option != "--seed") {
+        if (option != "--stations" && option != "--gauges" && option != "--years" && option != "--fields"
+            && option != "--seed") {
             std::cerr << "sorrelby-bench-generate: unknown option " << option << '\n' << usage;
             return 2;
         }

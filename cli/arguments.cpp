@@ -15,82 +15,82 @@ namespace sorrelby {
 
 namespace {
 
-    enum OptionCode : int {
-        weatherOption = 1000,
-        outOption,
-        distanceOption,
-        rainfallOption,
-        modelOption,
-        noModelOption,
-        latOption,
-        lonOption,
-        fieldsOption,
-        selectOption,
-        listFieldsOption,
-        verboseOption,
-        beepOption,
-        exportOption,
-        dssatInsiOption,
-        dssatNamesOption,
-        dssatRefhtOption,
-        dssatWndhtOption,
-        versionOption,
-        reportOption,
-    };
+enum OptionCode : int {
+    weatherOption = 1000,
+    outOption,
+    distanceOption,
+    rainfallOption,
+    modelOption,
+    noModelOption,
+    latOption,
+    lonOption,
+    fieldsOption,
+    selectOption,
+    listFieldsOption,
+    verboseOption,
+    beepOption,
+    exportOption,
+    dssatInsiOption,
+    dssatNamesOption,
+    dssatRefhtOption,
+    dssatWndhtOption,
+    versionOption,
+    reportOption,
+};
 
-    const option longOptions[] = {
-        { "weather", required_argument, nullptr, weatherOption },
-        { "out", required_argument, nullptr, outOption },
-        { "distance", required_argument, nullptr, distanceOption },
-        { "rainfall", required_argument, nullptr, rainfallOption },
-        { "model", no_argument, nullptr, modelOption },
-        { "no-model", no_argument, nullptr, noModelOption },
-        { "lat", required_argument, nullptr, latOption },
-        { "lon", required_argument, nullptr, lonOption },
-        { "fields", required_argument, nullptr, fieldsOption },
-        { "select", required_argument, nullptr, selectOption },
-        { "list-fields", required_argument, nullptr, listFieldsOption },
-        { "verbose", no_argument, nullptr, verboseOption },
-        { "beep", no_argument, nullptr, beepOption },
-        { "report", required_argument, nullptr, reportOption },
-        { "export", required_argument, nullptr, exportOption },
-        { "dssat-insi", required_argument, nullptr, dssatInsiOption },
-        { "dssat-names", no_argument, nullptr, dssatNamesOption },
-        { "dssat-refht", required_argument, nullptr, dssatRefhtOption },
-        { "dssat-wndht", required_argument, nullptr, dssatWndhtOption },
-        { "help", no_argument, nullptr, 'h' },
-        { "version", no_argument, nullptr, versionOption },
-        { nullptr, 0, nullptr, 0 },
-    };
+const option longOptions[] = {
+    { "weather", required_argument, nullptr, weatherOption },
+    { "out", required_argument, nullptr, outOption },
+    { "distance", required_argument, nullptr, distanceOption },
+    { "rainfall", required_argument, nullptr, rainfallOption },
+    { "model", no_argument, nullptr, modelOption },
+    { "no-model", no_argument, nullptr, noModelOption },
+    { "lat", required_argument, nullptr, latOption },
+    { "lon", required_argument, nullptr, lonOption },
+    { "fields", required_argument, nullptr, fieldsOption },
+    { "select", required_argument, nullptr, selectOption },
+    { "list-fields", required_argument, nullptr, listFieldsOption },
+    { "verbose", no_argument, nullptr, verboseOption },
+    { "beep", no_argument, nullptr, beepOption },
+    { "report", required_argument, nullptr, reportOption },
+    { "export", required_argument, nullptr, exportOption },
+    { "dssat-insi", required_argument, nullptr, dssatInsiOption },
+    { "dssat-names", no_argument, nullptr, dssatNamesOption },
+    { "dssat-refht", required_argument, nullptr, dssatRefhtOption },
+    { "dssat-wndht", required_argument, nullptr, dssatWndhtOption },
+    { "help", no_argument, nullptr, 'h' },
+    { "version", no_argument, nullptr, versionOption },
+    { nullptr, 0, nullptr, 0 },
+};
 
-    /// --export's list: "dssat", "apsim" or both, comma-separated.
-    void readExports(const std::string& value, ExportOptions& exports)
-    {
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t comma = value.find(',', at);
-            std::string name = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            if (name == "dssat")
-                exports.dssat = true;
-            else if (name == "apsim")
-                exports.apsim = true;
-            else
-                throw UsageError("--export " + quote(value) + ": " + quote(name) + " is not dssat or apsim");
-            if (comma == std::string::npos)
-                return;
-            at = comma + 1;
-        }
+/// --export's list: "dssat", "apsim" or both, comma-separated.
+void readExports(const std::string& value, ExportOptions& exports)
+{
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t comma = value.find(',', at);
+        std::string name = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (name == "dssat")
+            exports.dssat = true;
+        else if (name == "apsim")
+            exports.apsim = true;
+        else
+            throw UsageError("--export " + quote(value) + ": " + quote(name) + " is not dssat or apsim");
+        if (comma == std::string::npos)
+            return;
+        at = comma + 1;
     }
+}
 
-    /// A sensor height in metres for the DSSAT header: above 0 and within its column.
-    double readHeight(const char* option, const std::string& value)
-    {
-        double metres = 0;
-        if (!parseReal(value, metres) || !(metres > 0 && metres < 999.95))
-            throw UsageError(std::string(option) + " " + quote(value)
-                + " is not a height in metres above 0 and below 1000");
-        return metres;
-    }
+/// A sensor height in metres for the DSSAT header: above 0 and within its column.
+double readHeight(const char* option, const std::string& value)
+{
+    double metres = 0;
+    if (!parseReal(value, metres) || !(metres > 0 && metres < 999.95))
+        throw UsageError(
+            std::string(option) + " " + quote(value) + " is not a height in metres above 0 and below 1000");
+    return metres;
+}
 
 } // namespace
 
@@ -205,13 +205,15 @@ CliOptions parseArguments(int argc, char** argv)
                                double limit, const char* range) {
         double value = 0;
         if (text && parseReal(*text, value) && !(value >= -limit && value <= limit))
-            throw UsageError(std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
+            throw UsageError(
+                std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
     };
     checkCoordinate(options.latitude, "--lat", "latitude", 90, "-90 to 90");
     checkCoordinate(options.longitude, "--lon", "longitude", 180, "-180 to 180");
     int distance = 0;
     if (parseWhole(options.distance, distance) && distance <= 0)
-        throw UsageError("--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+        throw UsageError(
+            "--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
 
     const bool dssatDetails = !options.exports.dssatInsi.empty() || options.exports.dssatNames
         || options.exports.referenceHeight != 2 || options.exports.windHeight != 2;
@@ -323,10 +325,7 @@ Examples:
 )";
 }
 
-std::string versionText()
-{
-    return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n";
-}
+std::string versionText() { return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n"; }
 
 std::string unusableFolder(
     const std::string& weather, const std::string& output, const std::optional<std::string>& rainfall)

@@ -19,20 +19,20 @@ public:
 struct CliOptions {
     bool help = false;
     bool version = false;
-    std::string listFields;           ///< --list-fields FILE
-    std::string weatherFolder;        ///< --weather DIR
-    std::string outputFolder;         ///< --out DIR
+    std::string listFields; ///< --list-fields FILE
+    std::string weatherFolder; ///< --weather DIR
+    std::string outputFolder; ///< --out DIR
     std::optional<std::string> rainfallFolder; ///< --rainfall DIR: the rainfall option on
-    std::string distance = "50";      ///< --distance, as typed
-    bool model = true;                ///< --model / --no-model
-    std::optional<std::string> latitude;  ///< --lat, as typed
+    std::string distance = "50"; ///< --distance, as typed
+    bool model = true; ///< --model / --no-model
+    std::optional<std::string> latitude; ///< --lat, as typed
     std::optional<std::string> longitude; ///< --lon, as typed
-    std::string fields;               ///< --fields FILE (workbook or CSV)
-    std::vector<std::string> select;  ///< --select NAME, repeatable
+    std::string fields; ///< --fields FILE (workbook or CSV)
+    std::vector<std::string> select; ///< --select NAME, repeatable
     bool verbose = false;
     bool beep = false;
     std::optional<std::string> report; ///< --report FILE: one CSV row per field
-    ExportOptions exports;            ///< --export dssat,apsim and the --dssat-* options
+    ExportOptions exports; ///< --export dssat,apsim and the --dssat-* options
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.

@@ -19,183 +19,180 @@ namespace sorrelby {
 
 namespace {
 
-    /// Findings shown in the table per station and check; the CSV file holds them all.
-    constexpr int shownPerCheck = 3;
+/// Findings shown in the table per station and check; the CSV file holds them all.
+constexpr int shownPerCheck = 3;
 
-    std::string dayText(const std::optional<std::int32_t>& day)
+std::string dayText(const std::optional<std::int32_t>& day) { return day ? dateText(*day) : "-"; }
+
+/// A line on a terminal that shows how far the check has come, drawn at most ten times a second.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool shown)
+        : m_err(err)
+        , m_shown(shown)
     {
-        return day ? dateText(*day) : "-";
+    }
+    ~ProgressLine()
+    {
+        if (m_drawn)
+            m_err << "\r\033[K" << std::flush;
+    }
+    void update(std::size_t done, std::size_t total)
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (!m_shown || (m_drawn && now - m_last < std::chrono::milliseconds(100) && done < total))
+            return;
+        m_last = now;
+        m_drawn = true;
+        m_err << "\rChecking station files: " << done << " of " << total << "\033[K" << std::flush;
     }
 
-    /// A line on a terminal that shows how far the check has come, drawn at most ten times a second.
-    class ProgressLine {
-    public:
-        ProgressLine(std::ostream& err, bool shown)
-            : m_err(err)
-            , m_shown(shown)
-        {
-        }
-        ~ProgressLine()
-        {
-            if (m_drawn)
-                m_err << "\r\033[K" << std::flush;
-        }
-        void update(std::size_t done, std::size_t total)
-        {
-            auto now = std::chrono::steady_clock::now();
-            if (!m_shown || (m_drawn && now - m_last < std::chrono::milliseconds(100) && done < total))
-                return;
-            m_last = now;
-            m_drawn = true;
-            m_err << "\rChecking station files: " << done << " of " << total << "\033[K" << std::flush;
-        }
+private:
+    std::ostream& m_err;
+    bool m_shown;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_last;
+};
 
-    private:
-        std::ostream& m_err;
-        bool m_shown;
-        bool m_drawn = false;
-        std::chrono::steady_clock::time_point m_last;
-    };
+/// The readable table, its findings taken as they come: it keeps only what it prints (a few of
+/// each check per station, the rest as a count), so it stays small however much is found.
+class CheckTable final : public FindingSink {
+public:
+    /// Hands every finding on to next as well, when given.
+    explicit CheckTable(FindingSink* next = nullptr)
+        : m_next(next)
+    {
+    }
 
-    /// The readable table, its findings taken as they come: it keeps only what it prints (a few of
-    /// each check per station, the rest as a count), so it stays small however much is found.
-    class CheckTable final : public FindingSink {
-    public:
-        /// Hands every finding on to next as well, when given.
-        explicit CheckTable(FindingSink* next = nullptr)
-            : m_next(next)
-        {
+    void add(const StationFinding& f) override
+    {
+        if (m_next)
+            m_next->add(f);
+        ++(f.severity == FindingSeverity::error ? m_errors : m_warnings);
+        // A station's findings stand together; the folder-wide ones come after all stations.
+        if (!m_any || f.station != m_station || f.folder != m_folder) {
+            if (m_any)
+                countHidden();
+            m_any = true;
+            m_folder = f.folder;
+            m_station = f.station;
         }
+        auto seen = std::find_if(m_seen.begin(), m_seen.end(),
+            [&](const auto& check) { return std::strcmp(check.first, f.check) == 0; });
+        if (seen == m_seen.end())
+            seen = m_seen.insert(m_seen.end(), { f.check, 0 });
+        if (++seen->second > shownPerCheck)
+            return;
+        std::string& text = m_shown;
+        text += f.folder;
+        text += f.station;
+        if (f.line > 0) {
+            text += " line ";
+            appendWhole(text, f.line);
+        }
+        if (!f.date.empty()) {
+            text += " (";
+            text += f.date;
+            text += ')';
+        }
+        text += ": ";
+        text += severityText(f.severity);
+        text += ": ";
+        text += f.check;
+        text += ": ";
+        text += f.value;
+        text += '\n';
+    }
 
-        void add(const StationFinding& f) override
-        {
-            if (m_next)
-                m_next->add(f);
-            ++(f.severity == FindingSeverity::error ? m_errors : m_warnings);
-            // A station's findings stand together; the folder-wide ones come after all stations.
-            if (!m_any || f.station != m_station || f.folder != m_folder) {
-                if (m_any)
-                    countHidden();
-                m_any = true;
-                m_folder = f.folder;
-                m_station = f.station;
-            }
-            auto seen = std::find_if(m_seen.begin(), m_seen.end(),
-                [&](const auto& check) { return std::strcmp(check.first, f.check) == 0; });
-            if (seen == m_seen.end())
-                seen = m_seen.insert(m_seen.end(), { f.check, 0 });
-            if (++seen->second > shownPerCheck)
-                return;
-            std::string& text = m_shown;
-            text += f.folder;
-            text += f.station;
-            if (f.line > 0) {
-                text += " line ";
-                appendWhole(text, f.line);
-            }
-            if (!f.date.empty()) {
-                text += " (";
-                text += f.date;
-                text += ')';
-            }
-            text += ": ";
-            text += severityText(f.severity);
-            text += ": ";
-            text += f.check;
-            text += ": ";
-            text += f.value;
-            text += '\n';
-        }
+    long long errors() const { return m_errors; }
+    long long warnings() const { return m_warnings; }
 
-        long long errors() const { return m_errors; }
-        long long warnings() const { return m_warnings; }
+    void write(const std::vector<StationSummary>& stations, std::ostream& out)
+    {
+        out << stations.size() << " station files, " << m_errors << " errors, " << m_warnings
+            << " warnings\n\n";
+        out << std::left << std::setw(32) << "STATION" << std::setw(9) << "USE" << std::setw(9) << "KIND"
+            << std::setw(12) << "FIRST" << std::setw(12) << "LAST" << std::right << std::setw(7) << "DAYS"
+            << std::setw(9) << "MISSING" << std::setw(9) << "REPEATED" << std::setw(7) << "ORDER"
+            << std::setw(8) << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
+        for (const auto& s : stations) {
+            std::string name = s.folder + s.station;
+            out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
+                << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
+                << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines
+                << std::setw(9) << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7)
+                << s.daysOutOfOrder << std::setw(8) << s.errors << std::setw(10) << s.warnings << '\n';
+        }
+        if (!m_any)
+            return;
+        countHidden();
+        out << "\nFindings:\n" << m_shown;
+        for (const auto& line : m_hidden)
+            out << line << '\n';
+        for (const auto& s : stations)
+            if (!s.endReason.empty())
+                out << s.folder << s.station << ": the record ends at line " << s.endLine << ": "
+                    << s.endReason << "; " << s.unreadBytes << " of " << s.fileBytes
+                    << " bytes are left unread\n";
+    }
 
-        void write(const std::vector<StationSummary>& stations, std::ostream& out)
-        {
-            out << stations.size() << " station files, " << m_errors << " errors, " << m_warnings
-                << " warnings\n\n";
-            out << std::left << std::setw(32) << "STATION" << std::setw(9) << "USE" << std::setw(9) << "KIND"
-                << std::setw(12) << "FIRST" << std::setw(12) << "LAST" << std::right << std::setw(7) << "DAYS"
-                << std::setw(9) << "MISSING" << std::setw(9) << "REPEATED" << std::setw(7) << "ORDER"
-                << std::setw(8) << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
-            for (const auto& s : stations) {
-                std::string name = s.folder + s.station;
-                out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
-                    << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
-                    << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines
-                    << std::setw(9) << s.missingDays << std::setw(9) << s.repeatedDays << std::setw(7)
-                    << s.daysOutOfOrder << std::setw(8) << s.errors << std::setw(10) << s.warnings << '\n';
-            }
-            if (!m_any)
-                return;
-            countHidden();
-            out << "\nFindings:\n" << m_shown;
-            for (const auto& line : m_hidden)
-                out << line << '\n';
-            for (const auto& s : stations)
-                if (!s.endReason.empty())
-                    out << s.folder << s.station << ": the record ends at line " << s.endLine << ": "
-                        << s.endReason << "; " << s.unreadBytes << " of " << s.fileBytes
-                        << " bytes are left unread\n";
-        }
+private:
+    // The counts of the station's checks beyond those shown, by check name.
+    void countHidden()
+    {
+        std::sort(m_seen.begin(), m_seen.end(),
+            [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+        for (const auto& [name, n] : m_seen)
+            if (n > shownPerCheck)
+                m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck)
+                    + " more \"" + name + "\" findings (see --csv)");
+        m_seen.clear();
+    }
 
-    private:
-        // The counts of the station's checks beyond those shown, by check name.
-        void countHidden()
-        {
-            std::sort(m_seen.begin(), m_seen.end(),
-                [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
-            for (const auto& [name, n] : m_seen)
-                if (n > shownPerCheck)
-                    m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck)
-                        + " more \"" + name + "\" findings (see --csv)");
-            m_seen.clear();
-        }
+    FindingSink* m_next;
+    long long m_errors = 0;
+    long long m_warnings = 0;
+    bool m_any = false; ///< a finding came
+    std::string m_folder; ///< of the station whose findings come now
+    std::string m_station;
+    std::vector<std::pair<const char*, int>> m_seen; ///< its findings so far, by check
+    std::string m_shown; ///< the findings' lines as printed
+    std::vector<std::string> m_hidden;
+};
 
-        FindingSink* m_next;
-        long long m_errors = 0;
-        long long m_warnings = 0;
-        bool m_any = false; ///< a finding came
-        std::string m_folder; ///< of the station whose findings come now
-        std::string m_station;
-        std::vector<std::pair<const char*, int>> m_seen; ///< its findings so far, by check
-        std::string m_shown; ///< the findings' lines as printed
-        std::vector<std::string> m_hidden;
-    };
+/// The --csv file, written as the findings come. Its failure is told after the table, as if it
+/// were written then; the rows stop and the part written is removed.
+class CsvRows final : public FindingSink {
+public:
+    explicit CsvRows(const std::string& path)
+    {
+        attempt([&] { m_writer.emplace(path); });
+    }
+    void add(const StationFinding& f) override
+    {
+        if (m_writer)
+            attempt([&] { m_writer->add(f); });
+    }
+    void commit()
+    {
+        if (m_writer)
+            attempt([&] { m_writer->commit(); });
+    }
+    const std::string& error() const { return m_error; }
 
-    /// The --csv file, written as the findings come. Its failure is told after the table, as if it
-    /// were written then; the rows stop and the part written is removed.
-    class CsvRows final : public FindingSink {
-    public:
-        explicit CsvRows(const std::string& path)
-        {
-            attempt([&] { m_writer.emplace(path); });
+private:
+    template <typename F> void attempt(F&& step)
+    {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            m_error = error.what();
+            m_writer.reset();
         }
-        void add(const StationFinding& f) override
-        {
-            if (m_writer)
-                attempt([&] { m_writer->add(f); });
-        }
-        void commit()
-        {
-            if (m_writer)
-                attempt([&] { m_writer->commit(); });
-        }
-        const std::string& error() const { return m_error; }
-
-    private:
-        template <typename F> void attempt(F&& step)
-        {
-            try {
-                step();
-            } catch (const std::exception& error) {
-                m_error = error.what();
-                m_writer.reset();
-            }
-        }
-        std::optional<FindingsCsvWriter> m_writer;
-        std::string m_error;
-    };
+    }
+    std::optional<FindingsCsvWriter> m_writer;
+    std::string m_error;
+};
 
 } // namespace
 

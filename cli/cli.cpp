@@ -3,17 +3,17 @@
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/csv_field_list.h"
-#include "fieldlist/field_list_book.h"
-#include "engine/field_pool.h"
-#include "run/field_source.h"
 #include "cli/interrupt.h"
-#include "core/number_forms.h"
-#include "engine/pending_files.h"
-#include "run/processing_run.h"
-#include "run/run_report.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
+#include "core/number_forms.h"
+#include "engine/field_pool.h"
+#include "engine/pending_files.h"
 #include "engine/work_folder.h"
+#include "fieldlist/field_list_book.h"
+#include "run/field_source.h"
+#include "run/processing_run.h"
+#include "run/run_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,217 +35,217 @@ namespace sorrelby {
 
 namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    constexpr const char* cantOpenFieldList = "Sorry, Can't open field list file.";
-    /// Every line the program writes on stderr starts with its name.
-    constexpr const char* program = "sorrelby-cli: ";
+constexpr const char* cantOpenFieldList = "Sorry, Can't open field list file.";
+/// Every line the program writes on stderr starts with its name.
+constexpr const char* program = "sorrelby-cli: ";
 
-    /// A workbook by its name: such a file must be a workbook, whatever it holds.
-    bool workbookName(const std::string& path)
+/// A workbook by its name: such a file must be a workbook, whatever it holds.
+bool workbookName(const std::string& path)
+{
+    std::string name = fs::path(path).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return name.ends_with(".xlsx") || name.ends_with(".xls");
+}
+
+/// Reads up to size bytes, fewer only at the end of the file; throws naming the file.
+std::size_t readFully(int fd, char* data, std::size_t size, const std::string& name)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, data + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SorrelbyError("cannot read " + quote(name) + ": " + std::strerror(errno));
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+/// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
+/// a CSV file's rows in file order. "-" is standard input.
+struct LoadedList {
+    fieldListBook book;
+    std::optional<CsvFieldList> csv;
+    std::vector<std::string> names;
+    std::string name; ///< the file as messages name it
+
+    void load(const std::string& path)
     {
-        std::string name = fs::path(path).filename().string();
-        std::transform(name.begin(), name.end(), name.begin(),
-            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-        return name.ends_with(".xlsx") || name.ends_with(".xls");
+        if (path == "-") {
+            name = "standard input";
+            loadStream(STDIN_FILENO, false);
+            return;
+        }
+        name = path;
+        // A pipe or a device can be read only once: no look at its start before the real read.
+        // Its open waits for a writer, as any reader's would; the arguments are checked by now.
+        struct stat info { };
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
+            std::unique_ptr<int, void (*)(int*)> owner(&fd, [](int* open) { ::close(*open); });
+            loadStream(fd, workbookName(path));
+            return;
+        }
+        if (workbookName(path) || looksLikeWorkbook(path)) {
+            book.open(path);
+            loadWorkbookNames();
+        } else {
+            csv.emplace(path);
+            names = csv->names();
+        }
     }
 
-    /// Reads up to size bytes, fewer only at the end of the file; throws naming the file.
-    std::size_t readFully(int fd, char* data, std::size_t size, const std::string& name)
+private:
+    void loadStream(int fd, bool workbook)
     {
-        std::size_t got = 0;
-        while (got < size) {
-            ssize_t n = ::read(fd, data + got, size - got);
+        char start[8];
+        std::size_t size = readFully(fd, start, sizeof start, name);
+        if (!workbook && !looksLikeWorkbook(start, size)) {
+            csv.emplace(fd, std::string_view(start, size), name);
+            names = csv->names();
+            return;
+        }
+        // A workbook's directory may come last: it is read whole, up to the size of a large part.
+        constexpr std::size_t maxBytes = std::size_t { 256 } << 20;
+        std::string data(start, size);
+        char buffer[1 << 16];
+        while (std::size_t got = readFully(fd, buffer, sizeof buffer, name)) {
+            if (data.size() + got > maxBytes)
+                throw SorrelbyError("cannot open " + quote(name) + ": it is larger than 256 MiB");
+            data.append(buffer, got);
+        }
+        book.openMemory(data.data(), data.size(), name);
+        loadWorkbookNames();
+    }
+
+    void loadWorkbookNames()
+    {
+        names = book.fieldNames(".");
+        sortAsCheckList(names);
+    }
+};
+
+/// The workbook's lookups, with the coordinates of a row checked against the range of the earth.
+class CheckedWorkbookSource : public FieldSource {
+public:
+    explicit CheckedWorkbookSource(const fieldListBook& book)
+        : m_book(book)
+        , m_source(book, ".")
+    {
+    }
+    std::optional<int> findFieldRow(int index, const std::string& fieldName) override
+    {
+        return m_source.findFieldRow(index, fieldName);
+    }
+    std::pair<double, double> readFieldCoordinates(int row) override
+    {
+        auto coordinates = m_source.readFieldCoordinates(row);
+        auto check = [&](double value, const char* what, double limit) {
+            if (!(value >= -limit && value <= limit))
+                throw SorrelbyError(quote(m_book.path()) + " row " + std::to_string(row) + ": the " + what
+                    + " " + generalForm(value) + " lies outside " + coordinateRange(limit));
+        };
+        check(coordinates.first, "latitude", 90);
+        check(coordinates.second, "longitude", 180);
+        return coordinates;
+    }
+
+private:
+    const fieldListBook& m_book;
+    WorkbookFieldSource m_source;
+};
+
+int usage(std::ostream& err, const std::string& message)
+{
+    err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";
+    return 2;
+}
+
+int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
+{
+    LoadedList list;
+    try {
+        list.load(path);
+    } catch (const std::exception& error) {
+        err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
+        return 2;
+    }
+    // The names as they are for a program that reads them; escaped where they would act on a terminal.
+    for (const auto& name : list.names)
+        out << (outIsTerminal ? shownText(name) : name) << '\n';
+    return 0;
+}
+
+int writeFailure(std::ostream& err, int error)
+{
+    err << "sorrelby-cli: cannot write to standard output: "
+        << (error != 0 ? std::strerror(error) : "a write failed") << '\n';
+    return 2;
+}
+
+/// Standard output written to the end: a write that failed (a full disk, a closed pipe) turns the
+/// status into 2, with the reason.
+int checkedOutput(int status, std::ostream& out, std::ostream& err)
+{
+    out.flush();
+    return out ? status : writeFailure(err, 0);
+}
+
+/// Standard output straight to its descriptor, keeping the reason of the first write that fails
+/// (the C library's buffer would lose it by the time the program looks).
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd)
+        : m_fd(fd)
+    {
+        setp(m_buffer, m_buffer + sizeof m_buffer);
+    }
+    int error() const { return m_error; }
+
+protected:
+    int overflow(int c) override
+    {
+        if (sync() != 0)
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        const char* next = pbase();
+        std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+        setp(m_buffer, m_buffer + sizeof m_buffer);
+        while (left > 0) {
+            ssize_t n = ::write(m_fd, next, left);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
-                throw SorrelbyError("cannot read " + quote(name) + ": " + std::strerror(errno));
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
+            if (n < 0) {
+                if (m_error == 0)
+                    m_error = errno;
+                return -1;
+            }
+            next += n;
+            left -= static_cast<std::size_t>(n);
         }
-        return got;
+        return m_error == 0 ? 0 : -1;
     }
 
-    /// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
-    /// a CSV file's rows in file order. "-" is standard input.
-    struct LoadedList {
-        fieldListBook book;
-        std::optional<CsvFieldList> csv;
-        std::vector<std::string> names;
-        std::string name; ///< the file as messages name it
-
-        void load(const std::string& path)
-        {
-            if (path == "-") {
-                name = "standard input";
-                loadStream(STDIN_FILENO, false);
-                return;
-            }
-            name = path;
-            // A pipe or a device can be read only once: no look at its start before the real read.
-            // Its open waits for a writer, as any reader's would; the arguments are checked by now.
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-                int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0)
-                    throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
-                std::unique_ptr<int, void (*)(int*)> owner(&fd, [](int* open) { ::close(*open); });
-                loadStream(fd, workbookName(path));
-                return;
-            }
-            if (workbookName(path) || looksLikeWorkbook(path)) {
-                book.open(path);
-                loadWorkbookNames();
-            } else {
-                csv.emplace(path);
-                names = csv->names();
-            }
-        }
-
-    private:
-        void loadStream(int fd, bool workbook)
-        {
-            char start[8];
-            std::size_t size = readFully(fd, start, sizeof start, name);
-            if (!workbook && !looksLikeWorkbook(start, size)) {
-                csv.emplace(fd, std::string_view(start, size), name);
-                names = csv->names();
-                return;
-            }
-            // A workbook's directory may come last: it is read whole, up to the size of a large part.
-            constexpr std::size_t maxBytes = std::size_t { 256 } << 20;
-            std::string data(start, size);
-            char buffer[1 << 16];
-            while (std::size_t got = readFully(fd, buffer, sizeof buffer, name)) {
-                if (data.size() + got > maxBytes)
-                    throw SorrelbyError("cannot open " + quote(name) + ": it is larger than 256 MiB");
-                data.append(buffer, got);
-            }
-            book.openMemory(data.data(), data.size(), name);
-            loadWorkbookNames();
-        }
-
-        void loadWorkbookNames()
-        {
-            names = book.fieldNames(".");
-            sortAsCheckList(names);
-        }
-    };
-
-    /// The workbook's lookups, with the coordinates of a row checked against the range of the earth.
-    class CheckedWorkbookSource : public FieldSource {
-    public:
-        explicit CheckedWorkbookSource(const fieldListBook& book)
-            : m_book(book)
-            , m_source(book, ".")
-        {
-        }
-        std::optional<int> findFieldRow(int index, const std::string& fieldName) override
-        {
-            return m_source.findFieldRow(index, fieldName);
-        }
-        std::pair<double, double> readFieldCoordinates(int row) override
-        {
-            auto coordinates = m_source.readFieldCoordinates(row);
-            auto check = [&](double value, const char* what, double limit) {
-                if (!(value >= -limit && value <= limit))
-                    throw SorrelbyError(quote(m_book.path()) + " row " + std::to_string(row) + ": the " + what + " " +
-                                        generalForm(value) + " lies outside " + coordinateRange(limit));
-            };
-            check(coordinates.first, "latitude", 90);
-            check(coordinates.second, "longitude", 180);
-            return coordinates;
-        }
-
-    private:
-        const fieldListBook& m_book;
-        WorkbookFieldSource m_source;
-    };
-
-    int usage(std::ostream& err, const std::string& message)
-    {
-        err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";
-        return 2;
-    }
-
-    int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
-    {
-        LoadedList list;
-        try {
-            list.load(path);
-        } catch (const std::exception& error) {
-            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
-            return 2;
-        }
-        // The names as they are for a program that reads them; escaped where they would act on a terminal.
-        for (const auto& name : list.names)
-            out << (outIsTerminal ? shownText(name) : name) << '\n';
-        return 0;
-    }
-
-    int writeFailure(std::ostream& err, int error)
-    {
-        err << "sorrelby-cli: cannot write to standard output: "
-            << (error != 0 ? std::strerror(error) : "a write failed") << '\n';
-        return 2;
-    }
-
-    /// Standard output written to the end: a write that failed (a full disk, a closed pipe) turns the
-    /// status into 2, with the reason.
-    int checkedOutput(int status, std::ostream& out, std::ostream& err)
-    {
-        out.flush();
-        return out ? status : writeFailure(err, 0);
-    }
-
-    /// Standard output straight to its descriptor, keeping the reason of the first write that fails
-    /// (the C library's buffer would lose it by the time the program looks).
-    class DescriptorBuffer : public std::streambuf {
-    public:
-        explicit DescriptorBuffer(int fd)
-            : m_fd(fd)
-        {
-            setp(m_buffer, m_buffer + sizeof m_buffer);
-        }
-        int error() const { return m_error; }
-
-    protected:
-        int overflow(int c) override
-        {
-            if (sync() != 0)
-                return traits_type::eof();
-            if (!traits_type::eq_int_type(c, traits_type::eof())) {
-                *pptr() = traits_type::to_char_type(c);
-                pbump(1);
-            }
-            return traits_type::not_eof(c);
-        }
-        int sync() override
-        {
-            const char* next = pbase();
-            std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-            setp(m_buffer, m_buffer + sizeof m_buffer);
-            while (left > 0) {
-                ssize_t n = ::write(m_fd, next, left);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    if (m_error == 0)
-                        m_error = errno;
-                    return -1;
-                }
-                next += n;
-                left -= static_cast<std::size_t>(n);
-            }
-            return m_error == 0 ? 0 : -1;
-        }
-
-    private:
-        int m_fd;
-        int m_error = 0;
-        char m_buffer[1 << 14];
-    };
+private:
+    int m_fd;
+    int m_error = 0;
+    char m_buffer[1 << 14];
+};
 
 } // namespace
 
@@ -282,7 +282,8 @@ static int runCommand(
         return 2;
     }
     // Output files named like station files would replace them.
-    std::vector<std::pair<const char*, std::string>> inputFolders = { { "weather folder", options.weatherFolder } };
+    std::vector<std::pair<const char*, std::string>> inputFolders
+        = { { "weather folder", options.weatherFolder } };
     if (options.rainfallFolder)
         inputFolders.emplace_back("rainfall folder", *options.rainfallFolder);
     for (const auto& [what, folder] : inputFolders)
@@ -317,8 +318,8 @@ static int runCommand(
                     err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
         inputs.items = list.names;
         for (const auto& name : list.names)
-            inputs.checked.push_back(options.select.empty() ||
-                std::find(options.select.begin(), options.select.end(), name) != options.select.end());
+            inputs.checked.push_back(options.select.empty()
+                || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
     }
 
     std::optional<WorkFolder> work;

@@ -34,8 +34,8 @@ private:
     struct Row {
         std::string latitude;
         std::string longitude;
-        long number;        // counted from 1, the header being row 1
-        long earlier = 0;   // the row that holds the same name first, or 0
+        long number; // counted from 1, the header being row 1
+        long earlier = 0; // the row that holds the same name first, or 0
     };
     void read(int fd, std::string_view start);
 

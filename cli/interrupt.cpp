@@ -11,20 +11,20 @@ namespace sorrelby {
 
 namespace {
 
-    volatile std::sig_atomic_t presses = 0;
-    // Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
-    constexpr std::size_t pathSize = pendingFiles::pathSize;
-    char workFolderPath[pathSize];
-    char workFilePaths[4][pathSize];
-    // The work folders of the fields processed at once, inside the run's: three files, then the folder.
-    char workerPaths[maxFieldWorkers][4][pathSize];
+volatile std::sig_atomic_t presses = 0;
+// Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
+constexpr std::size_t pathSize = pendingFiles::pathSize;
+char workFolderPath[pathSize];
+char workFilePaths[4][pathSize];
+// The work folders of the fields processed at once, inside the run's: three files, then the folder.
+char workerPaths[maxFieldWorkers][4][pathSize];
 
-    void copyPath(char* to, const std::string& from)
-    {
-        if (from.size() >= pathSize)
-            throw SorrelbyError("the work folder's path is too long: " + quote(from));
-        std::memcpy(to, from.c_str(), from.size() + 1);
-    }
+void copyPath(char* to, const std::string& from)
+{
+    if (from.size() >= pathSize)
+        throw SorrelbyError("the work folder's path is too long: " + quote(from));
+    std::memcpy(to, from.c_str(), from.size() + 1);
+}
 
 } // namespace
 
@@ -46,7 +46,7 @@ InterruptHandler::InterruptHandler(const std::string& workFolder, const std::str
         copyPath(workerPaths[worker][3], folder);
     }
     presses = 0;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &InterruptHandler::onSignal;
     sigemptyset(&action.sa_mask);
     // A second signal of another kind waits for the first's handler, which then ends the process.

@@ -1,7 +1,7 @@
 #include "cli/terminal_window.h"
 
-#include "core/errors.h"
 #include "cli/interrupt.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <sstream>
@@ -10,14 +10,14 @@
 namespace sorrelby {
 
 namespace {
-    constexpr int barWidth = 24;
-    constexpr auto drawInterval = std::chrono::milliseconds(100);
-    /// Every line written on stderr starts with the program's name, as GNU programs do.
-    constexpr const char* prefix = "sorrelby-cli: ";
+constexpr int barWidth = 24;
+constexpr auto drawInterval = std::chrono::milliseconds(100);
+/// Every line written on stderr starts with the program's name, as GNU programs do.
+constexpr const char* prefix = "sorrelby-cli: ";
 } // namespace
 
-TerminalWindow::TerminalWindow(TerminalInputs inputs, TerminalSettings settings, std::ostream& out,
-    std::ostream& err)
+TerminalWindow::TerminalWindow(
+    TerminalInputs inputs, TerminalSettings settings, std::ostream& out, std::ostream& err)
     : m_inputs(std::move(inputs))
     , m_settings(settings)
     , m_out(out)

@@ -28,8 +28,8 @@ struct TerminalInputs {
 /// How the terminal shows a run.
 struct TerminalSettings {
     bool progressLine = false; ///< stderr is a terminal: a live line with control characters
-    bool verbose = false;      ///< one line per processed field
-    bool beep = false;         ///< the bell where the window beeps (only on a terminal)
+    bool verbose = false; ///< one line per processed field
+    bool beep = false; ///< the bell where the window beeps (only on a terminal)
 };
 
 /// runWindow for a terminal: end texts on stdout, warnings and failures on stderr, a progress line

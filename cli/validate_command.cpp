@@ -1,12 +1,12 @@
 #include "cli/validate_command.h"
 
 #include "cli/arguments.h"
-#include "core/errors.h"
 #include "cli/interrupt.h"
+#include "core/errors.h"
 #include "core/number_forms.h"
-#include "run/validation.h"
-#include "plots/validation_plots.h"
 #include "engine/work_folder.h"
+#include "plots/validation_plots.h"
+#include "run/validation.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -20,20 +20,20 @@ namespace sorrelby {
 
 namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    enum OptionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
+enum OptionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
 
-    const option longOptions[] = {
-        { "weather", required_argument, nullptr, weatherOption },
-        { "rainfall", required_argument, nullptr, rainfallOption },
-        { "distance", required_argument, nullptr, distanceOption },
-        { "out", required_argument, nullptr, outOption },
-        { "help", no_argument, nullptr, 'h' },
-        { nullptr, 0, nullptr, 0 },
-    };
+const option longOptions[] = {
+    { "weather", required_argument, nullptr, weatherOption },
+    { "rainfall", required_argument, nullptr, rainfallOption },
+    { "distance", required_argument, nullptr, distanceOption },
+    { "out", required_argument, nullptr, outOption },
+    { "help", no_argument, nullptr, 'h' },
+    { nullptr, 0, nullptr, 0 },
+};
 
-    constexpr const char* validateUsage = R"(Usage:
+constexpr const char* validateUsage = R"(Usage:
   sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES] [--out DIR]
 
 Leave-one-out validation of the station network: each station of the weather folder in turn is
@@ -60,56 +60,56 @@ Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped it, 2 wro
 unusable input.
 )";
 
-    struct ValidateOptions {
-        bool help = false;
-        std::string weatherFolder;
-        std::optional<std::string> rainfallFolder;
-        double distance = 50;
-        std::string outputFolder = ".";
-    };
+struct ValidateOptions {
+    bool help = false;
+    std::string weatherFolder;
+    std::optional<std::string> rainfallFolder;
+    double distance = 50;
+    std::string outputFolder = ".";
+};
 
-    ValidateOptions parse(int argc, char** argv)
-    {
-        ValidateOptions options;
-        optind = 0;
-        opterr = 0;
-        for (;;) {
-            int code = getopt_long(argc, argv, "+:h", longOptions, nullptr);
-            if (code == -1)
-                break;
-            std::string value = optarg ? optarg : "";
-            switch (code) {
-            case weatherOption:
-                options.weatherFolder = value;
-                break;
-            case rainfallOption:
-                options.rainfallFolder = value;
-                break;
-            case distanceOption: {
-                int miles = 0;
-                if (!parseWhole(value, miles) || miles < 0)
-                    throw SorrelbyError("--distance " + quote(value) + " is not a whole number of miles");
-                options.distance = miles;
-                break;
-            }
-            case outOption:
-                options.outputFolder = value;
-                break;
-            case 'h':
-                options.help = true;
-                break;
-            case ':':
-                throw SorrelbyError(std::string(argv[optind - 1]) + " needs a value");
-            default:
-                throw SorrelbyError("unknown option " + std::string(argv[optind - 1]));
-            }
+ValidateOptions parse(int argc, char** argv)
+{
+    ValidateOptions options;
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv, "+:h", longOptions, nullptr);
+        if (code == -1)
+            break;
+        std::string value = optarg ? optarg : "";
+        switch (code) {
+        case weatherOption:
+            options.weatherFolder = value;
+            break;
+        case rainfallOption:
+            options.rainfallFolder = value;
+            break;
+        case distanceOption: {
+            int miles = 0;
+            if (!parseWhole(value, miles) || miles < 0)
+                throw SorrelbyError("--distance " + quote(value) + " is not a whole number of miles");
+            options.distance = miles;
+            break;
         }
-        if (optind < argc)
-            throw SorrelbyError("unexpected argument " + std::string(argv[optind]));
-        if (!options.help && options.weatherFolder.empty())
-            throw SorrelbyError("--weather DIR is required");
-        return options;
+        case outOption:
+            options.outputFolder = value;
+            break;
+        case 'h':
+            options.help = true;
+            break;
+        case ':':
+            throw SorrelbyError(std::string(argv[optind - 1]) + " needs a value");
+        default:
+            throw SorrelbyError("unknown option " + std::string(argv[optind - 1]));
+        }
     }
+    if (optind < argc)
+        throw SorrelbyError("unexpected argument " + std::string(argv[optind]));
+    if (!options.help && options.weatherFolder.empty())
+        throw SorrelbyError("--weather DIR is required");
+    return options;
+}
 
 } // namespace
 

@@ -4,7 +4,7 @@ namespace sorrelby {
 
 namespace {
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-constexpr int monthLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int monthLengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
 } // namespace
 
 bool isCalendarDate(int year, int month, int day)
@@ -39,6 +39,9 @@ void civilFromDays(std::int32_t days, int& year, int& month, int& day)
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-int dayOfYear(int year, int month, int day) { return dayNumber(year, month, day) - dayNumber(year, 1, 1) + 1; }
+int dayOfYear(int year, int month, int day)
+{
+    return dayNumber(year, month, day) - dayNumber(year, 1, 1) + 1;
+}
 
 } // namespace sorrelby

@@ -1,21 +1,21 @@
 #include "core/number_forms.h"
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace sorrelby {
 
 namespace {
 
-constexpr double powersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
+constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11 };
 
-constexpr std::uint64_t wholePowersOfTen[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-    10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+constexpr std::uint64_t wholePowersOfTen[20] = { 1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+    1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
     10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
-    1000000000000000000ULL, 10000000000000000000ULL};
+    1000000000000000000ULL, 10000000000000000000ULL };
 
 char* writeDigits(char* out, bool negative, std::uint64_t value, int decimals)
 {
@@ -56,7 +56,8 @@ void appendFixedSlow(std::string& out, double magnitude, int decimals)
         whole = text.substr(0, dot);
         fraction = text.substr(dot + 1);
     } else {
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
+        auto result
+            = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
         std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
         auto e = text.find('e');
         std::string mantissa;
@@ -107,7 +108,8 @@ std::string generalForm(double value, std::string_view decimalMark)
 
 char* writeFixed(char* out, double value, int decimals)
 {
-    static constexpr double fastLimits[] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4};
+    static constexpr double fastLimits[]
+        = { 1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7, 1e6, 1e5, 1e4 };
     bool negative = std::signbit(value);
     double magnitude = std::fabs(value);
     if (decimals < 0)
@@ -197,7 +199,7 @@ bool parseReal(std::string_view token, double& value)
     const char* numberStart = p;
     std::uint64_t mantissa = 0;
     int significantDigits = 0; // digits from the first non-zero one on
-    int droppedDigits = 0;     // integer digits past 19 significant ones, not in the mantissa
+    int droppedDigits = 0; // integer digits past 19 significant ones, not in the mantissa
     int digits = 0;
     int fractionDigits = 0;
     auto takeDigit = [&](char c, bool inFraction) {
@@ -248,15 +250,16 @@ bool parseReal(std::string_view token, double& value)
         parsed = 0;
     } else if (significantDigits <= 15 && decimalExponent >= -22 && decimalExponent <= 22) {
         // Both operands are exact, so one rounding gives the correctly rounded value.
-        static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        static constexpr double exact[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
         double m = static_cast<double>(mantissa);
         parsed = decimalExponent < 0 ? m / exact[-decimalExponent] : m * exact[decimalExponent];
     } else {
         auto result = std::from_chars(numberStart, end, parsed);
         if (result.ec == std::errc::result_out_of_range) {
             // Too small for a double is zero; too large is no number.
-            long long magnitude = significantDigits + decimalExponent - (significantDigits > 19 ? significantDigits - 19 : 0);
+            long long magnitude
+                = significantDigits + decimalExponent - (significantDigits > 19 ? significantDigits - 19 : 0);
             if (magnitude > 0)
                 return false;
             parsed = 0;

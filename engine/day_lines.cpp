@@ -202,7 +202,8 @@ void RunHelper::work()
         if (m_quit)
             return;
         // First the files the field waits for, then those read only when there is nothing else.
-        auto pick = std::find_if(m_queue.begin(), m_queue.end(), [](const Stream* s) { return !s->whenIdle; });
+        auto pick
+            = std::find_if(m_queue.begin(), m_queue.end(), [](const Stream* s) { return !s->whenIdle; });
         if (pick == m_queue.end())
             pick = m_queue.begin();
         Stream& stream = **pick;
@@ -211,8 +212,8 @@ void RunHelper::work()
     }
 }
 
-DayLineReader::DayLineReader(StationReader& reader, int wholeCount, int realCount, RunHelper* helper,
-                             bool whenIdle)
+DayLineReader::DayLineReader(
+    StationReader& reader, int wholeCount, int realCount, RunHelper* helper, bool whenIdle)
     : m_reader(reader)
     , m_wholeCount(wholeCount)
     , m_realCount(realCount)

@@ -29,8 +29,8 @@ struct DayBlock {
     std::size_t count = 0;
     bool last = false;
     std::exception_ptr lineError; ///< what the last line's read threw
-    std::exception_ptr endError;  ///< what the end test after the last line threw
-    bool ended = false;           ///< only blank lines follow the last line
+    std::exception_ptr endError; ///< what the end test after the last line threw
+    bool ended = false; ///< only blank lines follow the last line
 };
 
 /// Where a file's day lines come from: reads up to count lines into a block, on whichever thread
@@ -115,11 +115,11 @@ private:
     DayBlock spareBlock();
 
     std::mutex m_mutex;
-    std::condition_variable m_workReady;  ///< the helper waits here for a queued stream
+    std::condition_variable m_workReady; ///< the helper waits here for a queued stream
     std::condition_variable m_blockReady; ///< readers wait here for a block being filled
-    std::deque<Stream*> m_queue;          ///< streams with an empty block to fill
+    std::deque<Stream*> m_queue; ///< streams with an empty block to fill
     std::vector<std::unique_ptr<Stream>> m_streams;
-    std::vector<DayBlock> m_spare;        ///< blocks kept from earlier files
+    std::vector<DayBlock> m_spare; ///< blocks kept from earlier files
     bool m_quit = false;
     FileCloser m_closer;
     std::thread m_thread;
@@ -134,8 +134,8 @@ public:
     /// helper may be null: the lines are then read as they are asked for. With whenIdle, the
     /// helper reads this file only while no other file needs it, and the caller reads what is
     /// not ready yet itself: the helper's spare time goes to the caller's own share.
-    DayLineReader(StationReader& reader, int wholeCount, int realCount, RunHelper* helper,
-                  bool whenIdle = false);
+    DayLineReader(
+        StationReader& reader, int wholeCount, int realCount, RunHelper* helper, bool whenIdle = false);
     ~DayLineReader();
     DayLineReader(const DayLineReader&) = delete;
     DayLineReader& operator=(const DayLineReader&) = delete;
@@ -154,11 +154,11 @@ private:
     int m_realCount;
     RunHelper* m_helper;
     RunHelper::Stream* m_stream = nullptr;
-    DayBlock m_inline;              ///< the line in hand when reading in turn
-    DayBlock m_current;             ///< the block in hand when reading ahead
-    std::size_t m_next = 0;         ///< its next line
+    DayBlock m_inline; ///< the line in hand when reading in turn
+    DayBlock m_current; ///< the block in hand when reading ahead
+    std::size_t m_next = 0; ///< its next line
     const DayBlock* m_given = nullptr; ///< the block of the line last given
-    bool m_givenLast = false;       ///< that line was its block's last, and the block ends the reading
+    bool m_givenLast = false; ///< that line was its block's last, and the block ends the reading
 };
 
 } // namespace sorrelby

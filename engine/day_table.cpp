@@ -16,8 +16,8 @@ std::int32_t latestFirstDate(const std::unique_ptr<StationReader>* readers, int 
     return latest;
 }
 
-void inverseDistanceWeights(const std::vector<stationRec>& stations, int n, std::vector<double>& raw,
-    std::vector<double>& weights)
+void inverseDistanceWeights(
+    const std::vector<stationRec>& stations, int n, std::vector<double>& raw, std::vector<double>& weights)
 {
     double total = 0;
     for (int i = 0; i < n; ++i) {

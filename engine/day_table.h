@@ -16,7 +16,7 @@ struct stationRec;
 // stations' values become one.
 
 /// Decimals of the eight daily values of a day line.
-inline constexpr int dayValueDecimals[8] = {1, 1, 0, 1, 3, 3, 1, 1};
+inline constexpr int dayValueDecimals[8] = { 1, 1, 0, 1, 3, 3, 1, 1 };
 /// Index of the seventh daily value, the day's precipitation.
 inline constexpr int precipitationValue = 6;
 /// Precipitation or rainfall above this many millimetres is no measurement: a run takes it as 0.
@@ -50,7 +50,7 @@ std::int32_t latestFirstDate(const std::unique_ptr<StationReader>* readers, int 
 
 /// Weights of the first n stations by inverse distance squared: raw[i] = 1/d², weights[i] =
 /// raw[i] over their sum, summed in station order.
-void inverseDistanceWeights(const std::vector<stationRec>& stations, int n, std::vector<double>& raw,
-    std::vector<double>& weights);
+void inverseDistanceWeights(
+    const std::vector<stationRec>& stations, int n, std::vector<double>& raw, std::vector<double>& weights);
 
 } // namespace sorrelby

@@ -21,13 +21,13 @@ static_assert(maxFieldWorkers * 3 + 1 <= pendingFiles::slotCount, "every hidden 
 
 namespace {
 
-    std::string folded(const std::string& name)
-    {
-        std::string key = name;
-        for (char& c : key)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return key;
-    }
+std::string folded(const std::string& name)
+{
+    std::string key = name;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
 
 } // namespace
 
@@ -44,7 +44,8 @@ FieldPool::FieldPool(runContext& context, int workers)
     // Read now what the first field would read, so that the workers only read it afterwards.
     if (!context.stationFilesIdentified)
         identifyStationFiles(context);
-    readStationHeaders(context.weatherFolder, context.weatherFiles, context.weatherHeaders, LongitudeSearch::acrossLines);
+    readStationHeaders(
+        context.weatherFolder, context.weatherFiles, context.weatherHeaders, LongitudeSearch::acrossLines);
     if (!context.rainfallFolder.empty())
         readStationHeaders(
             context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, LongitudeSearch::lineOne);
@@ -56,7 +57,8 @@ FieldPool::FieldPool(runContext& context, int workers)
             int error = errno;
             for (const auto& made : m_folders)
                 ::rmdir(made.c_str());
-            throw OutputFileError("cannot create the work folder " + quote(folder) + ": " + std::strerror(error));
+            throw OutputFileError(
+                "cannot create the work folder " + quote(folder) + ": " + std::strerror(error));
         }
         m_folders.push_back(folder);
         runContext& own = m_contexts.emplace_back(context);
@@ -128,9 +130,8 @@ FieldPool::Slot* FieldPool::nextToStart()
     for (auto at = m_jobs.begin(); at != m_jobs.end(); ++at) {
         if (at->at != State::waiting)
             continue;
-        bool blocked = std::any_of(m_jobs.begin(), at, [&](const Slot& earlier) {
-            return earlier.at != State::done && earlier.key == at->key;
-        });
+        bool blocked = std::any_of(m_jobs.begin(), at,
+            [&](const Slot& earlier) { return earlier.at != State::done && earlier.key == at->key; });
         if (!blocked)
             return &*at;
     }
@@ -186,7 +187,8 @@ void FieldPool::work(runContext& context)
         context.fieldLongitude = job->job.longitude;
         lock.unlock();
 
-        context.exportNames.claimName = [this, number](const std::string& name) { return claimName(number, name); };
+        context.exportNames.claimName
+            = [this, number](const std::string& name) { return claimName(number, name); };
         warnings.clear();
         std::exception_ptr error;
         try {

@@ -26,7 +26,7 @@ struct FieldJob {
     int nearCount = 0;
     std::optional<RainfallOutcome> rainfallDecision;
     std::vector<std::string> warnings; ///< what the field's steps warned of, in order
-    std::exception_ptr error;          ///< what processField threw, or null
+    std::exception_ptr error; ///< what processField threw, or null
 };
 
 /// The fields of a list run processed on a few threads at once, handed back in the order given.
@@ -92,7 +92,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workReady; ///< workers wait here for a job they may start
-    std::condition_variable m_jobDone;   ///< take() and the claims wait here
+    std::condition_variable m_jobDone; ///< take() and the claims wait here
     std::deque<Slot> m_jobs;
     std::set<std::string> m_dssatNames;
     std::uint64_t m_nextNumber = 0;

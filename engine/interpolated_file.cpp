@@ -1,9 +1,9 @@
 #include "engine/interpolated_file.h"
 
-#include "engine/day_lines.h"
-#include "engine/day_table.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/day_lines.h"
+#include "engine/day_table.h"
 #include "engine/output_file.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
@@ -24,9 +24,9 @@ enum : int { elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValue
 
 std::string lineOneStart(const runContext& context, double elevation)
 {
-    return context.fieldName + ", Lat(deg)=" + generalForm(context.fieldLatitude, context.decimalMark) +
-           ", Long(deg)=" + generalForm(context.fieldLongitude, context.decimalMark) +
-           ", Elev(m)=" + wholeForm(elevation);
+    return context.fieldName + ", Lat(deg)=" + generalForm(context.fieldLatitude, context.decimalMark)
+        + ", Long(deg)=" + generalForm(context.fieldLongitude, context.decimalMark)
+        + ", Elev(m)=" + wholeForm(elevation);
 }
 
 // Month, day and year at the start of a copied day line, for the record only; zeros where a
@@ -44,7 +44,7 @@ StationDate leadingDate(const std::string& line)
             break;
         at = end;
     }
-    return {numbers[0], numbers[1], numbers[2]};
+    return { numbers[0], numbers[1], numbers[2] };
 }
 
 // Names the station whose line stands out: with three stations the farthest when the other two
@@ -74,8 +74,8 @@ void writeOneStation(runContext& context)
     context.fieldElevation = readStationElevation(reader);
     reader.rewind();
     OutputFile out(context.fieldTextOut());
-    out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", " +
-                  fixedForm(station.distance, 1) + "miles");
+    out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", "
+        + fixedForm(station.distance, 1) + "miles");
     reader.skipLine();
     std::string& buffer = out.buffer();
     // The lines are copied as they stand; the record keeps the last one that holds a date.
@@ -131,10 +131,11 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
     std::optional<OutputFile> out;
     if (!sink)
         out.emplace(context.fieldTextOut());
-    std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from " +
-                          std::to_string(n) + " stations: ";
+    std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from "
+        + std::to_string(n) + " stations: ";
     for (int i = 0; i < n; ++i) {
-        lineOne += context.nearStations[i].fileName + ", " + fixedForm(context.nearStations[i].distance, 1) + "miles";
+        lineOne += context.nearStations[i].fileName + ", " + fixedForm(context.nearStations[i].distance, 1)
+            + "miles";
         if (i < 2)
             lineOne += "; ";
     }
@@ -162,7 +163,7 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
         try {
             for (int i = 0; i < n; ++i) {
                 const DayNumbers& day = days[i]->next();
-                date = {day.wholes[0], day.wholes[1], day.wholes[2]};
+                date = { day.wholes[0], day.wholes[1], day.wholes[2] };
                 dates[i] = date;
                 for (int k = 0; k < 8; ++k)
                     arrays[firstValueArray + k][i] = day.reals[k];

@@ -14,7 +14,8 @@ void writeInterpolatedFile(runContext& context);
 class InterpolatedLineSink {
 public:
     /// Lines 1 to 3 as written, without their CR LF; false when the sink cannot take this content.
-    virtual bool takeHeader(std::string_view lineOne, std::string_view labelLine, std::string_view unitLine) = 0;
+    virtual bool takeHeader(std::string_view lineOne, std::string_view labelLine, std::string_view unitLine)
+        = 0;
     /// One day line as written, its CR LF included; false as for takeHeader.
     virtual bool takeDay(std::string_view line) = 0;
 

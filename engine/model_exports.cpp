@@ -1,9 +1,9 @@
 #include "engine/model_exports.h"
 
 #include "core/dates.h"
-#include "engine/day_lines.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/day_lines.h"
 #include "engine/output_file.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
@@ -22,259 +22,249 @@ namespace sorrelby {
 
 namespace {
 
-    bool isLeapYear(int year)
-    {
-        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    }
-    int daysInYear(int year)
-    {
-        return isLeapYear(year) ? 366 : 365;
-    }
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+int daysInYear(int year) { return isLeapYear(year) ? 366 : 365; }
 
-    bool isAsciiAlnum(char c)
-    {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }
-    char upper(char c)
-    {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 } // namespace
 
 namespace detail {
-    /// The body of an export, written while the field's file is read: the header, which needs TAV
-    /// and AMP of all the days, goes in front of it at the end. The body is held in memory: a
-    /// field's days are in strictly increasing order, so a body has at most one line a calendar
-    /// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
-    /// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
-    /// memory is the run's, kept from field to field.
-    class SpoolFile {
-    public:
-        SpoolFile(const std::string& folder, std::string& storage)
-            : m_folder(folder)
-            , m_storage(storage)
-        {
-        }
-        ~SpoolFile()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        SpoolFile(const SpoolFile&) = delete;
-        SpoolFile& operator=(const SpoolFile&) = delete;
+/// The body of an export, written while the field's file is read: the header, which needs TAV
+/// and AMP of all the days, goes in front of it at the end. The body is held in memory: a
+/// field's days are in strictly increasing order, so a body has at most one line a calendar
+/// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
+/// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
+/// memory is the run's, kept from field to field.
+class SpoolFile {
+public:
+    SpoolFile(const std::string& folder, std::string& storage)
+        : m_folder(folder)
+        , m_storage(storage)
+    {
+    }
+    ~SpoolFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
 
-        /// Room for n more characters at the end of the body; advance(end) keeps what was written.
-        char* room(std::size_t n)
-        {
-            if (m_used + n > m_storage.size())
-                m_storage.resize(std::max(m_storage.size() * 2, m_used + n + (1 << 16)));
-            return m_storage.data() + m_used;
-        }
-        void advance(const char* end)
-        {
-            m_used = static_cast<std::size_t>(end - m_storage.data());
-            if (m_used >= memoryLimit)
-                spill();
-        }
-
-        /// Appends everything written so far to out.
-        void copyTo(OutputFile& out)
-        {
-            if (m_fd < 0) {
-                out.write(std::string_view(m_storage.data(), m_used));
-                return;
-            }
+    /// Room for n more characters at the end of the body; advance(end) keeps what was written.
+    char* room(std::size_t n)
+    {
+        if (m_used + n > m_storage.size())
+            m_storage.resize(std::max(m_storage.size() * 2, m_used + n + (1 << 16)));
+        return m_storage.data() + m_used;
+    }
+    void advance(const char* end)
+    {
+        m_used = static_cast<std::size_t>(end - m_storage.data());
+        if (m_used >= memoryLimit)
             spill();
-            out.appendFile(m_fd, "the work file of " + quote(out.target()));
+    }
+
+    /// Appends everything written so far to out.
+    void copyTo(OutputFile& out)
+    {
+        if (m_fd < 0) {
+            out.write(std::string_view(m_storage.data(), m_used));
+            return;
         }
+        spill();
+        out.appendFile(m_fd, "the work file of " + quote(out.target()));
+    }
 
-    private:
-        static constexpr std::size_t memoryLimit = std::size_t(1) << 23;
+private:
+    static constexpr std::size_t memoryLimit = std::size_t(1) << 23;
 
-        void open()
-        {
-            const std::string where = m_folder.empty() ? std::string("./") : m_folder;
-            m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-            if (m_fd < 0) { // a file system without unnamed files
-                std::string path = where + ".sorrelby-XXXXXX";
-                m_fd = ::mkostemp(path.data(), O_CLOEXEC);
-                if (m_fd >= 0)
-                    ::unlink(path.c_str());
-            }
-            if (m_fd < 0)
+    void open()
+    {
+        const std::string where = m_folder.empty() ? std::string("./") : m_folder;
+        m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd < 0) { // a file system without unnamed files
+            std::string path = where + ".sorrelby-XXXXXX";
+            m_fd = ::mkostemp(path.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(path.c_str());
+        }
+        if (m_fd < 0)
+            throw OutputFileError(
+                "cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
+    }
+    void spill()
+    {
+        if (m_fd < 0)
+            open();
+        const char* data = m_storage.data();
+        std::size_t left = m_used;
+        while (left > 0) {
+            ssize_t n = ::write(m_fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
                 throw OutputFileError(
-                    "cannot create a work file in " + quote(where) + ": " + std::strerror(errno));
+                    std::string("cannot write an export's work file: ") + std::strerror(errno));
+            data += n;
+            left -= static_cast<std::size_t>(n);
         }
-        void spill()
-        {
-            if (m_fd < 0)
-                open();
-            const char* data = m_storage.data();
-            std::size_t left = m_used;
-            while (left > 0) {
-                ssize_t n = ::write(m_fd, data, left);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    throw OutputFileError(
-                        std::string("cannot write an export's work file: ") + std::strerror(errno));
-                data += n;
-                left -= static_cast<std::size_t>(n);
-            }
-            m_used = 0;
-        }
+        m_used = 0;
+    }
 
-        const std::string& m_folder;
-        std::string& m_storage; // its size is the room; m_used the body's length
-        std::size_t m_used = 0;
-        int m_fd = -1;
-    };
+    const std::string& m_folder;
+    std::string& m_storage; // its size is the room; m_used the body's length
+    std::size_t m_used = 0;
+    int m_fd = -1;
+};
 
 } // namespace detail
 
 namespace {
 
-    /// The fixed form with `decimals` (0 to 3) decimals of a value that has at most three decimals
-    /// itself, as the field's files give their values: rounded on that decimal text, halves away
-    /// from zero, "-" for every negative value. Written right-aligned to end, in front of blanks
-    /// (text has 32 characters, all blank); returns its start, or nullptr for any other value.
-    template <int decimals>
-    char* shortForm(char* end, double value)
-    {
-        static_assert(decimals >= 0 && decimals <= 3);
-        constexpr unsigned long long divisor = decimals == 0 ? 1000 : decimals == 1 ? 100 : decimals == 2 ? 10 : 1;
-        const double scaled = std::fabs(value) * 1000;
-        if (!(scaled < 1e15))
-            return nullptr;
-        const auto whole = static_cast<unsigned long long>(scaled + 0.5);
-        if (!(std::fabs(scaled - static_cast<double>(whole)) < 1e-6))
-            return nullptr;
-        auto digits = (whole + divisor / 2) / divisor;
-        char* p = end;
-        for (int i = 0; i < decimals; ++i) {
-            *--p = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        }
-        if (decimals > 0)
-            *--p = '.';
-        do {
-            *--p = static_cast<char>('0' + digits % 10);
-            digits /= 10;
-        } while (digits != 0);
-        if (std::signbit(value))
-            *--p = '-';
-        return p;
+/// The fixed form with `decimals` (0 to 3) decimals of a value that has at most three decimals
+/// itself, as the field's files give their values: rounded on that decimal text, halves away
+/// from zero, "-" for every negative value. Written right-aligned to end, in front of blanks
+/// (text has 32 characters, all blank); returns its start, or nullptr for any other value.
+template <int decimals> char* shortForm(char* end, double value)
+{
+    static_assert(decimals >= 0 && decimals <= 3);
+    constexpr unsigned long long divisor = decimals == 0 ? 1000
+        : decimals == 1                                  ? 100
+        : decimals == 2                                  ? 10
+                                                         : 1;
+    const double scaled = std::fabs(value) * 1000;
+    if (!(scaled < 1e15))
+        return nullptr;
+    const auto whole = static_cast<unsigned long long>(scaled + 0.5);
+    if (!(std::fabs(scaled - static_cast<double>(whole)) < 1e-6))
+        return nullptr;
+    auto digits = (whole + divisor / 2) / divisor;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
     }
+    if (decimals > 0)
+        *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    if (std::signbit(value))
+        *--p = '-';
+    return p;
+}
 
-    /// Text right-aligned in width characters, with at least one blank before it; returns the end.
-    char* padded(char* out, const char* text, int length, int width)
-    {
-        for (int i = length; i < width || i == length; ++i)
-            *out++ = ' ';
-        std::memcpy(out, text, static_cast<std::size_t>(length));
-        return out + length;
+/// Text right-aligned in width characters, with at least one blank before it; returns the end.
+char* padded(char* out, const char* text, int length, int width)
+{
+    for (int i = length; i < width || i == length; ++i)
+        *out++ = ' ';
+    std::memcpy(out, text, static_cast<std::size_t>(length));
+    return out + length;
+}
+
+/// A value's short fixed form, right-aligned in blanks; start is nullptr for a value that has
+/// none, which takes the general fixed form. Made once for both files' columns.
+struct ShortText {
+    char text[32];
+    const char* start;
+    double value;
+    const char* end() const { return text + sizeof text; }
+};
+
+template <int decimals> void form(ShortText& t, double value)
+{
+    std::memset(t.text, ' ', sizeof t.text);
+    t.value = value;
+    t.start = shortForm<decimals>(t.text + sizeof t.text, value);
+}
+
+/// The value's fixed form right-aligned in width characters, a blank always before it.
+template <int decimals, int width> char* column(char* out, const ShortText& t)
+{
+    static_assert(width < 30);
+    if (t.start == nullptr) {
+        char general[fixedFormMaxLength];
+        return padded(
+            out, general, static_cast<int>(writeFixed(general, t.value, decimals) - general), width);
     }
-
-    /// A value's short fixed form, right-aligned in blanks; start is nullptr for a value that has
-    /// none, which takes the general fixed form. Made once for both files' columns.
-    struct ShortText {
-        char text[32];
-        const char* start;
-        double value;
-        const char* end() const { return text + sizeof text; }
-    };
-
-    template <int decimals>
-    void form(ShortText& t, double value)
-    {
-        std::memset(t.text, ' ', sizeof t.text);
-        t.value = value;
-        t.start = shortForm<decimals>(t.text + sizeof t.text, value);
+    const auto length = t.end() - t.start;
+    if (length < width) {
+        std::memcpy(out, t.end() - width, width);
+        return out + width;
     }
+    std::memcpy(out, t.start - 1, static_cast<std::size_t>(length + 1));
+    return out + length + 1;
+}
 
-    /// The value's fixed form right-aligned in width characters, a blank always before it.
-    template <int decimals, int width>
-    char* column(char* out, const ShortText& t)
-    {
-        static_assert(width < 30);
-        if (t.start == nullptr) {
-            char general[fixedFormMaxLength];
-            return padded(out, general, static_cast<int>(writeFixed(general, t.value, decimals) - general), width);
-        }
-        const auto length = t.end() - t.start;
-        if (length < width) {
-            std::memcpy(out, t.end() - width, width);
-            return out + width;
-        }
-        std::memcpy(out, t.start - 1, static_cast<std::size_t>(length + 1));
-        return out + length + 1;
+// DSSAT's reader takes each value from the columns under its header name: six characters a
+// column, the value within the last five so that a blank always leads. A longer value would
+// be cut short without a word, so it goes as the missing code instead.
+constexpr int dssatWidth = 6;
+
+/// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
+template <int decimals> bool dssatColumn(char*& out, const ShortText& t)
+{
+    if (t.start != nullptr && t.end() - t.start < dssatWidth) {
+        std::memcpy(out, t.end() - dssatWidth, dssatWidth);
+        out += dssatWidth;
+        return true;
     }
-
-    // DSSAT's reader takes each value from the columns under its header name: six characters a
-    // column, the value within the last five so that a blank always leads. A longer value would
-    // be cut short without a word, so it goes as the missing code instead.
-    constexpr int dssatWidth = 6;
-
-    /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
-    template <int decimals>
-    bool dssatColumn(char*& out, const ShortText& t)
-    {
-        if (t.start != nullptr && t.end() - t.start < dssatWidth) {
-            std::memcpy(out, t.end() - dssatWidth, dssatWidth);
-            out += dssatWidth;
+    if (t.start == nullptr) {
+        char general[fixedFormMaxLength];
+        auto length = static_cast<int>(writeFixed(general, t.value, decimals) - general);
+        if (length < dssatWidth) {
+            out = padded(out, general, length, dssatWidth);
             return true;
         }
-        if (t.start == nullptr) {
-            char general[fixedFormMaxLength];
-            auto length = static_cast<int>(writeFixed(general, t.value, decimals) - general);
-            if (length < dssatWidth) {
-                out = padded(out, general, length, dssatWidth);
-                return true;
-            }
-        }
-        std::memcpy(out, "   -99", dssatWidth);
-        out += dssatWidth;
-        return false;
     }
+    std::memcpy(out, "   -99", dssatWidth);
+    out += dssatWidth;
+    return false;
+}
 
-    constexpr double kmPerDayPerMetrePerSecond = 86.4;
+constexpr double kmPerDayPerMetrePerSecond = 86.4;
 
-    /// Appends the text padded on the left to width.
-    void appendPadded(std::string& out, const std::string& text, std::size_t width)
-    {
-        if (text.size() < width)
-            out.append(width - text.size(), ' ');
-        out += text;
-    }
+/// Appends the text padded on the left to width.
+void appendPadded(std::string& out, const std::string& text, std::size_t width)
+{
+    if (text.size() < width)
+        out.append(width - text.size(), ' ');
+    out += text;
+}
 
-    std::string exportsLabel(bool dssat, bool apsim)
-    {
-        if (dssat && apsim)
-            return "the DSSAT and APSIM files";
-        return dssat ? "the DSSAT file" : "the APSIM file";
-    }
+std::string exportsLabel(bool dssat, bool apsim)
+{
+    if (dssat && apsim)
+        return "the DSSAT and APSIM files";
+    return dssat ? "the DSSAT file" : "the APSIM file";
+}
 
-    /// The note for normals that do not rest on a whole year, or empty.
-    std::string normalsNote(
-        const TemperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
-    {
-        if (!normals.known)
-            return "no day to compute TAV and AMP from: both are -99";
-        if (normals.wholeYears > 0)
-            return {};
-        return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days)
-            + " days from " + dateText(first) + " to " + dateText(last);
-    }
+/// The note for normals that do not rest on a whole year, or empty.
+std::string normalsNote(const TemperatureNormals& normals, std::int32_t first, std::int32_t last, long days)
+{
+    if (!normals.known)
+        return "no day to compute TAV and AMP from: both are -99";
+    if (normals.wholeYears > 0)
+        return {};
+    return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days) + " days from "
+        + dateText(first) + " to " + dateText(last);
+}
 
-    /// True when path names the same file as other (a folder that does not tell letter case apart).
-    bool sameFile(const std::string& path, const std::string& other)
-    {
-        struct stat a { };
-        struct stat b { };
-        return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
-            && a.st_ino == b.st_ino;
-    }
+/// True when path names the same file as other (a folder that does not tell letter case apart).
+bool sameFile(const std::string& path, const std::string& other)
+{
+    struct stat a { };
+    struct stat b { };
+    return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
 
 } // namespace
 

@@ -31,7 +31,10 @@ struct ExportState {
     /// own set); empty in a run in turn, which uses dssatNames.
     std::function<bool(const std::string&)> claimName;
     /// Takes name for the current field; false when an earlier field of the run has it.
-    bool claimDssatName(const std::string& name) { return claimName ? claimName(name) : dssatNames.insert(name).second; }
+    bool claimDssatName(const std::string& name)
+    {
+        return claimName ? claimName(name) : dssatNames.insert(name).second;
+    }
     std::string dssatBody;
     std::string apsimBody;
 };
@@ -89,7 +92,7 @@ struct ExportDay {
 };
 
 namespace detail {
-    class SpoolFile;
+class SpoolFile;
 }
 
 /// The field's DSSAT and APSIM files, made as its days come: each body goes to an unnamed work
@@ -105,7 +108,8 @@ public:
     /// The next day; one dated on or before the day before is left out. line is for messages.
     void addDay(const ExportDay& day, std::int64_t line);
     /// A day as the model file step writes it: values in the interpolated file's order.
-    void addModelDay(int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line);
+    void addModelDay(
+        int year, int month, int doy, std::int32_t dayNumber, const double* values, std::int64_t line);
     /// Warns of what was left out, naming source, and writes the files.
     void finish(const std::string& source);
 

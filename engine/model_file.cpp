@@ -1,15 +1,15 @@
 #include "engine/model_file.h"
 
 #include "core/dates.h"
-#include "engine/model_exports.h"
-#include "engine/day_lines.h"
 #include "core/number_forms.h"
+#include "engine/day_lines.h"
+#include "engine/day_table.h"
+#include "engine/interpolated_file.h"
+#include "engine/model_exports.h"
 #include "engine/output_file.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/station_reader.h"
-#include "engine/day_table.h"
-#include "engine/interpolated_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +28,8 @@ struct ModelColumn {
     int value;
     int decimals;
 };
-constexpr ModelColumn modelColumns[8] = {{5, 3}, {0, 1}, {1, 1}, {2, 0}, {6, 1}, {7, 1}, {3, 1}, {4, 3}};
+constexpr ModelColumn modelColumns[8]
+    = { { 5, 3 }, { 0, 1 }, { 1, 1 }, { 2, 0 }, { 6, 1 }, { 7, 1 }, { 3, 1 }, { 4, 3 } };
 
 // Every column keeps the decimals of the interpolated file: a value of up to 15 digits read back
 // and written again with its own decimals gives its text back, so such texts are copied as they are.
@@ -46,7 +47,7 @@ static_assert(sameDecimals());
 // value of the text; longer forms go through from_chars.
 double readBack(const char* begin, const char* end)
 {
-    static constexpr double powersOfTen[] = {1, 10, 100, 1000};
+    static constexpr double powersOfTen[] = { 1, 10, 100, 1000 };
     const char* p = begin;
     const bool negative = p != end && *p == '-';
     if (negative)
@@ -182,7 +183,7 @@ public:
         }
         if (p != lineEnd)
             return false;
-        const StationDate date {wholes[0], wholes[1], wholes[2]};
+        const StationDate date { wholes[0], wholes[1], wholes[2] };
         if (!isCalendarDate(date.year, date.month, date.day))
             return false;
         const std::int64_t lineNumber = m_line++;
@@ -201,8 +202,8 @@ public:
             *out++ = '\n';
             m_work->write(std::string_view(line, static_cast<std::size_t>(out - line)));
             if (m_exports) // the .wth has one header line more than the .txt
-                m_exports->addModelDay(date.year, date.month, doy, dayNumber(date.year, date.month, date.day), reals,
-                    lineNumber + 1);
+                m_exports->addModelDay(date.year, date.month, doy, dayNumber(date.year, date.month, date.day),
+                    reals, lineNumber + 1);
         });
     }
 
@@ -216,8 +217,7 @@ public:
 
 private:
     // Whatever fails here goes the file-based way, which meets it where it would meet it.
-    template <typename Work>
-    bool guarded(Work&& work)
+    template <typename Work> bool guarded(Work&& work)
     {
         try {
             work();
@@ -268,7 +268,7 @@ void writeModelFile(runContext& context, ModelExports* exports)
             DayLineReader days(field, oneStation ? 4 : 3, 8, helper);
             do {
                 const DayNumbers& day = days.next();
-                StationDate date {day.wholes[0], day.wholes[1], day.wholes[2]};
+                StationDate date { day.wholes[0], day.wholes[1], day.wholes[2] };
                 const std::int32_t number = checkedDayNumber(date, field, day.line);
                 writeModelDay(work, date, number, day.reals, oneStation, exports, day.line);
             } while (!days.endsAfter());

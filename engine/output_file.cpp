@@ -67,8 +67,9 @@ void checkFieldName(const std::string& fieldName)
         if (c == '/' || c == '\\' || c < 32 || c == 127)
             bad = true;
     if (bad)
-        throw FieldError("the field name " + quote(fieldName) +
-                         " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a control character");
+        throw FieldError("the field name " + quote(fieldName)
+            + " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a control "
+              "character");
 }
 
 OutputFile::OutputFile(std::string target, bool replaceAtEnd)
@@ -222,7 +223,8 @@ void replaceFile(const std::string& from, const std::string& target, DescriptorC
     if (replaced >= 0)
         ::close(replaced);
     if (error != EXDEV)
-        throw OutputFileError("cannot move " + quote(from) + " to " + quote(target) + ": " + std::strerror(error));
+        throw OutputFileError(
+            "cannot move " + quote(from) + " to " + quote(target) + ": " + std::strerror(error));
 
     // Another file system: copy beside the target first, so the target is replaced in one rename.
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

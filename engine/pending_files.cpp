@@ -8,15 +8,15 @@ namespace sorrelby::pendingFiles {
 
 namespace {
 
-    enum : int { freeSlot = 0, busySlot = 1, notedSlot = 2 };
+enum : int { freeSlot = 0, busySlot = 1, notedSlot = 2 };
 
-    struct Slot {
-        std::atomic<int> state { freeSlot };
-        char path[pathSize];
-    };
-    static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
+struct Slot {
+    std::atomic<int> state { freeSlot };
+    char path[pathSize];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
-    Slot slots[slotCount];
+Slot slots[slotCount];
 
 } // namespace
 

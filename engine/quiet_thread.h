@@ -9,8 +9,7 @@ namespace sorrelby {
 
 /// Starts a thread that takes no signals: they go to the program's own thread, which expects them
 /// (a Ctrl-C that stops a run after the fields in progress, say). A thread inherits the mask.
-template <typename Work>
-std::thread startQuietThread(Work&& work)
+template <typename Work> std::thread startQuietThread(Work&& work)
 {
     sigset_t all;
     sigset_t previous;

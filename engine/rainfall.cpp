@@ -1,9 +1,9 @@
 #include "engine/rainfall.h"
 
-#include "engine/day_lines.h"
-#include "engine/day_table.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/day_lines.h"
+#include "engine/day_table.h"
 #include "engine/output_file.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
@@ -24,7 +24,6 @@ namespace {
 // Indices into the station arrays while the substitution uses them.
 enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
 
-
 // How many numbers after the four whole ones a data line of a rainfall station of this kind has.
 int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 
@@ -32,8 +31,8 @@ int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
 // numbers of a data line of a rainfall station by its kind, and the second depth as read; zeroed
 // counts the days the bound sets to 0. Depths too large for millimetres are an error of the
 // station's file, like a token that is no number.
-double stationRainfall(const DayNumbers& day, int kind, double& secondDepth, const StationReader& file,
-    std::int64_t& zeroed)
+double stationRainfall(
+    const DayNumbers& day, int kind, double& secondDepth, const StationReader& file, std::int64_t& zeroed)
 {
     const int count = rainfallValueCount(kind);
     double rainfall = 0;
@@ -45,8 +44,8 @@ double stationRainfall(const DayNumbers& day, int kind, double& secondDepth, con
         secondDepth = day.reals[count - 1];
         rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
         if (!std::isfinite(rainfall))
-            throw InvalidNumberError("cannot read " + quote(file.path()) + ": the rainfall on line " +
-                                     std::to_string(day.line) + " is too large to convert to millimetres");
+            throw InvalidNumberError("cannot read " + quote(file.path()) + ": the rainfall on line "
+                + std::to_string(day.line) + " is too large to convert to millimetres");
     }
     if (rainfall > rainfallBound) {
         ++zeroed;
@@ -67,15 +66,16 @@ void copyRemainingLines(StationReader& reader, OutputFile& out)
 
 } // namespace
 
-void ifCOOPstationsInMixStations(std::vector<stationRec> coopStations, std::vector<stationRec> mixStations,
-                                 bool& found)
+void ifCOOPstationsInMixStations(
+    std::vector<stationRec> coopStations, std::vector<stationRec> mixStations, bool& found)
 {
     found = false;
     const std::size_t mixCount = std::min<std::size_t>(mixStations.size(), 3);
     const std::size_t coopCount = std::min<std::size_t>(coopStations.size(), 3);
     for (std::size_t i = 0; i < mixCount; ++i)
         for (std::size_t j = 0; j < coopCount; ++j)
-            if (mixStations[i].fileName == coopStations[j].fileName && mixStations[i].folder == coopStations[j].folder)
+            if (mixStations[i].fileName == coopStations[j].fileName
+                && mixStations[i].folder == coopStations[j].folder)
                 found = true;
 }
 
@@ -84,17 +84,17 @@ RainfallOutcome selectRainfallStations(runContext& context)
     context.coopStations.clear();
     context.mixStations.clear();
     context.coopStations = stationsInRange(context, context.rainfallFolder, context.rainfallFiles,
-                                           context.rainfallHeaders, LongitudeSearch::lineOne);
+        context.rainfallHeaders, LongitudeSearch::lineOne);
     if (context.coopStations.empty())
         return RainfallOutcome::noCoopStation;
 
     sortAllStations(context.coopStations);
     const std::size_t coopCount = std::min<std::size_t>(context.coopStations.size(), 3);
-    const std::size_t primaryCount =
-        std::min(static_cast<std::size_t>(std::max(context.usedCount, 0)), context.nearStations.size());
+    const std::size_t primaryCount
+        = std::min(static_cast<std::size_t>(std::max(context.usedCount, 0)), context.nearStations.size());
     context.mixStations.assign(context.nearStations.begin(), context.nearStations.begin() + primaryCount);
-    context.mixStations.insert(context.mixStations.end(), context.coopStations.begin(),
-                               context.coopStations.begin() + coopCount);
+    context.mixStations.insert(
+        context.mixStations.end(), context.coopStations.begin(), context.coopStations.begin() + coopCount);
     sortAllStations2(context.mixStations);
 
     const std::size_t rainfallStations = std::min<std::size_t>(context.mixStations.size(), 3);
@@ -226,8 +226,8 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
     RunHelper* helper = fieldHelper(context);
     std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int k = 0; k < n; ++k)
-        days[k] =
-            std::make_unique<DayLineReader>(*rain.readers[k], 4, rainfallValueCount(rain.kinds[k]), helper);
+        days[k]
+            = std::make_unique<DayLineReader>(*rain.readers[k], 4, rainfallValueCount(rain.kinds[k]), helper);
     auto lineStart = field.tell();
     bool replaced = false;
     StationDate lastDate;
@@ -245,14 +245,14 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
             }
             int wholes[4] = {};
             field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
-            date = {wholes[0], wholes[1], wholes[2]};
+            date = { wholes[0], wholes[1], wholes[2] };
             fourth = wholes[3];
         } catch (const InvalidNumberError& error) {
             // The day that failed and every later line keep their rainfall.
             field.seek(lineStart);
             if (!replaced)
-                throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) +
-                                 " from " + startText + ": " + error.what());
+                throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from "
+                    + startText + ": " + error.what());
             break;
         }
         // The lines are paired by position; the field's file holds the date written.
@@ -388,8 +388,8 @@ void noteNoCloserCoopStations(runContext& context)
     {
         StationReader field(context.fieldTextIn());
         OutputFile temp(context.tempFile());
-        temp.writeLine(field.readLine() +
-                       ". No COOP stations are closer than the three Tessaly stations already selected.");
+        temp.writeLine(field.readLine()
+            + ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);
         temp.commit(fieldHelper(context));
     }

@@ -1,7 +1,7 @@
 #include "engine/run_context.h"
 
-#include "engine/day_lines.h"
 #include "core/errors.h"
+#include "engine/day_lines.h"
 #include "engine/interpolated_file.h"
 #include "engine/model_file.h"
 #include "engine/output_file.h"
@@ -43,7 +43,7 @@ std::string folderWithSeparator(const std::string& folderText) { return folderTe
 // The entry itself: a link in the output folder to a station file is replaced, not followed.
 void refuseStationFile(const runContext& context, const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return;
     if (std::binary_search(context.stationFileIds.begin(), context.stationFileIds.end(),
@@ -57,7 +57,7 @@ void identifyStationFiles(runContext& context)
     ids.clear();
     auto add = [&ids](const std::string& folder, const std::vector<std::string>& names) {
         for (const auto& name : names) {
-            struct stat info {};
+            struct stat info { };
             if (::stat((folder + name).c_str(), &info) == 0)
                 ids.emplace_back(info.st_dev, info.st_ino);
         }
@@ -70,35 +70,35 @@ void identifyStationFiles(runContext& context)
 
 namespace {
 
-    /// Removes the field's private work file at the end of the field, however it ends.
-    class FieldWorkScope {
-    public:
-        explicit FieldWorkScope(runContext& context)
-            : m_context(context)
-        {
-        }
-        ~FieldWorkScope()
-        {
-            if (!m_context.fieldWorkFile.empty())
-                ::unlink(m_context.fieldWorkFile.c_str());
-            m_context.fieldWorkFile.clear();
-            m_context.fieldResultPrivate = false;
-        }
-        FieldWorkScope(const FieldWorkScope&) = delete;
-        FieldWorkScope& operator=(const FieldWorkScope&) = delete;
-
-    private:
-        runContext& m_context;
-    };
-
-    void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
+/// Removes the field's private work file at the end of the field, however it ends.
+class FieldWorkScope {
+public:
+    explicit FieldWorkScope(runContext& context)
+        : m_context(context)
     {
-        context.record.outputFile = context.fieldWthFile;
-        // A <field>.txt of an earlier run goes, as the model step's own would.
-        removeFile(context.fieldTxtFile, fieldHelper(context));
-        if (exports)
-            exports->finish(context.fieldWthFile);
     }
+    ~FieldWorkScope()
+    {
+        if (!m_context.fieldWorkFile.empty())
+            ::unlink(m_context.fieldWorkFile.c_str());
+        m_context.fieldWorkFile.clear();
+        m_context.fieldResultPrivate = false;
+    }
+    FieldWorkScope(const FieldWorkScope&) = delete;
+    FieldWorkScope& operator=(const FieldWorkScope&) = delete;
+
+private:
+    runContext& m_context;
+};
+
+void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
+{
+    context.record.outputFile = context.fieldWthFile;
+    // A <field>.txt of an earlier run goes, as the model step's own would.
+    removeFile(context.fieldTxtFile, fieldHelper(context));
+    if (exports)
+        exports->finish(context.fieldWthFile);
+}
 
 } // namespace
 
@@ -113,7 +113,8 @@ void processField(runContext& context)
     selectNearStations(context);
     if (context.nearCount == 0)
         return;
-    context.record.stations.assign(context.nearStations.begin(), context.nearStations.begin() + context.usedCount);
+    context.record.stations.assign(
+        context.nearStations.begin(), context.nearStations.begin() + context.usedCount);
 
     context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
     context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
@@ -169,7 +170,8 @@ void processField(runContext& context)
             substituteRainfall(context);
             context.record.rainfallReplaced = true;
             context.record.rainfallStations.assign(context.mixStations.begin(),
-                context.mixStations.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
+                context.mixStations.begin()
+                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
         }
     }
     if (model) {

@@ -45,8 +45,8 @@ struct StationHeaderCache {
 struct runContext {
     // Run-wide values, set once before the first field.
     double maxDistance = 50;
-    std::string weatherFolder;  ///< ends with "/"
-    std::string outputFolder;   ///< ends with "/"
+    std::string weatherFolder; ///< ends with "/"
+    std::string outputFolder; ///< ends with "/"
     std::string rainfallFolder; ///< ends with "/"; only when the rainfall option is on at the start
     std::string settingsFolder; ///< ends with "/"; holds the work files "temp.~" and "temp2.~"
     std::vector<std::string> weatherFiles;

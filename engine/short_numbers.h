@@ -30,10 +30,10 @@ inline constexpr ShortQuotientTable shortQuotients = makeShortQuotients();
 /// mantissa / 10^fractionDigits, correctly rounded, for a mantissa of at most 15 digits.
 inline double shortDecimal(std::uint64_t mantissa, int fractionDigits)
 {
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (fractionDigits > 0 && fractionDigits <= shortQuotients.decimals &&
-        mantissa < static_cast<std::uint64_t>(shortQuotients.count))
+    static constexpr double powers[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    if (fractionDigits > 0 && fractionDigits <= shortQuotients.decimals
+        && mantissa < static_cast<std::uint64_t>(shortQuotients.count))
         return shortQuotients.values[fractionDigits - 1][mantissa];
     return static_cast<double>(mantissa) / powers[fractionDigits];
 }
@@ -42,8 +42,7 @@ inline double shortDecimal(std::uint64_t mantissa, int fractionDigits)
 /// code 33 before end. Moves p past it; false (p unspecified) for anything else. Without
 /// checkEnd the caller knows such a character stands before end (a line's "\n"), and the scan
 /// leaves out the bounds checks.
-template <bool checkEnd = true>
-inline bool parseShortWhole(const char*& p, const char* end, int& value)
+template <bool checkEnd = true> inline bool parseShortWhole(const char*& p, const char* end, int& value)
 {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')
@@ -62,8 +61,7 @@ inline bool parseShortWhole(const char*& p, const char* end, int& value)
 /// character below code 33 before end. Mantissa and power of ten are exact, so the one division
 /// (or table entry) rounds correctly. Moves p past it; false for anything else. checkEnd as for
 /// parseShortWhole.
-template <bool checkEnd = true>
-inline bool parseShortReal(const char*& p, const char* end, double& value)
+template <bool checkEnd = true> inline bool parseShortReal(const char*& p, const char* end, double& value)
 {
     bool negative = *p == '-';
     if (*p == '-' || *p == '+')

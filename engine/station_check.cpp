@@ -1,16 +1,16 @@
 #include "engine/station_check.h"
 
-#include "engine/csv_field.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/csv_field.h"
 #include "engine/output_file.h"
 #include "engine/rainfall.h"
 #include "engine/run_context.h"
 #include "engine/short_numbers.h"
 #include "engine/station_file.h"
-#include "engine/station_selection.h"
 #include "engine/station_reader.h"
+#include "engine/station_selection.h"
 
 #include <algorithm>
 #include <array>
@@ -47,10 +47,7 @@ int FolderCheck::errors() const
         [](const auto& f) { return f.severity == FindingSeverity::error; }));
 }
 
-int FolderCheck::warnings() const
-{
-    return static_cast<int>(findings.size()) - errors();
-}
+int FolderCheck::warnings() const { return static_cast<int>(findings.size()) - errors(); }
 
 FindingsCsvWriter::FindingsCsvWriter(std::string path)
     : m_file(std::move(path))
@@ -106,495 +103,490 @@ double clearSkyRadiation(double latitude, int dayOfYear, double elevation)
 
 namespace {
 
-    constexpr const char* weatherColumns[8]
-        = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
-    constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
-    constexpr const char* plainColumns[2] = { "Precip", "second depth" };
+constexpr const char* weatherColumns[8]
+    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
+constexpr const char* plainColumns[2] = { "Precip", "second depth" };
 
-    // Pyranometers read a few percent over the clear-sky bound at the edge of clouds, and the files
-    // round; only more than that is a fault.
-    constexpr double clearSkyAllowance = 1.05;
+// Pyranometers read a few percent over the clear-sky bound at the edge of clouds, and the files
+// round; only more than that is a fault.
+constexpr double clearSkyAllowance = 1.05;
 
-    // Values that loggers and archives write for a missing reading.
-    bool isSentinel(double value)
-    {
-        if (value > -99 && value < 999) // every marker lies outside, and nearly every reading inside
-            return false;
-        static constexpr double sentinels[]
-            = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
-        for (double s : sentinels)
-            if (value == s)
-                return true;
+// Values that loggers and archives write for a missing reading.
+bool isSentinel(double value)
+{
+    if (value > -99 && value < 999) // every marker lies outside, and nearly every reading inside
         return false;
-    }
+    static constexpr double sentinels[]
+        = { -99, -99.9, -99.99, -999, -999.9, -9999, -9999.9, 999, 999.9, 9999 };
+    for (double s : sentinels)
+        if (value == s)
+            return true;
+    return false;
+}
 
-    std::string valueText(const char* column, double value)
+std::string valueText(const char* column, double value)
+{
+    return std::string(column) + " " + generalForm(value);
+}
+
+std::string lineText(std::int64_t line) { return "line " + std::to_string(line); }
+
+// dateText(date), appended.
+void appendDate(std::string& out, const StationDate& date)
+{
+    appendWhole(out, date.month);
+    out += '/';
+    appendWhole(out, date.day);
+    out += '/';
+    appendWhole(out, date.year);
+}
+
+// valueText(column, value), appended.
+void appendValue(std::string& out, const char* column, double value)
+{
+    out += column;
+    out += ' ';
+    out += generalForm(value);
+}
+
+/// Keeps the findings in a list.
+class FindingList final : public FindingSink {
+public:
+    explicit FindingList(std::deque<StationFinding>& findings)
+        : m_findings(findings)
     {
-        return std::string(column) + " " + generalForm(value);
     }
+    void add(const StationFinding& finding) override { m_findings.push_back(finding); }
 
-    std::string lineText(std::int64_t line)
+private:
+    std::deque<StationFinding>& m_findings;
+};
+
+/// The reading of one station file's data lines with a run's rules, and the checks on each line.
+class FileChecker {
+public:
+    FileChecker(StationSummary& summary, FindingSink& findings, std::string path)
+        : m_summary(summary)
+        , m_findings(findings)
+        , m_path(std::move(path))
     {
-        return "line " + std::to_string(line);
+        m_finding.folder = m_summary.folder;
+        m_finding.station = m_summary.station;
     }
 
-    // dateText(date), appended.
-    void appendDate(std::string& out, const StationDate& date)
+    void add(std::int64_t line, std::string_view date, const char* check, std::string_view value,
+        FindingSeverity severity = FindingSeverity::warning)
     {
-        appendWhole(out, date.month);
-        out += '/';
-        appendWhole(out, date.day);
-        out += '/';
-        appendWhole(out, date.year);
+        m_finding.line = line;
+        m_finding.date.assign(date);
+        m_finding.check = check;
+        m_finding.value.assign(value);
+        m_finding.severity = severity;
+        handOn();
     }
 
-    // valueText(column, value), appended.
-    void appendValue(std::string& out, const char* column, double value)
+    // The findings of the day lines build their texts in place in the one finding that is
+    // handed on each time, so they take no allocation of their own.
+    std::string& startFinding(std::int64_t line, const StationDate& date, const char* check)
     {
-        out += column;
-        out += ' ';
-        out += generalForm(value);
+        m_finding.line = line;
+        m_finding.date.clear();
+        appendDate(m_finding.date, date);
+        m_finding.check = check;
+        m_finding.value.clear();
+        m_finding.severity = FindingSeverity::warning;
+        return m_finding.value;
+    }
+    void handOn()
+    {
+        m_findings.add(m_finding);
+        if (m_finding.severity == FindingSeverity::error)
+            ++m_summary.errors;
+        else
+            ++m_summary.warnings;
     }
 
-    /// Keeps the findings in a list.
-    class FindingList final : public FindingSink {
-    public:
-        explicit FindingList(std::deque<StationFinding>& findings)
-            : m_findings(findings)
-        {
+    void header(bool rainfallFolder, const std::string& weatherFolder);
+    void dataLines();
+
+private:
+    // Appends the tokens of the line just read to m_tokens, up to the values a day line needs.
+    void takeTokens(std::size_t from)
+    {
+        std::size_t p = from;
+        const std::size_t end = m_line.size();
+        while (m_tokens.size() < m_needed) {
+            while (p < end && static_cast<unsigned char>(m_line[p]) < 33)
+                ++p;
+            if (p == end)
+                return;
+            std::size_t start = p;
+            while (p < end && static_cast<unsigned char>(m_line[p]) >= 33)
+                ++p;
+            m_tokens.emplace_back(start, p - start);
         }
-        void add(const StationFinding& finding) override { m_findings.push_back(finding); }
+    }
+    bool wholeToken(std::size_t i, int& value) const
+    {
+        const char* p = m_line.data() + m_tokens[i].first;
+        return detail::parseShortWhole(p, m_line.data() + m_line.size(), value)
+            || parseWhole(token(i), value);
+    }
+    bool realToken(std::size_t i, double& value) const
+    {
+        const char* p = m_line.data() + m_tokens[i].first;
+        return detail::parseShortReal(p, m_line.data() + m_line.size(), value) || parseReal(token(i), value);
+    }
+    void endRecord(StationReader::Position at, std::string reason)
+    {
+        m_summary.endReason = std::move(reason);
+        m_summary.endLine = at.line;
+        m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
+    }
+    bool readLineTheLongWay(
+        StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals);
+    void checkDates(std::int32_t day, std::int64_t line, const StationDate& date);
+    void checkWeatherValues(const double* values, std::int64_t line, const StationDate& date);
+    void checkRainfallValues(const double* values, std::int64_t line, const StationDate& date);
+    void stuck(int column, double value, bool counts, std::int64_t line, const StationDate& date);
+    void closeRuns();
 
-    private:
-        std::deque<StationFinding>& m_findings;
+    StationSummary& m_summary;
+    FindingSink& m_findings;
+    StationFinding m_finding;
+    std::string m_path;
+    int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
+    const char* const* m_columns = weatherColumns;
+    std::size_t m_needed = 12;
+    double m_elevation = 0;
+    std::string m_line;
+    std::vector<std::pair<std::size_t, std::size_t>> m_tokens; ///< offset and length in m_line
+    std::string_view token(std::size_t i) const
+    {
+        return std::string_view(m_line).substr(m_tokens[i].first, m_tokens[i].second);
+    }
+    std::optional<std::int32_t> m_latest;
+    std::array<double, 366> m_clearSky {};
+
+    struct Run {
+        double value = 0;
+        int days = 0;
+        std::int64_t line = 0;
+        StationDate date;
     };
+    std::array<Run, 8> m_runs;
+    void stuckFinding(const Run& r);
+    int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
+    std::int32_t m_yearStart = 0; ///< day number of its 1 January
+    int m_dayOfYear = 1; ///< of the day line being checked
+    std::optional<std::int32_t> m_previousDay; ///< of the last day line with a calendar date
+    StationDate m_previousDate;
+};
 
-    /// The reading of one station file's data lines with a run's rules, and the checks on each line.
-    class FileChecker {
-    public:
-        FileChecker(StationSummary& summary, FindingSink& findings, std::string path)
-            : m_summary(summary)
-            , m_findings(findings)
-            , m_path(std::move(path))
-        {
-            m_finding.folder = m_summary.folder;
-            m_finding.station = m_summary.station;
-        }
-
-        void add(std::int64_t line, std::string_view date, const char* check, std::string_view value,
-            FindingSeverity severity = FindingSeverity::warning)
-        {
-            m_finding.line = line;
-            m_finding.date.assign(date);
-            m_finding.check = check;
-            m_finding.value.assign(value);
-            m_finding.severity = severity;
-            handOn();
-        }
-
-        // The findings of the day lines build their texts in place in the one finding that is
-        // handed on each time, so they take no allocation of their own.
-        std::string& startFinding(std::int64_t line, const StationDate& date, const char* check)
-        {
-            m_finding.line = line;
-            m_finding.date.clear();
-            appendDate(m_finding.date, date);
-            m_finding.check = check;
-            m_finding.value.clear();
-            m_finding.severity = FindingSeverity::warning;
-            return m_finding.value;
-        }
-        void handOn()
-        {
-            m_findings.add(m_finding);
-            if (m_finding.severity == FindingSeverity::error)
-                ++m_summary.errors;
-            else
-                ++m_summary.warnings;
-        }
-
-        void header(bool rainfallFolder, const std::string& weatherFolder);
-        void dataLines();
-
-    private:
-        // Appends the tokens of the line just read to m_tokens, up to the values a day line needs.
-        void takeTokens(std::size_t from)
-        {
-            std::size_t p = from;
-            const std::size_t end = m_line.size();
-            while (m_tokens.size() < m_needed) {
-                while (p < end && static_cast<unsigned char>(m_line[p]) < 33)
-                    ++p;
-                if (p == end)
-                    return;
-                std::size_t start = p;
-                while (p < end && static_cast<unsigned char>(m_line[p]) >= 33)
-                    ++p;
-                m_tokens.emplace_back(start, p - start);
-            }
-        }
-        bool wholeToken(std::size_t i, int& value) const
-        {
-            const char* p = m_line.data() + m_tokens[i].first;
-            return detail::parseShortWhole(p, m_line.data() + m_line.size(), value)
-                || parseWhole(token(i), value);
-        }
-        bool realToken(std::size_t i, double& value) const
-        {
-            const char* p = m_line.data() + m_tokens[i].first;
-            return detail::parseShortReal(p, m_line.data() + m_line.size(), value)
-                || parseReal(token(i), value);
-        }
-        void endRecord(StationReader::Position at, std::string reason)
-        {
-            m_summary.endReason = std::move(reason);
-            m_summary.endLine = at.line;
-            m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
-        }
-        bool readLineTheLongWay(
-            StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals);
-        void checkDates(std::int32_t day, std::int64_t line, const StationDate& date);
-        void checkWeatherValues(const double* values, std::int64_t line, const StationDate& date);
-        void checkRainfallValues(const double* values, std::int64_t line, const StationDate& date);
-        void stuck(int column, double value, bool counts, std::int64_t line, const StationDate& date);
-        void closeRuns();
-
-        StationSummary& m_summary;
-        FindingSink& m_findings;
-        StationFinding m_finding;
-        std::string m_path;
-        int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
-        const char* const* m_columns = weatherColumns;
-        std::size_t m_needed = 12;
-        double m_elevation = 0;
-        std::string m_line;
-        std::vector<std::pair<std::size_t, std::size_t>> m_tokens; ///< offset and length in m_line
-        std::string_view token(std::size_t i) const
-        {
-            return std::string_view(m_line).substr(m_tokens[i].first, m_tokens[i].second);
-        }
-        std::optional<std::int32_t> m_latest;
-        std::array<double, 366> m_clearSky {};
-
-        struct Run {
-            double value = 0;
-            int days = 0;
-            std::int64_t line = 0;
-            StationDate date;
-        };
-        std::array<Run, 8> m_runs;
-        void stuckFinding(const Run& r);
-        int m_year = 0; ///< the year of m_yearStart; 0 before the first (no calendar year)
-        std::int32_t m_yearStart = 0; ///< day number of its 1 January
-        int m_dayOfYear = 1; ///< of the day line being checked
-        std::optional<std::int32_t> m_previousDay; ///< of the last day line with a calendar date
-        StationDate m_previousDate;
-    };
-
-    void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
-    {
-        auto search = rainfallFolder ? LongitudeSearch::lineOne : LongitudeSearch::acrossLines;
-        auto position = readStationPosition(m_path, search);
-        if (!position) {
-            // The selection skips it silently; say why.
-            std::string reason;
-            try {
-                StationReader reader(m_path);
-                if (!reader.findEquals(false))
-                    reason = "line 1 holds no \"=\"";
+void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
+{
+    auto search = rainfallFolder ? LongitudeSearch::lineOne : LongitudeSearch::acrossLines;
+    auto position = readStationPosition(m_path, search);
+    if (!position) {
+        // The selection skips it silently; say why.
+        std::string reason;
+        try {
+            StationReader reader(m_path);
+            if (!reader.findEquals(false))
+                reason = "line 1 holds no \"=\"";
+            else {
+                reader.readReal();
+                if (!reader.findEquals(!rainfallFolder))
+                    reason = "no \"=\" before the longitude";
                 else {
                     reader.readReal();
-                    if (!reader.findEquals(!rainfallFolder))
-                        reason = "no \"=\" before the longitude";
-                    else {
-                        reader.readReal();
-                        reason = "the position cannot be read";
-                    }
-                }
-            } catch (const SorrelbyError& error) {
-                reason = error.what();
-            }
-            m_summary.use = HeaderUse::skipped;
-            m_summary.useReason = reason;
-            add(1, "", "header skipped", reason);
-            return;
-        }
-        m_summary.latitude = position->latitude;
-        m_summary.longitude = position->longitude;
-
-        if (rainfallFolder) {
-            int kind = rainfallFileKind({ m_summary.station, m_summary.folder, 0 }, weatherFolder);
-            m_realCount = kind == 1 ? 8 : kind == 2 ? 4 : 2;
-            m_columns = kind == 1 ? weatherColumns : kind == 2 ? tHighColumns : plainColumns;
-            m_summary.kind = kind == 1 ? "weather" : kind == 2 ? "T-High" : "plain";
-        } else {
-            m_summary.kind = "weather";
-            // A run reads the elevation of every station it uses; the rainfall folder's is never read.
-            StationReader reader(m_path);
-            int equals = 0;
-            while (equals < 3 && reader.findEquals(false))
-                ++equals;
-            if (equals < 3) {
-                add(1, "", "no elevation", "line 1 holds fewer than three \"=\": the elevation counts as 0");
-            } else {
-                try {
-                    m_elevation = reader.readReal();
-                } catch (const InvalidNumberError& error) {
-                    m_summary.use = HeaderUse::fails;
-                    m_summary.useReason = error.what();
-                    add(1, "", "bad elevation", error.what(), FindingSeverity::error);
+                    reason = "the position cannot be read";
                 }
             }
+        } catch (const SorrelbyError& error) {
+            reason = error.what();
         }
-        m_needed = 4 + static_cast<std::size_t>(m_realCount);
-        for (int doy = 1; doy <= 366; ++doy)
-            m_clearSky[static_cast<std::size_t>(doy - 1)]
-                = clearSkyRadiation(position->latitude, doy, m_elevation);
+        m_summary.use = HeaderUse::skipped;
+        m_summary.useReason = reason;
+        add(1, "", "header skipped", reason);
+        return;
     }
+    m_summary.latitude = position->latitude;
+    m_summary.longitude = position->longitude;
 
-    void FileChecker::checkDates(std::int32_t day, std::int64_t line, const StationDate& date)
-    {
-        if (!m_latest) {
-            m_summary.firstDay = day;
-        } else if (day == *m_latest + 1) {
-        } else if (day > *m_latest + 1) {
-            std::int32_t missing = day - *m_latest - 1;
-            ++m_summary.missingDays;
-            add(line, dateText(*m_latest + 1), "missing day",
-                std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before "
-                    + dateText(date));
-        } else if (day == *m_latest) {
-            ++m_summary.repeatedDays;
-            add(line, dateText(date), "repeated day", dateText(date) + " again");
+    if (rainfallFolder) {
+        int kind = rainfallFileKind({ m_summary.station, m_summary.folder, 0 }, weatherFolder);
+        m_realCount = kind == 1 ? 8 : kind == 2 ? 4 : 2;
+        m_columns = kind == 1 ? weatherColumns : kind == 2 ? tHighColumns : plainColumns;
+        m_summary.kind = kind == 1 ? "weather" : kind == 2 ? "T-High" : "plain";
+    } else {
+        m_summary.kind = "weather";
+        // A run reads the elevation of every station it uses; the rainfall folder's is never read.
+        StationReader reader(m_path);
+        int equals = 0;
+        while (equals < 3 && reader.findEquals(false))
+            ++equals;
+        if (equals < 3) {
+            add(1, "", "no elevation", "line 1 holds fewer than three \"=\": the elevation counts as 0");
         } else {
-            ++m_summary.daysOutOfOrder;
-            add(line, dateText(date), "day out of order", dateText(date) + " after " + dateText(*m_latest));
-        }
-        if (!m_latest || day > *m_latest)
-            m_latest = day;
-        m_summary.lastDay = m_latest;
-    }
-
-    inline void FileChecker::stuck(
-        int column, double value, bool counts, std::int64_t line, const StationDate& date)
-    {
-        Run& r = m_runs[static_cast<std::size_t>(column)];
-        if (counts && r.days > 0 && value == r.value) {
-            ++r.days;
-            return;
-        }
-        if (r.days >= stuckRunDays) [[unlikely]]
-            stuckFinding(r);
-        r.days = counts ? 1 : 0;
-        r.value = value;
-        r.line = line;
-        if (counts)
-            r.date = date;
-    }
-
-    void FileChecker::stuckFinding(const Run& r)
-    {
-        int column = static_cast<int>(&r - m_runs.data());
-        add(r.line, dateText(r.date), "stuck value",
-            valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
-    }
-
-    void FileChecker::closeRuns()
-    {
-        for (int k = 0; k < m_realCount; ++k)
-            stuck(k, 0, false, 0, {});
-    }
-
-    void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const StationDate& date)
-    {
-        bool sentinel[8];
-        for (int k = 0; k < 8; ++k) {
-            sentinel[k] = isSentinel(v[k]);
-            if (sentinel[k]) {
-                appendValue(startFinding(line, date, "sentinel value"), weatherColumns[k], v[k]);
-                handOn();
+            try {
+                m_elevation = reader.readReal();
+            } catch (const InvalidNumberError& error) {
+                m_summary.use = HeaderUse::fails;
+                m_summary.useReason = error.what();
+                add(1, "", "bad elevation", error.what(), FindingSeverity::error);
             }
         }
-        if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
-            add(line, dateText(date), "Tmax below Tmin",
-                "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
-        if (!sentinel[2] && (v[2] < 0 || v[2] > 100))
-            add(line, dateText(date), "RH out of range", valueText("RH", v[2]));
-        for (int k : { 3, 5, 6 })
-            if (!sentinel[k] && v[k] < 0)
-                add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
-        if (!sentinel[5] && v[5] > 0) {
-            double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
-            if (v[5] > bound * clearSkyAllowance) {
-                std::string& text = startFinding(line, date, "solar above clear sky");
-                appendValue(text, "solar", v[5]);
-                text += " > ";
-                appendFixed(text, bound, 2);
-                handOn();
-            }
-        }
-        if (v[6] > rainfallBound) {
-            std::string& text = startFinding(line, date, "precipitation above 300 mm");
-            appendValue(text, "Precip", v[6]);
-            text += " counts as 0";
+    }
+    m_needed = 4 + static_cast<std::size_t>(m_realCount);
+    for (int doy = 1; doy <= 366; ++doy)
+        m_clearSky[static_cast<std::size_t>(doy - 1)]
+            = clearSkyRadiation(position->latitude, doy, m_elevation);
+}
+
+void FileChecker::checkDates(std::int32_t day, std::int64_t line, const StationDate& date)
+{
+    if (!m_latest) {
+        m_summary.firstDay = day;
+    } else if (day == *m_latest + 1) {
+    } else if (day > *m_latest + 1) {
+        std::int32_t missing = day - *m_latest - 1;
+        ++m_summary.missingDays;
+        add(line, dateText(*m_latest + 1), "missing day",
+            std::to_string(missing) + (missing == 1 ? " day" : " days") + " missing before "
+                + dateText(date));
+    } else if (day == *m_latest) {
+        ++m_summary.repeatedDays;
+        add(line, dateText(date), "repeated day", dateText(date) + " again");
+    } else {
+        ++m_summary.daysOutOfOrder;
+        add(line, dateText(date), "day out of order", dateText(date) + " after " + dateText(*m_latest));
+    }
+    if (!m_latest || day > *m_latest)
+        m_latest = day;
+    m_summary.lastDay = m_latest;
+}
+
+inline void FileChecker::stuck(
+    int column, double value, bool counts, std::int64_t line, const StationDate& date)
+{
+    Run& r = m_runs[static_cast<std::size_t>(column)];
+    if (counts && r.days > 0 && value == r.value) {
+        ++r.days;
+        return;
+    }
+    if (r.days >= stuckRunDays) [[unlikely]]
+        stuckFinding(r);
+    r.days = counts ? 1 : 0;
+    r.value = value;
+    r.line = line;
+    if (counts)
+        r.date = date;
+}
+
+void FileChecker::stuckFinding(const Run& r)
+{
+    int column = static_cast<int>(&r - m_runs.data());
+    add(r.line, dateText(r.date), "stuck value",
+        valueText(m_columns[column], r.value) + " on " + std::to_string(r.days) + " day lines in a row");
+}
+
+void FileChecker::closeRuns()
+{
+    for (int k = 0; k < m_realCount; ++k)
+        stuck(k, 0, false, 0, {});
+}
+
+void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const StationDate& date)
+{
+    bool sentinel[8];
+    for (int k = 0; k < 8; ++k) {
+        sentinel[k] = isSentinel(v[k]);
+        if (sentinel[k]) {
+            appendValue(startFinding(line, date, "sentinel value"), weatherColumns[k], v[k]);
             handOn();
         }
-        for (int k = 0; k < 8; ++k)
-            stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
     }
-
-    void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const StationDate& date)
-    {
-        const int p = m_realCount - 2; // the precipitation and the second depth are the last two values
-        // Rain gauges in inches also mark a missing day with 99.99.
-        bool sentinel[8];
-        for (int k = 0; k < m_realCount; ++k) {
-            sentinel[k] = isSentinel(v[k]) || v[k] == 99.99;
-            if (sentinel[k]) {
-                appendValue(startFinding(line, date, "sentinel value"), m_columns[k], v[k]);
-                handOn();
-            }
+    if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
+        add(line, dateText(date), "Tmax below Tmin",
+            "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
+    if (!sentinel[2] && (v[2] < 0 || v[2] > 100))
+        add(line, dateText(date), "RH out of range", valueText("RH", v[2]));
+    for (int k : { 3, 5, 6 })
+        if (!sentinel[k] && v[k] < 0)
+            add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
+    if (!sentinel[5] && v[5] > 0) {
+        double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
+        if (v[5] > bound * clearSkyAllowance) {
+            std::string& text = startFinding(line, date, "solar above clear sky");
+            appendValue(text, "solar", v[5]);
+            text += " > ";
+            appendFixed(text, bound, 2);
+            handOn();
         }
-        for (int k = p; k < m_realCount; ++k)
-            if (v[k] < 0)
-                add(line, dateText(date), "negative value", valueText(m_columns[k], v[k]));
-        double millimetres = 25.4 * v[p] + 25.4 * v[p + 1] / 10;
-        if (millimetres > rainfallBound)
-            add(line, dateText(date), "precipitation above 300 mm",
-                valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give "
-                    + fixedForm(millimetres, 1) + " mm, counted as 0");
-        for (int k = 0; k < m_realCount; ++k)
-            stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
     }
+    if (v[6] > rainfallBound) {
+        std::string& text = startFinding(line, date, "precipitation above 300 mm");
+        appendValue(text, "Precip", v[6]);
+        text += " counts as 0";
+        handOn();
+    }
+    for (int k = 0; k < 8; ++k)
+        stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
+}
 
-    bool FileChecker::readLineTheLongWay(
-        StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals)
-    {
-        m_line.clear();
-        m_tokens.clear();
+void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const StationDate& date)
+{
+    const int p = m_realCount - 2; // the precipitation and the second depth are the last two values
+    // Rain gauges in inches also mark a missing day with 99.99.
+    bool sentinel[8];
+    for (int k = 0; k < m_realCount; ++k) {
+        sentinel[k] = isSentinel(v[k]) || v[k] == 99.99;
+        if (sentinel[k]) {
+            appendValue(startFinding(line, date, "sentinel value"), m_columns[k], v[k]);
+            handOn();
+        }
+    }
+    for (int k = p; k < m_realCount; ++k)
+        if (v[k] < 0)
+            add(line, dateText(date), "negative value", valueText(m_columns[k], v[k]));
+    double millimetres = 25.4 * v[p] + 25.4 * v[p + 1] / 10;
+    if (millimetres > rainfallBound)
+        add(line, dateText(date), "precipitation above 300 mm",
+            valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give "
+                + fixedForm(millimetres, 1) + " mm, counted as 0");
+    for (int k = 0; k < m_realCount; ++k)
+        stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
+}
+
+bool FileChecker::readLineTheLongWay(
+    StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals)
+{
+    m_line.clear();
+    m_tokens.clear();
+    reader.readLineInto(m_line);
+    std::size_t firstLength = m_line.size();
+    takeTokens(0);
+    // A short line takes its missing values from the lines that follow, as a run reads it.
+    bool cutOff = false;
+    while (m_tokens.size() < m_needed) {
+        if (reader.seekEof()) {
+            cutOff = true;
+            break;
+        }
+        m_line += '\n';
+        std::size_t from = m_line.size();
         reader.readLineInto(m_line);
-        std::size_t firstLength = m_line.size();
-        takeTokens(0);
-        // A short line takes its missing values from the lines that follow, as a run reads it.
-        bool cutOff = false;
-        while (m_tokens.size() < m_needed) {
-            if (reader.seekEof()) {
-                cutOff = true;
-                break;
-            }
-            m_line += '\n';
-            std::size_t from = m_line.size();
-            reader.readLineInto(m_line);
-            takeTokens(from);
+        takeTokens(from);
+    }
+    if (cutOff) {
+        std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size()) + " of the "
+            + std::to_string(m_needed) + " numbers of a day line and the file ends there";
+        add(start.line, "", "cut-off line", reason,
+            first ? FindingSeverity::error : FindingSeverity::warning);
+        endRecord(start, reason);
+        if (first) {
+            m_summary.use = HeaderUse::fails;
+            m_summary.useReason = reason;
         }
-        if (cutOff) {
-            std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size())
-                + " of the " + std::to_string(m_needed) + " numbers of a day line and the file ends there";
-            add(start.line, "", "cut-off line", reason,
-                first ? FindingSeverity::error : FindingSeverity::warning);
-            endRecord(start, reason);
+        return false;
+    }
+    if (m_line.size() > firstLength)
+        add(start.line, "", "short line",
+            lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
+                + " numbers: a run takes the rest from the next line and skips what is left of it");
+
+    m_line += '\n'; // every token now ends before the string does, as the quick parsers want
+    std::size_t bad = m_needed;
+    for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
+        if (!wholeToken(i, wholes[i]))
+            bad = i;
+    for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
+        if (!realToken(i, reals[i - 4]))
+            bad = i;
+    if (bad != m_needed) {
+        std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
+            + (bad < 4 ? "whole number" : "number");
+        bool dateToken = first && bad < 3;
+        add(start.line, "", "not a number", reason,
+            dateToken ? FindingSeverity::error : FindingSeverity::warning);
+        endRecord(start, reason);
+        if (dateToken) {
+            m_summary.use = HeaderUse::fails;
+            m_summary.useReason = reason;
+        }
+        return false;
+    }
+    return true;
+}
+
+void FileChecker::dataLines()
+{
+    StationReader reader(m_path);
+    for (int i = 0; i < 3; ++i)
+        reader.skipLine();
+    bool first = true;
+    m_tokens.reserve(m_needed);
+    const int realCount = static_cast<int>(m_needed) - 4;
+    for (;;) {
+        if (reader.seekEof()) {
             if (first) {
+                add(4, "", "no data line", "the file ends before its first day line", FindingSeverity::error);
                 m_summary.use = HeaderUse::fails;
-                m_summary.useReason = reason;
+                m_summary.useReason = "no data line";
             }
-            return false;
+            break;
         }
-        if (m_line.size() > firstLength)
-            add(start.line, "", "short line",
-                lineText(start.line) + " holds fewer than " + std::to_string(m_needed)
-                    + " numbers: a run takes the rest from the next line and skips what is left of it");
-
-        m_line += '\n'; // every token now ends before the string does, as the quick parsers want
-        std::size_t bad = m_needed;
-        for (std::size_t i = 0; i < 4 && bad == m_needed; ++i)
-            if (!wholeToken(i, wholes[i]))
-                bad = i;
-        for (std::size_t i = 4; i < m_needed && bad == m_needed; ++i)
-            if (!realToken(i, reals[i - 4]))
-                bad = i;
-        if (bad != m_needed) {
-            std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line)
-                + " is not a " + (bad < 4 ? "whole number" : "number");
-            bool dateToken = first && bad < 3;
-            add(start.line, "", "not a number", reason,
-                dateToken ? FindingSeverity::error : FindingSeverity::warning);
-            endRecord(start, reason);
-            if (dateToken) {
-                m_summary.use = HeaderUse::fails;
-                m_summary.useReason = reason;
-            }
-            return false;
-        }
-        return true;
-    }
-
-    void FileChecker::dataLines()
-    {
-        StationReader reader(m_path);
-        for (int i = 0; i < 3; ++i)
-            reader.skipLine();
-        bool first = true;
-        m_tokens.reserve(m_needed);
-        const int realCount = static_cast<int>(m_needed) - 4;
-        for (;;) {
-            if (reader.seekEof()) {
+        auto start = reader.tell();
+        int wholes[4];
+        double reals[8];
+        // Most lines are read in the reader's buffer as a run reads them; the rest, token by token.
+        if (!reader.readUsualNumberLine(wholes, 4, reals, realCount)
+            && !readLineTheLongWay(reader, start, first, wholes, reals))
+            break;
+        StationDate date { wholes[0], wholes[1], wholes[2] };
+        ++m_summary.dayLines;
+        std::int32_t day;
+        if (m_previousDay && date.year == m_previousDate.year && date.month == m_previousDate.month
+            && date.day == m_previousDate.day + 1 && date.day <= 28) {
+            // The usual line: the day after the one before, inside a month. No calendar reckoning.
+            day = *m_previousDay + 1;
+            ++m_dayOfYear;
+        } else {
+            if (!isCalendarDate(date.year, date.month, date.day)) {
+                std::string text = dateText(date);
+                add(start.line, text, "not a calendar date", text + " is no calendar date",
+                    first ? FindingSeverity::error : FindingSeverity::warning);
                 if (first) {
-                    add(4, "", "no data line", "the file ends before its first day line",
-                        FindingSeverity::error);
                     m_summary.use = HeaderUse::fails;
-                    m_summary.useReason = "no data line";
+                    m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
                 }
-                break;
+                first = false;
+                continue;
             }
-            auto start = reader.tell();
-            int wholes[4];
-            double reals[8];
-            // Most lines are read in the reader's buffer as a run reads them; the rest, token by token.
-            if (!reader.readUsualNumberLine(wholes, 4, reals, realCount)
-                && !readLineTheLongWay(reader, start, first, wholes, reals))
-                break;
-            StationDate date { wholes[0], wholes[1], wholes[2] };
-            ++m_summary.dayLines;
-            std::int32_t day;
-            if (m_previousDay && date.year == m_previousDate.year && date.month == m_previousDate.month
-                && date.day == m_previousDate.day + 1 && date.day <= 28) {
-                // The usual line: the day after the one before, inside a month. No calendar reckoning.
-                day = *m_previousDay + 1;
-                ++m_dayOfYear;
-            } else {
-                if (!isCalendarDate(date.year, date.month, date.day)) {
-                    std::string text = dateText(date);
-                    add(start.line, text, "not a calendar date", text + " is no calendar date",
-                        first ? FindingSeverity::error : FindingSeverity::warning);
-                    if (first) {
-                        m_summary.use = HeaderUse::fails;
-                        m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
-                    }
-                    first = false;
-                    continue;
-                }
-                day = dayNumber(date.year, date.month, date.day);
-                if (date.year != m_year) {
-                    m_year = date.year;
-                    m_yearStart = dayNumber(date.year, 1, 1);
-                }
-                m_dayOfYear = day - m_yearStart + 1;
+            day = dayNumber(date.year, date.month, date.day);
+            if (date.year != m_year) {
+                m_year = date.year;
+                m_yearStart = dayNumber(date.year, 1, 1);
             }
-            first = false;
-            m_previousDay = day;
-            m_previousDate = date;
-            if (m_latest && day == *m_latest + 1) {
-                m_latest = day;
-                m_summary.lastDay = day;
-            } else
-                checkDates(day, start.line, date);
-            if (m_realCount == 8)
-                checkWeatherValues(reals, start.line, date);
-            else
-                checkRainfallValues(reals, start.line, date);
+            m_dayOfYear = day - m_yearStart + 1;
         }
-        closeRuns();
+        first = false;
+        m_previousDay = day;
+        m_previousDate = date;
+        if (m_latest && day == *m_latest + 1) {
+            m_latest = day;
+            m_summary.lastDay = day;
+        } else
+            checkDates(day, start.line, date);
+        if (m_realCount == 8)
+            checkWeatherValues(reals, start.line, date);
+        else
+            checkRainfallValues(reals, start.line, date);
     }
+    closeRuns();
+}
 
 } // namespace
 

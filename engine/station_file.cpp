@@ -42,8 +42,8 @@ std::string dateText(std::int32_t days)
 std::int32_t checkedDayNumber(const StationDate& date, const StationReader& reader, std::int64_t line)
 {
     if (!isCalendarDate(date.year, date.month, date.day))
-        throw StationFileError("cannot read " + quote(reader.path()) + ": " + dateText(date) + " on line " +
-                               std::to_string(line) + " is not a calendar date");
+        throw StationFileError("cannot read " + quote(reader.path()) + ": " + dateText(date) + " on line "
+            + std::to_string(line) + " is not a calendar date");
     return dayNumber(date.year, date.month, date.day);
 }
 
@@ -64,15 +64,15 @@ void alignStationFile(StationReader& reader, std::int32_t startDay)
         reader.skipLine();
     for (;;) {
         if (reader.seekEof())
-            throw FieldError(quote(reader.path()) + " holds neither the start date " + dateText(startDay) +
-                             " nor the day before it");
+            throw FieldError(quote(reader.path()) + " holds neither the start date " + dateText(startDay)
+                + " nor the day before it");
         auto lineStart = reader.tell();
         std::int32_t day = checkedDayNumber(readDate(reader), reader, lineStart.line);
         reader.skipLine();
         if (day == startDay - 1) {
             if (reader.seekEof())
-                throw FieldError(quote(reader.path()) + " ends on " + dateText(day) +
-                                 ", the day before the start date " + dateText(startDay));
+                throw FieldError(quote(reader.path()) + " ends on " + dateText(day)
+                    + ", the day before the start date " + dateText(startDay));
             return;
         }
         if (day == startDay) {
@@ -98,7 +98,7 @@ std::vector<std::string> listStationFiles(const std::string& folder)
             continue;
         std::string suffix = name.substr(name.size() - 4);
         std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
         if (suffix != ".txt")
             continue;
         std::error_code typeError;

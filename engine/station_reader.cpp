@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorrelby {
 
@@ -25,7 +25,7 @@ StationReader::StationReader(std::string path)
     if (m_fd < 0)
         throw StationFileError("cannot open " + quote(m_path) + ": " + std::strerror(errno));
     // A folder opens fine but cannot be read; say so now rather than at the first read.
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(m_fd);
         throw StationFileError("cannot open " + quote(m_path) + ": it is a folder");
@@ -119,7 +119,8 @@ bool StationReader::readLineInto(std::string& out)
         const char* start = m_buffer.data() + m_pos;
         const char* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos));
         const char* stop = newline ? newline : m_buffer.data() + m_end;
-        if (const char* z = static_cast<const char*>(std::memchr(start, ctrlZ, static_cast<std::size_t>(stop - start)))) {
+        if (const char* z
+            = static_cast<const char*>(std::memchr(start, ctrlZ, static_cast<std::size_t>(stop - start)))) {
             out.append(start, z);
             m_pos = static_cast<std::size_t>(z - m_buffer.data());
             break;
@@ -200,8 +201,8 @@ std::string_view StationReader::readToken()
 void StationReader::invalidNumber(std::string_view token, const char* what)
 {
     std::string shown(token.substr(0, 40));
-    throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quote(shown) + " on line " +
-                             std::to_string(m_line) + " is not " + what);
+    throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quote(shown) + " on line "
+        + std::to_string(m_line) + " is not " + what);
 }
 
 int StationReader::readWholeSlow()
@@ -289,9 +290,9 @@ void StationReader::readNumberLine(int* wholes, int wholeCount, double* reals, i
     std::int64_t firstLine = 0;
     auto beforeValue = [&](int index) {
         if (seekEof())
-            throw InvalidNumberError("cannot read " + quote(m_path) + ": the day line on line " +
-                                     std::to_string(index == 0 ? m_line : firstLine) +
-                                     " ends with the file before it holds all its numbers");
+            throw InvalidNumberError("cannot read " + quote(m_path) + ": the day line on line "
+                + std::to_string(index == 0 ? m_line : firstLine)
+                + " ends with the file before it holds all its numbers");
         if (index == 0)
             firstLine = m_line;
     };

@@ -61,7 +61,7 @@ public:
         std::int64_t offset = 0;
         std::int64_t line = 1;
     };
-    Position tell() const { return {m_bufferStart + static_cast<std::int64_t>(m_pos), m_line}; }
+    Position tell() const { return { m_bufferStart + static_cast<std::int64_t>(m_pos), m_line }; }
     void seek(Position where);
     void rewind() { seek({}); }
     /// Line number (from 1) of the next character, for messages.
@@ -128,6 +128,5 @@ inline double StationReader::readReal()
     }
     return readRealSlow();
 }
-
 
 } // namespace sorrelby

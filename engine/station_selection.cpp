@@ -19,9 +19,9 @@ double distanceInMile(double latitude1, double longitude1, double latitude2, dou
     double distance = 0;
     if (!(c >= 1.0)) {
         if (!(c >= -1.0))
-            throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", " + std::to_string(longitude1) +
-                                " and " + std::to_string(latitude2) + ", " + std::to_string(longitude2) +
-                                " cannot be computed");
+            throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", "
+                + std::to_string(longitude1) + " and " + std::to_string(latitude2) + ", "
+                + std::to_string(longitude2) + " cannot be computed");
         distance = std::atan2(std::sqrt((1 + c) * (1 - c)), c) * 3963.1;
     }
     return distance == 0 ? 0.001 : distance;
@@ -31,7 +31,7 @@ void sortAllStations(std::vector<stationRec>& stations)
 {
     // A stable sort gives exactly the order of the adjacent exchange sort with a strict comparison.
     std::stable_sort(stations.begin(), stations.end(),
-                     [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
+        [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
 }
 
 std::optional<StationPosition> readStationPosition(const std::string& path, LongitudeSearch search)
@@ -53,8 +53,7 @@ std::optional<StationPosition> readStationPosition(const std::string& path, Long
 }
 
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-                                        const std::vector<std::string>& files, StationHeaderCache& cache,
-                                        LongitudeSearch search)
+    const std::vector<std::string>& files, StationHeaderCache& cache, LongitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -67,19 +66,19 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
             continue;
         double distance;
         try {
-            distance = distanceInMile(context.fieldLatitude, context.fieldLongitude, (*header)->latitude,
-                                      (*header)->longitude);
+            distance = distanceInMile(
+                context.fieldLatitude, context.fieldLongitude, (*header)->latitude, (*header)->longitude);
         } catch (const SorrelbyError&) {
             continue;
         }
         if (!(distance > context.maxDistance)) // a station exactly at the limit counts
-            stations.push_back({files[i], folder, distance});
+            stations.push_back({ files[i], folder, distance });
     }
     return stations;
 }
 
-void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
-                        LongitudeSearch search)
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files,
+    StationHeaderCache& cache, LongitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -90,9 +89,8 @@ void readStationHeaders(const std::string& folder, const std::vector<std::string
 
 void selectNearStations(runContext& context)
 {
-    context.nearStations =
-        stationsInRange(context, context.weatherFolder, context.weatherFiles, context.weatherHeaders,
-                                           LongitudeSearch::acrossLines);
+    context.nearStations = stationsInRange(context, context.weatherFolder, context.weatherFiles,
+        context.weatherHeaders, LongitudeSearch::acrossLines);
     context.nearCount = static_cast<int>(context.nearStations.size());
     context.usedCount = 0;
     if (context.nearCount == 0)

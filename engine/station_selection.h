@@ -13,8 +13,8 @@ struct StationHeaderCache;
 /// One candidate station: where its file is and how far it lies from the field.
 struct stationRec {
     std::string fileName; ///< name inside its folder, as listed
-    std::string folder;   ///< ends with the path separator; full path is folder + fileName
-    double distance = 0;  ///< statute miles, never 0
+    std::string folder; ///< ends with the path separator; full path is folder + fileName
+    double distance = 0; ///< statute miles, never 0
 
     std::string path() const { return folder + fileName; }
     bool operator==(const stationRec&) const = default;
@@ -40,12 +40,11 @@ std::optional<StationPosition> readStationPosition(const std::string& path, Long
 /// The stations of folder/files within maxDistance of the current field, in listing order. Each
 /// header is read once per run into cache; unreadable headers and uncomputable distances are skipped.
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-                                        const std::vector<std::string>& files, StationHeaderCache& cache,
-                                        LongitudeSearch search);
+    const std::vector<std::string>& files, StationHeaderCache& cache, LongitudeSearch search);
 
 /// Reads into cache every header of folder/files not read yet, as stationsInRange would.
-void readStationHeaders(const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
-                        LongitudeSearch search);
+void readStationHeaders(const std::string& folder, const std::vector<std::string>& files,
+    StationHeaderCache& cache, LongitudeSearch search);
 
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.

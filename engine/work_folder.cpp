@@ -24,7 +24,8 @@ WorkFolder::WorkFolder(const std::string& parent, const std::string& prefix)
     if (pattern.size() + 1 + longestName >= static_cast<std::size_t>(pendingFiles::pathSize))
         throw OutputFileError("cannot create a work folder in " + quote(parent) + ": the path is too long");
     if (!::mkdtemp(pattern.data()))
-        throw OutputFileError("cannot create a work folder in " + quote(parent) + ": " + std::strerror(errno));
+        throw OutputFileError(
+            "cannot create a work folder in " + quote(parent) + ": " + std::strerror(errno));
     m_folder = pattern + "/";
 }
 

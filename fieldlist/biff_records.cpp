@@ -1,7 +1,7 @@
 #include "fieldlist/biff_records.h"
 
-#include "fieldlist/workbook_error.h"
 #include "fieldlist/utf8.h"
+#include "fieldlist/workbook_error.h"
 
 #include <gsf/gsf-input.h>
 
@@ -41,7 +41,10 @@ std::string utf8FromUtf16(const std::vector<std::uint16_t>& units)
 
 } // namespace
 
-BiffRecords::BiffRecords(GsfInput* stream) : m_stream(stream) { }
+BiffRecords::BiffRecords(GsfInput* stream)
+    : m_stream(stream)
+{
+}
 
 bool BiffRecords::readHeader(std::uint16_t& type, std::uint16_t& size, std::uint64_t& offset)
 {
@@ -95,8 +98,8 @@ void BiffRecords::seek(std::uint64_t offset)
     m_peeked = false;
     if (offset > static_cast<std::uint64_t>(gsf_input_size(m_stream))
         || gsf_input_seek(m_stream, static_cast<gsf_off_t>(offset), G_SEEK_SET))
-        throw WorkbookError("a sheet starts at offset " + std::to_string(offset)
-            + ", beyond the end of the workbook stream");
+        throw WorkbookError(
+            "a sheet starts at offset " + std::to_string(offset) + ", beyond the end of the workbook stream");
 }
 
 bool RecordCursor::moveOn()
@@ -109,8 +112,8 @@ bool RecordCursor::moveOn()
 
 void RecordCursor::tooShort() const
 {
-    throw WorkbookError("record " + hex4(m_records.type()) + " at offset " + std::to_string(m_records.offset())
-        + " of the workbook stream is too short");
+    throw WorkbookError("record " + hex4(m_records.type()) + " at offset "
+        + std::to_string(m_records.offset()) + " of the workbook stream is too short");
 }
 
 std::uint8_t RecordCursor::u8()

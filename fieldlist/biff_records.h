@@ -48,7 +48,11 @@ private:
 /// table and long strings do.
 class RecordCursor {
 public:
-    RecordCursor(BiffRecords& records, bool continues) : m_records(records), m_continues(continues) { }
+    RecordCursor(BiffRecords& records, bool continues)
+        : m_records(records)
+        , m_continues(continues)
+    {
+    }
 
     std::uint8_t u8();
     std::uint16_t u16();

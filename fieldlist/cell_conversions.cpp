@@ -123,7 +123,7 @@ bool serialToDay(double serial, bool date1904, std::int32_t& day)
     else if (whole < 60)
         day = epoch1900 + 1 + whole; // before the fictitious 29 February 1900
     else if (whole == 60)
-        day = epoch1900 + 60;        // 29 February 1900 taken as 28 February
+        day = epoch1900 + 60; // 29 February 1900 taken as 28 February
     else
         day = epoch1900 + whole;
     int year = 0, month = 0, dayOfMonth = 0;

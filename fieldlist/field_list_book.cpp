@@ -1,8 +1,8 @@
 #include "fieldlist/field_list_book.h"
 
+#include "core/number_forms.h"
 #include "fieldlist/cell_conversions.h"
 #include "fieldlist/field_index.h"
-#include "core/number_forms.h"
 #include "fieldlist/sheet_cells.h"
 #include "fieldlist/xls_reader.h"
 #include "fieldlist/xlsx_reader.h"
@@ -49,11 +49,16 @@ std::size_t readStart(const std::string& path, unsigned char (&start)[8])
 const char* kindName(CellValue::Kind kind)
 {
     switch (kind) {
-    case CellValue::Kind::number: return "a number";
-    case CellValue::Kind::date: return "a date";
-    case CellValue::Kind::boolean: return "a Boolean";
-    case CellValue::Kind::text: return "a text";
-    case CellValue::Kind::empty: break;
+    case CellValue::Kind::number:
+        return "a number";
+    case CellValue::Kind::date:
+        return "a date";
+    case CellValue::Kind::boolean:
+        return "a Boolean";
+    case CellValue::Kind::text:
+        return "a text";
+    case CellValue::Kind::empty:
+        break;
     }
     return "nothing";
 }
@@ -162,7 +167,8 @@ std::vector<std::string> fieldListBook::fieldNames(const std::string& decimalMar
     return names;
 }
 
-std::optional<int> fieldListBook::findFieldRow(const std::string& fieldName, const std::string& decimalMark) const
+std::optional<int> fieldListBook::findFieldRow(
+    const std::string& fieldName, const std::string& decimalMark) const
 {
     const Content& book = openContent();
     FieldIndex::Outcome outcome = book.index.find(fieldName, decimalMark);
@@ -177,8 +183,8 @@ std::pair<double, double> fieldListBook::readFieldCoordinates(int row, const std
     auto coordinate = [&](int column, const char* what) {
         CellValue value = cell(row, column);
         auto fail = [&](const std::string& reason) {
-            return WorkbookError("cannot read the " + std::string(what) + " of row " + std::to_string(row) + " in "
-                + quote(book.path) + ": " + reason);
+            return WorkbookError("cannot read the " + std::string(what) + " of row " + std::to_string(row)
+                + " in " + quote(book.path) + ": " + reason);
         };
         switch (value.type) {
         case CellValue::Kind::number:
@@ -186,13 +192,15 @@ std::pair<double, double> fieldListBook::readFieldCoordinates(int row, const std
         case CellValue::Kind::text: {
             double number = 0;
             if (!readNumberText(value.text, decimalMark, number))
-                throw fail("column " + std::to_string(column) + " holds " + quote(value.text) + ", which is not a number");
+                throw fail("column " + std::to_string(column) + " holds " + quote(value.text)
+                    + ", which is not a number");
             return number;
         }
         case CellValue::Kind::empty:
             throw fail("column " + std::to_string(column) + " is empty");
         default:
-            throw fail("column " + std::to_string(column) + " holds " + kindName(value.type) + ", not a number");
+            throw fail(
+                "column " + std::to_string(column) + " holds " + kindName(value.type) + ", not a number");
         }
     };
     double latitude = coordinate(3, "latitude");
@@ -218,11 +226,16 @@ bool looksLikeWorkbook(const void* start, std::size_t size)
 std::string cellText(const CellValue& value, const std::string& decimalMark)
 {
     switch (value.type) {
-    case CellValue::Kind::text: return value.text;
-    case CellValue::Kind::number: return generalForm(value.number, decimalMark);
-    case CellValue::Kind::date: return isoDate(value.year, value.month, value.day);
-    case CellValue::Kind::boolean: return value.boolean ? "TRUE" : "FALSE";
-    case CellValue::Kind::empty: break;
+    case CellValue::Kind::text:
+        return value.text;
+    case CellValue::Kind::number:
+        return generalForm(value.number, decimalMark);
+    case CellValue::Kind::date:
+        return isoDate(value.year, value.month, value.day);
+    case CellValue::Kind::boolean:
+        return value.boolean ? "TRUE" : "FALSE";
+    case CellValue::Kind::empty:
+        break;
     }
     return {};
 }

@@ -27,12 +27,20 @@ bool isDateFormatCode(std::string_view code)
             break;
         }
         case '\\': // an escaped character
-        case '_':  // a space as wide as the next character
-        case '*':  // the next character repeated to fill the cell
+        case '_': // a space as wide as the next character
+        case '*': // the next character repeated to fill the cell
             ++i;
             break;
-        case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-        case 'h': case 'H': case 's': case 'S':
+        case 'y':
+        case 'Y':
+        case 'm':
+        case 'M':
+        case 'd':
+        case 'D':
+        case 'h':
+        case 'H':
+        case 's':
+        case 'S':
             return true;
         default:
             break;
@@ -68,8 +76,8 @@ void CellFormats::finish()
     m_isDate.assign(m_cellFormats.size(), false);
     for (std::size_t i = 0; i < m_cellFormats.size(); ++i) {
         auto defined = m_numberFormatIsDate.find(m_cellFormats[i]);
-        m_isDate[i] = defined != m_numberFormatIsDate.end() ? defined->second
-                                                            : isBuiltInDateFormat(m_cellFormats[i]);
+        m_isDate[i]
+            = defined != m_numberFormatIsDate.end() ? defined->second : isBuiltInDateFormat(m_cellFormats[i]);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "fieldlist/sheet_cells.h"
 
+#include "core/dates.h"
 #include "fieldlist/cell_conversions.h"
 #include "fieldlist/workbook_error.h"
-#include "core/dates.h"
 #include "fieldlist/workbook_limits.h"
 
 #include <algorithm>

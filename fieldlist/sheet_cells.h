@@ -26,7 +26,10 @@ public:
             double number; ///< number, or serial day number of a date
             std::uint32_t text;
         };
-        Stored() : number(0) { }
+        Stored()
+            : number(0)
+        {
+        }
     };
 
     void setDate1904(bool date1904) { m_date1904 = date1904; }
@@ -46,8 +49,8 @@ public:
     void putText(std::uint32_t row, std::uint32_t column, std::uint32_t textIndex);
     void putBoolean(std::uint32_t row, std::uint32_t column, bool value);
     /// A merged area; only its top-left cell keeps a value.
-    void addMergedArea(std::uint32_t firstRow, std::uint32_t firstColumn, std::uint32_t lastRow,
-        std::uint32_t lastColumn);
+    void addMergedArea(
+        std::uint32_t firstRow, std::uint32_t firstColumn, std::uint32_t lastRow, std::uint32_t lastColumn);
 
     /// Sorts the cells (a later cell at the same place replaces an earlier one) and blanks the
     /// merged areas. Lookups need it done.

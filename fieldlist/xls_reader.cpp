@@ -49,15 +49,24 @@ template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 std::string errorCode(std::uint8_t code)
 {
     switch (code) {
-    case 0x00: return "#NULL!";
-    case 0x07: return "#DIV/0!";
-    case 0x0F: return "#VALUE!";
-    case 0x17: return "#REF!";
-    case 0x1D: return "#NAME?";
-    case 0x24: return "#NUM!";
-    case 0x2A: return "#N/A";
-    case 0x2B: return "#GETTING_DATA";
-    default: return "#ERROR!";
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    case 0x2A:
+        return "#N/A";
+    case 0x2B:
+        return "#GETTING_DATA";
+    default:
+        return "#ERROR!";
     }
 }
 
@@ -85,10 +94,21 @@ public:
     {
         std::string name;
         switch (codePage) {
-        case 367: case 1200: case 32769: name = "CP1252"; break;
-        case 10000: case 32768: name = "MACINTOSH"; break;
-        case 1361: name = "JOHAB"; break;
-        default: name = "CP" + std::to_string(codePage); break;
+        case 367:
+        case 1200:
+        case 32769:
+            name = "CP1252";
+            break;
+        case 10000:
+        case 32768:
+            name = "MACINTOSH";
+            break;
+        case 1361:
+            name = "JOHAB";
+            break;
+        default:
+            name = "CP" + std::to_string(codePage);
+            break;
         }
         if (m_converter != reinterpret_cast<GIConv>(-1))
             g_iconv_close(m_converter);
@@ -102,8 +122,8 @@ public:
             setCodePage(1252);
         if (m_converter != reinterpret_cast<GIConv>(-1)) {
             gsize written = 0;
-            gchar* converted = g_convert_with_iconv(bytes.data(), static_cast<gssize>(bytes.size()),
-                m_converter, nullptr, &written, nullptr);
+            gchar* converted = g_convert_with_iconv(
+                bytes.data(), static_cast<gssize>(bytes.size()), m_converter, nullptr, &written, nullptr);
             if (converted) {
                 std::string text(converted, written);
                 g_free(converted);
@@ -131,7 +151,9 @@ private:
 class WorkbookStreamReader {
 public:
     WorkbookStreamReader(GsfInput* stream, bool namedWorkbook, SheetCells& cells)
-        : m_records(stream), m_namedWorkbook(namedWorkbook), m_cells(cells)
+        : m_records(stream)
+        , m_namedWorkbook(namedWorkbook)
+        , m_cells(cells)
     {
     }
 
@@ -288,8 +310,8 @@ private:
             case recordLabelSst: {
                 std::uint32_t index = cursor.u32();
                 if (index >= m_sharedStrings)
-                    throw WorkbookError("a cell refers to shared string " + std::to_string(index) + " of only "
-                        + std::to_string(m_sharedStrings));
+                    throw WorkbookError("a cell refers to shared string " + std::to_string(index)
+                        + " of only " + std::to_string(m_sharedStrings));
                 m_cells.putText(row, column, index);
                 break;
             }
@@ -335,8 +357,14 @@ private:
     static bool isCellRecord(std::uint16_t type)
     {
         switch (type) {
-        case recordNumber: case recordRk: case recordMulRk: case recordLabelSst: case recordLabel:
-        case recordRString: case recordBoolErr: case recordFormula:
+        case recordNumber:
+        case recordRk:
+        case recordMulRk:
+        case recordLabelSst:
+        case recordLabel:
+        case recordRString:
+        case recordBoolErr:
+        case recordFormula:
             return true;
         default:
             return false;
@@ -357,9 +385,9 @@ private:
 void silenceCompoundFileMessages()
 {
     static const bool silenced = [] {
-        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { };
-        auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE
-            | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+        auto drop = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+        auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING
+            | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
         for (const char* domain : { "libgsf", "libgsf:msole" })
             g_log_set_handler(domain, levels, drop, nullptr);
         return true;
@@ -367,10 +395,7 @@ void silenceCompoundFileMessages()
     (void)silenced;
 }
 
-bool sameName(const char* name, const char* wanted)
-{
-    return name && g_ascii_strcasecmp(name, wanted) == 0;
-}
+bool sameName(const char* name, const char* wanted) { return name && g_ascii_strcasecmp(name, wanted) == 0; }
 
 void readCompound(GsfInput* input, SheetCells& cells)
 {

@@ -1,13 +1,13 @@
 #include "fieldlist/xlsx_reader.h"
 
+#include "core/number_forms.h"
 #include "fieldlist/cell_conversions.h"
 #include "fieldlist/number_formats.h"
+#include "fieldlist/utf8.h"
 #include "fieldlist/workbook_error.h"
-#include "core/number_forms.h"
 #include "fieldlist/workbook_limits.h"
 #include "fieldlist/xml_elements.h"
 #include "fieldlist/zip_package.h"
-#include "fieldlist/utf8.h"
 
 #include <charconv>
 #include <optional>
@@ -79,7 +79,10 @@ std::string columnLetters(std::uint32_t column)
     return letters;
 }
 
-std::string cellName(std::uint32_t row, std::uint32_t column) { return columnLetters(column) + std::to_string(row); }
+std::string cellName(std::uint32_t row, std::uint32_t column)
+{
+    return columnLetters(column) + std::to_string(row);
+}
 
 /// A cell reference such as "E7" or "e7".
 bool readReference(std::string_view text, std::uint32_t& row, std::uint32_t& column)
@@ -97,8 +100,9 @@ bool readReference(std::string_view text, std::uint32_t& row, std::uint32_t& col
     }
     if (letters == 0 || column > workbookLimits::maxColumn)
         return false;
-    return readUnsigned(text.substr(i), row) && text.substr(i).find_first_not_of("0123456789") == std::string_view::npos
-        && row >= 1 && row <= workbookLimits::maxRow;
+    return readUnsigned(text.substr(i), row)
+        && text.substr(i).find_first_not_of("0123456789") == std::string_view::npos && row >= 1
+        && row <= workbookLimits::maxRow;
 }
 
 /// An ISO 8601 date with an optional time of day: "2021-03-04" or "2021-03-04T12:30:00".
@@ -157,7 +161,11 @@ bool readIsoDateTime(std::string_view text, std::int32_t& day, double& fraction)
 
 class PackageReader {
 public:
-    PackageReader(ZipPackage& package, SheetCells& cells) : m_package(package), m_cells(cells) { }
+    PackageReader(ZipPackage& package, SheetCells& cells)
+        : m_package(package)
+        , m_cells(cells)
+    {
+    }
 
     void read()
     {
@@ -222,7 +230,8 @@ private:
                     return;
                 }
                 if (++sheets > workbookLimits::maxSheets)
-                    throw WorkbookError("it lists more than " + std::to_string(workbookLimits::maxSheets) + " sheets");
+                    throw WorkbookError(
+                        "it lists more than " + std::to_string(workbookLimits::maxSheets) + " sheets");
                 if (sheetPart)
                     return;
                 // The relationship id is the attribute "id" in the relationships namespace, under
@@ -266,10 +275,8 @@ private:
 
     void readSharedStrings(const std::string& part)
     {
-        XmlElementStream xml(
-            [](const std::vector<std::string>& path, std::string_view name) {
-                return path.size() == 1 && name == "si";
-            },
+        XmlElementStream xml([](const std::vector<std::string>& path,
+                                 std::string_view name) { return path.size() == 1 && name == "si"; },
             [&](pugi::xml_node node) { m_cells.addText(stringItem(node)); });
         m_package.readXml(part, xml);
     }
@@ -279,7 +286,8 @@ private:
         XmlElementStream xml(
             [](const std::vector<std::string>& path, std::string_view name) {
                 return path.size() == 2
-                    && ((path[1] == "sheetData" && name == "row") || (path[1] == "mergeCells" && name == "mergeCell"));
+                    && ((path[1] == "sheetData" && name == "row")
+                        || (path[1] == "mergeCells" && name == "mergeCell"));
             },
             [&](pugi::xml_node node) {
                 if (localName(node.name()) == "row")
@@ -311,7 +319,8 @@ private:
                 throw WorkbookError("the row number \"" + std::string(r.value()) + "\" is not valid");
         }
         if (rowNumber > workbookLimits::maxRow)
-            throw WorkbookError("the worksheet has more than " + std::to_string(workbookLimits::maxRow) + " rows");
+            throw WorkbookError(
+                "the worksheet has more than " + std::to_string(workbookLimits::maxRow) + " rows");
         m_lastRow = rowNumber;
         std::uint32_t column = 0;
         for (pugi::xml_node cell : row.children()) {
@@ -358,8 +367,8 @@ private:
         if (content.empty())
             return;
         auto invalid = [&](const char* what) {
-            return WorkbookError("cell " + cellName(row, column) + " holds \"" + std::string(content) + "\", which is not "
-                + what);
+            return WorkbookError("cell " + cellName(row, column) + " holds \"" + std::string(content)
+                + "\", which is not " + what);
         };
         if (type.empty() || type == "n") {
             double number = 0;
@@ -373,8 +382,8 @@ private:
             if (!readUnsigned(content, index))
                 throw invalid("a shared string index");
             if (index >= m_sharedStrings)
-                throw WorkbookError("cell " + cellName(row, column) + " refers to shared string " + std::to_string(index)
-                    + " of only " + std::to_string(m_sharedStrings));
+                throw WorkbookError("cell " + cellName(row, column) + " refers to shared string "
+                    + std::to_string(index) + " of only " + std::to_string(m_sharedStrings));
             m_cells.putText(row, column, index);
         } else if (type == "b") {
             if (content == "1" || content == "true")
@@ -392,7 +401,8 @@ private:
                 throw invalid("a date");
             m_cells.putDate(row, column, dayToSerial(day, fraction, m_cells.date1904()));
         } else {
-            throw WorkbookError("cell " + cellName(row, column) + " has the unknown type \"" + std::string(type) + "\"");
+            throw WorkbookError(
+                "cell " + cellName(row, column) + " has the unknown type \"" + std::string(type) + "\"");
         }
     }
 
@@ -452,7 +462,10 @@ std::string decodeXmlEscapes(std::string_view text)
     return out;
 }
 
-void readXlsxFile(const std::string& path, SheetCells& cells) { readPackage(ZipPackage::openFile(path), cells); }
+void readXlsxFile(const std::string& path, SheetCells& cells)
+{
+    readPackage(ZipPackage::openFile(path), cells);
+}
 
 void readXlsxMemory(const void* data, std::size_t size, SheetCells& cells)
 {

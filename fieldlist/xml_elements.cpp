@@ -30,15 +30,16 @@ bool isNameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' 
 } // namespace
 
 XmlElementStream::XmlElementStream(Wanted wanted, Handler handler)
-    : m_wanted(std::move(wanted)), m_handler(std::move(handler))
+    : m_wanted(std::move(wanted))
+    , m_handler(std::move(handler))
 {
 }
 
 void XmlElementStream::append(std::string_view bytes)
 {
     if (m_capture.size() + bytes.size() > workbookLimits::maxElementBytes)
-        throw WorkbookError("an XML element is larger than " + std::to_string(workbookLimits::maxElementBytes)
-            + " bytes");
+        throw WorkbookError(
+            "an XML element is larger than " + std::to_string(workbookLimits::maxElementBytes) + " bytes");
     m_capture.append(bytes);
 }
 
@@ -47,7 +48,8 @@ void XmlElementStream::feed(const char* data, std::size_t size)
     std::size_t i = 0;
     if (!m_started && size > 0) {
         m_started = true;
-        if (size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF')))
+        if (size >= 2
+            && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF')))
             throw WorkbookError("the XML is in UTF-16, which is not supported");
     }
     while (i < size) {
@@ -68,8 +70,8 @@ void XmlElementStream::feed(const char* data, std::size_t size)
             char c = data[i++];
             m_token += c;
             if (m_token.size() > workbookLimits::maxElementBytes)
-                throw WorkbookError("an XML tag is larger than " + std::to_string(workbookLimits::maxElementBytes)
-                    + " bytes");
+                throw WorkbookError("an XML tag is larger than "
+                    + std::to_string(workbookLimits::maxElementBytes) + " bytes");
             if (markupEnds(c)) {
                 handleMarkup();
                 m_state = State::text;
@@ -93,9 +95,15 @@ bool XmlElementStream::markupEnds(char c)
     if (m_markup == Markup::unknown) {
         // m_token is "<" and c.
         switch (c) {
-        case '/': m_markup = Markup::endTag; return false;
-        case '?': m_markup = Markup::instruction; return false;
-        case '!': m_markup = Markup::bang; return false;
+        case '/':
+            m_markup = Markup::endTag;
+            return false;
+        case '?':
+            m_markup = Markup::instruction;
+            return false;
+        case '!':
+            m_markup = Markup::bang;
+            return false;
         default:
             if (isNameEnd(c))
                 throw WorkbookError("the XML is malformed (a \"<\" starts no tag)");
@@ -181,7 +189,8 @@ void XmlElementStream::startTag()
     if (selfClosing)
         return;
     if (m_path.size() >= workbookLimits::maxXmlDepth)
-        throw WorkbookError("the XML nests deeper than " + std::to_string(workbookLimits::maxXmlDepth) + " elements");
+        throw WorkbookError(
+            "the XML nests deeper than " + std::to_string(workbookLimits::maxXmlDepth) + " elements");
     m_path.emplace_back(localName(name));
     m_names.push_back(std::move(name));
 }

@@ -47,10 +47,10 @@ private:
     State m_state = State::text;
     Markup m_markup = Markup::unknown;
     char m_quote = 0;
-    bool m_started = false;  // the first bytes (byte order mark) have been looked at
+    bool m_started = false; // the first bytes (byte order mark) have been looked at
     bool m_sawRoot = false;
     std::string m_token;
-    std::vector<std::string> m_path;  // local names of the open elements
+    std::vector<std::string> m_path; // local names of the open elements
     std::vector<std::string> m_names; // their full names, to match end tags
     bool m_capturing = false;
     std::size_t m_captureDepth = 0;

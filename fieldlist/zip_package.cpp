@@ -53,7 +53,8 @@ std::string percentDecoded(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+            && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -103,13 +104,14 @@ std::string resolvePartName(std::string_view sourcePart, std::string_view target
     return name;
 }
 
-ZipPackage::ZipPackage(zip_t* archive) : m_archive(archive)
+ZipPackage::ZipPackage(zip_t* archive)
+    : m_archive(archive)
 {
     zip_int64_t count = zip_get_num_entries(m_archive, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > workbookLimits::maxZipEntries) {
         zip_discard(m_archive);
-        throw WorkbookError("its zip archive holds more than " + std::to_string(workbookLimits::maxZipEntries)
-            + " entries");
+        throw WorkbookError(
+            "its zip archive holds more than " + std::to_string(workbookLimits::maxZipEntries) + " entries");
     }
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0);
@@ -119,7 +121,8 @@ ZipPackage::ZipPackage(zip_t* archive) : m_archive(archive)
 }
 
 ZipPackage::ZipPackage(ZipPackage&& other) noexcept
-    : m_archive(other.m_archive), m_entries(std::move(other.m_entries))
+    : m_archive(other.m_archive)
+    , m_entries(std::move(other.m_entries))
 {
     other.m_archive = nullptr;
 }
@@ -193,7 +196,8 @@ void ZipPackage::unpack(const std::string& partName, XmlElementStream& xml) cons
             break;
         total += static_cast<std::uint64_t>(got);
         if (total > workbookLimits::maxPartBytes)
-            throw WorkbookError("it unpacks to more than " + std::to_string(workbookLimits::maxPartBytes) + " bytes");
+            throw WorkbookError(
+                "it unpacks to more than " + std::to_string(workbookLimits::maxPartBytes) + " bytes");
         xml.feed(buffer.data(), static_cast<std::size_t>(got));
     }
     xml.finish();
@@ -213,14 +217,12 @@ std::vector<PackageRelationship> ZipPackage::relationships(const std::string& pa
     std::vector<PackageRelationship> found;
     if (!has(relsName))
         return found;
-    XmlElementStream xml(
-        [](const std::vector<std::string>& path, std::string_view name) {
-            return path.size() == 1 && name == "Relationship";
-        },
+    XmlElementStream xml([](const std::vector<std::string>& path,
+                             std::string_view name) { return path.size() == 1 && name == "Relationship"; },
         [&](pugi::xml_node node) {
             if (found.size() >= workbookLimits::maxRelationships)
-                throw WorkbookError(
-                    "it lists more than " + std::to_string(workbookLimits::maxRelationships) + " relationships");
+                throw WorkbookError("it lists more than " + std::to_string(workbookLimits::maxRelationships)
+                    + " relationships");
             PackageRelationship relationship;
             relationship.id = node.attribute("Id").value();
             relationship.type = node.attribute("Type").value();

@@ -1,6 +1,6 @@
 // Feeds any bytes to the .xlsx reader (zip package, XML parts) and the lookups after it.
-#include "fuzz/exercise.h"
 #include "fieldlist/xlsx_reader.h"
+#include "fuzz/exercise.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,221 +15,215 @@ namespace sorrelby {
 
 namespace {
 
-    // The four columns the plots show, with their units.
-    struct PlottedColumn {
-        int column;
-        const char* title;
-        const char* unit;
-    };
-    const PlottedColumn plottedColumns[4] = {
-        { 0, "Tmax", "\u00b0C" },
-        { 1, "Tmin", "\u00b0C" },
-        { precipitationColumn, "Precipitation", "mm" },
-        { 5, "Solar radiation", "MJ/m\u00b2" },
-    };
+// The four columns the plots show, with their units.
+struct PlottedColumn {
+    int column;
+    const char* title;
+    const char* unit;
+};
+const PlottedColumn plottedColumns[4] = {
+    { 0, "Tmax", "\u00b0C" },
+    { 1, "Tmin", "\u00b0C" },
+    { precipitationColumn, "Precipitation", "mm" },
+    { 5, "Solar radiation", "MJ/m\u00b2" },
+};
 
-    const QColor weatherColour(31, 119, 180);
-    const QColor rainfallColour(230, 120, 20);
-    const QColor bandColour(170, 20, 40);
-    const QColor gridColour(225, 225, 225);
+const QColor weatherColour(31, 119, 180);
+const QColor rainfallColour(230, 120, 20);
+const QColor bandColour(170, 20, 40);
+const QColor gridColour(225, 225, 225);
 
-    QFont plotFont(int pixels, bool bold = false)
+QFont plotFont(int pixels, bool bold = false)
+{
+    QFont font("Carlito");
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+/// Tick positions at 1, 2 or 5 times a power of ten, four to ten over [low, high].
+std::vector<double> ticks(double low, double high)
+{
+    double range = high - low;
+    if (!(range > 0))
+        return { low };
+    // The widest step of 1, 2 or 5 times a power of ten that still gives four intervals.
+    double widest = range / 4;
+    double power = std::pow(10.0, std::floor(std::log10(widest)));
+    double step = power;
+    for (double factor : { 2.0, 5.0 })
+        if (power * factor <= widest)
+            step = power * factor;
+    std::vector<double> values;
+    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
+        values.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
+    return values;
+}
+
+QString tickText(double value) { return QString::number(value, 'g', 6); }
+
+/// A panel's plotting area and its data ranges.
+class Panel {
+public:
+    Panel(QPainter& painter, QRectF frame, double xLow, double xHigh, double yLow, double yHigh)
+        : m_painter(painter)
+        , m_xLow(xLow)
+        , m_xHigh(xHigh)
+        , m_yLow(yLow)
+        , m_yHigh(yHigh)
     {
-        QFont font("Carlito");
-        font.setPixelSize(pixels);
-        font.setBold(bold);
-        return font;
+        m_area = frame.adjusted(72, 40, -16, -52);
     }
 
-    QString text(const std::string& s)
+    QPointF at(double x, double y) const
     {
-        return QString::fromStdString(s);
+        double fx = (x - m_xLow) / (m_xHigh - m_xLow);
+        double fy = (y - m_yLow) / (m_yHigh - m_yLow);
+        return { m_area.left() + fx * m_area.width(), m_area.bottom() - fy * m_area.height() };
     }
 
-    /// Tick positions at 1, 2 or 5 times a power of ten, four to ten over [low, high].
-    std::vector<double> ticks(double low, double high)
+    void axes(const QString& title, const QString& xLabel, const QString& yLabel)
     {
-        double range = high - low;
-        if (!(range > 0))
-            return { low };
-        // The widest step of 1, 2 or 5 times a power of ten that still gives four intervals.
-        double widest = range / 4;
-        double power = std::pow(10.0, std::floor(std::log10(widest)));
-        double step = power;
-        for (double factor : { 2.0, 5.0 })
-            if (power * factor <= widest)
-                step = power * factor;
-        std::vector<double> values;
-        for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
-            values.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
-        return values;
-    }
-
-    QString tickText(double value)
-    {
-        return QString::number(value, 'g', 6);
-    }
-
-    /// A panel's plotting area and its data ranges.
-    class Panel {
-    public:
-        Panel(QPainter& painter, QRectF frame, double xLow, double xHigh, double yLow, double yHigh)
-            : m_painter(painter)
-            , m_xLow(xLow)
-            , m_xHigh(xHigh)
-            , m_yLow(yLow)
-            , m_yHigh(yHigh)
-        {
-            m_area = frame.adjusted(72, 40, -16, -52);
+        QPainter& p = m_painter;
+        p.save();
+        p.setFont(plotFont(14));
+        QFontMetricsF metrics(p.font());
+        for (double x : ticks(m_xLow, m_xHigh)) {
+            QPointF point = at(x, m_yLow);
+            p.setPen(QPen(gridColour, 1));
+            p.drawLine(QPointF(point.x(), m_area.top()), QPointF(point.x(), m_area.bottom()));
+            p.setPen(Qt::black);
+            p.drawLine(point, point + QPointF(0, 5));
+            QString label = tickText(x);
+            p.drawText(
+                QPointF(point.x() - metrics.horizontalAdvance(label) / 2, point.y() + 8 + metrics.ascent()),
+                label);
         }
-
-        QPointF at(double x, double y) const
-        {
-            double fx = (x - m_xLow) / (m_xHigh - m_xLow);
-            double fy = (y - m_yLow) / (m_yHigh - m_yLow);
-            return { m_area.left() + fx * m_area.width(), m_area.bottom() - fy * m_area.height() };
+        for (double y : ticks(m_yLow, m_yHigh)) {
+            QPointF point = at(m_xLow, y);
+            p.setPen(QPen(gridColour, 1));
+            p.drawLine(QPointF(m_area.left(), point.y()), QPointF(m_area.right(), point.y()));
+            p.setPen(Qt::black);
+            p.drawLine(point, point - QPointF(5, 0));
+            QString label = tickText(y);
+            p.drawText(QPointF(point.x() - 8 - metrics.horizontalAdvance(label),
+                           point.y() + metrics.ascent() / 2 - 1),
+                label);
         }
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_area);
+        p.setFont(plotFont(16));
+        QFontMetricsF labelMetrics(p.font());
+        p.drawText(
+            QPointF(m_area.center().x() - labelMetrics.horizontalAdvance(xLabel) / 2, m_area.bottom() + 44),
+            xLabel);
+        p.save();
+        p.translate(m_area.left() - 56, m_area.center().y() + labelMetrics.horizontalAdvance(yLabel) / 2);
+        p.rotate(-90);
+        p.drawText(QPointF(0, 0), yLabel);
+        p.restore();
+        p.setFont(plotFont(18, true));
+        p.drawText(QPointF(m_area.left(), m_area.top() - 12), title);
+        p.restore();
+    }
 
-        void axes(const QString& title, const QString& xLabel, const QString& yLabel)
-        {
-            QPainter& p = m_painter;
-            p.save();
-            p.setFont(plotFont(14));
-            QFontMetricsF metrics(p.font());
-            for (double x : ticks(m_xLow, m_xHigh)) {
-                QPointF point = at(x, m_yLow);
-                p.setPen(QPen(gridColour, 1));
-                p.drawLine(QPointF(point.x(), m_area.top()), QPointF(point.x(), m_area.bottom()));
-                p.setPen(Qt::black);
-                p.drawLine(point, point + QPointF(0, 5));
-                QString label = tickText(x);
-                p.drawText(QPointF(point.x() - metrics.horizontalAdvance(label) / 2,
-                               point.y() + 8 + metrics.ascent()),
-                    label);
-            }
-            for (double y : ticks(m_yLow, m_yHigh)) {
-                QPointF point = at(m_xLow, y);
-                p.setPen(QPen(gridColour, 1));
-                p.drawLine(QPointF(m_area.left(), point.y()), QPointF(m_area.right(), point.y()));
-                p.setPen(Qt::black);
-                p.drawLine(point, point - QPointF(5, 0));
-                QString label = tickText(y);
-                p.drawText(QPointF(point.x() - 8 - metrics.horizontalAdvance(label),
-                               point.y() + metrics.ascent() / 2 - 1),
-                    label);
-            }
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(m_area);
-            p.setFont(plotFont(16));
-            QFontMetricsF labelMetrics(p.font());
-            p.drawText(QPointF(m_area.center().x() - labelMetrics.horizontalAdvance(xLabel) / 2,
-                           m_area.bottom() + 44),
-                xLabel);
-            p.save();
-            p.translate(m_area.left() - 56, m_area.center().y() + labelMetrics.horizontalAdvance(yLabel) / 2);
-            p.rotate(-90);
-            p.drawText(QPointF(0, 0), yLabel);
-            p.restore();
-            p.setFont(plotFont(18, true));
-            p.drawText(QPointF(m_area.left(), m_area.top() - 12), title);
-            p.restore();
+    /// Lines of text in the upper left corner of the area.
+    void note(const QStringList& lines, const QColor& colour, int row = 0)
+    {
+        m_painter.save();
+        m_painter.setFont(plotFont(14));
+        QFontMetricsF metrics(m_painter.font());
+        for (int i = 0; i < lines.size(); ++i) {
+            QPointF where(
+                m_area.left() + 8, m_area.top() + 6 + metrics.ascent() + (row + i) * metrics.height());
+            QRectF box(where.x() - 2, where.y() - metrics.ascent(), metrics.horizontalAdvance(lines[i]) + 4,
+                metrics.height());
+            m_painter.fillRect(box, QColor(255, 255, 255, 210));
+            m_painter.setPen(colour);
+            m_painter.drawText(where, lines[i]);
         }
-
-        /// Lines of text in the upper left corner of the area.
-        void note(const QStringList& lines, const QColor& colour, int row = 0)
-        {
-            m_painter.save();
-            m_painter.setFont(plotFont(14));
-            QFontMetricsF metrics(m_painter.font());
-            for (int i = 0; i < lines.size(); ++i) {
-                QPointF where(
-                    m_area.left() + 8, m_area.top() + 6 + metrics.ascent() + (row + i) * metrics.height());
-                QRectF box(where.x() - 2, where.y() - metrics.ascent(),
-                    metrics.horizontalAdvance(lines[i]) + 4, metrics.height());
-                m_painter.fillRect(box, QColor(255, 255, 255, 210));
-                m_painter.setPen(colour);
-                m_painter.drawText(where, lines[i]);
-            }
-            m_painter.restore();
-        }
-
-        void clip() { m_painter.setClipRect(m_area); }
-        void unclip() { m_painter.setClipping(false); }
-        const QRectF& area() const { return m_area; }
-
-    private:
-        QPainter& m_painter;
-        QRectF m_area;
-        double m_xLow, m_xHigh, m_yLow, m_yHigh;
-    };
-
-    QRectF panelFrame(QSize size, int index, double top)
-    {
-        double width = size.width() / 2.0;
-        double height = (size.height() - top) / 2.0;
-        return QRectF((index % 2) * width, top + (index / 2) * height, width, height);
+        m_painter.restore();
     }
 
-    double headerHeight(QPainter& painter, QSize size, const QString& title, const QString& subtitle)
-    {
-        painter.setPen(Qt::black);
-        painter.setFont(plotFont(22, true));
-        QFontMetricsF metrics(painter.font());
-        painter.drawText(
-            QPointF((size.width() - metrics.horizontalAdvance(title)) / 2, 10 + metrics.ascent()), title);
-        painter.setFont(plotFont(15));
-        QFontMetricsF small(painter.font());
-        double y = 14 + metrics.height() + small.ascent();
-        painter.drawText(QPointF((size.width() - small.horizontalAdvance(subtitle)) / 2, y), subtitle);
-        return y + small.descent() + 6;
-    }
+    void clip() { m_painter.setClipRect(m_area); }
+    void unclip() { m_painter.setClipping(false); }
+    const QRectF& area() const { return m_area; }
 
-    QString statLine(const char* what, const ErrorStats& stats, int column)
-    {
-        QString line = QString("%1: %2 days, MAE %3, bias %4")
-                           .arg(what)
-                           .arg(stats.count())
-                           .arg(stats.meanAbsoluteError(), 0, 'f', 2)
-                           .arg(stats.bias(), 0, 'f', 2);
-        if (!std::isnan(stats.correlation()))
-            line += QString(", r %1").arg(stats.correlation(), 0, 'f', 3);
-        if (column == precipitationColumn)
-            line += QString(", wet/dry %1%").arg(stats.wetDryAgreement() * 100, 0, 'f', 0);
-        return line;
-    }
+private:
+    QPainter& m_painter;
+    QRectF m_area;
+    double m_xLow, m_xHigh, m_yLow, m_yHigh;
+};
 
-    /// The pooled statistics of a network's column over all its stations, when it has any.
-    std::optional<ValidationSummaryRow> pooled(
-        const std::vector<ValidationSummaryRow>& rows, ValidationNetwork network, int column)
-    {
-        for (const auto& row : rows)
-            if (row.network == network && row.column == column && row.band < 0 && row.stats.count() > 0)
-                return row;
-        return std::nullopt;
-    }
+QRectF panelFrame(QSize size, int index, double top)
+{
+    double width = size.width() / 2.0;
+    double height = (size.height() - top) / 2.0;
+    return QRectF((index % 2) * width, top + (index / 2) * height, width, height);
+}
 
-    int countValidated(const ValidationReport& report)
-    {
-        int n = 0;
-        for (const auto& station : report.stations)
-            n += station.validated ? 1 : 0;
-        return n;
-    }
+double headerHeight(QPainter& painter, QSize size, const QString& title, const QString& subtitle)
+{
+    painter.setPen(Qt::black);
+    painter.setFont(plotFont(22, true));
+    QFontMetricsF metrics(painter.font());
+    painter.drawText(
+        QPointF((size.width() - metrics.horizontalAdvance(title)) / 2, 10 + metrics.ascent()), title);
+    painter.setFont(plotFont(15));
+    QFontMetricsF small(painter.font());
+    double y = 14 + metrics.height() + small.ascent();
+    painter.drawText(QPointF((size.width() - small.horizontalAdvance(subtitle)) / 2, y), subtitle);
+    return y + small.descent() + 6;
+}
 
-    QImage blankImage(QSize size)
-    {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        return image;
-    }
+QString statLine(const char* what, const ErrorStats& stats, int column)
+{
+    QString line = QString("%1: %2 days, MAE %3, bias %4")
+                       .arg(what)
+                       .arg(stats.count())
+                       .arg(stats.meanAbsoluteError(), 0, 'f', 2)
+                       .arg(stats.bias(), 0, 'f', 2);
+    if (!std::isnan(stats.correlation()))
+        line += QString(", r %1").arg(stats.correlation(), 0, 'f', 3);
+    if (column == precipitationColumn)
+        line += QString(", wet/dry %1%").arg(stats.wetDryAgreement() * 100, 0, 'f', 0);
+    return line;
+}
 
-    void writePng(const QImage& image, const std::string& path)
-    {
-        QSaveFile file(text(path));
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
-    }
+/// The pooled statistics of a network's column over all its stations, when it has any.
+std::optional<ValidationSummaryRow> pooled(
+    const std::vector<ValidationSummaryRow>& rows, ValidationNetwork network, int column)
+{
+    for (const auto& row : rows)
+        if (row.network == network && row.column == column && row.band < 0 && row.stats.count() > 0)
+            return row;
+    return std::nullopt;
+}
+
+int countValidated(const ValidationReport& report)
+{
+    int n = 0;
+    for (const auto& station : report.stations)
+        n += station.validated ? 1 : 0;
+    return n;
+}
+
+QImage blankImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+void writePng(const QImage& image, const std::string& path)
+{
+    QSaveFile file(text(path));
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+}
 
 } // namespace
 

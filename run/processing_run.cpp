@@ -1,12 +1,12 @@
 #include "run/processing_run.h"
 
-#include "fieldlist/field_list_book.h"
-#include "engine/field_pool.h"
-#include "run/field_source.h"
 #include "core/number_forms.h"
+#include "engine/field_pool.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/work_folder.h"
+#include "fieldlist/field_list_book.h"
+#include "run/field_source.h"
 
 #include <cerrno>
 #include <cmath>
@@ -21,32 +21,32 @@ namespace sorrelby {
 
 namespace {
 
-    /// Sets a flag for the time of a scope, whatever way the scope is left.
-    class ActiveScope {
-    public:
-        explicit ActiveScope(bool& flag)
-            : m_flag(flag)
-        {
-            m_flag = true;
-        }
-        ~ActiveScope() { m_flag = false; }
+/// Sets a flag for the time of a scope, whatever way the scope is left.
+class ActiveScope {
+public:
+    explicit ActiveScope(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~ActiveScope() { m_flag = false; }
 
-    private:
-        bool& m_flag;
-    };
+private:
+    bool& m_flag;
+};
 
-    /// The lookups of a list run when no other source is given: the window's workbook.
-    class NoFieldList : public FieldSource {
-    public:
-        std::optional<int> findFieldRow(int, const std::string&) override
-        {
-            throw SorrelbyError("no field list workbook is open");
-        }
-        std::pair<double, double> readFieldCoordinates(int) override
-        {
-            throw SorrelbyError("no field list workbook is open");
-        }
-    };
+/// The lookups of a list run when no other source is given: the window's workbook.
+class NoFieldList : public FieldSource {
+public:
+    std::optional<int> findFieldRow(int, const std::string&) override
+    {
+        throw SorrelbyError("no field list workbook is open");
+    }
+    std::pair<double, double> readFieldCoordinates(int) override
+    {
+        throw SorrelbyError("no field list workbook is open");
+    }
+};
 
 } // namespace
 
@@ -79,8 +79,8 @@ double readDecimalNumber(const std::string& text, const std::string& decimalMark
 
 bool isSameFolder(const std::string& first, const std::string& second)
 {
-    struct stat a {};
-    struct stat b {};
+    struct stat a { };
+    struct stat b { };
     return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode)
         && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

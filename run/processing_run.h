@@ -23,10 +23,11 @@ struct RunEnvironment {
     /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
     /// it at its end, so that two runs never share a work file.
     std::string workFolder;
-    std::string decimalMark = ".";   ///< the user's regional decimal mark
+    std::string decimalMark = "."; ///< the user's regional decimal mark
     const fieldListBook* book = nullptr;
     /// The clock of the remaining-time estimate; tests inject their own.
-    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<std::chrono::steady_clock::time_point()> now
+        = [] { return std::chrono::steady_clock::now(); };
     /// List mode lookups from another source than `book` (the command line's CSV list); when set,
     /// it is used instead of the workbook.
     FieldSource* fields = nullptr;

@@ -1,7 +1,7 @@
 #include "run/run_report.h"
 
-#include "engine/csv_field.h"
 #include "core/number_forms.h"
+#include "engine/csv_field.h"
 
 #include <filesystem>
 
@@ -9,19 +9,16 @@ namespace sorrelby {
 
 namespace {
 
-    std::string dateOrEmpty(const StationDate& date, bool present)
-    {
-        return present ? dateText(date) : "";
-    }
+std::string dateOrEmpty(const StationDate& date, bool present) { return present ? dateText(date) : ""; }
 
-    std::string mismatchText(const char* what, const DateMismatch& m)
-    {
-        return std::string(what) + " differ on " + std::to_string(m.count) + " day line"
-            + (m.count == 1 ? "" : "s") + " from " + dateText(m.written) + ": the line of " + m.station
-            + " dated " + dateText(m.held) + " is paired with " + dateText(m.paired);
-    }
+std::string mismatchText(const char* what, const DateMismatch& m)
+{
+    return std::string(what) + " differ on " + std::to_string(m.count) + " day line"
+        + (m.count == 1 ? "" : "s") + " from " + dateText(m.written) + ": the line of " + m.station
+        + " dated " + dateText(m.held) + " is paired with " + dateText(m.paired);
+}
 
-    constexpr std::size_t reportedStations = 3;
+constexpr std::size_t reportedStations = 3;
 
 } // namespace
 

@@ -4,20 +4,17 @@ namespace sorrelby {
 
 namespace {
 
-    /// "1 field" or "N fields".
-    std::string fields(std::size_t count)
-    {
-        return std::to_string(count) + (count == 1 ? " field" : " fields");
-    }
+/// "1 field" or "N fields".
+std::string fields(std::size_t count) { return std::to_string(count) + (count == 1 ? " field" : " fields"); }
 
-    std::size_t warnedFields(const RunSummary& summary)
-    {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < summary.warnings.size(); ++i)
-            if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName)
-                ++count;
-        return count;
-    }
+std::size_t warnedFields(const RunSummary& summary)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < summary.warnings.size(); ++i)
+        if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName)
+            ++count;
+    return count;
+}
 
 } // namespace
 

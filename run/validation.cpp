@@ -1,11 +1,11 @@
 #include "run/validation.h"
 
-#include "engine/csv_field.h"
 #include "core/dates.h"
-#include "engine/day_table.h"
-#include "engine/day_lines.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/csv_field.h"
+#include "engine/day_lines.h"
+#include "engine/day_table.h"
 #include "engine/output_file.h"
 #include "engine/rainfall.h"
 #include "engine/run_context.h"
@@ -25,265 +25,261 @@ namespace sorrelby {
 
 namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-    std::string withSeparator(std::string folder)
+std::string withSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+/// One day of a file: its day number and the values compared.
+struct DayValues {
+    std::int32_t day = 0;
+    double values[validationColumnCount] = {};
+    bool has[validationColumnCount] = {};
+};
+
+/// Day lines read in turn, ahead on the run's helper thread when there is one; a line that
+/// cannot be read ends the file quietly, as in the engine's day loops.
+class DayStream {
+public:
+    using Convert = std::function<void(const DayNumbers&, DayValues&)>;
+    DayStream(const std::string& path, int wholeCount, int realCount, Convert toValues, RunHelper* helper,
+        bool whenIdle = false)
+        : m_reader(path)
+        , m_convert(std::move(toValues))
     {
-        if (folder.empty() || folder.back() != '/')
-            folder += '/';
-        return folder;
+        for (int i = 0; i < 3; ++i)
+            m_reader.skipLine();
+        m_ended = m_reader.seekEof();
+        if (!m_ended)
+            m_days = std::make_unique<DayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
     }
 
-    /// One day of a file: its day number and the values compared.
-    struct DayValues {
-        std::int32_t day = 0;
-        double values[validationColumnCount] = {};
-        bool has[validationColumnCount] = {};
-    };
-
-    /// Day lines read in turn, ahead on the run's helper thread when there is one; a line that
-    /// cannot be read ends the file quietly, as in the engine's day loops.
-    class DayStream {
-    public:
-        using Convert = std::function<void(const DayNumbers&, DayValues&)>;
-        DayStream(const std::string& path, int wholeCount, int realCount, Convert toValues, RunHelper* helper,
-            bool whenIdle = false)
-            : m_reader(path)
-            , m_convert(std::move(toValues))
-        {
-            for (int i = 0; i < 3; ++i)
-                m_reader.skipLine();
-            m_ended = m_reader.seekEof();
-            if (!m_ended)
-                m_days = std::make_unique<DayLineReader>(m_reader, wholeCount, realCount, helper, whenIdle);
-        }
-
-        /// The next day, or false at the end.
-        bool next(DayValues& out)
-        {
-            if (m_ended)
-                return false;
-            try {
-                const DayNumbers& numbers = m_days->next();
-                StationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
-                if (!isCalendarDate(date.year, date.month, date.day)) {
-                    m_ended = true;
-                    return false;
-                }
-                out.day = dayNumber(date.year, date.month, date.day);
-                m_convert(numbers, out);
-                m_ended = m_days->endsAfter();
-                return true;
-            } catch (const InvalidNumberError&) {
+    /// The next day, or false at the end.
+    bool next(DayValues& out)
+    {
+        if (m_ended)
+            return false;
+        try {
+            const DayNumbers& numbers = m_days->next();
+            StationDate date { numbers.wholes[0], numbers.wholes[1], numbers.wholes[2] };
+            if (!isCalendarDate(date.year, date.month, date.day)) {
                 m_ended = true;
                 return false;
             }
-        }
-
-    private:
-        StationReader m_reader;
-        Convert m_convert;
-        std::unique_ptr<DayLineReader> m_days; // before the reader goes
-        bool m_ended = false;
-    };
-
-    /// Keeps an even spread of at most 2 * limit pairs: when full, every other one goes and the
-    /// stride doubles.
-    class SampleKeeper {
-    public:
-        SampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
-            : m_samples(samples)
-            , m_limit(limit)
-        {
-        }
-        void add(double observed, double interpolated)
-        {
-            if (m_limit == 0 || m_countdown-- > 0)
-                return;
-            m_countdown = m_stride - 1;
-            m_samples.emplace_back(static_cast<float>(observed), static_cast<float>(interpolated));
-            if (m_samples.size() >= 2 * m_limit) {
-                std::size_t kept = 0;
-                for (std::size_t i = 0; i < m_samples.size(); i += 2)
-                    m_samples[kept++] = m_samples[i];
-                m_samples.resize(kept);
-                m_stride *= 2; // the next pair due falls on the doubled stride too
-            }
-        }
-
-    private:
-        std::vector<std::pair<float, float>>& m_samples;
-        std::size_t m_limit;
-        std::size_t m_countdown = 0;
-        std::size_t m_stride = 1;
-    };
-
-    /// Pairs the days of both files by date (each file in ascending order; a day out of order
-    /// finds no partner) and adds the values both hold.
-    void compareByDate(
-        DayStream& observed, DayStream& interpolated, StationValidation& result, std::size_t samples)
-    {
-        std::vector<SampleKeeper> keepers;
-        for (int c = 0; c < validationColumnCount; ++c)
-            keepers.emplace_back(result.samples[c], samples / 2);
-        DayValues a, b;
-        bool haveA = observed.next(a);
-        bool haveB = interpolated.next(b);
-        while (haveA && haveB) {
-            if (a.day < b.day) {
-                haveA = observed.next(a);
-            } else if (b.day < a.day) {
-                haveB = interpolated.next(b);
-            } else {
-                for (int c = 0; c < validationColumnCount; ++c)
-                    if (a.has[c] && b.has[c]) {
-                        result.columns[c].add(a.values[c], b.values[c]);
-                        keepers[c].add(a.values[c], b.values[c]);
-                    }
-                haveA = observed.next(a);
-                haveB = interpolated.next(b);
-            }
+            out.day = dayNumber(date.year, date.month, date.day);
+            m_convert(numbers, out);
+            m_ended = m_days->endsAfter();
+            return true;
+        } catch (const InvalidNumberError&) {
+            m_ended = true;
+            return false;
         }
     }
 
-    /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
-    /// whole number. Only the columns in wanted are compared.
-    std::unique_ptr<DayStream> interpolatedDays(
-        runContext& context, std::array<bool, validationColumnCount> wanted)
-    {
-        return std::make_unique<DayStream>(
-            context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
-            [wanted](const DayNumbers& numbers, DayValues& out) {
-                for (int c = 0; c < validationColumnCount; ++c) {
-                    out.values[c] = numbers.reals[c];
-                    out.has[c] = wanted[c];
-                }
-            },
-            fieldHelper(context), true); // read here while the helper reads the station's own file
-    }
+private:
+    StationReader m_reader;
+    Convert m_convert;
+    std::unique_ptr<DayLineReader> m_days; // before the reader goes
+    bool m_ended = false;
+};
 
-    /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
-    std::unique_ptr<DayStream> observedWeatherDays(const std::string& path, RunHelper* helper)
+/// Keeps an even spread of at most 2 * limit pairs: when full, every other one goes and the
+/// stride doubles.
+class SampleKeeper {
+public:
+    SampleKeeper(std::vector<std::pair<float, float>>& samples, std::size_t limit)
+        : m_samples(samples)
+        , m_limit(limit)
     {
-        return std::make_unique<DayStream>(
-            path, 4, 8,
-            [](const DayNumbers& numbers, DayValues& out) {
-                for (int c = 0; c < validationColumnCount; ++c) {
-                    out.values[c] = numbers.reals[c];
-                    out.has[c] = true;
-                }
-                out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
-            },
-            helper);
     }
-
-    /// A rain gauge's own record in millimetres, by the kind of its file (2: four values, 3: two).
-    std::unique_ptr<DayStream> observedRainfallDays(const std::string& path, int kind, RunHelper* helper)
+    void add(double observed, double interpolated)
     {
-        int count = kind == 2 ? 4 : 2;
-        return std::make_unique<DayStream>(
-            path, 4, count,
-            [count](const DayNumbers& numbers, DayValues& out) {
-                double rainfall = millimetresPerInch * numbers.reals[count - 2]
-                    + millimetresPerInch * numbers.reals[count - 1] / 10;
-                out.values[precipitationColumn] = rainfall;
-                out.has[precipitationColumn] = !(rainfall > rainfallBound);
-            },
-            helper);
-    }
-
-    /// Header positions of a folder's stations, read once; none where a header cannot be read.
-    std::vector<std::optional<StationPosition>> readPositions(
-        const std::string& folder, const std::vector<std::string>& files, LongitudeSearch search)
-    {
-        std::vector<std::optional<StationPosition>> positions;
-        positions.reserve(files.size());
-        for (const auto& name : files)
-            positions.push_back(readStationPosition(folder + name, search));
-        return positions;
-    }
-
-    /// The file list and its header cache without entry left.
-    void leaveOut(const std::vector<std::string>& files,
-        const std::vector<std::optional<StationPosition>>& positions, std::size_t left,
-        std::vector<std::string>& outFiles, StationHeaderCache& outCache)
-    {
-        outFiles.clear();
-        outCache.entries.clear();
-        for (std::size_t i = 0; i < files.size(); ++i)
-            if (i != left) {
-                outFiles.push_back(files[i]);
-                outCache.entries.emplace_back(positions[i]);
-            }
-    }
-
-    std::string milesText(double miles)
-    {
-        return generalForm(miles);
-    }
-
-    /// Runs the engine for the field in context and compares its file with the observed days;
-    /// the reason is set instead when no file could be made.
-    void validateOne(runContext& context, StationValidation& result,
-        const std::function<std::unique_ptr<DayStream>(RunHelper*)>& observed,
-        std::array<bool, validationColumnCount> wanted, std::size_t samples)
-    {
-        context.fieldLatitude = result.latitude;
-        context.fieldLongitude = result.longitude;
-        try {
-            processField(context);
-        } catch (const SorrelbyError& error) {
-            result.reason = error.what();
+        if (m_limit == 0 || m_countdown-- > 0)
             return;
+        m_countdown = m_stride - 1;
+        m_samples.emplace_back(static_cast<float>(observed), static_cast<float>(interpolated));
+        if (m_samples.size() >= 2 * m_limit) {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < m_samples.size(); i += 2)
+                m_samples[kept++] = m_samples[i];
+            m_samples.resize(kept);
+            m_stride *= 2; // the next pair due falls on the doubled stride too
         }
-        if (context.nearCount == 0) {
-            result.reason
-                = std::string(result.network == ValidationNetwork::weather ? "no other" : "no weather")
-                + " station within " + milesText(context.maxDistance) + " miles";
-            return;
-        }
-        if (result.network == ValidationNetwork::rainfall && !context.coopStations.empty()) {
-            result.nearestMiles = context.mixStations.front().distance;
-            result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
+    }
+
+private:
+    std::vector<std::pair<float, float>>& m_samples;
+    std::size_t m_limit;
+    std::size_t m_countdown = 0;
+    std::size_t m_stride = 1;
+};
+
+/// Pairs the days of both files by date (each file in ascending order; a day out of order
+/// finds no partner) and adds the values both hold.
+void compareByDate(
+    DayStream& observed, DayStream& interpolated, StationValidation& result, std::size_t samples)
+{
+    std::vector<SampleKeeper> keepers;
+    for (int c = 0; c < validationColumnCount; ++c)
+        keepers.emplace_back(result.samples[c], samples / 2);
+    DayValues a, b;
+    bool haveA = observed.next(a);
+    bool haveB = interpolated.next(b);
+    while (haveA && haveB) {
+        if (a.day < b.day) {
+            haveA = observed.next(a);
+        } else if (b.day < a.day) {
+            haveB = interpolated.next(b);
         } else {
-            // Without another gauge in range a run keeps the weather stations' rainfall: that is
-            // what the field gets there.
-            if (result.network == ValidationNetwork::rainfall)
-                result.reason = "weather stations' rainfall: no other rain gauge within "
-                    + milesText(context.maxDistance) + " miles";
-            result.nearestMiles = context.nearStations.front().distance;
-            result.stationsUsed = context.usedCount;
+            for (int c = 0; c < validationColumnCount; ++c)
+                if (a.has[c] && b.has[c]) {
+                    result.columns[c].add(a.values[c], b.values[c]);
+                    keepers[c].add(a.values[c], b.values[c]);
+                }
+            haveA = observed.next(a);
+            haveB = interpolated.next(b);
         }
-        try {
-            auto own = observed(fieldHelper(context));
-            auto made = interpolatedDays(context, wanted);
-            compareByDate(*own, *made, result, samples);
-        } catch (const SorrelbyError& error) {
-            result.reason = error.what();
-            return;
+    }
+}
+
+/// The interpolated file as a run writes it: a one-station file keeps the station's fourth
+/// whole number. Only the columns in wanted are compared.
+std::unique_ptr<DayStream> interpolatedDays(
+    runContext& context, std::array<bool, validationColumnCount> wanted)
+{
+    return std::make_unique<DayStream>(
+        context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
+        [wanted](const DayNumbers& numbers, DayValues& out) {
+            for (int c = 0; c < validationColumnCount; ++c) {
+                out.values[c] = numbers.reals[c];
+                out.has[c] = wanted[c];
+            }
+        },
+        fieldHelper(context), true); // read here while the helper reads the station's own file
+}
+
+/// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
+std::unique_ptr<DayStream> observedWeatherDays(const std::string& path, RunHelper* helper)
+{
+    return std::make_unique<DayStream>(
+        path, 4, 8,
+        [](const DayNumbers& numbers, DayValues& out) {
+            for (int c = 0; c < validationColumnCount; ++c) {
+                out.values[c] = numbers.reals[c];
+                out.has[c] = true;
+            }
+            out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
+        },
+        helper);
+}
+
+/// A rain gauge's own record in millimetres, by the kind of its file (2: four values, 3: two).
+std::unique_ptr<DayStream> observedRainfallDays(const std::string& path, int kind, RunHelper* helper)
+{
+    int count = kind == 2 ? 4 : 2;
+    return std::make_unique<DayStream>(
+        path, 4, count,
+        [count](const DayNumbers& numbers, DayValues& out) {
+            double rainfall = millimetresPerInch * numbers.reals[count - 2]
+                + millimetresPerInch * numbers.reals[count - 1] / 10;
+            out.values[precipitationColumn] = rainfall;
+            out.has[precipitationColumn] = !(rainfall > rainfallBound);
+        },
+        helper);
+}
+
+/// Header positions of a folder's stations, read once; none where a header cannot be read.
+std::vector<std::optional<StationPosition>> readPositions(
+    const std::string& folder, const std::vector<std::string>& files, LongitudeSearch search)
+{
+    std::vector<std::optional<StationPosition>> positions;
+    positions.reserve(files.size());
+    for (const auto& name : files)
+        positions.push_back(readStationPosition(folder + name, search));
+    return positions;
+}
+
+/// The file list and its header cache without entry left.
+void leaveOut(const std::vector<std::string>& files,
+    const std::vector<std::optional<StationPosition>>& positions, std::size_t left,
+    std::vector<std::string>& outFiles, StationHeaderCache& outCache)
+{
+    outFiles.clear();
+    outCache.entries.clear();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (i != left) {
+            outFiles.push_back(files[i]);
+            outCache.entries.emplace_back(positions[i]);
         }
-        result.validated = true;
-    }
+}
 
-    void appendStat(std::string& line, double value, int decimals)
-    {
-        line += ',';
-        if (!std::isnan(value))
-            line += fixedForm(value, decimals);
-    }
+std::string milesText(double miles) { return generalForm(miles); }
 
-    void appendStats(std::string& line, const ErrorStats& stats, int column)
-    {
-        line += ',';
-        line += std::to_string(stats.count());
-        appendStat(line, stats.meanAbsoluteError(), 3);
-        appendStat(line, stats.bias(), 3);
-        appendStat(line, stats.rootMeanSquareError(), 3);
-        appendStat(line, stats.correlation(), 4);
-        appendStat(line, column == precipitationColumn ? stats.wetDryAgreement() : nan, 4);
+/// Runs the engine for the field in context and compares its file with the observed days;
+/// the reason is set instead when no file could be made.
+void validateOne(runContext& context, StationValidation& result,
+    const std::function<std::unique_ptr<DayStream>(RunHelper*)>& observed,
+    std::array<bool, validationColumnCount> wanted, std::size_t samples)
+{
+    context.fieldLatitude = result.latitude;
+    context.fieldLongitude = result.longitude;
+    try {
+        processField(context);
+    } catch (const SorrelbyError& error) {
+        result.reason = error.what();
+        return;
     }
+    if (context.nearCount == 0) {
+        result.reason = std::string(result.network == ValidationNetwork::weather ? "no other" : "no weather")
+            + " station within " + milesText(context.maxDistance) + " miles";
+        return;
+    }
+    if (result.network == ValidationNetwork::rainfall && !context.coopStations.empty()) {
+        result.nearestMiles = context.mixStations.front().distance;
+        result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
+    } else {
+        // Without another gauge in range a run keeps the weather stations' rainfall: that is
+        // what the field gets there.
+        if (result.network == ValidationNetwork::rainfall)
+            result.reason = "weather stations' rainfall: no other rain gauge within "
+                + milesText(context.maxDistance) + " miles";
+        result.nearestMiles = context.nearStations.front().distance;
+        result.stationsUsed = context.usedCount;
+    }
+    try {
+        auto own = observed(fieldHelper(context));
+        auto made = interpolatedDays(context, wanted);
+        compareByDate(*own, *made, result, samples);
+    } catch (const SorrelbyError& error) {
+        result.reason = error.what();
+        return;
+    }
+    result.validated = true;
+}
+
+void appendStat(std::string& line, double value, int decimals)
+{
+    line += ',';
+    if (!std::isnan(value))
+        line += fixedForm(value, decimals);
+}
+
+void appendStats(std::string& line, const ErrorStats& stats, int column)
+{
+    line += ',';
+    line += std::to_string(stats.count());
+    appendStat(line, stats.meanAbsoluteError(), 3);
+    appendStat(line, stats.bias(), 3);
+    appendStat(line, stats.rootMeanSquareError(), 3);
+    appendStat(line, stats.correlation(), 4);
+    appendStat(line, column == precipitationColumn ? stats.wetDryAgreement() : nan, 4);
+}
 
 } // namespace
 
@@ -333,14 +329,8 @@ void ErrorStats::merge(const ErrorStats& other)
     m_wetDryAgree += other.m_wetDryAgree;
 }
 
-double ErrorStats::meanAbsoluteError() const
-{
-    return m_count ? m_sumAbsError / m_count : nan;
-}
-double ErrorStats::bias() const
-{
-    return m_count ? m_sumError / m_count : nan;
-}
+double ErrorStats::meanAbsoluteError() const { return m_count ? m_sumAbsError / m_count : nan; }
+double ErrorStats::bias() const { return m_count ? m_sumError / m_count : nan; }
 double ErrorStats::rootMeanSquareError() const
 {
     return m_count ? std::sqrt(m_sumSquaredError / m_count) : nan;

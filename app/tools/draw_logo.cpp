@@ -14,11 +14,13 @@ int main(int argc, char** argv)
     // The arguments are looked at before Qt takes its own options out of them.
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("usage: sorrelby-draw-logo OUTPUT.png\nDraws the About window's logo into OUTPUT.png.\n");
+            std::printf(
+                "usage: sorrelby-draw-logo OUTPUT.png\nDraws the About window's logo into OUTPUT.png.\n");
             return 0;
         }
         if (argv[i][0] == '-') {
-            std::fprintf(stderr, "sorrelby-draw-logo: unknown option %s\nusage: sorrelby-draw-logo OUTPUT.png\n", argv[i]);
+            std::fprintf(stderr,
+                "sorrelby-draw-logo: unknown option %s\nusage: sorrelby-draw-logo OUTPUT.png\n", argv[i]);
             return 2;
         }
     }

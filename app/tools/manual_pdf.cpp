@@ -67,11 +67,15 @@ int main(int argc, char** argv)
     // The arguments are looked at before Qt takes its own options out of them.
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("usage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\nWrites the user manual MANUAL.md as the PDF OUTPUT.pdf.\n");
+            std::printf("usage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\nWrites the user manual "
+                        "MANUAL.md as the PDF OUTPUT.pdf.\n");
             return 0;
         }
         if (argv[i][0] == '-') {
-            std::fprintf(stderr, "sorrelby-manual-pdf: unknown option %s\nusage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\n", argv[i]);
+            std::fprintf(stderr,
+                "sorrelby-manual-pdf: unknown option %s\nusage: sorrelby-manual-pdf VERSION MANUAL.md "
+                "OUTPUT.pdf\n",
+                argv[i]);
             return 2;
         }
     }

@@ -41,10 +41,7 @@ void TempHome::writeSettings(const std::string& bytes) const
     m_dir.write(".local/share/Sorrelby/Settings.stg", bytes);
 }
 
-std::string TempHome::readSettings() const
-{
-    return m_dir.read(".local/share/Sorrelby/Settings.stg");
-}
+std::string TempHome::readSettings() const { return m_dir.read(".local/share/Sorrelby/Settings.stg"); }
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -52,10 +49,7 @@ ModalAnswerer::ModalAnswerer()
     m_timer.start(5);
 }
 
-void ModalAnswerer::then(Action action)
-{
-    m_actions.push_back(std::move(action));
-}
+void ModalAnswerer::then(Action action) { m_actions.push_back(std::move(action)); }
 
 void ModalAnswerer::pressInMessageBox(int standardButton)
 {
@@ -88,22 +82,10 @@ void ModalAnswerer::poll()
     action(modal);
 }
 
-UrlRecorder::UrlRecorder()
-{
-    QDesktopServices::setUrlHandler("file", this, "openUrl");
-}
+UrlRecorder::UrlRecorder() { QDesktopServices::setUrlHandler("file", this, "openUrl"); }
 
-UrlRecorder::~UrlRecorder()
-{
-    QDesktopServices::unsetUrlHandler("file");
-}
+UrlRecorder::~UrlRecorder() { QDesktopServices::unsetUrlHandler("file"); }
 
-void UrlRecorder::openUrl(const QUrl& url)
-{
-    paths << url.toLocalFile();
-}
+void UrlRecorder::openUrl(const QUrl& url) { paths << url.toLocalFile(); }
 
-std::string sampleFile(const std::string& name)
-{
-    return std::string(SORRELBY_SAMPLES) + "/" + name;
-}
+std::string sampleFile(const std::string& name) { return std::string(SORRELBY_SAMPLES) + "/" + name; }

@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     AboutWindowTest aboutWindow;
     WindowRunTest windowRun;
     ValidateDialogTest validateDialog;
-    QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun, &validateDialog };
+    QList<QObject*> tests
+        = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun, &validateDialog };
     // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
     if (argc > 1) {
         for (QObject* test : tests)

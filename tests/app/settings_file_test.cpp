@@ -1,7 +1,7 @@
 #include "tests/app/settings_file_test.h"
 
-#include "tests/app/app_test_support.h"
 #include "app/settings_file.h"
+#include "tests/app/app_test_support.h"
 
 #include <QTest>
 
@@ -12,20 +12,11 @@ namespace {
 const char* const sampleLines[]
     = { "900", "700", "75", "/data/fields.xlsx", "/data/weather", "1", "/data/rain", "/data/out", "0" };
 
-std::string settingsText(std::vector<std::string> lines)
-{
-    return crlf(lines);
-}
+std::string settingsText(std::vector<std::string> lines) { return crlf(lines); }
 
-std::vector<std::string> sample()
-{
-    return { std::begin(sampleLines), std::end(sampleLines) };
-}
+std::vector<std::string> sample() { return { std::begin(sampleLines), std::end(sampleLines) }; }
 
-QString show(const std::optional<int>& value)
-{
-    return value ? QString::number(*value) : QString("none");
-}
+QString show(const std::optional<int>& value) { return value ? QString::number(*value) : QString("none"); }
 
 } // namespace
 
@@ -193,8 +184,8 @@ void SettingsFileTest::writesNineLinesWithCrLf()
     writeSettingsFile(dir.file("Settings.stg"), lines);
     // The nine lines of older versions, then the Tools menu's run report, DSSAT and APSIM exports.
     QCOMPARE(dir.read("Settings.stg"),
-        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0", "1", "0",
-            "1" }));
+        crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0",
+            "1", "0", "1" }));
     QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 

@@ -1,8 +1,8 @@
 #include "tests/app/validate_dialog_test.h"
 
 #include "app/Unit1.h"
-#include "tests/app/app_test_support.h"
 #include "app/validate_dialog.h"
+#include "tests/app/app_test_support.h"
 
 #include <QAction>
 #include <QLabel>

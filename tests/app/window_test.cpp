@@ -4,9 +4,9 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
-#include "tests/app/app_test_support.h"
 #include "app/check_list_box.h"
 #include "run/field_source.h"
+#include "tests/app/app_test_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,12 +24,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
-#include <QTest>
-#include <QAction>
-#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 
 #include <cmath>
@@ -51,14 +50,8 @@ template <class T = QWidget> T* control(QWidget& form, const char* name)
     return widget;
 }
 
-QLineEdit* edit(QWidget& form, const char* name)
-{
-    return control<QLineEdit>(form, name);
-}
-CheckListBox* list(QWidget& form)
-{
-    return control<CheckListBox>(form, "CheckListBox1");
-}
+QLineEdit* edit(QWidget& form, const char* name) { return control<QLineEdit>(form, name); }
+CheckListBox* list(QWidget& form) { return control<CheckListBox>(form, "CheckListBox1"); }
 
 /// A window in its own temporary home, made after the home's settings are written.
 struct Window {
@@ -76,10 +69,7 @@ struct Window {
     std::string path(const std::string& name) const { return home.dir().file(name); }
 };
 
-std::string sampleWorkbook()
-{
-    return sampleFile("fields.xlsx");
-}
+std::string sampleWorkbook() { return sampleFile("fields.xlsx"); }
 
 QStringList itemTexts(CheckListBox* box)
 {
@@ -130,10 +120,7 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-int scaled(int value, double scale)
-{
-    return int(std::lround(value * scale));
-}
+int scaled(int value, double scale) { return int(std::lround(value * scale)); }
 
 } // namespace
 
@@ -1610,20 +1597,21 @@ void WindowRunTest::refusedFolders_data()
     const QString weatherStep = "Step 4a, \"Select folder of source weather files\"";
     const QString rainfallStep = "Step 4b, \"Select folder of source rainfall files\"";
     const QString outputStep = "Step 5, \"Select folder of output files\"";
-    QTest::newRow("empty weather box") << "" << false << "" << "out"
-                                       << weatherStep + ": the box is empty: choose a folder first.";
-    QTest::newRow("empty output box") << "weather" << false << "" << ""
-                                      << outputStep + ": the box is empty: choose a folder first.";
-    QTest::newRow("empty rainfall box, option on") << "weather" << true << "" << "out"
-                                                   << rainfallStep + ": the box is empty: choose a folder first.";
-    QTest::newRow("output folder is the weather folder")
-        << "weather" << false << "" << "weather/../weather"
-        << outputStep + ": the folder is the folder of " + weatherStep
-            + ", so its station files could be replaced. Choose another output folder.";
-    QTest::newRow("output folder is the rainfall folder")
-        << "weather" << true << "out" << "out/."
-        << outputStep + ": the folder is the folder of " + rainfallStep
-            + ", so its station files could be replaced. Choose another output folder.";
+    QTest::newRow("empty weather box") << "" << false << ""
+                                       << "out" << weatherStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("empty output box") << "weather" << false << ""
+                                      << "" << outputStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("empty rainfall box, option on")
+        << "weather" << true << ""
+        << "out" << rainfallStep + ": the box is empty: choose a folder first.";
+    QTest::newRow("output folder is the weather folder") << "weather" << false << ""
+                                                         << "weather/../weather"
+                                                         << outputStep + ": the folder is the folder of "
+            + weatherStep + ", so its station files could be replaced. Choose another output folder.";
+    QTest::newRow("output folder is the rainfall folder") << "weather" << true << "out"
+                                                          << "out/."
+                                                          << outputStep + ": the folder is the folder of "
+            + rainfallStep + ", so its station files could be replaced. Choose another output folder.";
 }
 
 void WindowRunTest::refusedFolders()
@@ -1737,9 +1725,11 @@ void WindowRunTest::runReportInTheOutputFolder()
     QCOMPARE(answerer.texts, QStringList({ "2 fields were processed" }));
     QCOMPARE(w.outputs(), (std::vector<std::string> { "Palmyra Bottom.wth", "Sorrelby run report.csv" }));
     const std::string report = w.home.dir().read("out/Sorrelby run report.csv");
-    QVERIFY2(report.find("\r\nBad Axe Beet Ground,43.82,-82.94,no station in range,") != std::string::npos, report.c_str());
-    QVERIFY2(report.find("\r\nPalmyra Bottom,41.856,-83.942,written,Palmyra Bottom.wth,TOLEDO.TXT,") != std::string::npos,
-             report.c_str());
+    QVERIFY2(report.find("\r\nBad Axe Beet Ground,43.82,-82.94,no station in range,") != std::string::npos,
+        report.c_str());
+    QVERIFY2(report.find("\r\nPalmyra Bottom,41.856,-83.942,written,Palmyra Bottom.wth,TOLEDO.TXT,")
+            != std::string::npos,
+        report.c_str());
     QVERIFY(w.close());
 }
 
@@ -1782,6 +1772,7 @@ void WindowRunTest::checkStationFoldersDialog()
     f.findChild<QAction*>("CheckStationFolders1")->trigger();
     QCOMPARE(answerer.pending(), 0);
     const std::string csv = w.home.dir().read("findings.csv");
-    QVERIFY2(csv.find(",TOLEDO.TXT,9,1/5/1990,repeated day,1/5/1990 again,warning\r\n") != std::string::npos, csv.c_str());
+    QVERIFY2(csv.find(",TOLEDO.TXT,9,1/5/1990,repeated day,1/5/1990 again,warning\r\n") != std::string::npos,
+        csv.c_str());
     QVERIFY(w.close());
 }

@@ -1,22 +1,22 @@
 #include "cli/cli.h"
 #include "cli/csv_field_list.h"
-#include "core/errors.h"
-#include "tests/support/expect_throw.h"
 #include "cli/interrupt.h"
+#include "core/errors.h"
 #include "engine/output_file.h"
-#include "tests/support/temp_dir.h"
 #include "engine/work_files.h"
+#include "tests/support/expect_throw.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
-#include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,8 +35,8 @@ std::string stationFile(const std::string& latitude, const std::string& westLong
         "\t\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm",
     };
     for (int day = 1; day <= 3; ++day)
-        lines.push_back("3 " + std::to_string(day) + " 2001 " + std::to_string(59 + day) +
-                        " 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2");
+        lines.push_back("3 " + std::to_string(day) + " 2001 " + std::to_string(59 + day)
+            + " 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2");
     return crlf(lines);
 }
 
@@ -120,212 +120,318 @@ TEST(Cli, TableOfArguments)
     // The longest name a field's file can have, and one byte more.
     const std::string longest(251, 'n');
     const std::string tooLong(252, 'n');
-    const std::string noFileName = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
-                                   "control character";
+    const std::string noFileName
+        = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
+          "control character";
     const CliCase cases[] = {
-        { "no arguments", {}, {}, 2, "", "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
+        { "no arguments", {}, {}, 2, "",
+            "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
             "sorrelby-cli: --out DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "neither field nor list", { "--weather", "{dir}/weather", "--out", "{dir}/out" }, {}, 2, "",
-            "sorrelby-cli: give --lat and --lon (one field) or --fields FILE (a list)\nTry 'sorrelby-cli --help'.\n", {} },
-        { "latitude without longitude", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40" }, {}, 2,
-            "", "sorrelby-cli: --lat and --lon go together\nTry 'sorrelby-cli --help'.\n", {} },
-        { "one field and a list", { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--fields", "f" }, {},
-            2, "", "sorrelby-cli: give either --lat and --lon or --fields, not both\nTry 'sorrelby-cli --help'.\n", {} },
-        { "select without a list", { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--select", "a" }, {},
-            2, "", "sorrelby-cli: --select needs --fields\nTry 'sorrelby-cli --help'.\n", {} },
+            "sorrelby-cli: give --lat and --lon (one field) or --fields FILE (a list)\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "latitude without longitude", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40" },
+            {}, 2, "", "sorrelby-cli: --lat and --lon go together\nTry 'sorrelby-cli --help'.\n", {} },
+        { "one field and a list",
+            { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--fields", "f" }, {}, 2, "",
+            "sorrelby-cli: give either --lat and --lon or --fields, not both\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "select without a list",
+            { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--select", "a" }, {}, 2, "",
+            "sorrelby-cli: --select needs --fields\nTry 'sorrelby-cli --help'.\n", {} },
         { "unknown option", { "--weather", "w", "--colour" }, {}, 2, "",
             "sorrelby-cli: unknown option --colour\nTry 'sorrelby-cli --help'.\n", {} },
         { "option without its value", { "--weather" }, {}, 2, "",
             "sorrelby-cli: --weather needs a value\nTry 'sorrelby-cli --help'.\n", {} },
         { "stray argument", { "--weather", "w", "extra" }, {}, 2, "",
             "sorrelby-cli: unexpected argument extra\nTry 'sorrelby-cli --help'.\n", {} },
-        { "missing output folder", { "--weather", "{dir}/weather", "--out", "{dir}/gone", "--lat", "40", "--lon", "-100" },
+        { "missing output folder",
+            { "--weather", "{dir}/weather", "--out", "{dir}/gone", "--lat", "40", "--lon", "-100" }, {}, 2,
+            "", "sorrelby-cli: cannot use \"{dir}/gone\" as the output folder: No such file or directory\n",
+            {} },
+        { "weather folder that is a file",
+            { "--weather", "{dir}/weather/NEAR.TXT", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
             {}, 2, "",
-            "sorrelby-cli: cannot use \"{dir}/gone\" as the output folder: No such file or directory\n", {} },
-        { "weather folder that is a file", { "--weather", "{dir}/weather/NEAR.TXT", "--out", "{dir}/out", "--lat", "40",
-            "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: cannot use \"{dir}/weather/NEAR.TXT\" as the weather folder: not a folder\n", {} },
-        { "distance that is no whole number", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance",
-            "fifty", "--lat", "40", "--lon", "-100" }, {}, 2, "",
-            "sorrelby-cli: \"fifty\" is not a valid whole number\n", {} },
-        { "latitude that is no number", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon",
-            "-100" }, {}, 2, "", "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
-        { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {},
-            2, "", "sorrelby-cli: No Tessaly weather files available\n", {} },
-        { "one field, model file", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon",
-            "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
-        { "one field typed with a plus sign and trailing zero", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--no-model", "--lat", "+40.00", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "+40.00, -100.txt" } },
-        { "--model after --no-model wins", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model",
-            "--model", "--lat=40", "--lon=-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
-        { "one field with no station in range", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5",
-            "--lat", "40", "--lon", "-100" }, {}, 1, "It is done\n",
-            "sorrelby-cli: 40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was written.\n"
+        { "distance that is no whole number",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "fifty", "--lat", "40",
+                "--lon", "-100" },
+            {}, 2, "", "sorrelby-cli: \"fifty\" is not a valid whole number\n", {} },
+        { "latitude that is no number",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon", "-100" }, {}, 2, "",
+            "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
+        { "no station files",
+            { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 2, "",
+            "sorrelby-cli: No Tessaly weather files available\n", {} },
+        { "one field, model file",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0,
+            "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
+        { "one field typed with a plus sign and trailing zero",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--lat", "+40.00", "--lon",
+                "-100" },
+            {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n",
+            { "+40.00, -100.txt" } },
+        { "--model after --no-model wins",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--model", "--lat=40",
+                "--lon=-100" },
+            {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
+        { "one field with no station in range",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "5", "--lat", "40", "--lon",
+                "-100" },
+            {}, 1, "It is done\n",
+            "sorrelby-cli: 40, -100: no weather station within 5 miles\nsorrelby-cli: No weather file was "
+            "written.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             {} },
-        { "latitude beyond the pole", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon",
-            "-100" }, {}, 2, "",
-            "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n", {} },
-        { "longitude beyond 180", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "181" },
-            {}, 2, "",
-            "sorrelby-cli: --lon \"181\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n", {} },
-        { "longitude far west", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-276.4" },
-            {}, 2, "",
-            "sorrelby-cli: --lon \"-276.4\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli --help'.\n",
+        { "latitude beyond the pole",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon", "-100" }, {}, 2,
+            "",
+            "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n",
             {} },
-        { "the poles and the date line are places", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat",
-            "-90", "--lon", "180" }, {}, 1, "It is done\n",
-            "sorrelby-cli: -90, 180: no weather station within 50 miles\nsorrelby-cli: No weather file was written.\n"
+        { "longitude beyond 180",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "181" }, {}, 2, "",
+            "sorrelby-cli: --lon \"181\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "longitude far west",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-276.4" }, {}, 2,
+            "",
+            "sorrelby-cli: --lon \"-276.4\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "the poles and the date line are places",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "-90", "--lon", "180" }, {}, 1,
+            "It is done\n",
+            "sorrelby-cli: -90, 180: no weather station within 50 miles\nsorrelby-cli: No weather file was "
+            "written.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             {} },
-        { "distance 0", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
-            "-100" }, {}, 2, "",
-            "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+        { "distance 0",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
+                "-100" },
+            {}, 2, "",
+            "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli "
+            "--help'.\n",
             {} },
-        { "negative distance", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "-1", "--fields",
-            "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: --distance \"-1\": the distance must be more than 0 miles\nTry 'sorrelby-cli --help'.\n",
+        { "negative distance",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "-1", "--fields",
+                "{dir}/f.csv" },
+            { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --distance \"-1\": the distance must be more than 0 miles\nTry 'sorrelby-cli "
+            "--help'.\n",
             {} },
-        { "csv rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv" }, { { "f.csv", csvHeader + "n,141.2,-100\r\nw,40,276.4\r\na,40,-100\r\n" } }, 1,
+        { "csv rows out of range fail as fields",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader + "n,141.2,-100\r\nw,40,276.4\r\na,40,-100\r\n" } }, 1,
             "3 fields were processed\n",
             "sorrelby-cli: n: \"{dir}/f.csv\" row 2: the latitude \"141.2\" lies outside -90 to 90\n"
             "sorrelby-cli: w: \"{dir}/f.csv\" row 3: the longitude \"276.4\" lies outside -180 to 180\n"
-            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons "
+            "above).\n",
             { "a.wth" } },
-        { "one field whose output cannot be written", { "--weather", "{dir}/weather", "--out", "{dir}/out/sub",
-            "--lat", "40", "--lon", "-100" }, { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {},
-            ErrMatch::prefix },
-        { "missing rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out",
-            "--lat", "40", "--lon", "-100" }, {}, 2, "",
-            "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n", {} },
-        { "empty rainfall folder warns and goes on", { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty",
-            "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n",
+        { "one field whose output cannot be written",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out/sub", "--lat", "40", "--lon", "-100" },
+            { { "out/sub/40, -100.wth/x", "" } }, 1, "", "sorrelby-cli: 40, -100: ", {}, ErrMatch::prefix },
+        { "missing rainfall folder",
+            { "--weather", "{dir}/weather", "--rainfall", "{dir}/gone", "--out", "{dir}/out", "--lat", "40",
+                "--lon", "-100" },
+            {}, 2, "",
+            "sorrelby-cli: cannot use \"{dir}/gone\" as the rainfall folder: No such file or directory\n",
+            {} },
+        { "empty rainfall folder warns and goes on",
+            { "--weather", "{dir}/weather", "--rainfall", "{dir}/empty", "--out", "{dir}/out", "--lat", "40",
+                "--lon", "-100" },
+            {}, 0, "It is done\n",
             "sorrelby-cli: No COOP weather files available\n"
-            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was written\n"
+            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was "
+            "written\n"
             "sorrelby-cli: No weather file was written.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             { "40, -100.txt" } },
-        { "csv list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
-            { { "f.csv", csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } }, 0,
-            "3 fields were processed\n",
-            "sorrelby-cli: far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 fields.\n"
+        { "csv list",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv",
+                csvHeader + "a,40,-100\r\n\"b, \"\"the\"\" second\",40.05,-100.05\r\nfar,0,0\r\n" } },
+            0, "3 fields were processed\n",
+            "sorrelby-cli: far: no weather station within 50 miles\nsorrelby-cli: Weather files written: 2 "
+            "fields.\n"
             "sorrelby-cli: No station in range: 1 field (named above).\n",
             { "a.txt", "b, \"the\" second.txt" } },
-        { "csv list with LF lines and no final line end", { "--weather", "{dir}/weather", "--out", "{dir}/out",
-            "--fields", "{dir}/f.csv" }, { { "f.csv", "Name,LATITUDE,longitude\nx, 40 ,-100" } }, 0,
-            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
-        { "csv header after a byte order mark", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv" }, { { "f.csv", "\xEF\xBB\xBF" + csvHeader + "x,40,-100\r\n" } }, 0,
-            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
-        { "csv without the header", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+        { "csv list with LF lines and no final line end",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", "Name,LATITUDE,longitude\nx, 40 ,-100" } }, 0, "1 fields were processed\n",
+            "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
+        { "csv header after a byte order mark",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", "\xEF\xBB\xBF" + csvHeader + "x,40,-100\r\n" } }, 0, "1 fields were processed\n",
+            "sorrelby-cli: Weather files written: 1 field.\n", { "x.wth" } },
+        { "csv without the header",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", "x,40,-100\ny,40,-100\n" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": "
+            "the first row must be the header "
             "name,latitude,longitude (any letter case), not \"x,40,-100\"\n",
             {} },
-        { "csv with another header", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "n,la,lo\nx,40,-100\n" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": the first row must be the header "
+        { "csv with another header", { "--list-fields", "{dir}/f.csv" },
+            { { "f.csv", "n,la,lo\nx,40,-100\n" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": "
+            "the first row must be the header "
             "name,latitude,longitude (any letter case), not \"n,la,lo\"\n",
             {} },
-        { "csv naming one field twice", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
-            "--no-model" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\na,39.9,-100.1\r\n" } }, 1,
+        { "csv naming one field twice",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\na,39.9,-100.1\r\n" } }, 1,
             "3 fields were processed\n",
             "sorrelby-cli: a: \"{dir}/f.csv\" row 4: the name \"a\" is already the name of row 2\n"
-            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Failed: 1 field (reasons "
+            "above).\n",
             { "a.txt", "b.txt" } },
-        { "text named as a workbook", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.xlsx" },
+        { "text named as a workbook",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.xlsx" },
             { { "f.xlsx", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/f.xlsx\": it is neither an .xls nor an .xlsx "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/f.xlsx\": "
+            "it is neither an .xls nor an .xlsx "
             "workbook\n",
             {} },
-        { "empty file named as a workbook in capitals", { "--list-fields", "{dir}/F.XLS" }, { { "F.XLS", "" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/F.XLS\": it is neither an .xls nor an .xlsx "
+        { "empty file named as a workbook in capitals", { "--list-fields", "{dir}/F.XLS" },
+            { { "F.XLS", "" } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/F.XLS\": it "
+            "is neither an .xls nor an .xlsx "
             "workbook\n",
             {} },
         { "empty csv file", { "--list-fields", "{dir}/f.csv" }, { { "f.csv", "" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\": it is empty\n", {} },
-        { "names with control characters are escaped in messages", { "--weather", "{dir}/weather", "--out",
-            "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
-            { { "f.csv", csvHeader + "\"a\x1b]0;title\ab\",40,-100\r\n" + std::string("\"c\0d\n\",40,-100\r\n", 16) } },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\": "
+            "it is empty\n",
+            {} },
+        { "names with control characters are escaped in messages",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
+            { { "f.csv",
+                csvHeader + "\"a\x1b]0;title\ab\",40,-100\r\n"
+                    + std::string("\"c\0d\n\",40,-100\r\n", 16) } },
             1, "2 fields were processed\n",
-            "sorrelby-cli: 1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
-            "sorrelby-cli: 2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\"" + noFileName + "\n"
-            "sorrelby-cli: a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\"" + noFileName + "\n"
-            "sorrelby-cli: c\\x00d\\n: the field name \"c\\x00d\\n\"" + noFileName + "\n"
-            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            "sorrelby-cli: 1/2 a\\x1b]0;title\\ab: failed: the field name \"a\\x1b]0;title\\ab\"" + noFileName
+                + "\n"
+                  "sorrelby-cli: 2/2 c\\x00d\\n: failed: the field name \"c\\x00d\\n\""
+                + noFileName
+                + "\n"
+                  "sorrelby-cli: a\\x1b]0;title\\ab: the field name \"a\\x1b]0;title\\ab\""
+                + noFileName
+                + "\n"
+                  "sorrelby-cli: c\\x00d\\n: the field name \"c\\x00d\\n\""
+                + noFileName
+                + "\n"
+                  "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 2 fields (reasons "
+                  "above).\n",
             {} },
-        { "selecting a name with control characters", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv", "--select", "z\x1b[2J" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: --select \"z\\x1b[2J\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n",
+        { "selecting a name with control characters",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--select",
+                "z\x1b[2J" },
+            { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --select \"z\\x1b[2J\": no field of that name in \"{dir}/f.csv\"\nTry "
+            "'sorrelby-cli --help'.\n",
             {} },
-        { "workbook rows out of range fail as fields", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            fixture("out_of_range.xlsx") }, {}, 1, "3 fields were processed\n",
-            "sorrelby-cli: North of the pole: \"" + fixture("out_of_range.xlsx") + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
-            "sorrelby-cli: Round the world: \"" + fixture("out_of_range.xlsx") + "\" row 4: the longitude 276.4 lies outside -180 to 180\n"
-            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+        { "workbook rows out of range fail as fields",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", fixture("out_of_range.xlsx") },
+            {}, 1, "3 fields were processed\n",
+            "sorrelby-cli: North of the pole: \"" + fixture("out_of_range.xlsx")
+                + "\" row 3: the latitude 141.2 lies outside -90 to 90\n"
+                  "sorrelby-cli: Round the world: \""
+                + fixture("out_of_range.xlsx")
+                + "\" row 4: the longitude 276.4 lies outside -180 to 180\n"
+                  "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons "
+                  "above).\n",
             { "Near.wth" } },
-        { "csv list with a bad coordinate", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
+        { "csv list with a bad coordinate",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader + "a,40,-100\r\nb,north,-100\r\nc,40,\r\n" } }, 1,
             "3 fields were processed\n",
             "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"north\" is not a number\n"
             "sorrelby-cli: c: \"{dir}/f.csv\" row 4: the longitude \"\" is not a number\n"
-            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons above).\n",
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 2 fields (reasons "
+            "above).\n",
             { "a.wth" } },
-        { "csv list, selected rows", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv",
-            "--select", "c", "--select", "a" }, { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\nc,40,-100\r\n" } },
-            0, "2 fields were processed\n", "sorrelby-cli: Weather files written: 2 fields.\n", { "a.wth", "c.wth" } },
-        { "selecting a name the list lacks", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv", "--select", "z" }, { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli --help'.\n", {} },
-        { "csv row with two values", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+        { "csv list, selected rows",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--select", "c",
+                "--select", "a" },
+            { { "f.csv", csvHeader + "a,40,-100\r\nb,40,-100\r\nc,40,-100\r\n" } }, 0,
+            "2 fields were processed\n", "sorrelby-cli: Weather files written: 2 fields.\n",
+            { "a.wth", "c.wth" } },
+        { "selecting a name the list lacks",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--select",
+                "z" },
+            { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --select \"z\": no field of that name in \"{dir}/f.csv\"\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "csv row with two values",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,40\r\n" } }, 2, "",
             "sorrelby-cli: Sorry, Can't open field list file.\n"
             "sorrelby-cli: cannot read \"{dir}/f.csv\": row 3 has 2 values, not name,latitude,longitude\n",
             {} },
-        { "csv with an open quote", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+        { "csv with an open quote",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "\"a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": a quote that is not closed, or one "
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot read \"{dir}/f.csv\": a "
+            "quote that is not closed, or one "
             "inside an unquoted value, in row 2\n",
             {} },
-        { "csv header only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
-            { { "f.csv", csvHeader } }, 2, "", "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\"\n",
+        { "csv header only",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader } }, 2, "",
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: no fields in \"{dir}/f.csv\"\n",
             {} },
         { "list of a missing file", { "--list-fields", "{dir}/none.xlsx" }, {}, 2, "",
-            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open \"{dir}/none.xlsx\": No such file or directory\n", {} },
+            "sorrelby-cli: Sorry, Can't open field list file.\nsorrelby-cli: cannot open "
+            "\"{dir}/none.xlsx\": No such file or directory\n",
+            {} },
         { "list of a csv file, in file order", { "--list-fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + "zeta,1,2\r\nalpha,1,2\r\n\"multi\r\nline\",1,2\r\n" } }, 0,
             "zeta\nalpha\nmulti\r\nline\n", "", {} },
-        { "verbose list", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
+        { "verbose list",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--verbose" },
             { { "f.csv", csvHeader + "a,40,-100\r\nb,x,-100\r\n" } }, 1, "2 fields were processed\n",
-            "sorrelby-cli: 1/2 a\nsorrelby-cli: 2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
+            "sorrelby-cli: 1/2 a\nsorrelby-cli: 2/2 b: failed: \"{dir}/f.csv\" row 3: the latitude \"x\" is "
+            "not a number\n"
             "sorrelby-cli: b: \"{dir}/f.csv\" row 3: the latitude \"x\" is not a number\n"
             "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
             { "a.wth" } },
-        { "output folder that is the weather folder", { "--weather", "{dir}/weather", "--out", "{dir}/out/../weather",
-            "--no-model", "--lat", "40", "--lon", "-100" }, {}, 2, "",
-            "sorrelby-cli: the output folder \"{dir}/out/../weather\" is the weather folder \"{dir}/weather\": give "
+        { "output folder that is the weather folder",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out/../weather", "--no-model", "--lat", "40",
+                "--lon", "-100" },
+            {}, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/../weather\" is the weather folder "
+            "\"{dir}/weather\": give "
             "another --out\n",
             {} },
-        { "output folder that is the rainfall folder", { "--weather", "{dir}/weather", "--rainfall", "{dir}/out",
-            "--out", "{dir}/out/", "--lat", "40", "--lon", "-100" }, { { "out/NEAR.TXT", "kept" } }, 2, "",
-            "sorrelby-cli: the output folder \"{dir}/out/\" is the rainfall folder \"{dir}/out\": give another --out\n",
+        { "output folder that is the rainfall folder",
+            { "--weather", "{dir}/weather", "--rainfall", "{dir}/out", "--out", "{dir}/out/", "--lat", "40",
+                "--lon", "-100" },
+            { { "out/NEAR.TXT", "kept" } }, 2, "",
+            "sorrelby-cli: the output folder \"{dir}/out/\" is the rainfall folder \"{dir}/out\": give "
+            "another --out\n",
             { "NEAR.TXT" } },
-        { "longest field name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+        { "longest field name",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
             { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n",
-            "sorrelby-cli: Weather files written: 1 field.\n",
-            { longest + ".wth" } },
-        { "longest field name, interpolated file only", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0,
-            "1 fields were processed\n", "sorrelby-cli: Weather files written: 1 field.\n", { longest + ".txt" } },
-        { "field name too long for a file name", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
-            "{dir}/f.csv", "--no-model" }, { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1,
-            "1 fields were processed\n",
-            "sorrelby-cli: " + tooLong + ": cannot create \"{dir}/out/" + tooLong + ".txt\": File name too long\n"
-            "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons above).\n",
+            "sorrelby-cli: Weather files written: 1 field.\n", { longest + ".wth" } },
+        { "longest field name, interpolated file only",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv", csvHeader + longest + ",40,-100\r\n" } }, 0, "1 fields were processed\n",
+            "sorrelby-cli: Weather files written: 1 field.\n", { longest + ".txt" } },
+        { "field name too long for a file name",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1, "1 fields were processed\n",
+            "sorrelby-cli: " + tooLong + ": cannot create \"{dir}/out/" + tooLong
+                + ".txt\": File name too long\n"
+                  "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
+                  "above).\n",
             {} },
-        { "beep asked for off a terminal writes no bell", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep",
-            "--lat", "40", "--lon", "-100" }, {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
+        { "beep asked for off a terminal writes no bell",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep", "--lat", "40", "--lon", "-100" },
+            {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,14 +456,15 @@ TEST(Cli, ProgressLineOnATerminal)
 {
     CliFixture f;
     f.dir.write("f.csv", "name,latitude,longitude\na,40,-100\nb,40,-100\n");
-    CommandLine command(
-        f, "sorrelby-cli", { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
+    CommandLine command(f, "sorrelby-cli",
+        { "--weather", f.weather, "--out", f.out, "--fields", f.dir.file("f.csv"), "--beep" });
     std::ostringstream out, err;
     EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, true), 0);
     EXPECT_EQ(out.str(), "2 fields were processed\n");
     // The line is drawn when the run shows its progress bar and wiped before the end; the bell is
     // asked for, and the summary follows.
-    EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().rfind("\r[------------------------] 0/2  Time left (mm:ss): \x1b[K", 0), 0u)
+        << err.str();
     const std::string end = "\r\x1b[K\asorrelby-cli: Weather files written: 2 fields.\n";
     EXPECT_EQ(err.str().substr(err.str().size() - end.size()), end);
 }
@@ -369,9 +476,9 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
-    for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model", "--lat",
-             "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help", "--version", "Examples:",
-             "Exit status" }) {
+    for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model",
+             "--lat", "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help",
+             "--version", "Examples:", "Exit status" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(result.out.find(option), std::string::npos);
     }
@@ -397,7 +504,7 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
     TempDir dir;
     std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
     CsvFieldList list(path);
-    EXPECT_EQ(list.names(), (std::vector<std::string>{ "x", "y", "x" }));
+    EXPECT_EQ(list.names(), (std::vector<std::string> { "x", "y", "x" }));
     EXPECT_EQ(list.findFieldRow(0, "x"), 0);
     EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
     EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError,
@@ -419,15 +526,17 @@ TEST(Cli, WorkbookList)
         EXPECT_EQ(listed.out.substr(0, 42), "1207\nBad Axe Beet Ground\nBerne Road Field\n");
         EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 28);
 
-        CliResult run = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book,
-                                     "--select", "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
+        CliResult run = runIn(f,
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model", "--fields", book, "--select",
+                "Palmyra Bottom", "--select", "1207", "--select", "London Pike" });
         // London Pike lies below the number cell 1207 and is found in its own row (no station near it).
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "3 fields were processed\n");
         EXPECT_EQ(run.err,
             "sorrelby-cli: London Pike: no weather station within 50 miles\n"
-            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field (named above).\n");
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "1207.txt", "Palmyra Bottom.txt" }));
+            "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field "
+            "(named above).\n");
+        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
         for (const auto& name : f.dir.list("out"))
@@ -457,13 +566,15 @@ TEST(Cli, TmpdirTooLongForTheWorkFolder)
     const char* saved = std::getenv("TMPDIR");
     std::string savedText = saved ? saved : "";
     setenv("TMPDIR", tmp.c_str(), 1);
-    CliResult result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    CliResult result
+        = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
     if (saved)
         setenv("TMPDIR", savedText.c_str(), 1);
     else
         unsetenv("TMPDIR");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long\n");
+    EXPECT_EQ(
+        result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long\n");
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
     EXPECT_TRUE(f.dir.list("out").empty());
 }
@@ -478,16 +589,20 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
         f.dir.write("weather/near.txt", stationFile("40.05", "100.0"));
         ASSERT_EQ(::link(f.dir.file("weather/near.txt").c_str(), f.dir.file("out/near.txt").c_str()), 0);
         f.dir.write("f.csv", "name,latitude,longitude\nnear,40,-100\nother,40,-100\n");
-        std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" };
+        std::vector<std::string> arguments
+            = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" };
         if (!model)
             arguments.push_back("--no-model");
         CliResult result = runIn(f, arguments);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err,
-            f.expand("sorrelby-cli: near: cannot write \"{dir}/out/near.txt\": it is a station file that this run reads\n"
-                     "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n"));
+            f.expand("sorrelby-cli: near: cannot write \"{dir}/out/near.txt\": it is a station file that "
+                     "this run reads\n"
+                     "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons "
+                     "above).\n"));
         EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
+        EXPECT_EQ(
+            f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
     }
 }
 
@@ -495,8 +610,8 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
 namespace {
 
 struct ChildResult {
-    int status = -1;     // exit status, or -1
-    int signal = 0;      // the signal that ended it, or 0
+    int status = -1; // exit status, or -1
+    int signal = 0; // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -564,14 +679,18 @@ TEST(CliProcess, OneRunPerExitStatus)
         const char* err;
     };
     const ProcessCase cases[] = {
-        { "every field made", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
+        { "every field made",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n" },
-        { "a field failed", { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
+        { "a field failed",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/bad.csv" }, 1,
             "2 fields were processed\n",
             "sorrelby-cli: b: \"{dir}/bad.csv\" row 3: the latitude \"?\" is not a number\n"
-            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons above).\n" },
-        { "no station files", { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2,
-            "", "sorrelby-cli: No Tessaly weather files available\n" },
+            "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons "
+            "above).\n" },
+        { "no station files",
+            { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: No Tessaly weather files available\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,8 +719,8 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 
         bool sent = false;
         int verboseLines = 0;
-        ChildResult result = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv",
-                                             "--verbose" },
+        ChildResult result = runChild(f,
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv", "--verbose" },
             [&](pid_t pid, const std::string& line) {
                 if (line.find('/') != std::string::npos && line.rfind("Stopping", 0) != 0)
                     ++verboseLines;
@@ -620,7 +739,8 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
         EXPECT_GE(processed, 1);
         EXPECT_LT(processed, total);
         EXPECT_EQ(verboseLines, processed);
-        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"), std::string::npos);
+        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"),
+            std::string::npos);
         // Every field counted has its complete file; nothing else was started.
         EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
         const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
@@ -677,13 +797,14 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         std::string csv = "name,latitude,longitude\n";
         for (int i = 0; i < 60; ++i) {
             int west = 8400 - (i / 6) * 6; // hundredths of a degree
-            csv += "f" + std::to_string(i) + ",41." + std::to_string(i % 6) + ",-" + std::to_string(west / 100) + "." +
-                std::to_string(west % 100 / 10) + std::to_string(west % 10) + "\n";
+            csv += "f" + std::to_string(i) + ",41." + std::to_string(i % 6) + ",-"
+                + std::to_string(west / 100) + "." + std::to_string(west % 100 / 10)
+                + std::to_string(west % 10) + "\n";
         }
         f.dir.write("fields.csv", csv);
         f.dir.makeFolder("single");
-        std::vector<std::string> arguments = { "--weather", samples + "/weather", "--rainfall", samples + "/rainfall",
-            "--fields", "{dir}/fields.csv" };
+        std::vector<std::string> arguments = { "--weather", samples + "/weather", "--rainfall",
+            samples + "/rainfall", "--fields", "{dir}/fields.csv" };
         if (!model)
             arguments.push_back("--no-model");
 
@@ -707,8 +828,10 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         auto finish = [&](pid_t pid, const std::string& tag) {
             int status = 0;
             waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tag << ": " << f.dir.read("log-" + tag);
-            EXPECT_EQ(f.dir.read("log-" + tag), "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << tag << ": " << f.dir.read("log-" + tag);
+            EXPECT_EQ(f.dir.read("log-" + tag),
+                "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
             EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
         };
         finish(start("{dir}/single", "single"), "single");
@@ -729,15 +852,15 @@ namespace {
 
 struct RedirectedResult {
     int status = -1; // exit status, or -1
-    int signal = 0;  // the signal that ended it, or 0
+    int signal = 0; // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
 
 /// Runs sorrelby-cli with stdin and stdout on the given paths (stdout read back unless it is a
 /// device); a run that takes more than 20 seconds is ended by SIGALRM rather than hanging the test.
-RedirectedResult runRedirected(const CliFixture& f, std::vector<std::string> arguments, const std::string& in,
-    const std::string& out)
+RedirectedResult runRedirected(
+    const CliFixture& f, std::vector<std::string> arguments, const std::string& in, const std::string& out)
 {
     CommandLine command(f, SORRELBY_CLI, arguments);
     std::string errPath = f.dir.file("child-stderr");
@@ -818,12 +941,12 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
     EXPECT_EQ(listed.out, "a\nb\n");
     EXPECT_EQ(listed.err, "");
 
-    RedirectedResult run = runRedirected(
-        f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "-", "--select", "Palmyra Bottom" },
+    RedirectedResult run = runRedirected(f,
+        { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "-", "--select", "Palmyra Bottom" },
         fixture("fields.xlsx"), outPath);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "1 fields were processed\n");
-    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string>{ "Palmyra Bottom.wth" }));
+    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "Palmyra Bottom.wth" }));
 
     // A FIFO is opened once, after the arguments are checked, and read in one go: a CSV list, or
     // a workbook by its content.
@@ -844,16 +967,18 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
     }
     {
         FifoWriter writer(fifo, csv);
-        RedirectedResult piped = runRedirected(f, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
-                                                      "{dir}/out", "--no-model" }, "/dev/null", outPath);
+        RedirectedResult piped = runRedirected(f,
+            { "--fields", fifo, "--weather", "{dir}/weather", "--out", "{dir}/out", "--no-model" },
+            "/dev/null", outPath);
         EXPECT_EQ(piped.status, 0);
         EXPECT_EQ(piped.out, "2 fields were processed\n");
     }
 
     // Wrong arguments are told at once; nothing waits for a writer of the FIFO.
-    for (const std::vector<std::string>& arguments : { std::vector<std::string>{ "--list-fields", fifo, "--colour" },
-             { "--fields", fifo, "--out", "{dir}/out" }, { "--fields", fifo, "--weather", "{dir}/weather", "--out",
-                 "{dir}/out", "--distance", "0" } }) {
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> { "--list-fields", fifo, "--colour" },
+            { "--fields", fifo, "--out", "{dir}/out" },
+            { "--fields", fifo, "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0" } }) {
         SCOPED_TRACE(arguments.back());
         RedirectedResult refused = runRedirected(f, arguments, "/dev/null", outPath);
         EXPECT_EQ(refused.signal, 0);
@@ -865,15 +990,18 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
 TEST(CliProcess, AFailedWriteOnStandardOutputIsAnError)
 {
     CliFixture f;
-    RedirectedResult full = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
+    RedirectedResult full
+        = runRedirected(f, { "--list-fields", fixture("fields.xlsx") }, "/dev/null", "/dev/full");
     EXPECT_EQ(full.status, 2);
     EXPECT_EQ(full.err, "sorrelby-cli: cannot write to standard output: No space left on device\n");
 
-    full = runRedirected(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
-        "/dev/null", "/dev/full");
+    full = runRedirected(f,
+        { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, "/dev/null",
+        "/dev/full");
     EXPECT_EQ(full.status, 2);
     EXPECT_EQ(full.err,
-        "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: cannot write to standard output: No space left on device\n");
+        "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: cannot write to standard output: No "
+        "space left on device\n");
 }
 
 TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
@@ -884,7 +1012,8 @@ TEST(Cli, ListedNamesAreEscapedOnATerminalOnly)
     for (bool terminal : { false, true }) {
         std::ostringstream out, err;
         EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, terminal, terminal), 0);
-        EXPECT_EQ(out.str(), terminal ? "a\\x1b[2J\\tb\\\\c\nplain\\name\n" : "a\x1b[2J\tb\\c\nplain\\name\n");
+        EXPECT_EQ(
+            out.str(), terminal ? "a\\x1b[2J\\tb\\\\c\nplain\\name\n" : "a\x1b[2J\tb\\c\nplain\\name\n");
         EXPECT_EQ(err.str(), "");
     }
 }
@@ -900,28 +1029,29 @@ TEST(Cli, CheckSubcommand)
         const char* err;
     };
     const std::string repeated = crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
-                                        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
-                                        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
+        "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2", "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" });
     const CheckCase cases[] = {
-        { "clean folder", { "check", "--weather", "{dir}/weather" }, {}, 0, "4 station files, 0 errors, 0 warnings", "" },
-        { "a repeated day", { "check", "--weather", "{dir}/weather" }, { { "weather/NEAR.TXT", repeated } }, 1,
-          "4 station files, 0 errors, 1 warnings", "" },
+        { "clean folder", { "check", "--weather", "{dir}/weather" }, {}, 0,
+            "4 station files, 0 errors, 0 warnings", "" },
+        { "a repeated day", { "check", "--weather", "{dir}/weather" }, { { "weather/NEAR.TXT", repeated } },
+            1, "4 station files, 0 errors, 1 warnings", "" },
         { "a station without data lines", { "check", "--weather", "{dir}/weather" },
-          { { "weather/EMPTY.TXT", crlf({ "Station Lat= 40 Long= 100 Elev= 250", "labels", "units" }) } }, 2,
-          "5 station files, 1 errors, 0 warnings", "" },
+            { { "weather/EMPTY.TXT", crlf({ "Station Lat= 40 Long= 100 Elev= 250", "labels", "units" }) } },
+            2, "5 station files, 1 errors, 0 warnings", "" },
         { "rainfall folder too", { "check", "--weather", "{dir}/weather", "--rainfall", "{dir}/rain" },
-          { { "rain/GAUGE.TXT", crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }) } }, 0,
-          "5 station files, 0 errors, 0 warnings", "" },
+            { { "rain/GAUGE.TXT",
+                crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }) } },
+            0, "5 station files, 0 errors, 0 warnings", "" },
         { "no weather folder", { "check" }, {}, 2, "",
-          "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
+            "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
-          "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
+            "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
         { "folder that cannot be listed", { "check", "--weather", "{dir}/gone" }, {}, 2, "",
-          "sorrelby-cli check: cannot list the folder \"{dir}/gone/\": No such file or directory\n" },
+            "sorrelby-cli check: cannot list the folder \"{dir}/gone/\": No such file or directory\n" },
         { "CSV file that cannot be made: the table still comes",
-          { "check", "--weather", "{dir}/weather", "--csv", "{dir}/gone/findings.csv" }, {}, 2,
-          "4 station files, 0 errors, 0 warnings",
-          "sorrelby-cli check: cannot create \"{dir}/gone/findings.csv\": No such file or directory\n" },
+            { "check", "--weather", "{dir}/weather", "--csv", "{dir}/gone/findings.csv" }, {}, 2,
+            "4 station files, 0 errors, 0 warnings",
+            "sorrelby-cli check: cannot create \"{dir}/gone/findings.csv\": No such file or directory\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -938,18 +1068,20 @@ TEST(Cli, CheckSubcommand)
 TEST(Cli, CheckWritesEveryFindingAsACsvRow)
 {
     CliFixture f;
-    f.dir.write("weather/NEAR.TXT", crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
-                                           "3 1 2001 60 -99 3.0 61 2.4 6.125 14.5 0.0 2.2",
-                                           "3 3 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    f.dir.write("weather/NEAR.TXT",
+        crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+            "3 1 2001 60 -99 3.0 61 2.4 6.125 14.5 0.0 2.2",
+            "3 3 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
     auto result = runIn(f, { "check", "--weather", "{dir}/weather", "--csv", "{dir}/out/findings.csv" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(f.dir.read("out/findings.csv"),
-              f.expand("folder,station,line,date,check,value,severity\r\n"
-                       "{dir}/weather/,NEAR.TXT,4,3/1/2001,sentinel value,Tmax -99,warning\r\n"
-                       "{dir}/weather/,NEAR.TXT,5,3/2/2001,missing day,1 day missing before 3/3/2001,warning\r\n"));
+        f.expand("folder,station,line,date,check,value,severity\r\n"
+                 "{dir}/weather/,NEAR.TXT,4,3/1/2001,sentinel value,Tmax -99,warning\r\n"
+                 "{dir}/weather/,NEAR.TXT,5,3/2/2001,missing day,1 day missing before 3/3/2001,warning\r\n"));
     EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "findings.csv" });
-    EXPECT_NE(result.out.find(f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
-              std::string::npos)
+    EXPECT_NE(result.out.find(
+                  f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
+        std::string::npos)
         << result.out;
 }
 
@@ -977,12 +1109,13 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
     auto [repeatAt, repeatLength] = lineOf("    6   1 1991");
     auto [sentinelAt, sentinelLength] = lineOf("    7   4 1992");
     auto [coldAt, coldLength] = lineOf("    8   1 1992");
-    std::string damaged = dayton.substr(0, missingAt) + dayton.substr(missingAt + missingLength, repeatAt - missingAt - missingLength) +
-                          dayton.substr(repeatAt, repeatLength) + dayton.substr(repeatAt, sentinelAt - repeatAt) +
-                          "    7   4 1992 186  -99.0   18.3   70.0    2.0   25.0   20.00   0.00   5.00\r\n" +
-                          dayton.substr(sentinelAt + sentinelLength, coldAt - sentinelAt - sentinelLength) +
-                          "    8   1 1992 214   12.0   18.3   70.0    2.0   25.0   20.00   0.00   5.00\r\n" +
-                          dayton.substr(coldAt + coldLength);
+    std::string damaged = dayton.substr(0, missingAt)
+        + dayton.substr(missingAt + missingLength, repeatAt - missingAt - missingLength)
+        + dayton.substr(repeatAt, repeatLength) + dayton.substr(repeatAt, sentinelAt - repeatAt)
+        + "    7   4 1992 186  -99.0   18.3   70.0    2.0   25.0   20.00   0.00   5.00\r\n"
+        + dayton.substr(sentinelAt + sentinelLength, coldAt - sentinelAt - sentinelLength)
+        + "    8   1 1992 214   12.0   18.3   70.0    2.0   25.0   20.00   0.00   5.00\r\n"
+        + dayton.substr(coldAt + coldLength);
     damaged = damaged.substr(0, damaged.rfind("   12  31 1993")) + "   12  31 1993 365    0.6   -8.3";
     f.dir.write("samples/DAYTON.TXT", damaged);
 
@@ -990,32 +1123,39 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
     EXPECT_EQ(check.status, 1) << check.err;
     std::string csv = f.dir.read("out/check.csv");
     for (const char* row : { ",DAYTON.TXT,72,3/10/1990,missing day,1 day missing before 3/11/1990,warning",
-                             ",DAYTON.TXT,520,6/1/1991,repeated day,6/1/1991 again,warning",
-                             ",DAYTON.TXT,919,7/4/1992,sentinel value,Tmax -99,warning",
-                             ",DAYTON.TXT,947,8/1/1992,Tmax below Tmin,Tmax 12 < Tmin 18.3,warning",
-                             ",DAYTON.TXT,1464,,cut-off line,line 1464 holds 6 of the 12 numbers of a day line and the "
-                             "file ends there,warning" })
+             ",DAYTON.TXT,520,6/1/1991,repeated day,6/1/1991 again,warning",
+             ",DAYTON.TXT,919,7/4/1992,sentinel value,Tmax -99,warning",
+             ",DAYTON.TXT,947,8/1/1992,Tmax below Tmin,Tmax 12 < Tmin 18.3,warning",
+             ",DAYTON.TXT,1464,,cut-off line,line 1464 holds 6 of the 12 numbers of a day line and the "
+             "file ends there,warning" })
         EXPECT_NE(csv.find(row), std::string::npos) << row << "\n" << csv;
     f.dir.write("samples/EMPTY.TXT", crlf({ "Station Lat= 39.0 Long= 84.0 Elev= 250", "labels", "units" }));
     EXPECT_EQ(runIn(f, { "check", "--weather", "{dir}/samples" }).status, 2);
     std::filesystem::remove(weather + "EMPTY.TXT");
 
-    // A field with Dayton the nearest of three stations: its file is written as it always was, and the shift is told.
+    // A field with Dayton the nearest of three stations: its file is written as it always was, and the shift
+    // is told.
     std::string plain = f.dir.makeFolder("plain");
-    auto run = runIn(f, { "--weather", "{dir}/samples", "--out", "{dir}/out", "--distance", "80", "--lat", "40.5", "--lon", "-84.1",
-                          "--report", "{dir}/report.csv" });
-    auto without = runIn(f, { "--weather", "{dir}/samples", "--out", "{dir}/plain", "--distance", "80", "--lat", "40.5",
-                              "--lon", "-84.1" });
+    auto run = runIn(f,
+        { "--weather", "{dir}/samples", "--out", "{dir}/out", "--distance", "80", "--lat", "40.5", "--lon",
+            "-84.1", "--report", "{dir}/report.csv" });
+    auto without = runIn(f,
+        { "--weather", "{dir}/samples", "--out", "{dir}/plain", "--distance", "80", "--lat", "40.5", "--lon",
+            "-84.1" });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(without.status, 0);
     EXPECT_EQ(f.dir.read("out/40.5, -84.1.wth"), f.dir.read("plain/40.5, -84.1.wth"));
     EXPECT_EQ(run.err, without.err);
-    EXPECT_NE(without.err.find("40.5, -84.1: warning: the stations' dates differ on "), std::string::npos) << without.err;
-    EXPECT_NE(without.err.find(" day lines from 3/10/1990: the line of DAYTON.TXT dated 3/11/1990 is paired with 3/10/1990"),
-              std::string::npos)
+    EXPECT_NE(without.err.find("40.5, -84.1: warning: the stations' dates differ on "), std::string::npos)
+        << without.err;
+    EXPECT_NE(
+        without.err.find(
+            " day lines from 3/10/1990: the line of DAYTON.TXT dated 3/11/1990 is paired with 3/10/1990"),
+        std::string::npos)
         << without.err;
     std::string report = f.dir.read("report.csv");
-    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"), std::string::npos)
+    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"),
+        std::string::npos)
         << report;
     EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\r\n"), std::string::npos) << report;
 }
@@ -1037,33 +1177,48 @@ TEST(Cli, CropModelExports)
     const ExportCase cases[] = {
         { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
-        { "DSSAT beside the interpolated file", { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" },
-            0, "It is done\n", written, { "40, -100.WTH", "40, -100.txt" } },
-        { "APSIM alone, the list given twice", { "--export", "apsim", "--export", "apsim", "--lat", "40", "--lon",
-            "-100" }, 0, "It is done\n", written, { "40, -100.met", "40, -100.wth" } },
-        { "DSSAT names and code", { "--export", "dssat", "--dssat-names", "--dssat-insi", "ab1", "--dssat-refht", "1.5",
-            "--dssat-wndht", "10", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", written,
-            { "40, -100.wth", "AB1X0101.WTH" } },
-        { "a gap is a warning of the field", { "--weather", "{dir}/gap", "--export", "apsim", "--lat", "40", "--lon",
-            "-100" }, 0, "It is done\n",
-            "sorrelby-cli: 40, -100: warning: 1 day(s) between 3/1/2001 and 3/3/2001 are not in \"{dir}/out/40, "
-            "-100.wth\" (the first on 3/2/2001) and are not in the APSIM file\nsorrelby-cli: Weather files written: 1 "
+        { "DSSAT beside the interpolated file",
+            { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", written,
+            { "40, -100.WTH", "40, -100.txt" } },
+        { "APSIM alone, the list given twice",
+            { "--export", "apsim", "--export", "apsim", "--lat", "40", "--lon", "-100" }, 0, "It is done\n",
+            written, { "40, -100.met", "40, -100.wth" } },
+        { "DSSAT names and code",
+            { "--export", "dssat", "--dssat-names", "--dssat-insi", "ab1", "--dssat-refht", "1.5",
+                "--dssat-wndht", "10", "--lat", "40", "--lon", "-100" },
+            0, "It is done\n", written, { "40, -100.wth", "AB1X0101.WTH" } },
+        { "a gap is a warning of the field",
+            { "--weather", "{dir}/gap", "--export", "apsim", "--lat", "40", "--lon", "-100" }, 0,
+            "It is done\n",
+            "sorrelby-cli: 40, -100: warning: 1 day(s) between 3/1/2001 and 3/3/2001 are not in "
+            "\"{dir}/out/40, "
+            "-100.wth\" (the first on 3/2/2001) and are not in the APSIM file\nsorrelby-cli: Weather files "
+            "written: 1 "
             "field.\nsorrelby-cli: Warnings: 1 field (listed above).\n",
             { "40, -100.met", "40, -100.wth" } },
         { "an unknown format", { "--export", "dssat,cropsyst", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat or apsim\nTry 'sorrelby-cli "
-            "--help'.\n", {} },
-        { "an empty format", { "--export", "dssat,", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --export \"dssat,\": \"\" is not dssat or apsim\nTry 'sorrelby-cli --help'.\n", {} },
-        { "a code of five", { "--export", "dssat", "--dssat-insi", "ABCDE", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --dssat-insi: the DSSAT station code \"ABCDE\" is not one to four letters or digits\nTry "
-            "'sorrelby-cli --help'.\n", {} },
-        { "DSSAT options without the DSSAT file", { "--export", "apsim", "--dssat-names", "--lat", "40", "--lon",
-            "-100" }, 2, "", "sorrelby-cli: the --dssat-... options need --export dssat\nTry 'sorrelby-cli --help'.\n",
+            "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat or apsim\nTry "
+            "'sorrelby-cli "
+            "--help'.\n",
             {} },
-        { "a height of 0", { "--export", "dssat", "--dssat-wndht", "0", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --dssat-wndht \"0\" is not a height in metres above 0 and below 1000\nTry 'sorrelby-cli "
-            "--help'.\n", {} },
+        { "an empty format", { "--export", "dssat,", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --export \"dssat,\": \"\" is not dssat or apsim\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "a code of five", { "--export", "dssat", "--dssat-insi", "ABCDE", "--lat", "40", "--lon", "-100" },
+            2, "",
+            "sorrelby-cli: --dssat-insi: the DSSAT station code \"ABCDE\" is not one to four letters or "
+            "digits\nTry "
+            "'sorrelby-cli --help'.\n",
+            {} },
+        { "DSSAT options without the DSSAT file",
+            { "--export", "apsim", "--dssat-names", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: the --dssat-... options need --export dssat\nTry 'sorrelby-cli --help'.\n", {} },
+        { "a height of 0", { "--export", "dssat", "--dssat-wndht", "0", "--lat", "40", "--lon", "-100" }, 2,
+            "",
+            "sorrelby-cli: --dssat-wndht \"0\" is not a height in metres above 0 and below 1000\nTry "
+            "'sorrelby-cli "
+            "--help'.\n",
+            {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1080,7 +1235,8 @@ TEST(Cli, CropModelExports)
 
     CliFixture f;
     CliResult help = runIn(f, { "--help" });
-    for (const char* option : { "--export", "--dssat-insi", "--dssat-names", "--dssat-refht", "--dssat-wndht" }) {
+    for (const char* option :
+        { "--export", "--dssat-insi", "--dssat-names", "--dssat-refht", "--dssat-wndht" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }

@@ -1,5 +1,5 @@
-#include "engine/day_lines.h"
 #include "core/errors.h"
+#include "engine/day_lines.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,8 @@ std::string dayLines(int count, int from = 1)
 {
     std::string text;
     for (int i = from; i < from + count; ++i)
-        text += "1 " + std::to_string(i) + " 2012 " + std::to_string(i) + " " + std::to_string(i) + ".5 -" +
-                std::to_string(i % 7) + ".25 50 2 15 20 1 3\r\n";
+        text += "1 " + std::to_string(i) + " 2012 " + std::to_string(i) + " " + std::to_string(i) + ".5 -"
+            + std::to_string(i % 7) + ".25 50 2 15 20 1 3\r\n";
     return text;
 }
 
@@ -60,16 +60,17 @@ TEST(DayLines, ReadAheadGivesWhatTheReadsInTurnGive)
         std::string text;
     };
     const Case cases[] = {
-        {"one line", dayLines(1)},
-        {"trailing blank lines", dayLines(3) + "\r\n  \r\n\t\r\n"},
-        {"no line end at the end", dayLines(2) + "1 9 2012 9 1 2 3 4 5 6 7 8"},
-        {"Ctrl-Z after a line", dayLines(40) + "\x1a" + dayLines(3)},
-        {"bad token in a long file", dayLines(3000) + "1 1 2013 1 1 2 n/a 4 5 6 7 8\r\n" + dayLines(5)},
-        {"numbers running onto the next line", dayLines(100) + "1 1 2013 1 1 2 3\r\n4 5 6 7 8\r\n" + dayLines(2)},
-        {"last line cut off", dayLines(2) + "1 9 2012 9 1 2 45"},
-        {"last line cut off before its line end", dayLines(3000) + "1 9 2012 9 1 2 45\r\n\r\n"},
-        {"line cut off by a Ctrl-Z", dayLines(200) + "1 9 2012 9 1\x1a 2 3 4 5 6 7 8\r\n"},
-        {"long file", dayLines(7305)},
+        { "one line", dayLines(1) },
+        { "trailing blank lines", dayLines(3) + "\r\n  \r\n\t\r\n" },
+        { "no line end at the end", dayLines(2) + "1 9 2012 9 1 2 3 4 5 6 7 8" },
+        { "Ctrl-Z after a line", dayLines(40) + "\x1a" + dayLines(3) },
+        { "bad token in a long file", dayLines(3000) + "1 1 2013 1 1 2 n/a 4 5 6 7 8\r\n" + dayLines(5) },
+        { "numbers running onto the next line",
+            dayLines(100) + "1 1 2013 1 1 2 3\r\n4 5 6 7 8\r\n" + dayLines(2) },
+        { "last line cut off", dayLines(2) + "1 9 2012 9 1 2 45" },
+        { "last line cut off before its line end", dayLines(3000) + "1 9 2012 9 1 2 45\r\n\r\n" },
+        { "line cut off by a Ctrl-Z", dayLines(200) + "1 9 2012 9 1\x1a 2 3 4 5 6 7 8\r\n" },
+        { "long file", dayLines(7305) },
     };
     RunHelper helper;
     TempDir dir;

@@ -1,6 +1,6 @@
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
+#include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +32,7 @@ struct FieldRecordFixture : RunContextFixture {
     }
 };
 
-std::string text(const StationDate& date)
-{
-    return dateText(date);
-}
+std::string text(const StationDate& date) { return dateText(date); }
 
 } // namespace
 

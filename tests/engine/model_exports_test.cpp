@@ -1,11 +1,11 @@
-#include "tests/engine/crop_model_readers.h"
 #include "core/errors.h"
-#include "tests/support/expect_throw.h"
 #include "engine/model_exports.h"
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
+#include "tests/engine/crop_model_readers.h"
+#include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
+#include "tests/support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,7 @@ namespace {
 struct Date {
     int year, month, day;
 };
-bool leap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int monthLength(int y, int m)
 {
     static const int lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };

@@ -2,10 +2,10 @@
 #include "engine/interpolated_file.h"
 #include "engine/model_file.h"
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
-#include "tests/engine/station_fixtures.h"
 #include "engine/station_selection.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -138,28 +138,33 @@ TEST_F(ModelStreamFixture, TheSameFileAsThroughTheFieldsFile)
 {
     const std::string usual = "20 10 50 2 15 20 1 3";
     const StreamCase cases[] = {
-        {"usual values, two stations", days(5, usual), days(5, "22.4 11.3 48 2.5 16.2 19.75 0.2 3.3"), {}},
-        {"three stations", days(5, usual), days(5, "21 9 55 3 14 18 0 2.9"), days(5, "19.5 8.5 60 1.5 13 21 4.4 3.1")},
-        {"999 missing markers", days(4, "999 999 999 999 999 999 999 999"), days(4, usual), {}},
-        {"999 in every station", days(4, "999 999 999 999 999 999 999 999"),
-            days(4, "999 999 999 999 999 999 999 999"), days(4, "999 999 999 999 999 999 999 999")},
-        {"negative values", days(4, "-20.5 -30.25 -1 -2.35 -0.04 -15.0005 0 -0.001"),
-            days(4, "-19.5 -29.75 -3 -2.45 -0.06 -14.9995 0 -0.002"), {}},
-        {"halves at every column's decimals", days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45"),
-            days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45"), days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45")},
-        {"values of more than fifteen digits", days(3, "1234567890123456789 10 50 2 15 20 1 3"), days(3, usual), {}},
-        {"values near the largest double", days(3, "1e308 10 50 2 15 20 1 3"),
-            days(3, "1.7e308 10 50 2 15 20 1 3"), days(3, "1.7e308 10 50 2 15 20 1 3")},
-        {"a day that is no calendar date", with(days(4, usual), 2, dayLine(2, 30, 2012, usual)),
-            with(days(4, usual), 2, dayLine(2, 30, 2012, usual)), {}},
-        {"a year of ten digits", with(days(3, usual), 2, dayLine(5, 3, 1000000000, usual)),
-            with(days(3, usual), 2, dayLine(5, 3, 1000000000, usual)), {}},
-        {"a token that ends the record", with(days(5, usual), 3, "5 4 2012 1 20 x 50 2 15 20 1 3"), days(5, usual), {}},
-        {"precipitation above the bound", days(3, "20 10 50 2 15 20 350 3"), days(3, usual), {}},
-        {"dates that pair otherwise", days(4, usual), with(days(4, usual), 1, dayLine(5, 9, 2012, usual)), {}},
-        {"no day line", {}, {}, {}},
-        {"one station", days(3, usual), days(3, usual), {}, 8},
-        {"the exports", days(5, usual), days(5, "-1.25 -3 48 2.5 16.2 19.75 0.2 3.3"), {}, 50, true},
+        { "usual values, two stations", days(5, usual), days(5, "22.4 11.3 48 2.5 16.2 19.75 0.2 3.3"), {} },
+        { "three stations", days(5, usual), days(5, "21 9 55 3 14 18 0 2.9"),
+            days(5, "19.5 8.5 60 1.5 13 21 4.4 3.1") },
+        { "999 missing markers", days(4, "999 999 999 999 999 999 999 999"), days(4, usual), {} },
+        { "999 in every station", days(4, "999 999 999 999 999 999 999 999"),
+            days(4, "999 999 999 999 999 999 999 999"), days(4, "999 999 999 999 999 999 999 999") },
+        { "negative values", days(4, "-20.5 -30.25 -1 -2.35 -0.04 -15.0005 0 -0.001"),
+            days(4, "-19.5 -29.75 -3 -2.45 -0.06 -14.9995 0 -0.002"), {} },
+        { "halves at every column's decimals", days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45"),
+            days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45"),
+            days(4, "0.05 0.15 0.5 2.25 0.0005 0.0015 0.35 0.45") },
+        { "values of more than fifteen digits", days(3, "1234567890123456789 10 50 2 15 20 1 3"),
+            days(3, usual), {} },
+        { "values near the largest double", days(3, "1e308 10 50 2 15 20 1 3"),
+            days(3, "1.7e308 10 50 2 15 20 1 3"), days(3, "1.7e308 10 50 2 15 20 1 3") },
+        { "a day that is no calendar date", with(days(4, usual), 2, dayLine(2, 30, 2012, usual)),
+            with(days(4, usual), 2, dayLine(2, 30, 2012, usual)), {} },
+        { "a year of ten digits", with(days(3, usual), 2, dayLine(5, 3, 1000000000, usual)),
+            with(days(3, usual), 2, dayLine(5, 3, 1000000000, usual)), {} },
+        { "a token that ends the record", with(days(5, usual), 3, "5 4 2012 1 20 x 50 2 15 20 1 3"),
+            days(5, usual), {} },
+        { "precipitation above the bound", days(3, "20 10 50 2 15 20 350 3"), days(3, usual), {} },
+        { "dates that pair otherwise", days(4, usual), with(days(4, usual), 1, dayLine(5, 9, 2012, usual)),
+            {} },
+        { "no day line", {}, {}, {} },
+        { "one station", days(3, usual), days(3, usual), {}, 8 },
+        { "the exports", days(5, usual), days(5, "-1.25 -3 48 2.5 16.2 19.75 0.2 3.3"), {}, 50, true },
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +181,7 @@ TEST_F(ModelStreamFixture, TheSameFileAsThroughTheFieldsFile)
 TEST_F(ModelStreamFixture, LinesReadBackOtherwiseAreRefused)
 {
     // The sink refuses what the file-based way would read otherwise; the field then goes that way.
-    write({"", days(2, "20 10 50 2 15 20 1 3"), days(2, "20 10 50 2 15 20 1 3"), {}});
+    write({ "", days(2, "20 10 50 2 15 20 1 3"), days(2, "20 10 50 2 15 20 1 3"), {} });
     selectNearStations(context);
     struct CountingSink final : InterpolatedLineSink {
         int days = 0;

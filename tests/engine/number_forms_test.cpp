@@ -17,27 +17,27 @@ TEST(NumberForms, FixedFormRoundsHalvesAwayOnTheDecimalExpansion)
         const char* text;
     };
     const Case cases[] = {
-        {"exact half", 12.25, 1, "12.3"},
-        {"half to whole", 2.5, 0, "3"},
-        {"negative half", -2.5, 0, "-3"},
-        {"stored just below half", 0.35, 1, "0.3"},
-        {"stored below half, 2 decimals", 2.675, 2, "2.67"},
-        {"18-digit expansion reaches the half", 0.015, 2, "0.02"},
-        {"18-digit expansion reaches the half again", 0.045, 2, "0.05"},
-        {"negative rounding to zero", -0.04, 1, "-0.0"},
-        {"negative zero", -0.0, 1, "-0.0"},
-        {"zero", 0.0, 1, "0.0"},
-        {"distance 12.34", 12.34, 1, "12.3"},
-        {"distance 12.36", 12.36, 1, "12.4"},
-        {"humidity without decimal mark", 45.6, 0, "46"},
-        {"padded decimals", 2, 3, "2.000"},
-        {"carry into a new digit", 999.96, 1, "1000.0"},
-        {"small value", 0.0004, 3, "0.000"},
-        {"large value", 1e20, 1, "100000000000000000000.0"},
-        {"negative large", -123456789.125, 2, "-123456789.13"},
-        {"latitude", 40, 2, "40.00"},
-        {"longitude", -100, 2, "-100.00"},
-        {"elevation", 612.4, 0, "612"},
+        { "exact half", 12.25, 1, "12.3" },
+        { "half to whole", 2.5, 0, "3" },
+        { "negative half", -2.5, 0, "-3" },
+        { "stored just below half", 0.35, 1, "0.3" },
+        { "stored below half, 2 decimals", 2.675, 2, "2.67" },
+        { "18-digit expansion reaches the half", 0.015, 2, "0.02" },
+        { "18-digit expansion reaches the half again", 0.045, 2, "0.05" },
+        { "negative rounding to zero", -0.04, 1, "-0.0" },
+        { "negative zero", -0.0, 1, "-0.0" },
+        { "zero", 0.0, 1, "0.0" },
+        { "distance 12.34", 12.34, 1, "12.3" },
+        { "distance 12.36", 12.36, 1, "12.4" },
+        { "humidity without decimal mark", 45.6, 0, "46" },
+        { "padded decimals", 2, 3, "2.000" },
+        { "carry into a new digit", 999.96, 1, "1000.0" },
+        { "small value", 0.0004, 3, "0.000" },
+        { "large value", 1e20, 1, "100000000000000000000.0" },
+        { "negative large", -123456789.125, 2, "-123456789.13" },
+        { "latitude", 40, 2, "40.00" },
+        { "longitude", -100, 2, "-100.00" },
+        { "elevation", 612.4, 0, "612" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +59,9 @@ TEST(NumberForms, FixedFormAwayFromHalvesMatchesCorrectRounding)
         if (random() % 2)
             value = -value;
         char expected[64];
-        auto end = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals).ptr;
+        auto end
+            = std::to_chars(expected, expected + sizeof expected, value, std::chars_format::fixed, decimals)
+                  .ptr;
         ASSERT_EQ(fixedForm(value, decimals), std::string(expected, end)) << mantissa << " " << decimals;
     }
 }
@@ -94,10 +96,17 @@ TEST(NumberForms, WholeTokens)
         int value;
     };
     const Case cases[] = {
-        {"12", true, 12},           {"+12", true, 12},         {"-0", true, 0},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
-        {"12.5", false, 0},         {"", false, 0},            {"-", false, 0},
-        {"1a", false, 0},           {"1,0", false, 0},
+        { "12", true, 12 },
+        { "+12", true, 12 },
+        { "-0", true, 0 },
+        { "2147483647", true, 2147483647 },
+        { "-2147483648", true, -2147483647 - 1 },
+        { "2147483648", false, 0 },
+        { "12.5", false, 0 },
+        { "", false, 0 },
+        { "-", false, 0 },
+        { "1a", false, 0 },
+        { "1,0", false, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
@@ -117,11 +126,26 @@ TEST(NumberForms, RealTokens)
         double value;
     };
     const Case cases[] = {
-        {"5.", true, 5},      {".5", true, 0.5},     {"1e3", true, 1000}, {"1E-3", true, 0.001},
-        {"+2", true, 2},      {"-96.65", true, -96.65}, {"1e-400", true, 0}, {"0.1", true, 0.1},
-        {".", false, 0},      {"e5", false, 0},      {"1e", false, 0},    {"1e+", false, 0},
-        {"1,5", false, 0},    {"1e400", false, 0},   {"0x1p3", false, 0}, {"nan", false, 0},
-        {"inf", false, 0},    {"12.5.3", false, 0},  {"40.85,", false, 0}, {"--1", false, 0},
+        { "5.", true, 5 },
+        { ".5", true, 0.5 },
+        { "1e3", true, 1000 },
+        { "1E-3", true, 0.001 },
+        { "+2", true, 2 },
+        { "-96.65", true, -96.65 },
+        { "1e-400", true, 0 },
+        { "0.1", true, 0.1 },
+        { ".", false, 0 },
+        { "e5", false, 0 },
+        { "1e", false, 0 },
+        { "1e+", false, 0 },
+        { "1,5", false, 0 },
+        { "1e400", false, 0 },
+        { "0x1p3", false, 0 },
+        { "nan", false, 0 },
+        { "inf", false, 0 },
+        { "12.5.3", false, 0 },
+        { "40.85,", false, 0 },
+        { "--1", false, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
@@ -153,7 +177,9 @@ TEST(NumberForms, RealTokensRoundCorrectly)
         text.insert(text.begin() + static_cast<std::ptrdiff_t>(dot), '.');
         if (random() % 3 == 0) {
             char exponent[8];
-            auto end = std::to_chars(exponent, exponent + sizeof exponent, static_cast<int>(random() % 60) - 30).ptr;
+            auto end
+                = std::to_chars(exponent, exponent + sizeof exponent, static_cast<int>(random() % 60) - 30)
+                      .ptr;
             text.push_back('e');
             text.append(exponent, end);
         }

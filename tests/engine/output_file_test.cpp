@@ -1,7 +1,7 @@
-#include "engine/day_lines.h"
 #include "core/errors.h"
-#include "tests/support/expect_throw.h"
+#include "engine/day_lines.h"
 #include "engine/output_file.h"
+#include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +34,9 @@ public:
 // Size and link count of the file behind a descriptor.
 std::pair<off_t, nlink_t> fileBehind(int fd)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::fstat(fd, &info), 0);
-    return {info.st_size, info.st_nlink};
+    return { info.st_size, info.st_nlink };
 }
 
 } // namespace
@@ -87,7 +87,7 @@ TEST(OutputFile, TheReferenceToAReplacedFileOpensNothing)
     OutputFile blocked(dir.file("D.txt"));
     blocked.write("text");
     EXPECT_THROW_MSG(blocked.commit(&closer), OutputFileError,
-                     "cannot replace \"" + dir.file("D.txt") + "\": Is a directory");
+        "cannot replace \"" + dir.file("D.txt") + "\": Is a directory");
     EXPECT_EQ(dir.read("D.txt/inside"), "x");
     EXPECT_EQ(closer.fds.size(), 1u);
 }
@@ -163,5 +163,5 @@ TEST(OutputFile, AnyNameTheFolderTakesWorks)
     const std::string tooLong = dir.file(longest + "n");
     EXPECT_THROW_MSG(OutputFile refused(tooLong), OutputFileError,
         "cannot create \"" + tooLong + "\": File name too long");
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{longest}));
+    EXPECT_EQ(dir.list(), (std::vector<std::string> { longest }));
 }

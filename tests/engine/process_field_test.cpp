@@ -1,9 +1,9 @@
 #include "core/errors.h"
-#include "tests/support/expect_throw.h"
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
+#include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
+#include "tests/support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST_F(ProcessFieldFixture, BothOptionsOffLeaveTheInterpolatedFileOnly)
 {
     context.fieldName = "40, -100";
     processField(context);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"40, -100.txt"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "40, -100.txt" }));
     EXPECT_EQ(context.usedCount, 2);
 
     // A second field in the same run reads the cached headers and still finds its own stations.
@@ -53,19 +53,19 @@ TEST_F(ProcessFieldFixture, BothOptionsOffLeaveTheInterpolatedFileOnly)
 TEST_F(ProcessFieldFixture, NamesThatCannotBeFileNamesFailTheField)
 {
     // Each name, and how the message shows it.
-    const std::pair<const char*, const char*> names[] = {
-        {"", ""}, {".", "."}, {"..", ".."}, {"../escape", "../escape"}, {"a/b", "a/b"}, {"a\\b", "a\\b"},
-        {"tab\there", "tab\\there"}, {"line\nbreak", "line\\nbreak"}};
+    const std::pair<const char*, const char*> names[]
+        = { { "", "" }, { ".", "." }, { "..", ".." }, { "../escape", "../escape" }, { "a/b", "a/b" },
+              { "a\\b", "a\\b" }, { "tab\there", "tab\\there" }, { "line\nbreak", "line\\nbreak" } };
     for (auto [name, shown] : names) {
         SCOPED_TRACE(name);
         context.fieldName = name;
         EXPECT_THROW_MSG(processField(context), FieldError,
-                         std::string("the field name \"") + shown +
-                             "\" cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
-                             "control character");
+            std::string("the field name \"") + shown
+                + "\" cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
+                  "control character");
     }
     EXPECT_TRUE(dir.list("out").empty());
-    EXPECT_EQ(dir.list(""), (std::vector<std::string>{"out", "settings", "weather"}));
+    EXPECT_EQ(dir.list(""), (std::vector<std::string> { "out", "settings", "weather" }));
 }
 
 TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
@@ -76,13 +76,13 @@ TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
     context.outputFolder = context.weatherFolder;
     context.weatherFiles = listStationFiles(context.weatherFolder);
     context.fieldName = "c";
-    for (bool model : {false, true}) {
+    for (bool model : { false, true }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         context.modelOption = [model] { return model; };
         EXPECT_THROW_MSG(processField(context), FieldError,
             "cannot write \"" + context.weatherFolder + "c.txt\": it is a station file that this run reads");
         EXPECT_EQ(dir.read("weather/c.txt"), station);
-        EXPECT_EQ(dir.list("weather"), (std::vector<std::string>{"A.TXT", "B.TXT", "c.txt"}));
+        EXPECT_EQ(dir.list("weather"), (std::vector<std::string> { "A.TXT", "B.TXT", "c.txt" }));
     }
 }
 
@@ -93,9 +93,9 @@ TEST_F(ProcessFieldFixture, AFailedModelStepLeavesNoInterpolatedFile)
     context.fieldName = "F";
     context.modelOption = [] { return true; };
     EXPECT_THROW_MSG(processField(context), OutputFileError,
-                     "cannot move \"" + context.settingsFolder + "temp2.~\" to \"" + context.outputFolder +
-                         "F.wth\": Is a directory");
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+        "cannot move \"" + context.settingsFolder + "temp2.~\" to \"" + context.outputFolder
+            + "F.wth\": Is a directory");
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
     EXPECT_FALSE(dir.exists("settings/field.~"));
 }
 
@@ -104,10 +104,10 @@ TEST(RunArrays, ResizingKeepsTheFirstEntries)
     runContext context;
     sizeStationArrays(context, 3);
     for (int k = 0; k < stationArrays::count; ++k)
-        context.arrays[k] = {1.0 + k, 2.0 + k, 3.0 + k};
+        context.arrays[k] = { 1.0 + k, 2.0 + k, 3.0 + k };
     sizeStationArrays(context, 2);
     for (int k = 0; k < stationArrays::count; ++k)
-        EXPECT_EQ(context.arrays[k], (std::vector<double>{1.0 + k, 2.0 + k}));
+        EXPECT_EQ(context.arrays[k], (std::vector<double> { 1.0 + k, 2.0 + k }));
     freeRunArrays(context);
     EXPECT_EQ(context.arrays.size(), 0u);
 }

@@ -1,13 +1,13 @@
 #include "core/dates.h"
 #include "core/errors.h"
-#include "tests/support/expect_throw.h"
+#include "core/number_forms.h"
+#include "engine/day_table.h"
 #include "engine/rainfall.h"
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
+#include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
-#include "engine/day_table.h"
-#include "core/number_forms.h"
+#include "tests/support/expect_throw.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ struct Date {
 std::vector<Date> dates(Date first, Date last)
 {
     std::vector<Date> out;
-    for (auto n = dayNumber(first.year, first.month, first.day); n <= dayNumber(last.year, last.month, last.day); ++n) {
+    for (auto n = dayNumber(first.year, first.month, first.day);
+         n <= dayNumber(last.year, last.month, last.day); ++n) {
         Date d {};
         civilFromDays(n, d.year, d.month, d.day);
         out.push_back(d);
@@ -82,7 +83,8 @@ const std::string label = "Month\tDay\tYear\tTmax\tTmin\tRH\tWndSpd\tSoil_T\tsol
 const std::string units = "\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm";
 const std::string tHighLabel = "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSnow";
 const std::string plainLabel = "Month Day Year DOY Precip Snow";
-const std::string noteText = ". No COOP stations are closer than the three Tessaly stations already selected.";
+const std::string noteText
+    = ". No COOP stations are closer than the three Tessaly stations already selected.";
 
 struct RainfallFixture : RunContextFixture {
     void SetUp() override
@@ -96,7 +98,7 @@ struct RainfallFixture : RunContextFixture {
     /// Writes <field>.txt in the two/three-station layout; returns its content.
     std::string writeField(const std::vector<std::string>& days)
     {
-        std::vector<std::string> lines = {fieldLineOne, label, units};
+        std::vector<std::string> lines = { fieldLineOne, label, units };
         lines.insert(lines.end(), days.begin(), days.end());
         std::string text = crlf(lines);
         dir.write("out/F.txt", text);
@@ -115,15 +117,21 @@ struct RainfallFixture : RunContextFixture {
     }
     /// A rainfall-folder file with the given label line.
     void rain(const std::string& name, const std::string& labelLine, const std::vector<std::string>& days,
-              const std::string& latitude = "40.1")
+        const std::string& latitude = "40.1")
     {
-        std::vector<std::string> lines = {"GAUGE  Latitude = " + latitude + "  Longitude = 100  Elevation = 244",
-                                          labelLine, "in in"};
+        std::vector<std::string> lines
+            = { "GAUGE  Latitude = " + latitude + "  Longitude = 100  Elevation = 244", labelLine, "in in" };
         lines.insert(lines.end(), days.begin(), days.end());
         dir.write("rain/" + name, crlf(lines));
     }
-    stationRec primary(const std::string& name, double distance) { return {name, context.weatherFolder, distance}; }
-    stationRec coop(const std::string& name, double distance) { return {name, context.rainfallFolder, distance}; }
+    stationRec primary(const std::string& name, double distance)
+    {
+        return { name, context.weatherFolder, distance };
+    }
+    stationRec coop(const std::string& name, double distance)
+    {
+        return { name, context.rainfallFolder, distance };
+    }
 
     std::vector<std::string> output() { return splitLines(dir.read("out/F.txt")); }
 };
@@ -150,19 +158,20 @@ TEST_F(RainfallFixture, SelectionOutcomes)
         std::vector<std::string> mixed; // the whole mixed list, nearest first
     };
     const Case cases[] = {
-        {"no COOP station in range", {5, 8, 12}, {41}, 50, RainfallOutcome::noCoopStation, {}},
-        {"a COOP station tied with the third primary stays behind it", {5, 8, tie}, {tieLatitude}, 50,
-         RainfallOutcome::note, {"P1", "P2", "P3", "C1"}},
-        {"a COOP station at 11.9 miles", {5, 8, 12}, {nearer}, 50, RainfallOutcome::substitute,
-         {"P1", "P2", "C1", "P3"}},
-        {"one primary and one COOP station", {5}, {nearer}, 50, RainfallOutcome::substitute, {"P1", "C1"}},
-        {"two primaries and the three nearest of four COOP stations", {5, 30},
-         {40 + 3 / 69.17, 40 + 25 / 69.17, 40 + 10 / 69.17, 40 + 20 / 69.17}, 50, RainfallOutcome::substitute,
-         {"C1", "P1", "C3", "C4", "P2"}},
-        {"a COOP station exactly at the limit", {5, 8, tie}, {tieLatitude}, tie, RainfallOutcome::note,
-         {"P1", "P2", "P3", "C1"}},
-        {"a COOP station a hair beyond the limit", {5, 8, tie}, {tieLatitude}, std::nextafter(tie, 0.0),
-         RainfallOutcome::noCoopStation, {}},
+        { "no COOP station in range", { 5, 8, 12 }, { 41 }, 50, RainfallOutcome::noCoopStation, {} },
+        { "a COOP station tied with the third primary stays behind it", { 5, 8, tie }, { tieLatitude }, 50,
+            RainfallOutcome::note, { "P1", "P2", "P3", "C1" } },
+        { "a COOP station at 11.9 miles", { 5, 8, 12 }, { nearer }, 50, RainfallOutcome::substitute,
+            { "P1", "P2", "C1", "P3" } },
+        { "one primary and one COOP station", { 5 }, { nearer }, 50, RainfallOutcome::substitute,
+            { "P1", "C1" } },
+        { "two primaries and the three nearest of four COOP stations", { 5, 30 },
+            { 40 + 3 / 69.17, 40 + 25 / 69.17, 40 + 10 / 69.17, 40 + 20 / 69.17 }, 50,
+            RainfallOutcome::substitute, { "C1", "P1", "C3", "C4", "P2" } },
+        { "a COOP station exactly at the limit", { 5, 8, tie }, { tieLatitude }, tie, RainfallOutcome::note,
+            { "P1", "P2", "P3", "C1" } },
+        { "a COOP station a hair beyond the limit", { 5, 8, tie }, { tieLatitude }, std::nextafter(tie, 0.0),
+            RainfallOutcome::noCoopStation, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,13 +207,13 @@ TEST_F(RainfallFixture, SelectionOutcomes)
 TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
 {
     rain("GOOD.TXT", plainLabel, {});
-    dir.write("rain/NOEQ.TXT", crlf({"GAUGE  Latitude 40.1  Longitude 100", "x = 40.1 = 100", "in in"}));
+    dir.write("rain/NOEQ.TXT", crlf({ "GAUGE  Latitude 40.1  Longitude 100", "x = 40.1 = 100", "in in" }));
     // The "=" searches stay on line 1: a longitude on line 2 is not found.
-    dir.write("rain/LINE2.TXT", crlf({"GAUGE  Latitude = 40.1", "Longitude = 100", "in in"}));
-    dir.write("rain/COMMA.TXT", crlf({"GAUGE  Latitude = 40.1,  Longitude = 100", "x", "y"}));
+    dir.write("rain/LINE2.TXT", crlf({ "GAUGE  Latitude = 40.1", "Longitude = 100", "in in" }));
+    dir.write("rain/COMMA.TXT", crlf({ "GAUGE  Latitude = 40.1,  Longitude = 100", "x", "y" }));
     dir.makeFolder("rain/DIR.TXT");
-    context.rainfallFiles = {"MISSING.TXT", "NOEQ.TXT", "LINE2.TXT", "COMMA.TXT", "DIR.TXT", "GOOD.TXT"};
-    context.nearStations = {primary("P1", 5), primary("P2", 8), primary("P3", 12)};
+    context.rainfallFiles = { "MISSING.TXT", "NOEQ.TXT", "LINE2.TXT", "COMMA.TXT", "DIR.TXT", "GOOD.TXT" };
+    context.nearStations = { primary("P1", 5), primary("P2", 8), primary("P3", 12) };
     context.usedCount = 3;
     EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::substitute);
     ASSERT_EQ(context.coopStations.size(), 1u);
@@ -227,9 +236,10 @@ TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
 
 TEST(RainfallSelection, CoopStationsAmongTheThreeNearest)
 {
-    const stationRec c1 {"C1.TXT", "/rain/", 1}, c2 {"C2.TXT", "/rain/", 2}, c3 {"C3.TXT", "/rain/", 3},
-        c4 {"C4.TXT", "/rain/", 4};
-    const stationRec p1 {"P1.TXT", "/weather/", 1}, p2 {"P2.TXT", "/weather/", 2}, p3 {"P3.TXT", "/weather/", 3};
+    const stationRec c1 { "C1.TXT", "/rain/", 1 }, c2 { "C2.TXT", "/rain/", 2 }, c3 { "C3.TXT", "/rain/", 3 },
+        c4 { "C4.TXT", "/rain/", 4 };
+    const stationRec p1 { "P1.TXT", "/weather/", 1 }, p2 { "P2.TXT", "/weather/", 2 },
+        p3 { "P3.TXT", "/weather/", 3 };
     struct Case {
         const char* name;
         std::vector<stationRec> coop;
@@ -237,13 +247,13 @@ TEST(RainfallSelection, CoopStationsAmongTheThreeNearest)
         bool found;
     };
     const Case cases[] = {
-        {"a COOP station third", {c1}, {p1, p2, c1}, true},
-        {"a COOP station fourth", {c1}, {p1, p2, p3, c1}, false},
-        {"only the first three COOP stations count", {c1, c2, c3, c4}, {c4}, false},
-        {"file names compared with their letter case", {c1}, {{"c1.txt", "/rain/", 1}}, false},
-        {"same name in another folder", {c1}, {{"C1.TXT", "/weather/", 1}}, false},
-        {"folders compared exactly", {c1}, {{"C1.TXT", "/Rain/", 1}}, false},
-        {"no COOP station", {}, {p1}, false},
+        { "a COOP station third", { c1 }, { p1, p2, c1 }, true },
+        { "a COOP station fourth", { c1 }, { p1, p2, p3, c1 }, false },
+        { "only the first three COOP stations count", { c1, c2, c3, c4 }, { c4 }, false },
+        { "file names compared with their letter case", { c1 }, { { "c1.txt", "/rain/", 1 } }, false },
+        { "same name in another folder", { c1 }, { { "C1.TXT", "/weather/", 1 } }, false },
+        { "folders compared exactly", { c1 }, { { "C1.TXT", "/Rain/", 1 } }, false },
+        { "no COOP station", {}, { p1 }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,27 +275,28 @@ TEST_F(RainfallFixture, FileKinds)
         int kind;
     };
     const Case cases[] = {
-        {"the weather folder, never opened", context.weatherFolder, context.weatherFolder, "", 1},
-        {"the same folder text in both places", rainFolder, rainFolder, "", 1},
-        {"the same folder in another letter case", context.weatherFolder, sameFolderOtherCase,
-         crlf({"x = 1 = 2", tHighLabel, "F F in in"}), 2},
-        {"T-High in line 2", rainFolder, context.weatherFolder, crlf({"x = 1 = 2", tHighLabel, "y"}), 2},
-        {"T-High at the end of line 2 without line end", rainFolder, context.weatherFolder, "x = 1 = 2\r\nab T-T-High",
-         2},
-        {"a lower-case h", rainFolder, context.weatherFolder, crlf({"x = 1 = 2", "Month Day T-high Precip", "y"}), 3},
-        {"the marker on line 1 or 3 only", rainFolder, context.weatherFolder,
-         crlf({"T-High = 1 = 2", plainLabel, "T-High"}), 3},
-        {"a file of one line", rainFolder, context.weatherFolder, "x = 1 = 2", 3},
+        { "the weather folder, never opened", context.weatherFolder, context.weatherFolder, "", 1 },
+        { "the same folder text in both places", rainFolder, rainFolder, "", 1 },
+        { "the same folder in another letter case", context.weatherFolder, sameFolderOtherCase,
+            crlf({ "x = 1 = 2", tHighLabel, "F F in in" }), 2 },
+        { "T-High in line 2", rainFolder, context.weatherFolder, crlf({ "x = 1 = 2", tHighLabel, "y" }), 2 },
+        { "T-High at the end of line 2 without line end", rainFolder, context.weatherFolder,
+            "x = 1 = 2\r\nab T-T-High", 2 },
+        { "a lower-case h", rainFolder, context.weatherFolder,
+            crlf({ "x = 1 = 2", "Month Day T-high Precip", "y" }), 3 },
+        { "the marker on line 1 or 3 only", rainFolder, context.weatherFolder,
+            crlf({ "T-High = 1 = 2", plainLabel, "T-High" }), 3 },
+        { "a file of one line", rainFolder, context.weatherFolder, "x = 1 = 2", 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(c.folder + "K.TXT");
         if (!c.fileText.empty())
             dir.write(c.folder.substr(dir.folder().size()) + "K.TXT", c.fileText);
-        EXPECT_EQ(rainfallFileKind({"K.TXT", c.folder, 1}, c.weatherFolder), c.kind);
+        EXPECT_EQ(rainfallFileKind({ "K.TXT", c.folder, 1 }, c.weatherFolder), c.kind);
     }
     std::filesystem::remove(rainFolder + "K.TXT");
-    EXPECT_THROW_MSG(rainfallFileKind({"K.TXT", rainFolder, 1}, context.weatherFolder), StationFileError,
+    EXPECT_THROW_MSG(rainfallFileKind({ "K.TXT", rainFolder, 1 }, context.weatherFolder), StationFileError,
         "cannot open \"" + rainFolder + "K.TXT\": No such file or directory");
 }
 
@@ -295,23 +306,23 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
 {
     // A from the day before the common start, B on it, C from earlier: the common start is 5/1/2010.
     std::vector<std::string> a, b, c;
-    for (const Date& d : dates({4, 30, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({ 4, 30, 2010 }, { 9, 30, 2010 }))
         a.push_back(dayLine(d.month, d.day, d.year, "20 10 50 2 15 20 10 3"));
-    for (const Date& d : dates({5, 1, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({ 5, 1, 2010 }, { 9, 30, 2010 }))
         b.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
-    for (const Date& d : dates({4, 25, 2010}, {9, 30, 2010}))
+    for (const Date& d : dates({ 4, 25, 2010 }, { 9, 30, 2010 }))
         c.push_back(mdy(d, " ") + " 1 0 0");
     weather("A.TXT", a);
     rain("B.TXT", tHighLabel, b);
     rain("C.TXT", plainLabel, c);
-    context.mixStations = {primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5)};
+    context.mixStations = { primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5) };
 
     // Line 1 is written before the end is known, from the last day of the interpolated step's
     // record: right, wrong but as long (rewritten in place), or of another length (copied again).
-    const StationDate recordedEnds[] = {{9, 30, 2010}, {9, 29, 2010}, {}};
+    const StationDate recordedEnds[] = { { 9, 30, 2010 }, { 9, 29, 2010 }, {} };
     for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
-        std::string before = writeFieldDays({4, 28, 2010}, {9, 30, 2010});
+        std::string before = writeFieldDays({ 4, 28, 2010 }, { 9, 30, 2010 });
         context.record.lastDay = recordedEnd;
 
         substituteRainfall(context);
@@ -319,18 +330,19 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
         auto lines = output();
         auto old = splitLines(before);
         ASSERT_EQ(lines.size(), old.size());
-        EXPECT_EQ(lines[0], fieldLineOne +
-                                "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
-                                "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
+        EXPECT_EQ(lines[0],
+            fieldLineOne
+                + "; Rainfall data interpolated from 3 stations: A.TXT, 4.2miles; B.TXT, 7.0miles; C.TXT, "
+                  "9.5miles;  for the period from 5/1/2010 to 9/30/2010");
         EXPECT_EQ(lines[1], label);
         EXPECT_EQ(lines[2], units);
         for (int i = 3; i < 6; ++i)
             EXPECT_EQ(lines[i], old[i]) << "lines before the common start are copied";
         // (10 / 4.2^2 + 17.78 / 7^2 + 0 / 9.5^2) / (1 / 4.2^2 + 1 / 7^2 + 1 / 9.5^2) = 10.544
-        EXPECT_EQ(lines[6], fieldDay({5, 1, 2010}, "10.5"));
-        EXPECT_EQ(lines.back(), fieldDay({9, 30, 2010}, "10.5"));
+        EXPECT_EQ(lines[6], fieldDay({ 5, 1, 2010 }, "10.5"));
+        EXPECT_EQ(lines.back(), fieldDay({ 9, 30, 2010 }, "10.5"));
         // Nothing else is left in the output folder.
-        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
 }
 
@@ -347,27 +359,29 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
         const char* rainfall;
     };
     const Case cases[] = {
-        {"weights 0.8 and 0.2", {'w', 1, "10"}, {'w', 2, "20"}, "12.0"},
-        {"inches, the second depth at one tenth", {'t', 3, "0.5 2.0"}, {'p', 3, "0.5 2.0"}, "17.8"},
-        {"over 300 mm counts 0 and keeps its weight", {'w', 1, "10"}, {'p', 2, "99.99 0"}, "8.0"},
-        {"four-value kind over 300 mm", {'t', 1, "99.99 0"}, {'w', 1, "10"}, "5.0"},
-        {"300 stays", {'w', 1, "300"}, {'w', 1, "300"}, "300.0"},
-        {"300.1 counts 0", {'w', 1, "300.1"}, {'w', 1, "10"}, "5.0"},
-        {"values after the depths are ignored", {'p', 1, "0.5 2.0 99 99"}, {'t', 1, "0.5 2.0 99"}, "17.8"},
-        {"negative rainfall is taken as read", {'w', 1, "-1"}, {'w', 1, "-3"}, "-2.0"},
+        { "weights 0.8 and 0.2", { 'w', 1, "10" }, { 'w', 2, "20" }, "12.0" },
+        { "inches, the second depth at one tenth", { 't', 3, "0.5 2.0" }, { 'p', 3, "0.5 2.0" }, "17.8" },
+        { "over 300 mm counts 0 and keeps its weight", { 'w', 1, "10" }, { 'p', 2, "99.99 0" }, "8.0" },
+        { "four-value kind over 300 mm", { 't', 1, "99.99 0" }, { 'w', 1, "10" }, "5.0" },
+        { "300 stays", { 'w', 1, "300" }, { 'w', 1, "300" }, "300.0" },
+        { "300.1 counts 0", { 'w', 1, "300.1" }, { 'w', 1, "10" }, "5.0" },
+        { "values after the depths are ignored", { 'p', 1, "0.5 2.0 99 99" }, { 't', 1, "0.5 2.0 99" },
+            "17.8" },
+        { "negative rainfall is taken as read", { 'w', 1, "-1" }, { 'w', 1, "-3" }, "-2.0" },
     };
     context.usedCount = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         context.mixStations.clear();
-        const std::pair<std::string, Source> sources[] = {{"A.TXT", c.a}, {"B.TXT", c.b}};
+        const std::pair<std::string, Source> sources[] = { { "A.TXT", c.a }, { "B.TXT", c.b } };
         for (const auto& [name, source] : sources) {
             std::filesystem::remove(context.weatherFolder + name);
             std::filesystem::remove(context.rainfallFolder + name);
             std::vector<std::string> days;
-            for (const Date& d : dates({5, 1, 2010}, {5, 2, 2010})) {
+            for (const Date& d : dates({ 5, 1, 2010 }, { 5, 2, 2010 })) {
                 if (source.kind == 'w')
-                    days.push_back(dayLine(d.month, d.day, d.year, std::string("20 10 50 2 15 20 ") + source.values + " 3"));
+                    days.push_back(dayLine(
+                        d.month, d.day, d.year, std::string("20 10 50 2 15 20 ") + source.values + " 3"));
                 else if (source.kind == 't')
                     days.push_back(mdy(d, "\t") + "\t1\t80\t60\t" + source.values);
                 else
@@ -381,13 +395,13 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
                 context.mixStations.push_back(coop(name, source.distance));
             }
         }
-        writeFieldDays({5, 1, 2010}, {5, 2, 2010});
+        writeFieldDays({ 5, 1, 2010 }, { 5, 2, 2010 });
         substituteRainfall(context);
         auto lines = output();
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/2/2010"));
-        EXPECT_EQ(lines[3], fieldDay({5, 1, 2010}, c.rainfall));
-        EXPECT_EQ(lines[4], fieldDay({5, 2, 2010}, c.rainfall));
+        EXPECT_EQ(lines[3], fieldDay({ 5, 1, 2010 }, c.rainfall));
+        EXPECT_EQ(lines[4], fieldDay({ 5, 2, 2010 }, c.rainfall));
     }
 }
 
@@ -396,34 +410,35 @@ TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
     // 1e307 inches is a number, but no number of millimetres: the gauge's record ends before that
     // day, as at a token that is no number, and the messages name the gauge file.
     context.usedCount = 2;
-    context.mixStations = {coop("A.TXT", 1), primary("B.TXT", 1)};
-    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
-    rain("A.TXT", plainLabel, {"5 1 2010 1 0.5 2.0", "5 2 2010 1 1e307 0", "5 3 2010 1 0.5 2.0"});
+    context.mixStations = { coop("A.TXT", 1), primary("B.TXT", 1) };
+    weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
+    rain("A.TXT", plainLabel, { "5 1 2010 1 0.5 2.0", "5 2 2010 1 1e307 0", "5 3 2010 1 0.5 2.0" });
     substituteRainfall(context);
     auto lines = output();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/1/2010"));
-    EXPECT_EQ(lines[3], fieldDay({5, 1, 2010}, "9.4"));
-    EXPECT_EQ(lines[4], fieldDay({5, 2, 2010}));
-    EXPECT_EQ(lines[5], fieldDay({5, 3, 2010}));
+    EXPECT_EQ(lines[3], fieldDay({ 5, 1, 2010 }, "9.4"));
+    EXPECT_EQ(lines[4], fieldDay({ 5, 2, 2010 }));
+    EXPECT_EQ(lines[5], fieldDay({ 5, 3, 2010 }));
 
-    writeFieldDays({5, 1, 2010}, {5, 3, 2010});
-    rain("A.TXT", plainLabel, {"5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0"});
-    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError, "no rainfall could be replaced in \"" + context.fieldTxtFile +
-                                               "\" from 5/1/2010: cannot read \"" + context.rainfallFolder +
-                                               "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
+    writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
+    rain("A.TXT", plainLabel, { "5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0" });
+    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
+        "no rainfall could be replaced in \"" + context.fieldTxtFile + "\" from 5/1/2010: cannot read \""
+            + context.rainfallFolder
+            + "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
 }
 
 TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
 {
     // Two equidistant weather-kind stations whose rainfall is the day of the month: a replaced line
     // shows the mean of the two days paired with it; "9.9" is the rainfall the interpolation wrote.
-    auto withBlankEnd = weatherDays({5, 1, 2010}, {5, 4, 2010});
-    withBlankEnd.insert(withBlankEnd.end(), {"", "   ", ""});
-    auto lacking = weatherDays({5, 1, 2010}, {5, 4, 2010});
+    auto withBlankEnd = weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 });
+    withBlankEnd.insert(withBlankEnd.end(), { "", "   ", "" });
+    auto lacking = weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 });
     lacking.erase(lacking.begin() + 1);
-    auto badToken = weatherDays({5, 1, 2010}, {5, 4, 2010});
+    auto badToken = weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 });
     badToken[2] = "5 3 2010 1 20 10 50 2 15 20 x 3";
 
     std::vector<std::string> laterStart(45, "9.9");
@@ -438,28 +453,33 @@ TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
         const char* period;
     };
     const Case cases[] = {
-        {"stations that begin later: earlier lines copied", {3, 1, 2010}, {4, 20, 2010},
-         weatherDays({4, 1, 2010}, {4, 20, 2010}), weatherDays({4, 15, 2010}, {4, 20, 2010}), laterStart,
-         "4/15/2010 to 4/20/2010"},
-        {"stations that begin earlier: the file's first day", {5, 3, 2010}, {5, 5, 2010},
-         weatherDays({5, 1, 2010}, {5, 5, 2010}), weatherDays({4, 28, 2010}, {5, 5, 2010}), {"3.0", "4.0", "5.0"},
-         "5/3/2010 to 5/5/2010"},
-        {"the file holds the day before the common start", {4, 29, 2010}, {5, 3, 2010},
-         weatherDays({4, 30, 2010}, {5, 3, 2010}), weatherDays({5, 1, 2010}, {5, 3, 2010}),
-         {"9.9", "9.9", "1.0", "2.0", "3.0"}, "5/1/2010 to 5/3/2010"},
-        {"a station that ends early", {5, 1, 2010}, {5, 6, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
-         weatherDays({5, 1, 2010}, {5, 4, 2010}), {"1.0", "2.0", "3.0", "4.0", "9.9", "9.9"}, "5/1/2010 to 5/4/2010"},
-        {"blank lines end a station", {5, 1, 2010}, {5, 6, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
-         withBlankEnd, {"1.0", "2.0", "3.0", "4.0", "9.9", "9.9"}, "5/1/2010 to 5/4/2010"},
-        {"the field's file ends first", {5, 1, 2010}, {5, 2, 2010}, weatherDays({5, 1, 2010}, {5, 6, 2010}),
-         weatherDays({5, 1, 2010}, {5, 6, 2010}), {"1.0", "2.0"}, "5/1/2010 to 5/2/2010"},
-        {"a station lacking a day is paired by position", {5, 1, 2010}, {5, 4, 2010},
-         weatherDays({5, 1, 2010}, {5, 4, 2010}), lacking, {"1.0", "2.5", "3.5", "9.9"}, "5/1/2010 to 5/3/2010"},
-        {"a bad token ends the loop at the day before", {5, 1, 2010}, {5, 4, 2010},
-         weatherDays({5, 1, 2010}, {5, 4, 2010}), badToken, {"1.0", "2.0", "9.9", "9.9"}, "5/1/2010 to 5/2/2010"},
+        { "stations that begin later: earlier lines copied", { 3, 1, 2010 }, { 4, 20, 2010 },
+            weatherDays({ 4, 1, 2010 }, { 4, 20, 2010 }), weatherDays({ 4, 15, 2010 }, { 4, 20, 2010 }),
+            laterStart, "4/15/2010 to 4/20/2010" },
+        { "stations that begin earlier: the file's first day", { 5, 3, 2010 }, { 5, 5, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 5, 2010 }), weatherDays({ 4, 28, 2010 }, { 5, 5, 2010 }),
+            { "3.0", "4.0", "5.0" }, "5/3/2010 to 5/5/2010" },
+        { "the file holds the day before the common start", { 4, 29, 2010 }, { 5, 3, 2010 },
+            weatherDays({ 4, 30, 2010 }, { 5, 3, 2010 }), weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }),
+            { "9.9", "9.9", "1.0", "2.0", "3.0" }, "5/1/2010 to 5/3/2010" },
+        { "a station that ends early", { 5, 1, 2010 }, { 5, 6, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 6, 2010 }), weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 }),
+            { "1.0", "2.0", "3.0", "4.0", "9.9", "9.9" }, "5/1/2010 to 5/4/2010" },
+        { "blank lines end a station", { 5, 1, 2010 }, { 5, 6, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 6, 2010 }), withBlankEnd,
+            { "1.0", "2.0", "3.0", "4.0", "9.9", "9.9" }, "5/1/2010 to 5/4/2010" },
+        { "the field's file ends first", { 5, 1, 2010 }, { 5, 2, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 6, 2010 }), weatherDays({ 5, 1, 2010 }, { 5, 6, 2010 }),
+            { "1.0", "2.0" }, "5/1/2010 to 5/2/2010" },
+        { "a station lacking a day is paired by position", { 5, 1, 2010 }, { 5, 4, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 }), lacking, { "1.0", "2.5", "3.5", "9.9" },
+            "5/1/2010 to 5/3/2010" },
+        { "a bad token ends the loop at the day before", { 5, 1, 2010 }, { 5, 4, 2010 },
+            weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 }), badToken, { "1.0", "2.0", "9.9", "9.9" },
+            "5/1/2010 to 5/2/2010" },
     };
     context.usedCount = 2;
-    context.mixStations = {primary("A.TXT", 3), primary("B.TXT", 3)};
+    context.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         weather("A.TXT", c.a);
@@ -471,8 +491,11 @@ TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
         auto lines = output();
         ASSERT_EQ(lines.size(), 3 + days.size());
         ASSERT_EQ(days.size(), c.rainfall.size());
-        EXPECT_EQ(lines[0], fieldLineOne + "; Rainfall data interpolated from 2 stations: A.TXT, 3.0miles; B.TXT, "
-                                           "3.0miles;  for the period from " + c.period);
+        EXPECT_EQ(lines[0],
+            fieldLineOne
+                + "; Rainfall data interpolated from 2 stations: A.TXT, 3.0miles; B.TXT, "
+                  "3.0miles;  for the period from "
+                + c.period);
         for (std::size_t i = 0; i < days.size(); ++i)
             EXPECT_EQ(lines[3 + i], fieldDay(days[i], c.rainfall[i]));
     }
@@ -482,22 +505,18 @@ TEST_F(RainfallFixture, LinesCopiedAsTheyStand)
 {
     // Lines before the common start get TABs between month, day and year and keep the rest as read;
     // a day line that fails to read is copied whole with everything after it.
-    weather("A.TXT", weatherDays({5, 2, 2010}, {5, 6, 2010}));
-    weather("B.TXT", weatherDays({5, 2, 2010}, {5, 6, 2010}));
+    weather("A.TXT", weatherDays({ 5, 2, 2010 }, { 5, 6, 2010 }));
+    weather("B.TXT", weatherDays({ 5, 2, 2010 }, { 5, 6, 2010 }));
     context.usedCount = 2;
-    context.mixStations = {primary("A.TXT", 3), primary("B.TXT", 3)};
-    writeField({"  4   30  2010 \t25.3  x  y", "5 1 2010\t25.3\t10.1", fieldDay({5, 2, 2010}),
-                "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2", "  " + fieldDay({5, 4, 2010}), "",
-                "trailing text"});
+    context.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
+    writeField({ "  4   30  2010 \t25.3  x  y", "5 1 2010\t25.3\t10.1", fieldDay({ 5, 2, 2010 }),
+        "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2", "  " + fieldDay({ 5, 4, 2010 }), "",
+        "trailing text" });
     substituteRainfall(context);
     auto lines = output();
-    const std::vector<std::string> expected = {"4\t30\t2010 \t25.3  x  y",
-                                               "5\t1\t2010\t25.3\t10.1",
-                                               fieldDay({5, 2, 2010}, "2.0"),
-                                               "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2",
-                                               "  " + fieldDay({5, 4, 2010}),
-                                               "",
-                                               "trailing text"};
+    const std::vector<std::string> expected = { "4\t30\t2010 \t25.3  x  y", "5\t1\t2010\t25.3\t10.1",
+        fieldDay({ 5, 2, 2010 }, "2.0"), "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2",
+        "  " + fieldDay({ 5, 4, 2010 }), "", "trailing text" };
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
     EXPECT_THAT(lines[0], HasSubstr("  for the period from 5/2/2010 to 5/2/2010"));
 }
@@ -506,9 +525,9 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
 {
     const std::string weatherFolder = context.weatherFolder;
     const std::string txt = context.fieldTxtFile;
-    auto gap = weatherDays({5, 1, 2010}, {5, 8, 2010});
+    auto gap = weatherDays({ 5, 1, 2010 }, { 5, 8, 2010 });
     gap.erase(gap.begin() + 3, gap.begin() + 5); // no 5/4 nor 5/5
-    auto badFirst = weatherDays({5, 1, 2010}, {5, 3, 2010});
+    auto badFirst = weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     badFirst[0] = "5 1 2010 1 20 10 50 2 15 20 x 3";
 
     struct Case {
@@ -517,24 +536,27 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
         std::string message;
     };
     std::vector<std::string> mayField;
-    for (const Date& d : dates({5, 1, 2010}, {5, 8, 2010}))
+    for (const Date& d : dates({ 5, 1, 2010 }, { 5, 8, 2010 }))
         mayField.push_back(fieldDay(d));
     const Case cases[] = {
-        {"a station without the common start or the day before", gap, weatherDays({5, 5, 2010}, {5, 8, 2010}),
-         mayField, "\"" + weatherFolder + "A.TXT\" holds neither the start date 5/5/2010 nor the day before it"},
-        {"a station that ends on the day before", weatherDays({5, 1, 2010}, {5, 4, 2010}),
-         weatherDays({5, 5, 2010}, {5, 8, 2010}), mayField,
-         "\"" + weatherFolder + "A.TXT\" ends on 5/4/2010, the day before the start date 5/5/2010"},
-        {"a field's file that ends before the common start", weatherDays({5, 10, 2010}, {5, 12, 2010}),
-         weatherDays({5, 10, 2010}, {5, 12, 2010}), mayField, "\"" + txt + "\" has no day line from 5/10/2010 on"},
-        {"a field's file without day lines", weatherDays({5, 1, 2010}, {5, 3, 2010}),
-         weatherDays({5, 1, 2010}, {5, 3, 2010}), {"", ""}, "\"" + txt + "\" has no day line from 5/1/2010 on"},
-        {"no day replaced", weatherDays({5, 1, 2010}, {5, 3, 2010}), badFirst, mayField,
-         "no rainfall could be replaced in \"" + txt + "\" from 5/1/2010: cannot read \"" + weatherFolder +
-             "B.TXT\": \"x\" on line 4 is not a number"},
+        { "a station without the common start or the day before", gap,
+            weatherDays({ 5, 5, 2010 }, { 5, 8, 2010 }), mayField,
+            "\"" + weatherFolder + "A.TXT\" holds neither the start date 5/5/2010 nor the day before it" },
+        { "a station that ends on the day before", weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 }),
+            weatherDays({ 5, 5, 2010 }, { 5, 8, 2010 }), mayField,
+            "\"" + weatherFolder + "A.TXT\" ends on 5/4/2010, the day before the start date 5/5/2010" },
+        { "a field's file that ends before the common start", weatherDays({ 5, 10, 2010 }, { 5, 12, 2010 }),
+            weatherDays({ 5, 10, 2010 }, { 5, 12, 2010 }), mayField,
+            "\"" + txt + "\" has no day line from 5/10/2010 on" },
+        { "a field's file without day lines", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }),
+            weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }), { "", "" },
+            "\"" + txt + "\" has no day line from 5/1/2010 on" },
+        { "no day replaced", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }), badFirst, mayField,
+            "no rainfall could be replaced in \"" + txt + "\" from 5/1/2010: cannot read \"" + weatherFolder
+                + "B.TXT\": \"x\" on line 4 is not a number" },
     };
     context.usedCount = 2;
-    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
+    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         weather("A.TXT", c.a);
@@ -542,7 +564,7 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
         std::string before = writeField(c.fieldDays);
         EXPECT_THROW_MSG(substituteRainfall(context), FieldError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
-        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
 }
 
@@ -550,7 +572,8 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
 
 TEST_F(RainfallFixture, TheNoteGrowsLineOneOnly)
 {
-    std::vector<std::string> days = {fieldDay({5, 1, 2010}), "  odd line  ", "", fieldDay({5, 2, 2010})};
+    std::vector<std::string> days
+        = { fieldDay({ 5, 1, 2010 }), "  odd line  ", "", fieldDay({ 5, 2, 2010 }) };
     std::string before = writeField(days);
     dir.write("out/F.txt", before + "no line end");
     noteNoCloserCoopStations(context);
@@ -558,24 +581,26 @@ TEST_F(RainfallFixture, TheNoteGrowsLineOneOnly)
     auto old = splitLines(before + "no line end\r\n");
     ASSERT_EQ(lines.size(), old.size());
     EXPECT_EQ(lines[0], fieldLineOne + noteText);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), std::vector<std::string>(old.begin() + 1, old.end()));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+        std::vector<std::string>(old.begin() + 1, old.end()));
     EXPECT_FALSE(dir.exists("settings/temp.~")) << "the work file is moved onto <field>.txt";
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
 }
 
 TEST_F(RainfallFixture, AWorkFolderOnAnotherFileSystem)
 {
     // The work file is copied into the output folder first, then renamed onto <field>.txt.
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.folder().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "no second file system to try";
     std::string pattern = "/dev/shm/sorrelby-rain-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     context.settingsFolder = pattern + "/";
-    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     noteNoCloserCoopStations(context);
     EXPECT_EQ(output().at(0), fieldLineOne + noteText);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     EXPECT_FALSE(std::filesystem::exists(context.tempFile()));
     std::filesystem::remove_all(pattern);
 }
@@ -586,33 +611,35 @@ TEST_F(RainfallFixture, AReadOnlyOutputFolderLosesNothing)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permission bits do not stop root";
-    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
-    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     ::chmod(context.outputFolder.c_str(), 0555);
 
-    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError, "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
-    EXPECT_THROW_MSG(noteNoCloserCoopStations(context), SorrelbyError, "cannot move \"" + context.tempFile() + "\" to \"" +
-                                                     context.fieldTxtFile + "\": Permission denied");
+    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
+        "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
+    EXPECT_THROW_MSG(noteNoCloserCoopStations(context), SorrelbyError,
+        "cannot move \"" + context.tempFile() + "\" to \"" + context.fieldTxtFile + "\": Permission denied");
     ::chmod(context.outputFolder.c_str(), 0755);
     EXPECT_EQ(dir.read("out/F.txt"), before);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
 }
 
 TEST_F(RainfallFixture, AWorkFileThatCannotBeWrittenLosesNothing)
 {
     // A work folder that is a plain file fails for every user, root included.
-    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
-    std::string before = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     context.settingsFolder = dir.write("settings-file", "x") + "/";
 
-    for (auto step : {substituteRainfall, noteNoCloserCoopStations}) {
-        EXPECT_THROW_MSG(step(context), SorrelbyError, "cannot create \"" + context.tempFile() + "\": Not a directory");
+    for (auto step : { substituteRainfall, noteNoCloserCoopStations }) {
+        EXPECT_THROW_MSG(
+            step(context), SorrelbyError, "cannot create \"" + context.tempFile() + "\": Not a directory");
         EXPECT_EQ(dir.read("out/F.txt"), before);
-        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
 }
 
@@ -625,8 +652,8 @@ std::string fixedWidthDay(const Date& d, const char* precipitation)
 {
     char line[128];
     std::snprintf(line, sizeof line, "%5d%4d%5d%4d%7s%7s%7s%7s%7s%7s%7s%7s", d.month, d.day, d.year,
-                  dayOfYear(d.year, d.month, d.day), "20.0", "10.0", "50.0", "2.0", "15.0", "20.00", precipitation,
-                  "3.00");
+        dayOfYear(d.year, d.month, d.day), "20.0", "10.0", "50.0", "2.0", "15.0", "20.00", precipitation,
+        "3.00");
     return line;
 }
 
@@ -636,11 +663,11 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
 {
     // One primary station 0.69 miles north and one four-value gauge 1.38 miles north: weights ~0.8/0.2.
     std::vector<std::string> days;
-    for (const Date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
         days.push_back(fixedWidthDay(d, "1.00"));
     dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
     std::vector<std::string> gauge;
-    for (const Date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
         gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
     rain("C.TXT", tHighLabel, gauge, "40.02");
     context.weatherFiles = listStationFiles(context.weatherFolder);
@@ -650,29 +677,30 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
 
     processField(context);
     ASSERT_EQ(context.usedCount, 1);
-    const std::string lineOne = "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=300, data of: A.TXT, 0.7miles; Rainfall data "
-                                "interpolated from 2 stations: A.TXT, 0.7miles; C.TXT, 1.4miles;  for the period from "
-                                "5/1/2012 to 5/2/2012";
+    const std::string lineOne
+        = "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=300, data of: A.TXT, 0.7miles; Rainfall data "
+          "interpolated from 2 stations: A.TXT, 0.7miles; C.TXT, 1.4miles;  for the period from "
+          "5/1/2012 to 5/2/2012";
     // 0.8 * 1 + 0.2 * 17.78 = 4.356; the fourth whole number stays after the year.
     EXPECT_EQ(dir.read("out/F.txt"),
-              crlf({lineOne, "Month Day Year DOY Tmax Tmin RH WndSpd Soil_T solar Precip ETr",
-                    "  oC oC % m/s oC MJ/m2 mm mm",
-                    "4\t29\t2012 120   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
-                    "4\t30\t2012 121   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
-                    "5\t1\t2012\t122\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0",
-                    "5\t2\t2012\t123\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0"}));
+        crlf({ lineOne, "Month Day Year DOY Tmax Tmin RH WndSpd Soil_T solar Precip ETr",
+            "  oC oC % m/s oC MJ/m2 mm mm",
+            "4\t29\t2012 120   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
+            "4\t30\t2012 121   20.0   10.0   50.0    2.0   15.0  20.00   1.00   3.00",
+            "5\t1\t2012\t122\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0",
+            "5\t2\t2012\t123\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0" }));
 
     context.modelOption = [] { return true; };
     processField(context);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
     EXPECT_EQ(dir.read("out/F.wth"),
-              crlf({lineOne, "40.00\t-100.00\t300\t-6\t(Lat, long, elevation (m), timezone)",
-                    "Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T",
-                    "\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC",
-                    "2012\t120\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
-                    "2012\t121\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
-                    "2012\t122\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000",
-                    "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000"}));
+        crlf({ lineOne, "40.00\t-100.00\t300\t-6\t(Lat, long, elevation (m), timezone)",
+            "Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T",
+            "\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC",
+            "2012\t120\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
+            "2012\t121\t20.000\t20.0\t10.0\t50\t1.0\t3.0\t2.0\t15.000",
+            "2012\t122\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000",
+            "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000" }));
 }
 
 TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
@@ -680,18 +708,18 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
     // Another run into the same folder writes and removes its own <field>.txt while this run is
     // between its steps; this run's files are the same as without it.
     std::vector<std::string> days;
-    for (const Date& d : dates({4, 29, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
         days.push_back(fixedWidthDay(d, "1.00"));
     dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
     std::vector<std::string> gauge;
-    for (const Date& d : dates({5, 1, 2012}, {5, 2, 2012}))
+    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
         gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
     rain("C.TXT", tHighLabel, gauge, "40.02");
     context.weatherFiles = listStationFiles(context.weatherFolder);
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
     context.rainfallOption = [] { return true; };
 
-    for (bool model : {true, false}) {
+    for (bool model : { true, false }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         const std::string final = model ? "F.wth" : "F.txt";
         context.modelOption = [model] { return model; };
@@ -708,7 +736,7 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
         };
         processField(context);
         EXPECT_TRUE(seen.empty()) << seen.front();
-        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{final}));
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { final }));
         EXPECT_EQ(dir.read("out/" + final), alone);
         for (const auto& name : dir.list("settings"))
             EXPECT_NE(name, "field.~");
@@ -721,24 +749,25 @@ TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
     // Three primary stations 0.7, 1.4 and 2.1 miles north of the field.
     for (int i = 1; i <= 3; ++i)
         dir.write("weather/P" + std::to_string(i) + ".TXT",
-                  stationText("40.0" + std::to_string(i), "100", "300", weatherDays({5, 1, 2010}, {5, 3, 2010})));
+            stationText(
+                "40.0" + std::to_string(i), "100", "300", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 })));
     context.weatherFiles = listStationFiles(context.weatherFolder);
     context.rainfallOption = [] { return true; };
     context.modelOption = [] { return true; };
 
     // No COOP station in range: <field>.txt as interpolated, and no model file despite the option.
-    rain("FAR.TXT", plainLabel, {"5 1 2010 1 0 0"}, "41");
+    rain("FAR.TXT", plainLabel, { "5 1 2010 1 0 0" }, "41");
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
     processField(context);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     std::string interpolated = dir.read("out/F.txt");
 
     // A COOP station beyond the third primary: the note, then the model file.
-    rain("NEAR.TXT", plainLabel, {"5 1 2010 1 0 0"}, "40.04");
+    rain("NEAR.TXT", plainLabel, { "5 1 2010 1 0 0" }, "40.04");
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
     context.rainfallHeaders.clear();
     processField(context);
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.wth"}));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
     auto model = splitLines(dir.read("out/F.wth"));
     EXPECT_EQ(model.at(0), splitLines(interpolated).at(0) + noteText);
     EXPECT_EQ(model.size(), 7u);
@@ -748,13 +777,13 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
 {
     // The content is private until the last step; <field>.txt cannot be replaced (a folder stands
     // there). Whether the period's end was guessed right or not, the message names <field>.txt.
-    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    weather("B.TXT", weatherDays({5, 1, 2010}, {5, 3, 2010}));
-    context.mixStations = {primary("A.TXT", 1), primary("B.TXT", 2)};
-    const std::string content = writeFieldDays({5, 1, 2010}, {5, 3, 2010});
+    weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
+    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    const std::string content = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     std::filesystem::remove(dir.file("out/F.txt"));
     dir.write("out/F.txt/inside", "a folder in the way");
-    const StationDate recordedEnds[] = {{5, 3, 2010}, {}};
+    const StationDate recordedEnds[] = { { 5, 3, 2010 }, {} };
     for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
         dir.write("settings/field.~", content);
@@ -763,7 +792,7 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
         EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
             "cannot replace \"" + context.fieldTxtFile + "\": Is a directory");
         EXPECT_EQ(dir.read("out/F.txt/inside"), "a folder in the way");
-        EXPECT_EQ(dir.list("out"), (std::vector<std::string>{"F.txt"}));
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
 }
 
@@ -772,16 +801,17 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
     // Each value but the rainfall is written again with its decimals: a several-station line's
     // texts, as the interpolation writes them, stand as they are; a station's own texts and values
     // of more than fifteen digits are written from their values.
-    weather("A.TXT", weatherDays({5, 1, 2010}, {5, 1, 2010}));
-    context.mixStations = {primary("A.TXT", 3)};
+    weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 1, 2010 }));
+    context.mixStations = { primary("A.TXT", 3) };
     const std::vector<std::string> values[] = {
-        {"25.3", "10.1", "65", "3.2", "15.100", "20.460", "9.9", "5.2"},
-        {"-0.0", "999.0", "-999", "-0.1", "-0.000", "0.001", "1.0", "-30.5"},
-        {"123456789012.3", "-12345678901.5", "999999999999999", "0.0", "123456789012.345", "-0.500", "0.5", "0.1"},
-        {"12345678901234567.0", "1.0", "2", "3.0", "4.000", "5.000", "6.0", "7.0"},
-        {"20", "10.25", "50.5", "2", "15.0005", "20.4", "1", "3.05"},
+        { "25.3", "10.1", "65", "3.2", "15.100", "20.460", "9.9", "5.2" },
+        { "-0.0", "999.0", "-999", "-0.1", "-0.000", "0.001", "1.0", "-30.5" },
+        { "123456789012.3", "-12345678901.5", "999999999999999", "0.0", "123456789012.345", "-0.500", "0.5",
+            "0.1" },
+        { "12345678901234567.0", "1.0", "2", "3.0", "4.000", "5.000", "6.0", "7.0" },
+        { "20", "10.25", "50.5", "2", "15.0005", "20.4", "1", "3.05" },
     };
-    for (int stations : {3, 1}) {
+    for (int stations : { 3, 1 }) {
         context.usedCount = stations;
         for (const auto& day : values) {
             std::string line = "5\t1\t2010";
@@ -795,7 +825,7 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
                 expected += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValueDecimals[v]));
             }
             SCOPED_TRACE(line);
-            writeField({line});
+            writeField({ line });
             substituteRainfall(context);
             EXPECT_EQ(output().at(3), expected);
         }

@@ -1,7 +1,7 @@
 #include "core/errors.h"
-#include "tests/support/expect_throw.h"
-#include "tests/engine/station_fixtures.h"
 #include "engine/station_reader.h"
+#include "tests/engine/station_fixtures.h"
+#include "tests/support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ TEST(StationReader, TokensLineEndsAndTheEndOfTheFile)
 {
     TempDir dir;
     // A bare CR separates, LF ends lines, extra values are left for the next read, Ctrl-Z ends all.
-    auto path = dir.write("A.TXT", "1\r2 5. .5\n\n  -3e2\t7\r\nlast line\r\n9\x1a" "8 8 8\r\n");
+    auto path = dir.write("A.TXT",
+        "1\r2 5. .5\n\n  -3e2\t7\r\nlast line\r\n9\x1a"
+        "8 8 8\r\n");
     StationReader reader(path);
     EXPECT_EQ(reader.readWhole(), 1);
     EXPECT_EQ(reader.readWhole(), 2);
@@ -43,9 +45,9 @@ TEST(StationReader, InvalidTokensNameTheFileAndLine)
     reader.readWhole();
     reader.readWhole();
     EXPECT_THROW_MSG(reader.readWhole(), InvalidNumberError,
-                     "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
+        "cannot read \"" + path + "\": \"12.5\" on line 3 is not a whole number");
     EXPECT_THROW_MSG(StationReader(dir.file("MISSING.TXT")), StationFileError,
-                     "cannot open \"" + dir.file("MISSING.TXT") + "\": No such file or directory");
+        "cannot open \"" + dir.file("MISSING.TXT") + "\": No such file or directory");
 }
 
 TEST(StationReader, LineReadsMatchTokenReads)
@@ -88,8 +90,8 @@ TEST(StationReader, LineReadsMatchTokenReads)
     EXPECT_EQ(reals[7], 8.0);
     EXPECT_TRUE(endedLines.seekEof());
     // A day line that the end of the file (or a Ctrl-Z) cuts off is no day line.
-    for (const char* cut : {"1 2 2012 4 1 2 3\x1a 4 5 6 7 8\r\n7 7 7\r\n", "1 2 2012 4 1 2 3\r\n", "1 2 2012 4 1 2 3",
-             "1 2 2012 4 1 2\r\n3 4\r\n\r\n"}) {
+    for (const char* cut : { "1 2 2012 4 1 2 3\x1a 4 5 6 7 8\r\n7 7 7\r\n", "1 2 2012 4 1 2 3\r\n",
+             "1 2 2012 4 1 2 3", "1 2 2012 4 1 2\r\n3 4\r\n\r\n" }) {
         SCOPED_TRACE(testing::PrintToString(cut));
         auto cutPath = dir.write("M.TXT", std::string("x\r\n") + cut);
         StationReader midToken(cutPath);
@@ -97,13 +99,13 @@ TEST(StationReader, LineReadsMatchTokenReads)
         int someWholes[4];
         double someReals[8];
         EXPECT_THROW_MSG(midToken.readNumberLine(someWholes, 4, someReals, 8), InvalidNumberError,
-                         "cannot read \"" + cutPath +
-                             "\": the day line on line 2 ends with the file before it holds all its numbers");
+            "cannot read \"" + cutPath
+                + "\": the day line on line 2 ends with the file before it holds all its numbers");
     }
 
     StationReader bad(dir.write("B.TXT", "5 1 2012 1 1 2 n/a 4 5 6 7 8\r\n"));
     EXPECT_THROW_MSG(bad.readNumberLine(wholes, 4, reals, 8), InvalidNumberError,
-                     "cannot read \"" + dir.file("B.TXT") + "\": \"n/a\" on line 1 is not a number");
+        "cannot read \"" + dir.file("B.TXT") + "\": \"n/a\" on line 1 is not a number");
 }
 
 TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)
@@ -111,16 +113,16 @@ TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)
     // Random lines mixing the token forms and spacings the whole-line read treats apart: short
     // and long tokens, signs, dots at either end, exponents, wide padding past 128 bytes, lines
     // with too few or too many numbers, bytes above 127 in the skipped rest.
-    const char* wholeForms[] = {"0", "7", "-3", "+12", "2012", "99999999", "-99999999", "123456789",
-                                "2147483647", "-2147483648", "0000000012"};
-    const char* realForms[] = {"0", "-0.0", "1.", ".5", "-.25", "+3.5", "14.44", "1234567.", "12345678",
-                               "1.2345678", "-9999999", "0.000001", "123456789.5", "1.234567890123456",
-                               "1e3", "2.5E-2", "12345678901234567", "4095", "4.096", "0.409"};
-    const char* gaps[] = {" ", "  ", "\t", " \t ", "   ", "\r", "        "};
+    const char* wholeForms[] = { "0", "7", "-3", "+12", "2012", "99999999", "-99999999", "123456789",
+        "2147483647", "-2147483648", "0000000012" };
+    const char* realForms[] = { "0", "-0.0", "1.", ".5", "-.25", "+3.5", "14.44", "1234567.", "12345678",
+        "1.2345678", "-9999999", "0.000001", "123456789.5", "1.234567890123456", "1e3", "2.5E-2",
+        "12345678901234567", "4095", "4.096", "0.409" };
+    const char* gaps[] = { " ", "  ", "\t", " \t ", "   ", "\r", "        " };
     std::mt19937 random(20261215);
     auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
     std::string text;
-    int numbersPerLine[] = {12, 12, 12, 12, 11, 13, 14};
+    int numbersPerLine[] = { 12, 12, 12, 12, 11, 13, 14 };
     for (int line = 0; line < 20000; ++line) {
         int count = pick(numbersPerLine);
         for (int k = 0; k < count; ++k) {

@@ -1,9 +1,9 @@
 #include "core/errors.h"
 #include "engine/run_context.h"
-#include "tests/engine/run_context_fixture.h"
 #include "engine/station_file.h"
-#include "tests/engine/station_fixtures.h"
 #include "engine/station_selection.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ TEST(Distance, WorkedDistances)
         double miles;
     };
     const Case cases[] = {
-        {"one degree north and east", 40, -100, 41, -100.0 + 0, 69.169},
-        {"half a degree each way", 40, -100, 40.5, -99.5, 43.507},
-        {"one degree west", 40, -100, 40, -101, 52.986},
+        { "one degree north and east", 40, -100, 41, -100.0 + 0, 69.169 },
+        { "half a degree each way", 40, -100, 40.5, -99.5, 43.507 },
+        { "one degree west", 40, -100, 40, -101, 52.986 },
     };
     // The first case's station is at longitude 100 W in its file, i.e. -100.
     for (const auto& c : cases) {
@@ -34,7 +34,8 @@ TEST(Distance, WorkedDistances)
 
 TEST(Distance, SortKeepsTiesInListOrder)
 {
-    std::vector<stationRec> stations = {{"C", "/", 5}, {"A", "/", 3}, {"B", "/", 5}, {"D", "/", 1}, {"E", "/", 3}};
+    std::vector<stationRec> stations
+        = { { "C", "/", 5 }, { "A", "/", 3 }, { "B", "/", 5 }, { "D", "/", 1 }, { "E", "/", 3 } };
     sortAllStations(stations);
     std::string order;
     for (const auto& s : stations)
@@ -66,11 +67,11 @@ struct SelectionFixture : RunContextFixture {
 
 TEST_F(SelectionFixture, KeepsStationsWithinTheLimitNearestFirst)
 {
-    station("A.TXT", "40.5", "99.5");   // 43.507 miles
-    station("B.TXT", "40", "101");      // 52.986 miles: outside 50
-    station("C.TXT", "40", "100");      // the field itself: 0.001
-    station("D.TXT", "40.2", "100");    // about 13.8
-    station("E.TXT", "40.3", "100");    // about 20.7
+    station("A.TXT", "40.5", "99.5"); // 43.507 miles
+    station("B.TXT", "40", "101"); // 52.986 miles: outside 50
+    station("C.TXT", "40", "100"); // the field itself: 0.001
+    station("D.TXT", "40.2", "100"); // about 13.8
+    station("E.TXT", "40.3", "100"); // about 20.7
     EXPECT_EQ(select(), "C.TXT D.TXT E.TXT A.TXT ");
     EXPECT_EQ(context.nearCount, 4);
     EXPECT_EQ(context.usedCount, 3);
@@ -104,10 +105,10 @@ TEST_F(SelectionFixture, TiesKeepTheListingOrder)
 
 TEST_F(SelectionFixture, HeadersThatCannotBeReadAreSkipped)
 {
-    station("COMMA.TXT", crlf({"S Latitude = 40.1, Longitude = 100 Elevation = 3", "x", "x"}));
-    station("NOEQ.TXT", crlf({"no position here", "Latitude = 40 Longitude = 100", "x"}));
-    station("ONE.TXT", crlf({"S Latitude = 40.2", "Longitude = 100", "x"})); // longitude on line 2
-    station("ENDS.TXT", crlf({"S Latitude = 40.3", "nothing else"}));
+    station("COMMA.TXT", crlf({ "S Latitude = 40.1, Longitude = 100 Elevation = 3", "x", "x" }));
+    station("NOEQ.TXT", crlf({ "no position here", "Latitude = 40 Longitude = 100", "x" }));
+    station("ONE.TXT", crlf({ "S Latitude = 40.2", "Longitude = 100", "x" })); // longitude on line 2
+    station("ENDS.TXT", crlf({ "S Latitude = 40.3", "nothing else" }));
     station("EMPTY.TXT", "");
     station("GOOD.TXT", "40.4", "100");
     std::filesystem::create_directory(dir.file("weather/DIR.TXT"));

@@ -1,5 +1,5 @@
-#include "fieldlist/cell_conversions.h"
 #include "core/dates.h"
+#include "fieldlist/cell_conversions.h"
 #include "fieldlist/number_formats.h"
 #include "fieldlist/xlsx_reader.h"
 
@@ -18,19 +18,13 @@ TEST(CellConversions, NumberTextFollowsTheDecimalMark)
         double value;
     };
     const Case cases[] = {
-        { "41.5", ".", true, 41.5 },
-        { "-83.25", ".", true, -83.25 },
-        { "  42 ", ".", true, 42 },
-        { "1e+20", ".", true, 1e20 },
-        { "41,5", ".", false, 0 },
-        { "41,5", ",", true, 41.5 },
-        { "1,5e-07", ",", true, 1.5e-7 },
-        { "41.5", ",", false, 0 },
-        { "1.207,5", ",", false, 0 },
-        { "", ".", false, 0 },
-        { "west", ".", false, 0 },
-        { "12abc", ".", false, 0 },
-        { "41\xd9\xab" "5", "\xd9\xab", true, 41.5 }, // Arabic decimal separator
+        { "41.5", ".", true, 41.5 }, { "-83.25", ".", true, -83.25 }, { "  42 ", ".", true, 42 },
+        { "1e+20", ".", true, 1e20 }, { "41,5", ".", false, 0 }, { "41,5", ",", true, 41.5 },
+        { "1,5e-07", ",", true, 1.5e-7 }, { "41.5", ",", false, 0 }, { "1.207,5", ",", false, 0 },
+        { "", ".", false, 0 }, { "west", ".", false, 0 }, { "12abc", ".", false, 0 },
+        { "41\xd9\xab"
+          "5",
+            "\xd9\xab", true, 41.5 }, // Arabic decimal separator
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " with " + c.decimalMark);
@@ -47,7 +41,8 @@ TEST(CellConversions, IsoDatesAndBooleans)
     std::int32_t day = 0;
     EXPECT_TRUE(readIsoDate("2021-03-04", day));
     EXPECT_EQ(day, dayNumber(2021, 3, 4));
-    for (const char* bad : { "2021-3-4", "2021-02-29", "2021-03-04T00:00", "21-03-04", "0000-01-01", "Oak" }) {
+    for (const char* bad :
+        { "2021-3-4", "2021-02-29", "2021-03-04T00:00", "21-03-04", "0000-01-01", "Oak" }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(readIsoDate(bad, day));
     }
@@ -57,8 +52,9 @@ TEST(CellConversions, IsoDatesAndBooleans)
         const char* text;
         bool valid, value;
     };
-    const Case booleans[] = { { "TRUE", true, true }, { "true", true, true }, { "False", true, false },
-        { "1", true, true }, { "0", true, false }, { "-2.5", true, true }, { "yes", false, false }, { "", false, false } };
+    const Case booleans[]
+        = { { "TRUE", true, true }, { "true", true, true }, { "False", true, false }, { "1", true, true },
+              { "0", true, false }, { "-2.5", true, true }, { "yes", false, false }, { "", false, false } };
     for (const auto& c : booleans) {
         SCOPED_TRACE(c.text);
         bool value = !c.value;

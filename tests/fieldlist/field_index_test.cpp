@@ -1,7 +1,7 @@
 #include "fieldlist/cell_conversions.h"
-#include "tests/support/expect_throw.h"
 #include "fieldlist/field_index.h"
 #include "fieldlist/workbook_error.h"
+#include "tests/support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ FieldIndex::Outcome searchRowByRow(const SheetCells& cells, const std::string& n
             }
             case SheetCells::Kind::date: {
                 std::int32_t day = 0, cellDay = 0;
-                if (readIsoDate(name, day) && serialToDay(cell->number, cells.date1904(), cellDay) && day == cellDay)
+                if (readIsoDate(name, day) && serialToDay(cell->number, cells.date1904(), cellDay)
+                    && day == cellDay)
                     return { What::match, row };
                 break;
             }
@@ -56,8 +57,8 @@ FieldIndex::Outcome searchRowByRow(const SheetCells& cells, const std::string& n
 TEST(FieldIndex, AnswersAsTheRowByRowSearch)
 {
     std::mt19937 random(20240611);
-    const std::vector<std::string> words = { "Oak", "Elm", "oak", "", " Oak", "7", "7.0", "1,5", "1.5", "TRUE",
-        "false", "0", "2021-03-04", "#N/A", "Field", "-0" };
+    const std::vector<std::string> words = { "Oak", "Elm", "oak", "", " Oak", "7", "7.0", "1,5", "1.5",
+        "TRUE", "false", "0", "2021-03-04", "#N/A", "Field", "-0" };
     const std::vector<double> numbers = { 7, 1.5, 0, -0.0, 2021, 1e20, 0.30000000000000004, 44259 };
     int outcomes[2] = {};
     for (int sheet = 0; sheet < 300; ++sheet) {

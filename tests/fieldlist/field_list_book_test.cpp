@@ -1,5 +1,5 @@
-#include "tests/support/expect_throw.h"
 #include "fieldlist/field_list_book.h"
+#include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,9 @@ void CheckCase(const FieldListCase& c)
         for (const auto& coordinates : c.coordinates) {
             SCOPED_TRACE("coordinates of row " + std::to_string(coordinates.row));
             if (coordinates.failure) {
-                std::string what = std::string(coordinates.failure).find("column 3") != std::string::npos ? "latitude"
-                                                                                                           : "longitude";
+                std::string what = std::string(coordinates.failure).find("column 3") != std::string::npos
+                    ? "latitude"
+                    : "longitude";
                 EXPECT_THROW_MSG(book.readFieldCoordinates(coordinates.row, c.decimalMark), WorkbookError,
                     "cannot read the " + what + " of row " + std::to_string(coordinates.row) + " in \"" + path
                         + "\": " + coordinates.failure);
@@ -88,7 +89,8 @@ void CheckCase(const FieldListCase& c)
 TEST(FieldListBook, TextNames)
 {
     CheckCase({ "names", ".",
-        { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude", "Ünïcödé €" },
+        { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude",
+            "Ünïcödé €" },
         {
             { "Oak", 2 },
             { "Elm Ridge", 3 },
@@ -112,7 +114,8 @@ TEST(FieldListBook, TextNames)
             { 12, 1, 2 },
         } });
     CheckCase({ "names", ",",
-        { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude", "Ünïcödé €" },
+        { "Oak", "Elm Ridge", "", "  Spaced  ", "Oak", "Pine Hill", "No Latitude", "Bad Longitude",
+            "Ünïcödé €" },
         { { "Oak", 2 } },
         {
             { 2, 41.5, -83.25 },
@@ -178,9 +181,9 @@ TEST(FieldListBook, DateAndBooleanNamesCompareByTheirKind)
 
 TEST(FieldListBook, DateCellsKeepTheirSerialNumberAndCalendarDay)
 {
-    for (const auto& [file, serial] : { std::pair { "dates.xlsxwriter.xlsx", 44259.0 },
-             { "dates.xlwt.xls", 44259.0 }, { "dates1904.xlsxwriter.xlsx", 42797.0 },
-             { "dates1904.openpyxl.xlsx", 42797.0 } }) {
+    for (const auto& [file, serial] :
+        { std::pair { "dates.xlsxwriter.xlsx", 44259.0 }, { "dates.xlwt.xls", 44259.0 },
+            { "dates1904.xlsxwriter.xlsx", 42797.0 }, { "dates1904.openpyxl.xlsx", 42797.0 } }) {
         SCOPED_TRACE(file);
         fieldListBook book;
         book.open(fixtures + "/" + file);
@@ -189,7 +192,7 @@ TEST(FieldListBook, DateCellsKeepTheirSerialNumberAndCalendarDay)
         EXPECT_EQ(date.number, serial);
         EXPECT_EQ(date.year * 10000 + date.month * 100 + date.day, 20210304);
         EXPECT_EQ(book.cell(3, 5).number - std::floor(book.cell(3, 5).number), 0.75); // 18:00
-        EXPECT_EQ(book.cell(4, 5).type, CellValue::Kind::text);                       // the error value
+        EXPECT_EQ(book.cell(4, 5).type, CellValue::Kind::text); // the error value
     }
 }
 
@@ -220,7 +223,8 @@ TEST(FieldListBook, FormulasWithoutAResultAreEmpty)
     EXPECT_EQ(book.cell(2, 5).type, CellValue::Kind::empty);
     EXPECT_EQ(book.cell(3, 5).type, CellValue::Kind::empty);
     EXPECT_EQ(book.cell(4, 5).text, "After");
-    EXPECT_THROW_MSG(book.fieldNames(), WorkbookError, "\"" + path + "\" holds no field name in row 2 of column 5");
+    EXPECT_THROW_MSG(
+        book.fieldNames(), WorkbookError, "\"" + path + "\" holds no field name in row 2 of column 5");
 }
 
 TEST(FieldListBook, SampleFieldListsLoadTheSameNames)
@@ -273,8 +277,10 @@ TEST(FieldListBook, OpeningReplacesTheContentAndAFailedOpenKeepsIt)
         { dir.write("fields.csv", "Farm,County,Latitude,Longitude,Field\r\n"),
             "it is neither an .xls nor an .xlsx workbook" },
         { dir.write("empty.xls", ""), "it is neither an .xls nor an .xlsx workbook" },
-        { dir.write("broken.xlsx", "PK\x03\x04 and then nothing"), "it is not a valid zip archive (Not a zip archive)" },
-        { dir.write("broken.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0')),
+        { dir.write("broken.xlsx", "PK\x03\x04 and then nothing"),
+            "it is not a valid zip archive (Not a zip archive)" },
+        { dir.write(
+              "broken.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(100, '\0')),
             "it is not a valid OLE2 compound file (" },
         { fixtures + "/real/pass_protected.xlsx", "it is encrypted (password-protected)" },
     };

@@ -1,5 +1,5 @@
-#include "tests/support/expect_throw.h"
 #include "fieldlist/field_list_book.h"
+#include "tests/support/expect_throw.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,14 @@ TEST(RealWorkbooks, FirstWorksheetCells)
             { { 1, 3, text, "C" }, { 8, 3, number, "343" } } },
         { "Rich.xls", "rich-text strings", { { 1, 1, text, "example " }, { 2, 1, text, "example " } } },
         { "Test1904.xls", "BIFF8 in the 1904 date system",
-            { { 2, 2, date, "1964-03-23" }, { 3, 2, number, "12345" }, { 6, 2, number, "1246912.89012345" } } },
+            { { 2, 2, date, "1964-03-23" }, { 3, 2, number, "12345" },
+                { 6, 2, number, "1246912.89012345" } } },
         { "Test95.xls", "BIFF5 of Excel 95, code page 932",
             { { 1, 2, text, "This Data is 'ASC Only'" }, { 2, 2, date, "1964-03-23" },
                 { 8, 2, number, "12345678901" } } },
         { "Test97J.xls", "BIFF8, Japanese",
-            { { 2, 2, date, "1964-03-23" }, { 7, 2, number, "1234567.89" }, { 8, 2, number, "123456789012" } } },
+            { { 2, 2, date, "1964-03-23" }, { 7, 2, number, "1234567.89" },
+                { 8, 2, number, "123456789012" } } },
         { "apachepoi_49609.xlsx", "absolute targets, backslashes, lower-case part names",
             { { 1, 1, empty, "" }, { 1, 2, text, "Cycle" }, { 2, 3, number, "11698.2415270953" } } },
         { "deaths.xls", "BIFF8 with notes above the table",
@@ -55,13 +57,14 @@ TEST(RealWorkbooks, FirstWorksheetCells)
         { "issue_261.xlsx", "rows and cells without references",
             { { 1, 1, text, "String Value 32" }, { 7, 2, date, "2023-03-15" }, { 7, 7, number, "901" },
                 { 11, 2, text, " " } } },
-        { "latin-1.xls", "accented Latin-1 text", { { 1, 1, text, " \xc3\xa1 " }, { 3, 2, text, " \xc3\x81 " } } },
+        { "latin-1.xls", "accented Latin-1 text",
+            { { 1, 1, text, " \xc3\xa1 " }, { 3, 2, text, " \xc3\x81 " } } },
         { "loadExample.xlsx", "Excel 2013, rich text, four sheets",
             { { 1, 1, text, "Sepal Length" }, { 2, 5, text, "virginica" }, { 3, 8, number, "95.5" } } },
         { "namesdemo.xls", "defined names", { { 12, 1, number, "42" }, { 1, 1, empty, "" } } },
         { "richtext-namespaced.xlsx", "x: prefixes, merged areas",
-            { { 1, 1, text, "inline string\nLine 2\nLine 3" }, { 1, 8, text, "shared string\nLine 2\nLine 3" },
-                { 1, 2, empty, "" } } },
+            { { 1, 1, text, "inline string\nLine 2\nLine 3" },
+                { 1, 8, text, "shared string\nLine 2\nLine 3" }, { 1, 2, empty, "" } } },
     };
     for (const auto& workbook : workbooks) {
         SCOPED_TRACE(std::string(workbook.file) + ": " + workbook.seen);
@@ -91,7 +94,7 @@ TEST(RealWorkbooks, EncryptedWorkbookIsRefused)
 {
     fieldListBook book;
     std::string path = std::string(SORRELBY_FIXTURES) + "/real/pass_protected.xlsx";
-    EXPECT_THROW_MSG(book.open(path), WorkbookError,
-        "cannot open \"" + path + "\": it is encrypted (password-protected)");
+    EXPECT_THROW_MSG(
+        book.open(path), WorkbookError, "cannot open \"" + path + "\": it is encrypted (password-protected)");
     EXPECT_FALSE(book.isOpen());
 }

@@ -21,9 +21,11 @@ void writeZip(const std::string& path, const Entries& entries, bool stored, cons
         zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0)
             throw std::runtime_error("cannot add " + name + " to " + path);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(
+            archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
         if (!password.empty())
-            zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str());
+            zip_file_set_encryption(
+                archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str());
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write " + path);
@@ -45,10 +47,11 @@ std::string sharedStrings(const std::string& items)
         + items + "</sst>";
 }
 
-Entries xlsxPackage(const std::string& sheetPart, const std::string& sharedStringsPart, const std::string& stylesPart,
-    const std::string& workbookPr)
+Entries xlsxPackage(const std::string& sheetPart, const std::string& sharedStringsPart,
+    const std::string& stylesPart, const std::string& workbookPr)
 {
-    const std::string relationshipType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string relationshipType
+        = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     std::string workbookRelationships
         = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -58,14 +61,16 @@ Entries xlsxPackage(const std::string& sheetPart, const std::string& sharedStrin
         workbookRelationships += "<Relationship Id=\"rId2\" Type=\"" + relationshipType
             + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
     if (!stylesPart.empty())
-        workbookRelationships += "<Relationship Id=\"rId3\" Type=\"" + relationshipType + "styles\" Target=\"styles.xml\"/>";
+        workbookRelationships
+            += "<Relationship Id=\"rId3\" Type=\"" + relationshipType + "styles\" Target=\"styles.xml\"/>";
     workbookRelationships += "</Relationships>";
 
     Entries entries = {
         { "[Content_Types].xml",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>" },
         { "_rels/.rels",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -76,7 +81,8 @@ Entries xlsxPackage(const std::string& sheetPart, const std::string& sharedStrin
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                + workbookPr + "<sheets><sheet name=\"Fields\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
+                + workbookPr
+                + "<sheets><sheet name=\"Fields\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
         { "xl/_rels/workbook.xml.rels", workbookRelationships },
         { "xl/worksheets/sheet1.xml", sheetPart },
     };
@@ -147,19 +153,20 @@ std::string cellHead(std::uint32_t row, std::uint32_t column, std::uint16_t xfIn
     return u16(row - 1) + u16(column - 1) + u16(xfIndex);
 }
 
-std::string workbookStream(
-    const std::string& globalsRecords, const std::string& sheetRecords, std::uint16_t version, std::uint8_t sheetKind)
+std::string workbookStream(const std::string& globalsRecords, const std::string& sheetRecords,
+    std::uint16_t version, std::uint8_t sheetKind)
 {
     auto bof = [version](std::uint16_t kind) {
         return record(0x0809, u16(version) + u16(kind) + std::string(version == 0x0600 ? 12 : 4, '\0'));
     };
     std::string name = "Fields";
-    std::string nameBytes = version == 0x0600 ? biff8Text(name, true) : std::string(1, static_cast<char>(name.size())) + name;
+    std::string nameBytes
+        = version == 0x0600 ? biff8Text(name, true) : std::string(1, static_cast<char>(name.size())) + name;
     std::string eof = record(0x000A, "");
     std::size_t globalsSize = bof(5).size() + globalsRecords.size() + 4 + 6 + nameBytes.size() + eof.size();
     std::string boundSheet = record(0x0085,
-        u32(static_cast<std::uint32_t>(globalsSize)) + std::string(1, '\0') + std::string(1, static_cast<char>(sheetKind))
-            + nameBytes);
+        u32(static_cast<std::uint32_t>(globalsSize)) + std::string(1, '\0')
+            + std::string(1, static_cast<char>(sheetKind)) + nameBytes);
     return bof(5) + globalsRecords + boundSheet + eof + bof(0x10) + sheetRecords + eof;
 }
 

@@ -12,7 +12,8 @@ namespace builders {
 using Entries = std::vector<std::pair<std::string, std::string>>; // name and content, in order
 
 /// Writes a zip archive holding entries; deflated unless stored is set, AES-encrypted with a password.
-void writeZip(const std::string& path, const Entries& entries, bool stored = false, const std::string& password = "");
+void writeZip(
+    const std::string& path, const Entries& entries, bool stored = false, const std::string& password = "");
 
 /// A worksheet part in the main namespace around the given <sheetData> content.
 std::string worksheet(const std::string& rows, const std::string& afterSheetData = "");

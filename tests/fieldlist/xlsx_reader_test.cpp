@@ -1,7 +1,7 @@
-#include "tests/support/expect_throw.h"
 #include "fieldlist/field_list_book.h"
-#include "tests/support/temp_dir.h"
 #include "tests/fieldlist/workbook_builders.h"
+#include "tests/support/expect_throw.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,8 +16,10 @@ using builders::Entries;
 namespace {
 
 const std::string mainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string relationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+const std::string relationshipsNamespace
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string packageRelationshipsNamespace
+    = "http://schemas.openxmlformats.org/package/2006/relationships";
 
 std::string relationships(const std::string& items)
 {
@@ -26,8 +28,8 @@ std::string relationships(const std::string& items)
 
 std::string relationship(const std::string& id, const std::string& type, const std::string& target)
 {
-    return "<Relationship Id=\"" + id + "\" Type=\"" + relationshipsNamespace + "/" + type + "\" Target=\"" + target
-        + "\"/>";
+    return "<Relationship Id=\"" + id + "\" Type=\"" + relationshipsNamespace + "/" + type + "\" Target=\""
+        + target + "\"/>";
 }
 
 std::string workbookPart(const std::string& sheets, const std::string& before = "")
@@ -36,7 +38,8 @@ std::string workbookPart(const std::string& sheets, const std::string& before = 
         + "<sheets>" + sheets + "</sheets></workbook>";
 }
 
-const std::string foundSheet = builders::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>found</t></is></c></row>");
+const std::string foundSheet
+    = builders::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>found</t></is></c></row>");
 
 /// Opens the package written from entries, or gives the reason it cannot be opened.
 struct Opened {
@@ -86,10 +89,10 @@ TEST(XlsxReader, PackagesAsRealWritersMakeThem)
             relationships(relationship("rId1", "worksheet", "/xl/worksheets/sheet1.xml")));
         cases.push_back({ "absolute targets", entries });
     }
-    cases.push_back({ "entry names in other letter case",
-        renamed(plain, [](const std::string& name) {
-            return name == "xl/worksheets/sheet1.xml" ? std::string("XL/WorkSheets/Sheet1.XML") : name;
-        }) });
+    cases.push_back({ "entry names in other letter case", renamed(plain, [](const std::string& name) {
+                         return name == "xl/worksheets/sheet1.xml" ? std::string("XL/WorkSheets/Sheet1.XML")
+                                                                   : name;
+                     }) });
     cases.push_back({ "entry names with backslashes", renamed(plain, [](std::string name) {
                          for (char& c : name)
                              if (c == '/')
@@ -109,7 +112,8 @@ TEST(XlsxReader, PackagesAsRealWritersMakeThem)
                 + relationship("rId8", "xlMacrosheet", "macrosheets/sheet1.xml")
                 + relationship("rId9", "chartsheet", "chartsheets/sheet1.xml")));
         builders::setEntry(entries, "xl/worksheets/sheet1.xml",
-            builders::worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>wrong sheet</t></is></c></row>"));
+            builders::worksheet(
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>wrong sheet</t></is></c></row>"));
         builders::setEntry(entries, "xl/worksheets/sheet2.xml", foundSheet);
         cases.push_back({ "the first worksheet in sheet order is not rId1", entries });
     }
@@ -138,9 +142,11 @@ TEST(XlsxReader, PackagesAsRealWritersMakeThem)
             "<x:workbook xmlns:x=\"" + mainNamespace + "\"><x:sheets><x:sheet name=\"Fields\" sheetId=\"1\" "
                 + "ns7:id=\"rId1\" xmlns:ns7=\"" + relationshipsNamespace + "\"/></x:sheets></x:workbook>");
         builders::setEntry(entries, "xl/worksheets/sheet1.xml",
-            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- written by hand -->\n<x:worksheet xmlns:x=\""
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- written by hand -->\n<x:worksheet "
+            "xmlns:x=\""
                 + mainNamespace
-                + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t><![CDATA[fo]]>und</x:t>"
+                + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" "
+                  "t=\"inlineStr\"><x:is><x:t><![CDATA[fo]]>und</x:t>"
                   "</x:is></x:c></x:row></x:sheetData></x:worksheet>");
         cases.push_back({ "namespace prefixes, a byte order mark, a comment and CDATA", entries });
     }
@@ -179,7 +185,8 @@ TEST(XlsxReader, CellValuesOfEveryForm)
         + "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
           "<numFmt numFmtId=\"165\" formatCode=\"0.00 &quot;d&quot;\"/></numFmts>"
           "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
-          "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+          "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf "
+          "numFmtId=\"165\"/>"
           "</cellXfs></styleSheet>";
     std::string rows
         = "<row r=\"1\">"
@@ -187,9 +194,11 @@ TEST(XlsxReader, CellValuesOfEveryForm)
           "<rPh sb=\"0\" eb=\"3\"><t>oku</t></rPh></is></c>"
           "<c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c><c r=\"D1\" t=\"s\"><v>2</v></c>"
           "<c r=\"E1\" t=\"s\"><v>3</v></c><c r=\"F1\" t=\"s\"><v> 4 </v></c></row>"
-          "<row><c><v>1.5</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c t=\"str\"><f>\"\"</f><v></v></c>"
+          "<row><c><v>1.5</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#N/A</v></c><c "
+          "t=\"str\"><f>\"\"</f><v></v></c>"
           "<c><f>1+1</f><v/></c><c t=\"str\"><v>_x0041_</v></c><c t=\"inlineStr\"><is><t/></is></c></row>"
-          "<row r=\"4\"><c r=\"c4\"><v>\n  7 </v></c><c><v>-8E-1</v></c><c r=\"F4\" t=\"b\"><v>false</v></c></row>"
+          "<row r=\"4\"><c r=\"c4\"><v>\n  7 </v></c><c><v>-8E-1</v></c><c r=\"F4\" "
+          "t=\"b\"><v>false</v></c></row>"
           "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>44259</v></c><c r=\"B5\" s=\"2\"><v>44259.5</v></c>"
           "<c r=\"C5\" s=\"3\"><v>44259</v></c><c r=\"D5\" t=\"d\"><v>2021-03-04T12:00:00Z</v></c>"
           "<c r=\"E5\" t=\"d\"><v>2021-03-04</v></c><c r=\"F5\" s=\"99\"><v>5</v></c></row>"
@@ -213,8 +222,8 @@ TEST(XlsxReader, CellValuesOfEveryForm)
         { 2, 1, Kind::number, "1.5", 1.5 },
         { 2, 2, Kind::boolean, "TRUE" },
         { 2, 3, Kind::text, "#N/A" },
-        { 2, 4, Kind::text, "" },   // a formula giving a zero-length text
-        { 2, 5, Kind::empty, "" },  // a formula without a result
+        { 2, 4, Kind::text, "" }, // a formula giving a zero-length text
+        { 2, 5, Kind::empty, "" }, // a formula without a result
         { 2, 6, Kind::text, "A" },
         { 2, 7, Kind::text, "" },
         { 4, 3, Kind::number, "7", 7 },
@@ -260,10 +269,12 @@ TEST(XlsxReader, DateSystem1904WrittenAsTrue)
 {
     TempDir dir;
     fieldListBook book;
-    std::string styles = "<styleSheet xmlns=\"" + mainNamespace + "\"><cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
-    Entries entries = builders::xlsxPackage(
-        builders::worksheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42797</v></c><c r=\"B1\" t=\"d\"><v>2021-03-04</v></c></row>"),
-        "", styles, "<workbookPr date1904=\"true\"/>");
+    std::string styles = "<styleSheet xmlns=\"" + mainNamespace
+        + "\"><cellXfs><xf/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+    Entries entries
+        = builders::xlsxPackage(builders::worksheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42797</v></c><c "
+                                                    "r=\"B1\" t=\"d\"><v>2021-03-04</v></c></row>"),
+            "", styles, "<workbookPr date1904=\"true\"/>");
     ASSERT_EQ(openPackage(book, dir, entries).error, "");
     EXPECT_EQ(cellText(book.cell(1, 1)), "2021-03-04");
     EXPECT_EQ(book.cell(1, 2).number, 42797);
@@ -280,23 +291,28 @@ TEST(XlsxReader, DamagedAndHostilePackagesFailWithTheirReason)
     };
     std::vector<Case> cases = {
         { "entities declared in a document type",
-            builders::xlsxPackage("<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 "
-                                  "\"&lol;&lol;&lol;&lol;\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&lol2;"
-                                  "</t></is></c></row></sheetData></worksheet>"),
+            builders::xlsxPackage(
+                "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 "
+                "\"&lol;&lol;&lol;&lol;\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&lol2;"
+                "</t></is></c></row></sheetData></worksheet>"),
             sheet + "the XML holds a document type declaration, which is not allowed" },
         { "an end tag closing the wrong element", withSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"),
             sheet + "the XML is malformed (</row> closes no open element)" },
-        { "a part cut short", builders::xlsxPackage("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"),
+        { "a part cut short",
+            builders::xlsxPackage("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"),
             sheet + "the XML ends before <c> is closed" },
-        { "malformed inside a row", withSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<b</t></is></c></row>"),
+        { "malformed inside a row",
+            withSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<b</t></is></c></row>"),
             sheet + "the XML is malformed (</is> closes no open element)" },
-        { "a bad attribute inside a row", withSheet("<row r=\"1\"><c r=\"A1\" t=inlineStr><v>1</v></c></row>"),
+        { "a bad attribute inside a row",
+            withSheet("<row r=\"1\"><c r=\"A1\" t=inlineStr><v>1</v></c></row>"),
             sheet + "the XML is malformed (Error parsing element attribute)" },
         { "a value that is no number", withSheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"),
             sheet + "cell A1 holds \"abc\", which is not a number" },
         { "an infinite number", withSheet("<row r=\"1\"><c r=\"B3\"><v>1e999</v></c></row>"),
             sheet + "cell B3 holds \"1e999\", which is not a number" },
-        { "a shared string that does not exist", withSheet("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>5</v></c></row>"),
+        { "a shared string that does not exist",
+            withSheet("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>5</v></c></row>"),
             sheet + "cell B2 refers to shared string 5 of only 0" },
         { "row 0", withSheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>"),
             sheet + "the cell reference \"A0\" is not valid" },
@@ -311,15 +327,19 @@ TEST(XlsxReader, DamagedAndHostilePackagesFailWithTheirReason)
         { "a date that is none", withSheet("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2021-02-30</v></c></row>"),
             sheet + "cell A1 holds \"2021-02-30\", which is not a date" },
         { "a merged area that is no range",
-            builders::xlsxPackage(builders::worksheet("", "<mergeCells><mergeCell ref=\"A1:\"/></mergeCells>")),
+            builders::xlsxPackage(
+                builders::worksheet("", "<mergeCells><mergeCell ref=\"A1:\"/></mergeCells>")),
             sheet + "the merged area \"A1:\" is not a cell range" },
         { "an element beyond the cap",
-            withSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(17 << 20, 'x') + "</t></is></c></row>"),
+            withSheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(17 << 20, 'x')
+                + "</t></is></c></row>"),
             sheet + "an XML element is larger than 16777216 bytes" },
         { "UTF-16", builders::xlsxPackage(std::string("\xFF\xFE<\0w\0", 6)),
             sheet + "the XML is in UTF-16, which is not supported" },
         { "an empty part", builders::xlsxPackage(""), sheet + "the part holds no XML element" },
-        { "no workbook part", Entries { { "mimetype", "application/vnd.oasis.opendocument.spreadsheet" }, { "content.xml", "<x/>" } },
+        { "no workbook part",
+            Entries {
+                { "mimetype", "application/vnd.oasis.opendocument.spreadsheet" }, { "content.xml", "<x/>" } },
             "it is a zip archive without a workbook part" },
     };
     {
@@ -331,7 +351,8 @@ TEST(XlsxReader, DamagedAndHostilePackagesFailWithTheirReason)
     }
     {
         Entries entries = builders::xlsxPackage(foundSheet);
-        builders::setEntry(entries, "xl/workbook.xml", workbookPart("<sheet name=\"Fields\" r:id=\"rId5\"/>"));
+        builders::setEntry(
+            entries, "xl/workbook.xml", workbookPart("<sheet name=\"Fields\" r:id=\"rId5\"/>"));
         cases.push_back({ "a sheet without relationship", entries,
             "part \"xl/workbook.xml\": sheet \"Fields\" has no relationship to its part" });
     }
@@ -342,9 +363,11 @@ TEST(XlsxReader, DamagedAndHostilePackagesFailWithTheirReason)
     }
     {
         Entries entries = builders::xlsxPackage(foundSheet);
-        builders::setEntry(entries, "_rels/.rels", relationships(relationship("rId1", "officeDocument", "xl/workbook.bin")));
+        builders::setEntry(
+            entries, "_rels/.rels", relationships(relationship("rId1", "officeDocument", "xl/workbook.bin")));
         builders::setEntry(entries, "xl/workbook.bin", "binary");
-        cases.push_back({ "a binary workbook", entries, "it is a binary workbook (.xlsb), which is not supported" });
+        cases.push_back(
+            { "a binary workbook", entries, "it is a binary workbook (.xlsb), which is not supported" });
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

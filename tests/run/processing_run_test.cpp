@@ -1,9 +1,9 @@
-#include "tests/support/expect_throw.h"
 #include "fieldlist/field_list_book.h"
 #include "run/field_source.h"
 #include "run/processing_run.h"
-#include "tests/run/recording_window.h"
 #include "run/run_report.h"
+#include "tests/run/recording_window.h"
+#include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ using std::chrono::seconds;
 
 namespace {
 
-std::string stationFile(const std::string& name, const std::string& latitude, const std::string& westLongitude,
-    int firstDay = 1)
+std::string stationFile(
+    const std::string& name, const std::string& latitude, const std::string& westLongitude, int firstDay = 1)
 {
     std::vector<std::string> lines = {
         name + " Lat= " + latitude + " Long= " + westLongitude + " Elev= 300",
@@ -28,8 +28,8 @@ std::string stationFile(const std::string& name, const std::string& latitude, co
         "\t\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm",
     };
     for (int day = firstDay; day <= 5; ++day)
-        lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) +
-                        " 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0");
+        lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day)
+            + " 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0");
     return crlf(lines);
 }
 
@@ -76,7 +76,7 @@ TEST(ProcessingRun, TenItemsThreeTicked)
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F1.txt", "F4.txt", "F8.txt" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F1.txt", "F4.txt", "F8.txt" }));
     EXPECT_EQ(f.window.count("setProgressMaximum(10)"), 1);
     EXPECT_EQ(f.window.count("processEvents"), 10);
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -90,11 +90,13 @@ TEST(ProcessingRun, TenItemsThreeTicked)
     // The window before the loop and after it, in the order of the run.
     const auto& ops = f.window.operations;
     std::vector<std::string> start(ops.begin(), ops.begin() + 7);
-    EXPECT_EQ(start, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "setProgressMaximum(10)",
-                         "setProgressPosition(0)", "showProgress(1)", "showAbort(1)", "enableProcess(0)" }));
+    EXPECT_EQ(start,
+        (std::vector<std::string> { "showTimeLeft(1)", "setTimeLeft()", "setProgressMaximum(10)",
+            "setProgressPosition(0)", "showProgress(1)", "showAbort(1)", "enableProcess(0)" }));
     std::vector<std::string> last(ops.end() - 6, ops.end());
-    EXPECT_EQ(last, (std::vector<std::string>{ "enableProcess(1)", "showAbort(0)", "showProgress(0)", "showTimeLeft(0)",
-                        "beep", "messageBox(3 fields were processed)" }));
+    EXPECT_EQ(last,
+        (std::vector<std::string> { "enableProcess(1)", "showAbort(0)", "showProgress(0)", "showTimeLeft(0)",
+            "beep", "messageBox(3 fields were processed)" }));
     // Every item's position is set, ticked or not; the run reads each tick as it reaches the item.
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(f.window.count("setProgressPosition(" + std::to_string(i) + ")"), i == 0 ? 2 : 1) << i;
@@ -116,8 +118,9 @@ TEST(ProcessingRun, CountsAsTheListRunDoes)
             "1 fields were processed", { "F1.txt" }, {} },
         { "a field without stations in range is counted, no file", { { "far", true }, { "F2", true } },
             "2 fields were processed", { "F2.txt" }, {} },
-        { "a coordinate error abandons the field, counted and reported", { { "nolat", true }, { "F3", true } },
-            "2 fields were processed", { "F3.txt" }, { "nolat: the latitude cell of row 3 is empty" } },
+        { "a coordinate error abandons the field, counted and reported",
+            { { "nolat", true }, { "F3", true } }, "2 fields were processed", { "F3.txt" },
+            { "nolat: the latitude cell of row 3 is empty" } },
         { "a name that is no file name fails in the engine", { { "a/b", true }, { "F1", true } },
             "2 fields were processed", { "F1.txt" }, { "a/b" } },
     };
@@ -170,7 +173,7 @@ TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
     };
     run.BitBtn1Click();
 
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.txt", "F1.txt" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.txt", "F1.txt" }));
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
     EXPECT_EQ(f.window.count("processEvents"), 3);
@@ -218,7 +221,7 @@ TEST(ProcessingRun, OptionsAreReadForEveryField)
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.txt", "F2.txt" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.wth", "F1.txt", "F2.txt" }));
 }
 
 TEST(ProcessingRun, SingleField)
@@ -230,11 +233,11 @@ TEST(ProcessingRun, SingleField)
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "40, -100.wth" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "40, -100.wth" }));
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "It is done");
     EXPECT_EQ(f.window.count("processEvents"), 0);
-    EXPECT_TRUE(f.window.timeLeftTexts == std::vector<std::string>{ "" });
+    EXPECT_TRUE(f.window.timeLeftTexts == std::vector<std::string> { "" });
     EXPECT_EQ(f.window.count("setProgressMaximum(1)"), 1);
     EXPECT_EQ(f.window.count("setProgressPosition(0)"), 1);
 }
@@ -249,7 +252,7 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
-    ASSERT_EQ(f.outputs(), (std::vector<std::string>{ "40,05, -100.txt" }));
+    ASSERT_EQ(f.outputs(), (std::vector<std::string> { "40,05, -100.txt" }));
     std::string content = f.dir.read("out/40,05, -100.txt");
     EXPECT_EQ(content.substr(0, content.find(", Elev")), "40,05, -100, Lat(deg)=40,05, Long(deg)=-100");
 
@@ -259,8 +262,7 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     g.window.latitude = "40.05";
     g.environment.decimalMark = ",";
     ProcessingRun other(g.window, g.environment);
-    EXPECT_THROW_MSG(other.BitBtn1Click(), RunInputError,
-        "\"40.05\" is not a valid decimal number");
+    EXPECT_THROW_MSG(other.BitBtn1Click(), RunInputError, "\"40.05\" is not a valid decimal number");
 }
 
 TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
@@ -299,8 +301,9 @@ TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
         // Restored as at the end of a run, without a beep or an end message.
         const auto& ops = f.window.operations;
         std::vector<std::string> last(ops.end() - 4, ops.end());
-        EXPECT_EQ(last, (std::vector<std::string>{ "enableProcess(1)", "showAbort(0)", "showProgress(0)",
-                            "showTimeLeft(0)" }));
+        EXPECT_EQ(last,
+            (std::vector<std::string> {
+                "enableProcess(1)", "showAbort(0)", "showProgress(0)", "showTimeLeft(0)" }));
         EXPECT_TRUE(f.window.messages.empty());
         EXPECT_EQ(f.window.count("beep"), 0);
         EXPECT_FALSE(run.active());
@@ -315,9 +318,10 @@ TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
         f.tenFields({ 1 });
         f.window.distance = text;
         ProcessingRun run(f.window, f.environment);
-        EXPECT_THROW_MSG(run.BitBtn1Click(), RunInputError,
-            "\"" + std::string(text) + "\" is not a valid whole number");
-        EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
+        EXPECT_THROW_MSG(
+            run.BitBtn1Click(), RunInputError, "\"" + std::string(text) + "\" is not a valid whole number");
+        EXPECT_EQ(f.window.operations,
+            (std::vector<std::string> { "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
         EXPECT_TRUE(f.outputs().empty());
     }
 }
@@ -340,7 +344,8 @@ TEST(ProcessingRun, NoWeatherFiles)
         const char* name;
         bool exists;
     };
-    for (const auto& c : { FolderCase { "an empty folder", true }, FolderCase { "a folder that is not there", false } }) {
+    for (const auto& c :
+        { FolderCase { "an empty folder", true }, FolderCase { "a folder that is not there", false } }) {
         SCOPED_TRACE(c.name);
         RunFixture f;
         f.tenFields({ 1 });
@@ -348,8 +353,9 @@ TEST(ProcessingRun, NoWeatherFiles)
         f.window.weatherFolder = f.dir.path().string() + (c.exists ? "/empty" : "/gone");
         ProcessingRun run(f.window, f.environment);
         run.BitBtn1Click();
-        EXPECT_EQ(f.window.operations, (std::vector<std::string>{ "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)",
-                                           "beep", "messageBox(No Tessaly weather files available)" }));
+        EXPECT_EQ(f.window.operations,
+            (std::vector<std::string> { "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)", "beep",
+                "messageBox(No Tessaly weather files available)" }));
         // A folder that cannot be listed says why in the details.
         EXPECT_EQ(f.window.messages.at(0).second.empty(), c.exists);
         EXPECT_TRUE(f.outputs().empty());
@@ -372,7 +378,7 @@ TEST(ProcessingRun, NoCoopFilesWarnsAndGoesOn)
     EXPECT_EQ(f.window.messages[1].first, "1 fields were processed");
     EXPECT_EQ(f.window.count("beep"), 2);
     // No COOP station in range ends the field after its interpolated file: no model file.
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F2.txt" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F2.txt" }));
 }
 
 TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
@@ -389,7 +395,7 @@ TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
     EXPECT_TRUE(readings.empty());
-    EXPECT_EQ(f.window.timeLeftTexts, (std::vector<std::string>{ "", "3:00", "1:30", "0:50", "0:00" }));
+    EXPECT_EQ(f.window.timeLeftTexts, (std::vector<std::string> { "", "3:00", "1:30", "0:50", "0:00" }));
     EXPECT_EQ(f.window.count("repaint"), 4);
 }
 
@@ -402,8 +408,9 @@ TEST(ProcessingRun, TrackTimeNeverGoesUp)
     run.trackTime(11, 10, start, start + milliseconds(6600)); // 6.6 s * 10 / 60 = 1.1 minutes
     run.trackTime(11, 9, start, start + milliseconds(20000)); // 1.5 minutes: higher, nothing changes
     run.trackTime(11, 8, start, start + milliseconds(20999)); // 20.999 / 3 * 8 / 60 = 0.9333: 0:56
-    EXPECT_EQ(window.timeLeftTexts, (std::vector<std::string>{ "1:06", "0:56" }));
-    EXPECT_EQ(window.operations, (std::vector<std::string>{ "setTimeLeft(1:06)", "repaint", "setTimeLeft(0:56)", "repaint" }));
+    EXPECT_EQ(window.timeLeftTexts, (std::vector<std::string> { "1:06", "0:56" }));
+    EXPECT_EQ(window.operations,
+        (std::vector<std::string> { "setTimeLeft(1:06)", "repaint", "setTimeLeft(0:56)", "repaint" }));
 }
 
 TEST(ProcessingRun, TimeLeftText)
@@ -418,8 +425,8 @@ TEST(ProcessingRun, TimeLeftText)
         { 150.0 / 3 * 1 / 60, "0:50" },
         { 0.0, "0:00" },
         { 1.1, "1:06" },
-        { 0.125, "0:08" },   // 7.5 seconds: halves go to the even neighbour
-        { 0.375, "0:22" },   // 22.5 seconds
+        { 0.125, "0:08" }, // 7.5 seconds: halves go to the even neighbour
+        { 0.375, "0:22" }, // 22.5 seconds
         { 2 + 9.0 / 60, "2:09" },
         { 59.5 / 60, "1:00" }, // 59.5 seconds round to 60 and carry into the minutes
         { 4 + 59.75 / 60, "5:00" },
@@ -458,14 +465,15 @@ TEST(ProcessingRun, FieldProcessedIsToldEveryCountedField)
     };
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
-    EXPECT_EQ(told, (std::vector<std::string>{ "1 F1", "2 bad failed" }));
+    EXPECT_EQ(told, (std::vector<std::string> { "1 F1", "2 bad failed" }));
 }
 
 TEST(ProcessingRun, CheckListOrder)
 {
     std::vector<std::string> names = { "b", "B", "a", "10", "9", "A", "b", "\xc3\xa9t\xc3\xa9", "z" };
     sortAsCheckList(names);
-    EXPECT_EQ(names, (std::vector<std::string>{ "10", "9", "A", "B", "a", "b", "b", "z", "\xc3\xa9t\xc3\xa9" }));
+    EXPECT_EQ(
+        names, (std::vector<std::string> { "10", "9", "A", "B", "a", "b", "b", "z", "\xc3\xa9t\xc3\xa9" }));
 }
 
 TEST(ProcessingRun, ListRunThroughTheWorkbook)
@@ -479,26 +487,27 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     // A numeric name is found by numeric comparison (no station near it: counted, no file); a number
     // or a word missing from column E is not counted; a word below the number cell of row 15 is found
     // in its own row (no station near it either).
-    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true }, { "London Pike", true },
-        { "Palmyra Bottom", true }, { "Saline Creek", false } };
+    f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true },
+        { "London Pike", true }, { "Palmyra Bottom", true }, { "Saline Creek", false } };
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
 
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
     EXPECT_TRUE(run.failures().empty());
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "Palmyra Bottom.txt" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "Palmyra Bottom.txt" }));
     std::string content = f.dir.read("out/Palmyra Bottom.txt");
-    EXPECT_EQ(content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
+    EXPECT_EQ(
+        content.substr(0, content.find(", Elev")), "Palmyra Bottom, Lat(deg)=41.856, Long(deg)=-83.942");
 }
 
 TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
 {
     RunFixture f;
     // Station A alone within a mile of "gap", and without 1/3/2000.
-    f.dir.write("weather/A.TXT", crlf({ "A Lat= 40.1 Long= 100.0 Elev= 300", "labels", "units",
-                                         "1 1 2000 1 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
-                                         "1 2 2000 2 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
-                                         "1 4 2000 4 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0" }));
+    f.dir.write("weather/A.TXT",
+        crlf({ "A Lat= 40.1 Long= 100.0 Elev= 300", "labels", "units",
+            "1 1 2000 1 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0", "1 2 2000 2 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+            "1 4 2000 4 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0" }));
     f.window.distance = "1";
     f.window.model = true;
     f.environment.exports.apsim = true;
@@ -510,12 +519,13 @@ TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
     EXPECT_EQ(f.window.messages[0].second,
-        "bad: the latitude cell of row 1 is empty\ngap: warning: 1 day(s) between 1/1/2000 and 1/4/2000 are not in \"" +
-            f.dir.path().string() + "/out/gap.wth\" (the first on 1/3/2000) and are not in the APSIM file");
+        "bad: the latitude cell of row 1 is empty\ngap: warning: 1 day(s) between 1/1/2000 and 1/4/2000 are "
+        "not in \""
+            + f.dir.path().string() + "/out/gap.wth\" (the first on 1/3/2000) and are not in the APSIM file");
     ASSERT_EQ(f.window.summaries.size(), 1u);
     EXPECT_EQ(summaryLines(f.window.summaries[0]),
-        (std::vector<std::string>{ "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
-            "Warnings: 1 field (listed in the details)." }));
+        (std::vector<std::string> { "Weather files written: 1 field.",
+            "Failed: 1 field (reasons in the details).", "Warnings: 1 field (listed in the details)." }));
     ASSERT_EQ(run.warnings().size(), 1u);
     EXPECT_EQ(run.warnings()[0].fieldName, "gap");
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "gap.met", "gap.wth" }));
@@ -533,7 +543,7 @@ TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
     f.window.onEvents = [&](int) { seen.push_back(f.dir.list("settings")); };
     ProcessingRun run(f.window, f.environment);
     run.BitBtn1Click();
-    EXPECT_EQ(f.outputs(), (std::vector<std::string>{ "F0.wth", "F1.wth" }));
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.wth", "F1.wth" }));
     ASSERT_FALSE(seen.empty());
     ASSERT_EQ(seen[0].size(), 1u);
     EXPECT_EQ(seen[0][0].rfind("run-", 0), 0u) << seen[0][0];
@@ -599,7 +609,7 @@ TEST(RunSummary, AbortIsSaid)
     run.BitBtn1Click();
     EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
     EXPECT_EQ(summaryLines(run.summary()),
-        (std::vector<std::string>{ "Weather files written: 2 fields.", "Stopped by Abort." }));
+        (std::vector<std::string> { "Weather files written: 2 fields.", "Stopped by Abort." }));
     EXPECT_EQ(summaryLines(run.summary(), { "Ctrl-C", "above" }).back(), "Stopped by Ctrl-C.");
 
     // Abort asked during the last field: every field was reached, so the run was not cut short.
@@ -639,7 +649,8 @@ TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
     window.endMessage("2 fields were processed", summary);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].first,
-        "2 fields were processed\nWeather files written: 1 field.\nFailed: 1 field (reasons in the details).");
+        "2 fields were processed\nWeather files written: 1 field.\nFailed: 1 field (reasons in the "
+        "details).");
     EXPECT_EQ(window.messages[0].second, "a: why");
 }
 
@@ -658,12 +669,12 @@ TEST(ProcessingRun, ShiftedDaysAreWarnedAboutWithTheFailures)
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
     EXPECT_EQ(f.window.messages[0].second,
-              "bad: the latitude cell of row 2 is empty\n"
-              "near: warning: the stations' dates differ on 2 day lines from 1/3/2000: the line of A.TXT dated "
-              "1/4/2000 is paired with 1/3/2000");
+        "bad: the latitude cell of row 2 is empty\n"
+        "near: warning: the stations' dates differ on 2 day lines from 1/3/2000: the line of A.TXT dated "
+        "1/4/2000 is paired with 1/3/2000");
     EXPECT_EQ(summaryLines(run.summary()),
-        (std::vector<std::string>{ "Weather files written: 1 field.", "Failed: 1 field (reasons in the details).",
-            "Warnings: 1 field (listed in the details)." }));
+        (std::vector<std::string> { "Weather files written: 1 field.",
+            "Failed: 1 field (reasons in the details).", "Warnings: 1 field (listed in the details)." }));
     ASSERT_EQ(run.warnings().size(), 1u);
     EXPECT_EQ(run.warnings()[0].fieldName, "near");
     EXPECT_EQ(run.failures().size(), 1u);
@@ -673,7 +684,8 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
 {
     RunFixture f;
     f.fields.rows = { { "near", 40.0, -100.0 }, { "far", 45.0, -100.0 }, { "bad", NAN, 0 } };
-    f.window.items = { { "near", true }, { "far", true }, { "bad", true }, { "missing", true }, { "unticked", false } };
+    f.window.items
+        = { { "near", true }, { "far", true }, { "bad", true }, { "missing", true }, { "unticked", false } };
     std::vector<FieldOutcome> outcomes;
     f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
     ProcessingRun run(f.window, f.environment);
@@ -683,8 +695,9 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
     std::vector<std::string> seen;
     for (const auto& o : outcomes)
         seen.push_back(o.fieldName + ": " + fieldStatusText(o.status) + (o.latitude ? " located" : ""));
-    EXPECT_EQ(seen, (std::vector<std::string> { "near: written located", "far: no station in range located",
-                                                "bad: failed", "missing: not found" }));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> { "near: written located", "far: no station in range located",
+            "bad: failed", "missing: not found" }));
     EXPECT_EQ(outcomes[0].record.stations.size(), 3u);
     EXPECT_EQ(outcomes[2].error, "the latitude cell of row 3 is empty");
 }
@@ -730,14 +743,16 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
     EXPECT_FALSE(dir.exists("report.csv")); // only the hidden file so far
     report.commit();
     EXPECT_EQ(dir.read("report.csv"),
-              std::string(RunReport::columns()) + "\r\n" +
-                  "\"North, field\",40.5,-100.25,written,\"North, field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
-                  "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/2012,A.TXT,0,,,2,1,\r\n"
-                  "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line 4 is not "
-                  "a number\"\r\n"
-                  "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,\r\n"
-                  "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n"
-                  "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n");
+        std::string(RunReport::columns()) + "\r\n"
+            + "\"North, field\",40.5,-100.25,written,\"North, "
+              "field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
+              "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/2012,A.TXT,0,,,2,1,\r\n"
+              "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line "
+              "4 is not "
+              "a number\"\r\n"
+              "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,\r\n"
+              "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n"
+              "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n");
 }
 
 TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
@@ -748,11 +763,14 @@ TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
     summary.noStation.push_back({ "far", "no weather station within 50 miles" });
     summary.warnings = { { "b", "one" }, { "b", "two" }, { "c", "three" } };
     EXPECT_EQ(summaryLines(summary),
-        (std::vector<std::string>{ "Weather files written: 3 fields.", "Failed: 1 field (reasons in the details).",
-            "No station in range: 1 field (named in the details).", "Warnings: 2 fields (listed in the details)." }));
+        (std::vector<std::string> { "Weather files written: 3 fields.",
+            "Failed: 1 field (reasons in the details).",
+            "No station in range: 1 field (named in the details).",
+            "Warnings: 2 fields (listed in the details)." }));
     EXPECT_EQ(summaryLines(summary, { "Ctrl-C", "above" }).back(), "Warnings: 2 fields (listed above).");
     EXPECT_EQ(summaryDetails(summary),
-        "a: why\nfar: no weather station within 50 miles\nb: warning: one\nb: warning: two\nc: warning: three");
+        "a: why\nfar: no weather station within 50 miles\nb: warning: one\nb: warning: two\nc: warning: "
+        "three");
     EXPECT_FALSE(summary.nothingWritten());
 }
 
@@ -818,8 +836,8 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
         add("f" + std::to_string(i), 41.0 + (i % 6) * 0.1, -84.0 + (i / 6) * 0.3);
         if (i == 3) {
             add("twice", 41.1, -83.9); // the later row's files are the field's
-            add("a/b", 41.2, -83.8);   // fails in the engine
-            add("nolat", NAN, -83.8);  // fails at its lookup
+            add("a/b", 41.2, -83.8); // fails in the engine
+            add("nolat", NAN, -83.8); // fails at its lookup
         }
         if (i == 7) {
             add("far", 10.0, 10.0); // no station in range
@@ -843,7 +861,8 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
     }
     SeenRun seen;
     environment.fieldReported = [&](const FieldOutcome& o) {
-        std::string row = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " " + o.record.outputFile;
+        std::string row
+            = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " " + o.record.outputFile;
         for (const auto& station : o.record.stations)
             row += " " + station.fileName;
         for (const auto& station : o.record.rainfallStations)
@@ -918,9 +937,9 @@ TEST(ProcessingRunAtOnce, SeenAsARunInTurn)
         }
         // The cases show what they are meant to.
         auto said = [&](const std::string& text) {
-            return std::any_of(inTurn.summary.begin(), inTurn.summary.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; })
-                || inTurn.messages.at(0).second.find(text) != std::string::npos;
+            return std::any_of(inTurn.summary.begin(), inTurn.summary.end(), [&](const std::string& line) {
+                return line.find(text) != std::string::npos;
+            }) || inTurn.messages.at(0).second.find(text) != std::string::npos;
         };
         EXPECT_EQ(said("Stopped by"), c.abortAtEvent >= 0);
         EXPECT_EQ(said("was written for another field of this run"), c.exports);
@@ -940,7 +959,8 @@ TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
     f.environment.exports.dssatNames = true;
     f.environment.exports.dssatInsi = "ABCD";
     f.environment.fieldWorkers = 2;
-    f.environment.fieldReported = [](const FieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
+    f.environment.fieldReported
+        = [](const FieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
     ProcessingRun run(f.window, f.environment);
     EXPECT_THROW_MSG(run.BitBtn1Click(), SorrelbyError, "the report cannot be written");
     EXPECT_FALSE(run.active());

@@ -68,20 +68,32 @@ public:
         return items.at(static_cast<std::size_t>(index)).checked;
     }
 
-    void showTimeLeft(bool visible) override { operation(std::string("showTimeLeft(") + (visible ? "1" : "0") + ")"); }
+    void showTimeLeft(bool visible) override
+    {
+        operation(std::string("showTimeLeft(") + (visible ? "1" : "0") + ")");
+    }
     void setTimeLeft(const std::string& text) override
     {
         operation("setTimeLeft(" + text + ")");
         timeLeftTexts.push_back(text);
     }
     void repaint() override { operation("repaint"); }
-    void setProgressMaximum(int maximum) override { operation("setProgressMaximum(" + std::to_string(maximum) + ")"); }
+    void setProgressMaximum(int maximum) override
+    {
+        operation("setProgressMaximum(" + std::to_string(maximum) + ")");
+    }
     void setProgressPosition(int position) override
     {
         operation("setProgressPosition(" + std::to_string(position) + ")");
     }
-    void showProgress(bool visible) override { operation(std::string("showProgress(") + (visible ? "1" : "0") + ")"); }
-    void showAbort(bool visible) override { operation(std::string("showAbort(") + (visible ? "1" : "0") + ")"); }
+    void showProgress(bool visible) override
+    {
+        operation(std::string("showProgress(") + (visible ? "1" : "0") + ")");
+    }
+    void showAbort(bool visible) override
+    {
+        operation(std::string("showAbort(") + (visible ? "1" : "0") + ")");
+    }
     void enableProcess(bool enabled) override
     {
         operation(std::string("enableProcess(") + (enabled ? "1" : "0") + ")");
@@ -154,7 +166,8 @@ public:
         if (onLookup)
             onLookup(r.name);
         if (std::isnan(r.latitude))
-            throw sorrelby::SorrelbyError("the latitude cell of row " + std::to_string(index + 1) + " is empty");
+            throw sorrelby::SorrelbyError(
+                "the latitude cell of row " + std::to_string(index + 1) + " is empty");
         return { r.latitude, r.longitude };
     }
 };
