@@ -7,7 +7,7 @@ CLI        := $(BUILD)/cli/sorrelby-cli
 
 PREFIX     ?= /usr/local
 
-.PHONY: deps build test test-asan test-tsan demo run bench fuzz clean install package
+.PHONY: deps build test test-asan test-tsan format format-check demo run bench fuzz clean install package
 
 deps:
 	@scripts/install-deps
@@ -34,6 +34,16 @@ test-tsan: deps
 	@cmake --build $(TSAN_BUILD) --target engine_tests run_tests cli_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -R '^(engine|run|cli)_tests$$'
+
+# Every C++ file as .clang-format has it: format-check fails on a file it would change, format
+# rewrites them.
+format-check:
+	@scripts/install-deps format
+	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+format:
+	@scripts/install-deps format
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 # make install PREFIX=DIR (DESTDIR is honoured as well).
 install: build
