@@ -265,19 +265,9 @@ void ProcessingRun::runList(runContext& context)
             processField(context);
             countFinishedField(context);
         } catch (const std::exception& error) {
-            // The field is abandoned and still counted; its reason goes into the report.
-            m_summary.failures.push_back({ context.fieldName, error.what() });
-            failure = m_summary.failures.back();
-            // What a failed field warned of went with its files.
-            m_summary.warnings.erase(
-                m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
+            failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
         }
-        fieldEnded(context, located, failure ? &*failure : nullptr);
-        ++m_processedCount;
-        m_remainingCount = m_checkedCount - m_processedCount;
-        trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
-        if (m_environment.fieldProcessed)
-            m_environment.fieldProcessed(m_processedCount, context.fieldName, failure ? &*failure : nullptr);
+        listFieldEnded(context, located, failure ? &*failure : nullptr);
     }
 }
 
@@ -376,18 +366,9 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
                 std::rethrow_exception(job.error);
             countFinishedField(context);
         } catch (const std::exception& error) {
-            m_summary.failures.push_back({ context.fieldName, error.what() });
-            failure = m_summary.failures.back();
-            // What a failed field warned of went with its files.
-            m_summary.warnings.erase(
-                m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
+            failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
         }
-        fieldEnded(context, located, failure ? &*failure : nullptr);
-        ++m_processedCount;
-        m_remainingCount = m_checkedCount - m_processedCount;
-        trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
-        if (m_environment.fieldProcessed)
-            m_environment.fieldProcessed(m_processedCount, context.fieldName, failure ? &*failure : nullptr);
+        listFieldEnded(context, located, failure ? &*failure : nullptr);
     }
     if (stopping)
         m_summary.stopped = m_processedCount < m_checkedCount;
@@ -412,6 +393,27 @@ void ProcessingRun::runSingleField(runContext& context)
     fieldEnded(context, true, nullptr);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
+}
+
+FieldFailure ProcessingRun::fieldFailed(
+    const std::string& fieldName, const char* reason, std::size_t warningsBefore)
+{
+    // The field is abandoned and still counted; its reason goes into the report, and what it
+    // warned of went with its files.
+    m_summary.failures.push_back({ fieldName, reason });
+    m_summary.warnings.erase(
+        m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
+    return m_summary.failures.back();
+}
+
+void ProcessingRun::listFieldEnded(const runContext& context, bool located, const FieldFailure* failure)
+{
+    fieldEnded(context, located, failure);
+    ++m_processedCount;
+    m_remainingCount = m_checkedCount - m_processedCount;
+    trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
+    if (m_environment.fieldProcessed)
+        m_environment.fieldProcessed(m_processedCount, context.fieldName, failure);
 }
 
 void ProcessingRun::fieldEnded(const runContext& context, bool located, const FieldFailure* failure)
