@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fieldlist/field_index.h"
+#include "fieldlist/field_list_book.h"
 #include "fieldlist/sheet_cells.h"
 
 namespace sorrelby {

@@ -1,4 +1,5 @@
 // Feeds any bytes to the .xls reader (OLE2 compound file, BIFF records) and the lookups after it.
+#include "fieldlist/workbook_error.h"
 #include "fieldlist/xls_reader.h"
 #include "fuzz/exercise.h"
 #include "fuzz/leak_suppressions.h"

@@ -1,4 +1,5 @@
 // Feeds any bytes to the .xlsx reader (zip package, XML parts) and the lookups after it.
+#include "fieldlist/workbook_error.h"
 #include "fieldlist/xlsx_reader.h"
 #include "fuzz/exercise.h"
 
