@@ -657,22 +657,29 @@ std::string fixedWidthDay(const Date& d, const char* precipitation)
     return line;
 }
 
+/// One primary station 0.69 miles north of the field (4/29 to 5/2/2012) and one four-value gauge
+/// 1.38 miles north (5/1 and 5/2), listed, with the rainfall option on.
+void oneStationAndOneGauge(RainfallFixture& f)
+{
+    std::vector<std::string> days;
+    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
+        days.push_back(fixedWidthDay(d, "1.00"));
+    f.dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
+    std::vector<std::string> gauge;
+    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
+        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    f.rain("C.TXT", tHighLabel, gauge, "40.02");
+    f.context.weatherFiles = listStationFiles(f.context.weatherFolder);
+    f.context.rainfallFiles = listStationFiles(f.context.rainfallFolder);
+    f.context.rainfallOption = [] { return true; };
+}
+
 } // namespace
 
 TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
 {
     // One primary station 0.69 miles north and one four-value gauge 1.38 miles north: weights ~0.8/0.2.
-    std::vector<std::string> days;
-    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
-        days.push_back(fixedWidthDay(d, "1.00"));
-    dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
-    std::vector<std::string> gauge;
-    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
-        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
-    rain("C.TXT", tHighLabel, gauge, "40.02");
-    context.weatherFiles = listStationFiles(context.weatherFolder);
-    context.rainfallFiles = listStationFiles(context.rainfallFolder);
-    context.rainfallOption = [] { return true; };
+    oneStationAndOneGauge(*this);
     context.modelOption = [] { return false; };
 
     processField(context);
@@ -707,17 +714,7 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
 {
     // Another run into the same folder writes and removes its own <field>.txt while this run is
     // between its steps; this run's files are the same as without it.
-    std::vector<std::string> days;
-    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
-        days.push_back(fixedWidthDay(d, "1.00"));
-    dir.write("weather/A.TXT", stationText("40.01", "100", "300", days));
-    std::vector<std::string> gauge;
-    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
-        gauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
-    rain("C.TXT", tHighLabel, gauge, "40.02");
-    context.weatherFiles = listStationFiles(context.weatherFolder);
-    context.rainfallFiles = listStationFiles(context.rainfallFolder);
-    context.rainfallOption = [] { return true; };
+    oneStationAndOneGauge(*this);
 
     for (bool model : { true, false }) {
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
