@@ -244,6 +244,17 @@ private:
         m_summary.endLine = at.line;
         m_summary.unreadBytes = std::max<std::int64_t>(0, m_summary.fileBytes - at.offset);
     }
+    /// A line the record ends at: its finding, an error when the station fails by it (the run
+    /// would not take the station), else a warning.
+    void endRecordAt(StationReader::Position at, const char* check, const std::string& reason, bool fails)
+    {
+        add(at.line, "", check, reason, fails ? FindingSeverity::error : FindingSeverity::warning);
+        endRecord(at, reason);
+        if (fails) {
+            m_summary.use = HeaderUse::fails;
+            m_summary.useReason = reason;
+        }
+    }
     bool readLineTheLongWay(
         StationReader& reader, StationReader::Position start, bool first, int* wholes, double* reals);
     void checkDates(std::int32_t day, std::int64_t line, const StationDate& date);
@@ -483,13 +494,7 @@ bool FileChecker::readLineTheLongWay(
     if (cutOff) {
         std::string reason = lineText(start.line) + " holds " + std::to_string(m_tokens.size()) + " of the "
             + std::to_string(m_needed) + " numbers of a day line and the file ends there";
-        add(start.line, "", "cut-off line", reason,
-            first ? FindingSeverity::error : FindingSeverity::warning);
-        endRecord(start, reason);
-        if (first) {
-            m_summary.use = HeaderUse::fails;
-            m_summary.useReason = reason;
-        }
+        endRecordAt(start, "cut-off line", reason, first);
         return false;
     }
     if (m_line.size() > firstLength)
@@ -509,13 +514,7 @@ bool FileChecker::readLineTheLongWay(
         std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
             + (bad < 4 ? "whole number" : "number");
         bool dateToken = first && bad < 3;
-        add(start.line, "", "not a number", reason,
-            dateToken ? FindingSeverity::error : FindingSeverity::warning);
-        endRecord(start, reason);
-        if (dateToken) {
-            m_summary.use = HeaderUse::fails;
-            m_summary.useReason = reason;
-        }
+        endRecordAt(start, "not a number", reason, dateToken);
         return false;
     }
     return true;

@@ -237,10 +237,8 @@ void ProcessingRun::runList(runContext& context)
     int items = m_window.itemCount();
     for (int i = 0; i < items; ++i) {
         std::optional<FieldFailure> failure;
-        context.fieldName.clear();
-        context.record = {};
         bool located = false;
-        const std::size_t warningsBefore = m_summary.warnings.size();
+        const std::size_t warningsBefore = listFieldBegins(context);
         try {
             m_window.processEvents();
             if (m_stopRequested) {
@@ -337,10 +335,8 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
         ahead.pop_front();
 
         std::optional<FieldFailure> failure;
-        context.fieldName.clear();
-        context.record = {};
         bool located = false;
-        const std::size_t warningsBefore = m_summary.warnings.size();
+        const std::size_t warningsBefore = listFieldBegins(context);
         try {
             m_window.setProgressPosition(taken.index);
             if (taken.what == Kind::unchecked)
@@ -393,6 +389,13 @@ void ProcessingRun::runSingleField(runContext& context)
     fieldEnded(context, true, nullptr);
     if (m_environment.fieldProcessed)
         m_environment.fieldProcessed(1, context.fieldName, nullptr);
+}
+
+std::size_t ProcessingRun::listFieldBegins(runContext& context)
+{
+    context.fieldName.clear();
+    context.record = {};
+    return m_summary.warnings.size();
 }
 
 FieldFailure ProcessingRun::fieldFailed(

@@ -109,6 +109,8 @@ private:
     /// Counts a field that processField finished: written, or ended early for want of a station.
     void countFinishedField(const runContext& context);
     void fieldEnded(const runContext& context, bool located, const FieldFailure* failure);
+    /// Clears what the last list field left in the context; returns how many warnings came before.
+    std::size_t listFieldBegins(runContext& context);
     /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
     FieldFailure fieldFailed(const std::string& fieldName, const char* reason, std::size_t warningsBefore);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
