@@ -256,7 +256,7 @@ void writeModelFile(runContext& context, ModelExports* exports)
     const bool oneStation = context.usedCount == 1;
     RunHelper* helper = fieldHelper(context);
     {
-        StationReader field(context.fieldTextIn());
+        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
         OutputFile work(context.modelTempFile());
         writeModelHeader(context, work, field.readLine());
 

@@ -336,7 +336,7 @@ void substituteRainfall(runContext& context)
     bool guessed = false;
     OutputFile temp(context.tempFile());
     {
-        StationReader field(context.fieldTextIn());
+        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
         const std::int32_t firstDay = readHeaderLines(context, rain.n, commonStart, field, lines);
         if (firstDay >= commonStart)
             commonStart = firstDay;
@@ -386,7 +386,7 @@ void substituteRainfall(runContext& context)
 void noteNoCloserCoopStations(runContext& context)
 {
     {
-        StationReader field(context.fieldTextIn());
+        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
         OutputFile temp(context.tempFile());
         temp.writeLine(field.readLine()
             + ". No COOP stations are closer than the three Tessaly stations already selected.");

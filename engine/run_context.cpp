@@ -87,8 +87,25 @@ public:
     FieldWorkScope(const FieldWorkScope&) = delete;
     FieldWorkScope& operator=(const FieldWorkScope&) = delete;
 
+    /// Whether the work file holds the field's latest content, which <field>.txt does not yet.
+    void holdsField(bool holds) { m_holdsField = holds; }
+
+    /// After a failed step: the content the field has so far becomes its <field>.txt. A failure to
+    /// move it gives way to the step's own error, which the caller passes on.
+    void keepAsFieldText() noexcept
+    {
+        if (!m_holdsField)
+            return;
+        m_holdsField = false;
+        try {
+            replaceFile(m_context.fieldWorkFile, m_context.fieldTxtFile, fieldHelper(m_context));
+        } catch (const std::exception&) {
+        }
+    }
+
 private:
     runContext& m_context;
+    bool m_holdsField = false;
 };
 
 void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
@@ -98,6 +115,45 @@ void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
     removeFile(context.fieldTxtFile, fieldHelper(context));
     if (exports)
         exports->finish(context.fieldWthFile);
+}
+
+void finishField(runContext& context, bool rainfall, bool model, FieldWorkScope& work)
+{
+    if (rainfall) {
+        context.record.rainfallSelected = true;
+        RainfallOutcome outcome = selectRainfallStations(context);
+        context.rainfallDecision = outcome;
+        if (outcome == RainfallOutcome::noCoopStation) {
+            // <field>.txt as the interpolated step wrote it is the field's file.
+            replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
+            work.holdsField(false);
+            return;
+        }
+        model = context.modelOption();
+        context.fieldResultPrivate = model;
+        if (outcome == RainfallOutcome::note) {
+            noteNoCloserCoopStations(context);
+        } else {
+            substituteRainfall(context);
+            context.record.rainfallReplaced = true;
+            context.record.rainfallStations.assign(context.mixStations.begin(),
+                context.mixStations.begin()
+                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
+        }
+        work.holdsField(model);
+    }
+    if (model) {
+        // The exports take the days as the model step writes them.
+        std::optional<ModelExports> exports;
+        if (context.exports.any())
+            exports.emplace(context);
+        writeModelFile(context, exports ? &*exports : nullptr);
+        work.holdsField(false);
+        finishModelFile(context, exports);
+    } else if (context.exports.any()) {
+        // Without the model file the exports read the field's final <field>.txt.
+        writeModelExports(context, false);
+    }
 }
 
 } // namespace
@@ -152,38 +208,14 @@ void processField(runContext& context)
     }
     writeInterpolatedFile(context);
     context.record.outputFile = context.fieldTxtFile;
-
-    if (rainfall) {
-        context.record.rainfallSelected = true;
-        RainfallOutcome outcome = selectRainfallStations(context);
-        context.rainfallDecision = outcome;
-        if (outcome == RainfallOutcome::noCoopStation) {
-            // <field>.txt as the interpolated step wrote it is the field's file.
-            replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
-            return;
-        }
-        model = context.modelOption();
-        context.fieldResultPrivate = model;
-        if (outcome == RainfallOutcome::note) {
-            noteNoCloserCoopStations(context);
-        } else {
-            substituteRainfall(context);
-            context.record.rainfallReplaced = true;
-            context.record.rainfallStations.assign(context.mixStations.begin(),
-                context.mixStations.begin()
-                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
-        }
-    }
-    if (model) {
-        // The exports take the days as the model step writes them.
-        std::optional<ModelExports> exports;
-        if (context.exports.any())
-            exports.emplace(context);
-        writeModelFile(context, exports ? &*exports : nullptr);
-        finishModelFile(context, exports);
-    } else if (context.exports.any()) {
-        // Without the model file the exports read the field's final <field>.txt.
-        writeModelExports(context, false);
+    // Until a later step writes <field>.txt itself, the field's content is the work file's: a
+    // later step that fails leaves it there as <field>.txt, as when the steps wrote it in place.
+    work.holdsField(context.fieldResultPrivate);
+    try {
+        finishField(context, rainfall, model, work);
+    } catch (...) {
+        work.keepAsFieldText();
+        throw;
     }
 }
 

@@ -21,7 +21,19 @@ StationReader::StationReader(std::string path)
     : m_path(std::move(path))
     , m_buffer(bufferSize)
 {
-    m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    open(m_path);
+}
+
+StationReader::StationReader(const std::string& path, std::string shownPath)
+    : m_path(std::move(shownPath))
+    , m_buffer(bufferSize)
+{
+    open(path);
+}
+
+void StationReader::open(const std::string& path)
+{
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         throw StationFileError("cannot open " + quote(m_path) + ": " + std::strerror(errno));
     // A folder opens fine but cannot be read; say so now rather than at the first read.

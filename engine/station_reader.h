@@ -19,10 +19,14 @@ inline constexpr unsigned char ctrlZ = 26;
 class StationReader {
 public:
     explicit StationReader(std::string path);
+    /// Reads path and names shownPath in its messages: a field's work copy is named after the
+    /// field's own file, which the user knows.
+    StationReader(const std::string& path, std::string shownPath);
     ~StationReader();
     StationReader(const StationReader&) = delete;
     StationReader& operator=(const StationReader&) = delete;
 
+    /// The file as messages name it.
     const std::string& path() const { return m_path; }
 
     /// Next character, or -1 at the end of the file.
@@ -68,6 +72,7 @@ public:
     std::int64_t line() const { return m_line; }
 
 private:
+    void open(const std::string& path);
     bool fill();
     bool skipSeparatorsInBuffer();
     std::string_view readToken();

@@ -391,11 +391,9 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012, "20 10 x 2 15 20 1 3") });
     context.modelOption = [] { return true; };
     EXPECT_THROW_MSG(processField(context), StationFileError,
-        "cannot read \"" + context.settingsFolder + "field.~\": \"x\" on line 5 is not a number");
-    EXPECT_FALSE(dir.exists("out/North Field.WTH"));
-    EXPECT_FALSE(dir.exists("out/North Field.met"));
-    // Nor anything else: the interpolated content the model step could not read stayed private.
-    EXPECT_EQ(dir.list("out"), std::vector<std::string> {});
+        "cannot read \"" + context.outputFolder + "North Field.txt\": \"x\" on line 5 is not a number");
+    // Only the interpolated file that the model step could not read.
+    EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.txt" });
 }
 
 TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsWritten)

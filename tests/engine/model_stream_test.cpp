@@ -110,6 +110,8 @@ struct ModelStreamFixture : RunContextFixture {
                 exports->finish(context.fieldWthFile);
         } catch (const std::exception& e) {
             error = e.what();
+            // A field that fails after its interpolated step keeps that file.
+            ::rename(context.fieldTempFile().c_str(), context.fieldTxtFile.c_str());
         }
         ::unlink(context.fieldTempFile().c_str());
         context.fieldWorkFile.clear();

@@ -86,16 +86,17 @@ TEST_F(ProcessFieldFixture, AStationFileIsNeitherReplacedNorRemoved)
     }
 }
 
-TEST_F(ProcessFieldFixture, AFailedModelStepLeavesNoInterpolatedFile)
+TEST_F(ProcessFieldFixture, AFailedModelStepKeepsTheInterpolatedFile)
 {
-    // <field>.txt is the model step's to remove: a field that fails there leaves none behind.
+    // <field>.txt is the model step's to remove once <field>.wth is in place: a field that fails
+    // before that keeps it, and the work copy goes.
     dir.write("out/F.wth/inside", "x");
     context.fieldName = "F";
     context.modelOption = [] { return true; };
     EXPECT_THROW_MSG(processField(context), OutputFileError,
         "cannot move \"" + context.settingsFolder + "temp2.~\" to \"" + context.outputFolder
             + "F.wth\": Is a directory");
-    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt", "F.wth" }));
     EXPECT_FALSE(dir.exists("settings/field.~"));
 }
 

@@ -710,6 +710,67 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
             "2012\t123\t20.000\t20.0\t10.0\t50\t4.4\t3.0\t2.0\t15.000" }));
 }
 
+TEST_F(RainfallFixture, AFieldThatFailsAfterItsInterpolatedStepKeepsWhatItHas)
+{
+    // <field>.txt stays as the steps before the failing one made it, and the message names that
+    // file, never the run's work copy of it.
+    oneStationAndOneGauge(*this);
+    std::vector<std::string> days;
+    for (const Date& d : dates({ 4, 29, 2012 }, { 5, 2, 2012 }))
+        days.push_back(fixedWidthDay(d, "1.00"));
+    std::vector<std::string> badDay = days;
+    badDay[0].replace(badDay[0].find("20.0"), 4, "  5a"); // before the gauges' first day: copied as it is
+    std::vector<std::string> badGauge;
+    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
+        badGauge.push_back(mdy(d, "\t") + "\t1\t80\t60\tx\t2.0");
+    std::vector<std::string> goodGauge;
+    for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
+        goodGauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
+    const std::string txt = context.fieldTxtFile;
+    const std::string noRainfall = "no rainfall could be replaced in \"" + txt
+        + "\" from 5/1/2012: cannot read \"" + context.rainfallFolder
+        + "C.TXT\": \"x\" on line 4 is not a number";
+    const std::string badLine = "cannot read \"" + txt + "\": \"5a\" on line 4 is not a number";
+
+    struct Case {
+        const char* name;
+        bool rainfall, model;
+        const std::vector<std::string>& station;
+        const std::vector<std::string>& gauge;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "the rainfall step fails, no model file", true, false, days, badGauge, noRainfall },
+        { "the rainfall step fails before the model step", true, true, days, badGauge, noRainfall },
+        { "the model step fails on a day line", false, true, badDay, goodGauge, badLine },
+        { "the model step fails after the rainfall step", true, true, badDay, goodGauge, badLine },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("weather/A.TXT", stationText("40.01", "100", "300", c.station));
+        rain("C.TXT", tHighLabel, c.gauge, "40.02");
+        // What the field has when the failing step is left out: the file it must keep.
+        bool rainfallOn = c.rainfall && c.gauge == goodGauge;
+        context.rainfallOption = [rainfallOn] { return rainfallOn; };
+        context.modelOption = [] { return false; };
+        processField(context);
+        const std::string before = dir.read("out/F.txt");
+        std::filesystem::remove(dir.file("out/F.txt"));
+
+        context.rainfallOption = [&c] { return c.rainfall; };
+        context.modelOption = [&c] { return c.model; };
+        try {
+            processField(context);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
+        EXPECT_EQ(dir.read("out/F.txt"), before);
+        std::filesystem::remove(dir.file("out/F.txt"));
+    }
+}
+
 TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
 {
     // Another run into the same folder writes and removes its own <field>.txt while this run is
