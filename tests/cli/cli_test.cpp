@@ -707,7 +707,7 @@ TEST(CliProcess, OneRunPerExitStatus)
 
 TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 {
-    // SIGTERM and SIGHUP stop the run as Ctrl-C does.
+    // SIGTERM and SIGHUP stop the run as Ctrl-C does, and are named.
     for (int signal : InterruptHandler::signals) {
         SCOPED_TRACE(strsignal(signal));
         CliFixture f;
@@ -739,11 +739,16 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
         EXPECT_GE(processed, 1);
         EXPECT_LT(processed, total);
         EXPECT_EQ(verboseLines, processed);
-        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"),
+        // A signal other than Ctrl-C is named as it is.
+        const std::map<int, std::string> names
+            = { { SIGINT, "Ctrl-C" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
+        const std::string stop = names.at(signal);
+        EXPECT_NE(
+            result.err.find("Stopping after the field in progress (" + stop + " again quits at once).\n"),
             std::string::npos);
         // Every field counted has its complete file; nothing else was started.
         EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
-        const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
+        const std::string end = "sorrelby-cli: Stopped by " + stop + ".\n";
         EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
         EXPECT_TRUE(f.dir.list("tmp").empty());
     }
