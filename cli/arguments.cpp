@@ -2,10 +2,15 @@
 
 #include "core/number_forms.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #ifndef SORRELBY_VERSION
 #define SORRELBY_VERSION "unknown"
@@ -348,6 +353,13 @@ std::string unusableFolder(
     for (const auto& [what, folder] : folders)
         if (auto why = problem(folder); !why.empty())
             return "cannot use " + quote(folder) + " as the " + what + ": " + why;
+    // Found now rather than after every field is computed. A folder without any write bit is
+    // read-only for root as well, who could write it anyway.
+    struct stat info { };
+    if (::stat(output.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+        return "cannot use " + quote(output) + " as the output folder: it is read-only";
+    if (::faccessat(AT_FDCWD, output.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "cannot use " + quote(output) + " as the output folder: " + std::strerror(errno);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "engine/station_check.h"
@@ -273,6 +274,18 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         return usage("unexpected argument " + std::string(argv[optind]));
     if (weather.empty())
         return usage("--weather DIR is required");
+
+    // A CSV file that would replace a station file, or cannot be written, is refused before the check.
+    if (csvPath) {
+        GuardedInputs guarded;
+        guarded.folders.emplace_back("weather folder", weather);
+        if (rainfall)
+            guarded.folders.emplace_back("rainfall folder", *rainfall);
+        if (auto why = refusedOutputFile("--csv", *csvPath, guarded); !why.empty()) {
+            err << "sorrelby-cli check: " << why << '\n';
+            return 2;
+        }
+    }
 
     // The findings go straight to the table and the CSV file, so memory stays flat however many there are.
     std::optional<CsvRows> csv;
