@@ -213,6 +213,7 @@ folders: stations at one position, and records that share no day with any other.
   --weather DIR   folder of the primary network's station files
   --rainfall DIR  folder of the COOP rain-gauge files
   --csv FILE      also write every finding as a CSV row: folder,station,line,date,check,value,severity
+                  (a folder, a read-only file or a station file is refused)
 
 Exit status: 0 nothing found, 1 warnings only, 2 a station that a run would fail on, or wrong
 usage, or a folder that cannot be listed.
