@@ -2,10 +2,15 @@
 
 #include "core/number_forms.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #ifndef SORRELBY_VERSION
 #define SORRELBY_VERSION "unknown"
@@ -295,16 +300,21 @@ goes to stdout. Warnings (also of fields whose stations' day lines were
 paired across different dates), every failed field with its reason, and the
 summary of the run (files written, fields failed, fields without a station in
 range, fields that kept their interpolated rainfall, warnings, a stop by
-Ctrl-C) go to stderr, each line starting with "sorrelby-cli:". On a terminal a
-progress line shows the fields done and the time left. Ctrl-C stops after the
-field in progress; a second Ctrl-C quits at once.
+Ctrl-C, SIGTERM or SIGHUP, named) go to stderr, each line starting with
+"sorrelby-cli:". On a terminal a progress line shows the fields done and the
+time left. Ctrl-C stops after the field in progress; a second Ctrl-C quits at
+once. An output folder that disappears stops the run after the field that
+finds it gone. The next run removes what a killed run left in TMPDIR and
+the output folder.
 
 Exit status: 0 every field succeeded, 1 a field failed, the run was stopped
 or the one field has no station within the distance, 2 wrong usage or
-unusable input (a missing folder, no station files, a field list that cannot
-be read or holds no field, a latitude outside -90 to 90, a longitude outside
--180 to 180, a distance of 0 or less, standard output that cannot be
-written), 128 plus the signal's number when a second signal quit at once.
+unusable input (a missing or read-only output folder, no station files, a
+field list that cannot be read or holds no field, a latitude outside -90 to
+90, a longitude outside -180 to 180, a distance of 0 or less, a --report file
+that is a folder, read-only, an input file or a file of the run, standard
+output that cannot be written), 128 plus the signal's number when a second
+signal quit at once.
 
 The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
@@ -348,6 +358,13 @@ std::string unusableFolder(
     for (const auto& [what, folder] : folders)
         if (auto why = problem(folder); !why.empty())
             return "cannot use " + quote(folder) + " as the " + what + ": " + why;
+    // Found now rather than after every field is computed. A folder without any write bit is
+    // read-only for root as well, who could write it anyway.
+    struct stat info { };
+    if (::stat(output.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+        return "cannot use " + quote(output) + " as the output folder: it is read-only";
+    if (::faccessat(AT_FDCWD, output.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "cannot use " + quote(output) + " as the output folder: " + std::strerror(errno);
     return {};
 }
 

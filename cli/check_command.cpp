@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "engine/station_check.h"
@@ -212,6 +213,7 @@ folders: stations at one position, and records that share no day with any other.
   --weather DIR   folder of the primary network's station files
   --rainfall DIR  folder of the COOP rain-gauge files
   --csv FILE      also write every finding as a CSV row: folder,station,line,date,check,value,severity
+                  (a folder, a read-only file or a station file is refused)
 
 Exit status: 0 nothing found, 1 warnings only, 2 a station that a run would fail on, or wrong
 usage, or a folder that cannot be listed.
@@ -273,6 +275,18 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         return usage("unexpected argument " + std::string(argv[optind]));
     if (weather.empty())
         return usage("--weather DIR is required");
+
+    // A CSV file that would replace a station file, or cannot be written, is refused before the check.
+    if (csvPath) {
+        GuardedInputs guarded;
+        guarded.folders.emplace_back("weather folder", weather);
+        if (rainfall)
+            guarded.folders.emplace_back("rainfall folder", *rainfall);
+        if (auto why = refusedOutputFile("--csv", *csvPath, guarded); !why.empty()) {
+            err << "sorrelby-cli check: " << why << '\n';
+            return 2;
+        }
+    }
 
     // The findings go straight to the table and the CSV file, so memory stays flat however many there are.
     std::optional<CsvRows> csv;

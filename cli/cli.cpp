@@ -4,11 +4,14 @@
 #include "cli/check_command.h"
 #include "cli/csv_field_list.h"
 #include "cli/interrupt.h"
+#include "cli/output_guard.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
 #include "core/number_forms.h"
 #include "engine/field_pool.h"
+#include "engine/output_file.h"
 #include "engine/pending_files.h"
+#include "engine/work_files.h"
 #include "engine/work_folder.h"
 #include "fieldlist/field_list_book.h"
 #include "run/field_source.h"
@@ -163,6 +166,15 @@ private:
     WorkbookFieldSource m_source;
 };
 
+/// This run's tag on its hidden files for the time of the run.
+class HiddenFileTag {
+public:
+    explicit HiddenFileTag(const std::string& tag) { setHiddenFileTag(tag); }
+    ~HiddenFileTag() { setHiddenFileTag({}); }
+    HiddenFileTag(const HiddenFileTag&) = delete;
+    HiddenFileTag& operator=(const HiddenFileTag&) = delete;
+};
+
 int usage(std::ostream& err, const std::string& message)
 {
     err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";
@@ -293,6 +305,14 @@ static int runCommand(
             return 2;
         }
 
+    // A report that would replace an input is refused before anything is read.
+    GuardedInputs guarded { inputFolders, options.fields };
+    if (options.report)
+        if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
+            err << program << why << '\n';
+            return 2;
+        }
+
     TerminalInputs inputs;
     inputs.distance = options.distance;
     inputs.weatherFolder = options.weatherFolder;
@@ -322,13 +342,42 @@ static int runCommand(
                 || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
     }
 
+    // ... nor one of the files the run writes for its fields.
+    if (options.report) {
+        std::vector<std::string> fieldNames;
+        if (inputs.list) {
+            for (std::size_t i = 0; i < inputs.items.size(); ++i)
+                if (inputs.checked[i])
+                    fieldNames.push_back(inputs.items[i]);
+        } else {
+            fieldNames.push_back(inputs.latitude + ", " + inputs.longitude);
+        }
+        if (auto why = refusedRunFile("--report", *options.report, options.outputFolder, fieldNames,
+                fieldFileEndings(options.model, options.exports), options.exports.dssatNames);
+            !why.empty()) {
+            err << program << why << '\n';
+            return 2;
+        }
+    }
+
     std::optional<WorkFolder> work;
+    std::optional<RunLock> lock;
     try {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
+        // The lock names the folders that get this run's hidden files, so that a later run can
+        // remove them if this one is killed; then this run does the same for runs killed before.
+        std::vector<std::string> hiddenFolders = { options.outputFolder };
+        if (options.report)
+            hiddenFolders.push_back(fs::path(*options.report).parent_path().string());
+        if (hiddenFolders.back().empty())
+            hiddenFolders.back() = ".";
+        lock.emplace(work->folder(), hiddenFolders);
     } catch (const std::exception& error) {
         err << "sorrelby-cli: " << error.what() << '\n';
         return 2;
     }
+    removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
+    HiddenFileTag tag(lock->tag());
 
     // The report goes through a hidden file beside its name, renamed at the end of the run.
     std::optional<RunReport> report;
@@ -370,7 +419,7 @@ static int runCommand(
 
     std::optional<InterruptHandler> interrupt;
     try {
-        interrupt.emplace(work->folder());
+        interrupt.emplace(work->folder(), runLockName);
     } catch (const std::exception& error) {
         err << "sorrelby-cli: " << error.what() << '\n';
         return 2;

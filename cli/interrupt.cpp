@@ -12,6 +12,7 @@ namespace sorrelby {
 namespace {
 
 volatile std::sig_atomic_t presses = 0;
+volatile std::sig_atomic_t first = 0;
 // Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
 constexpr std::size_t pathSize = pendingFiles::pathSize;
 char workFolderPath[pathSize];
@@ -46,6 +47,7 @@ InterruptHandler::InterruptHandler(const std::string& workFolder, const std::str
         copyPath(workerPaths[worker][3], folder);
     }
     presses = 0;
+    first = 0;
     struct sigaction action { };
     action.sa_handler = &InterruptHandler::onSignal;
     sigemptyset(&action.sa_mask);
@@ -62,13 +64,29 @@ InterruptHandler::~InterruptHandler()
     for (std::size_t i = 0; i < std::size(signals); ++i)
         sigaction(signals[i], &m_previous[i], nullptr);
     presses = 0;
+    first = 0;
 }
 
 bool InterruptHandler::requested() { return presses != 0; }
 
+int InterruptHandler::firstSignal() { return first; }
+
+std::string InterruptHandler::stopName()
+{
+    switch (first) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "Ctrl-C";
+    }
+}
+
 void InterruptHandler::onSignal(int signal)
 {
     if (presses == 0) {
+        first = signal;
         presses = 1;
         return;
     }

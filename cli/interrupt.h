@@ -24,6 +24,11 @@ public:
 
     /// True once a signal came.
     static bool requested();
+    /// The first signal that came, 0 before one.
+    static int firstSignal();
+    /// How the summary names what stopped the run: "Ctrl-C" for SIGINT, else the signal's name
+    /// ("SIGTERM", "SIGHUP"): a run stopped by a service manager or a closed terminal says so.
+    static std::string stopName();
     /// The signal's effect, for tests: the first call sets requested(), the second ends the process.
     static void onSignal(int signal);
 

@@ -56,7 +56,8 @@ void TerminalWindow::processEvents()
         m_run->BitBtn5Click();
         if (!m_stopAnnounced) {
             m_stopAnnounced = true;
-            error("Stopping after the field in progress (Ctrl-C again quits at once).");
+            const std::string signal = InterruptHandler::stopName();
+            error("Stopping after the field in progress (" + signal + " again quits at once).");
         }
     }
     draw(false);
@@ -101,7 +102,7 @@ void TerminalWindow::endMessage(const std::string& text, const RunSummary& summa
             m_err << prefix << shownText(field.fieldName) << ": " << shownText(field.reason) << '\n';
     for (const auto& warning : summary.warnings)
         m_err << prefix << shownText(warning.fieldName) << ": warning: " << shownText(warning.text) << '\n';
-    for (const auto& line : summaryLines(summary, { "Ctrl-C", "above" }))
+    for (const auto& line : summaryLines(summary, { InterruptHandler::stopName(), "above" }))
         m_err << prefix << line << '\n';
     m_err.flush();
 }

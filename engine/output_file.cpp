@@ -58,7 +58,26 @@ void releaseReplaced(int fd, DescriptorCloser* closer)
         closer->closeLater(fd);
 }
 
+std::string hiddenTag;
+
 } // namespace
+
+void setHiddenFileTag(const std::string& tag) { hiddenTag = tag; }
+
+std::string hiddenFilePrefix(const std::string& tag)
+{
+    return tag.empty() ? std::string(".sorrelby-") : ".sorrelby-" + tag + "-";
+}
+
+void checkFieldFileName(const std::string& outputFolder, const std::string& fieldName)
+{
+    // Every file of a field is its name and a four-byte ending.
+    const std::string first = fieldName + ".txt";
+    long nameMax = ::pathconf(outputFolder.empty() ? "." : outputFolder.c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && first.size() > static_cast<std::size_t>(nameMax))
+        throw OutputFileError(
+            "cannot create " + quote(outputFolder + first) + ": " + std::strerror(ENAMETOOLONG));
+}
 
 void checkFieldName(const std::string& fieldName)
 {
@@ -82,7 +101,7 @@ OutputFile::OutputFile(std::string target, bool replaceAtEnd)
         long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
         if (nameMax > 0 && nameOf(m_target).size() > static_cast<std::size_t>(nameMax))
             throw OutputFileError("cannot create " + quote(m_target) + ": " + std::strerror(ENAMETOOLONG));
-        m_writePath = (folder == "/" ? "" : folder) + "/.sorrelby-XXXXXX";
+        m_writePath = (folder == "/" ? "" : folder) + "/" + hiddenFilePrefix(hiddenTag) + "XXXXXX";
         m_fd = ::mkostemp(m_writePath.data(), O_CLOEXEC);
         if (m_fd >= 0) {
             m_pendingSlot = pendingFiles::add(m_writePath.c_str());
@@ -98,6 +117,13 @@ OutputFile::OutputFile(std::string target, bool replaceAtEnd)
         throw OutputFileError("cannot create " + quote(m_target) + ": " + std::strerror(error));
     }
     m_buffer.reserve(flushSize + 4096);
+}
+
+void OutputFile::keepTargetMode()
+{
+    struct stat info { };
+    if (m_writePath != m_target && ::stat(m_target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(m_fd, info.st_mode & 07777);
 }
 
 OutputFile::~OutputFile()

@@ -10,6 +10,21 @@ namespace sorrelby {
 /// empty, not "." or "..", no "/", "\" or control character.
 void checkFieldName(const std::string& fieldName);
 
+/// Throws OutputFileError naming `<field>.txt` when the field's file names (the name and four
+/// bytes: ".txt", ".wth", ".WTH", ".met") are longer than the output folder takes, so that such a
+/// field fails before its steps read anything.
+void checkFieldFileName(const std::string& outputFolder, const std::string& fieldName);
+
+/// Hidden files of this process are named ".sorrelby-<tag>-" and six characters from here on, so
+/// that a later run can tell them from the files of another run that is still alive. tag: six
+/// letters or digits; set before any OutputFile is made. Without a tag: ".sorrelby-" and six.
+void setHiddenFileTag(const std::string& tag);
+/// The name of a hidden file beside a target before its six unique characters: ".sorrelby-" and,
+/// with a tag, the tag and "-".
+std::string hiddenFilePrefix(const std::string& tag);
+/// The longest name of a hidden file.
+inline constexpr std::size_t longestHiddenName = 23;
+
 /// Takes over descriptors to close on another thread. Closing the last reference to a replaced
 /// file frees its blocks and cached pages, which can take longer than writing a new one.
 class DescriptorCloser {
@@ -21,8 +36,8 @@ protected:
 };
 
 /// A text file written through a buffer. With replaceAtEnd (the default) the content goes to a
-/// hidden, unique file beside the target (".sorrelby-" and six characters, whatever the target's
-/// name) and replaces the target in one rename at commit(), so the target is never seen
+/// hidden, unique file beside the target (".sorrelby-", the run's tag and six characters, whatever
+/// the target's name) and replaces the target in one rename at commit(), so the target is never seen
 /// half-written; without it the target itself is truncated and written. Without commit() the
 /// hidden file is removed again; until then it is among the pendingFiles. Failures throw
 /// OutputFileError naming the target.
@@ -34,6 +49,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& target() const { return m_target; }
+    /// Gives the new file the permissions of the file it replaces, when there is one (a report the
+    /// user made private stays private).
+    void keepTargetMode();
     /// Appends text as it stands.
     void write(std::string_view text)
     {

@@ -163,6 +163,7 @@ void processField(runContext& context)
     context.rainfallDecision.reset();
     context.record = {};
     checkFieldName(context.fieldName);
+    checkFieldFileName(context.outputFolder, context.fieldName);
     context.fieldWorkFile.clear();
     context.fieldResultPrivate = false;
 

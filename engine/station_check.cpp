@@ -52,6 +52,7 @@ int FolderCheck::warnings() const { return static_cast<int>(findings.size()) - e
 FindingsCsvWriter::FindingsCsvWriter(std::string path)
     : m_file(std::move(path))
 {
+    m_file.keepTargetMode();
     m_file.writeLine("folder,station,line,date,check,value,severity");
 }
 

@@ -14,6 +14,9 @@ inline constexpr const char modelTempWorkName[] = "temp2.~";
 /// The interpolated file while a later step of the field still works on it.
 inline constexpr const char fieldWorkName[] = "field.~";
 
+/// The lock of a run's work folder: held while the run lives (RunLock).
+inline constexpr const char runLockName[] = "lock";
+
 /// At most so many fields of a run at once: each has its own work folder, and the hidden files
 /// of all of them must fit the pending files' slots.
 inline constexpr int maxFieldWorkers = 4;

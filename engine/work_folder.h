@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace sorrelby {
 
@@ -21,6 +22,33 @@ public:
 private:
     std::string m_folder;
 };
+
+/// Marks a run's work folder as the folder of a live run: a lock held on the file "lock" inside it
+/// for the life of the object, the file naming the folders that get the run's hidden files. A
+/// later run that can take the lock knows the run is dead (a lock dies with its process, SIGKILL
+/// too) and removes what it left: removeDeadRuns().
+class RunLock {
+public:
+    /// Takes the lock of workFolder (a WorkFolder's folder, ending with "/") and names in it the
+    /// folders where the run writes hidden files. Throws OutputFileError naming the lock file.
+    RunLock(const std::string& workFolder, const std::vector<std::string>& hiddenFileFolders);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    /// The tag of the run's hidden files: the six characters that make its work folder's name unique.
+    const std::string& tag() const { return m_tag; }
+
+private:
+    int m_fd = -1;
+    std::string m_tag;
+};
+
+/// Removes what dead runs left: each work folder "<parent>/<prefix>XXXXXX" of this user whose lock
+/// can be taken and names its folders, with the hidden files of that run in them. A live run's
+/// folder holds its lock, and one whose lock names nothing yet is still starting: both are left
+/// alone. Failures are ignored: this only tidies.
+void removeDeadRuns(const std::string& parent, const std::string& prefix);
 
 /// The folder for temporary files: TMPDIR, else /tmp.
 std::string temporaryFolder();

@@ -48,6 +48,15 @@ public:
     }
 };
 
+/// True when the output folder is no longer there: every later field would fail as well.
+bool folderGone(const std::string& folder)
+{
+    struct stat info { };
+    if (::stat(folder.c_str(), &info) == 0)
+        return !S_ISDIR(info.st_mode);
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 } // namespace
 
 std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
@@ -127,6 +136,7 @@ void ProcessingRun::BitBtn1Click()
         return; // a click that arrives among a run's events: runs never overlap
     ActiveScope active(m_active);
     m_summary = {};
+    m_outputFolderGone = false;
     m_processedCount = 0;
     m_noStationInRange = false;
 
@@ -264,8 +274,11 @@ void ProcessingRun::runList(runContext& context)
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
+            stopWhenOutputFolderGone(context, *failure);
         }
         listFieldEnded(context, located, failure ? &*failure : nullptr);
+        if (m_outputFolderGone)
+            break;
     }
 }
 
@@ -363,10 +376,14 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
+            if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
+                // The fields already given end as they end; nothing more is looked up.
+                stopping = true;
+            }
         }
         listFieldEnded(context, located, failure ? &*failure : nullptr);
     }
-    if (stopping)
+    if (stopping && !m_outputFolderGone)
         m_summary.stopped = m_processedCount < m_checkedCount;
 }
 
@@ -407,6 +424,17 @@ FieldFailure ProcessingRun::fieldFailed(
     m_summary.warnings.erase(
         m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
     return m_summary.failures.back();
+}
+
+bool ProcessingRun::stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure)
+{
+    if (!folderGone(context.outputFolder))
+        return false;
+    m_outputFolderGone = true;
+    failure.reason
+        += "; the output folder " + quote(m_window.outputFolderText()) + " is gone, so the run stops here";
+    m_summary.failures.back().reason = failure.reason;
+    return true;
 }
 
 void ProcessingRun::listFieldEnded(const runContext& context, bool located, const FieldFailure* failure)

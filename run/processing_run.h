@@ -94,6 +94,8 @@ public:
     /// Ticked items counted at the start of the last run.
     int checkedCount() const { return m_checkedCount; }
     bool stopRequested() const { return m_stopRequested; }
+    /// True when the last run stopped because its output folder was gone.
+    bool outputFolderGone() const { return m_outputFolderGone; }
     /// True when the last single-field run found no weather station within the distance, so the
     /// field got no file.
     bool noStationInRange() const { return m_noStationInRange; }
@@ -113,6 +115,9 @@ private:
     std::size_t listFieldBegins(runContext& context);
     /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
     FieldFailure fieldFailed(const std::string& fieldName, const char* reason, std::size_t warningsBefore);
+    /// After a failed list field: when the output folder is gone, says so in its reason and marks
+    /// the run to stop. Returns whether it did.
+    bool stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
     void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
 
@@ -120,6 +125,7 @@ private:
     RunEnvironment m_environment;
     bool m_stopRequested = false;
     bool m_noStationInRange = false;
+    bool m_outputFolderGone = false;
     bool m_active = false;
     int m_processedCount = 0;
     RunSummary m_summary;

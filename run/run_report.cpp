@@ -63,6 +63,7 @@ const char* RunReport::columns()
 RunReport::RunReport(std::string path)
     : m_file(std::move(path))
 {
+    m_file.keepTargetMode();
     m_file.writeLine(columns());
 }
 

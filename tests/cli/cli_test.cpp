@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "engine/output_file.h"
 #include "engine/work_files.h"
+#include "engine/work_folder.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,6 +121,9 @@ TEST(Cli, TableOfArguments)
     // The longest name a field's file can have, and one byte more.
     const std::string longest(251, 'n');
     const std::string tooLong(252, 'n');
+    std::string wideTooLong;
+    for (int i = 0; i < 126; ++i)
+        wideTooLong += "\u00e9";
     const std::string noFileName
         = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
           "control character";
@@ -429,6 +433,23 @@ TEST(Cli, TableOfArguments)
                   "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
                   "above).\n",
             {} },
+        { "field name too long for its model file: refused before its steps",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--export",
+                "dssat,apsim" },
+            { { "f.csv", csvHeader + tooLong + ",40,-100\r\n" } }, 1, "1 fields were processed\n",
+            "sorrelby-cli: " + tooLong + ": cannot create \"{dir}/out/" + tooLong
+                + ".txt\": File name too long\n"
+                  "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
+                  "above).\n",
+            {} },
+        { "field name of 252 bytes in 126 letters",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv" },
+            { { "f.csv", csvHeader + wideTooLong + ",40,-100\r\n" } }, 1, "1 fields were processed\n",
+            "sorrelby-cli: " + wideTooLong + ": cannot create \"{dir}/out/" + wideTooLong
+                + ".txt\": File name too long\n"
+                  "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
+                  "above).\n",
+            {} },
         { "beep asked for off a terminal writes no bell",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep", "--lat", "40", "--lon", "-100" },
             {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
@@ -707,7 +728,7 @@ TEST(CliProcess, OneRunPerExitStatus)
 
 TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
 {
-    // SIGTERM and SIGHUP stop the run as Ctrl-C does.
+    // SIGTERM and SIGHUP stop the run as Ctrl-C does, and are named.
     for (int signal : InterruptHandler::signals) {
         SCOPED_TRACE(strsignal(signal));
         CliFixture f;
@@ -739,11 +760,16 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
         EXPECT_GE(processed, 1);
         EXPECT_LT(processed, total);
         EXPECT_EQ(verboseLines, processed);
-        EXPECT_NE(result.err.find("Stopping after the field in progress (Ctrl-C again quits at once).\n"),
+        // A signal other than Ctrl-C is named as it is.
+        const std::map<int, std::string> names
+            = { { SIGINT, "Ctrl-C" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
+        const std::string stop = names.at(signal);
+        EXPECT_NE(
+            result.err.find("Stopping after the field in progress (" + stop + " again quits at once).\n"),
             std::string::npos);
         // Every field counted has its complete file; nothing else was started.
         EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
-        const std::string end = "sorrelby-cli: Stopped by Ctrl-C.\n";
+        const std::string end = "sorrelby-cli: Stopped by " + stop + ".\n";
         EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
         EXPECT_TRUE(f.dir.list("tmp").empty());
     }
@@ -784,6 +810,58 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
         EXPECT_FALSE(dir.exists("work"));
         EXPECT_TRUE(dir.list("out").empty());
     }
+}
+
+TEST(CliProcess, WhatAKilledRunLeftIsRemovedByTheNextRunButNotWhatALiveRunHolds)
+{
+    CliFixture f;
+    std::string csv = "name,latitude,longitude\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "f" + std::to_string(i) + ",40,-100\n";
+    f.dir.write("many.csv", csv);
+    f.dir.makeFolder("reports");
+    bool killed = false;
+    ChildResult result = runChild(f,
+        { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/many.csv", "--verbose",
+            "--report", "{dir}/reports/report.csv" },
+        [&](pid_t pid, const std::string&) {
+            if (!killed)
+                killed = kill(pid, SIGKILL) == 0;
+        });
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(result.signal, SIGKILL);
+    // No handler runs on SIGKILL: the work folder and the report's hidden file stay.
+    auto left = f.dir.list("tmp");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("sorrelby-cli-", 0), 0u);
+    auto reports = f.dir.list("reports");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], hiddenFilePrefix(left[0].substr(13)) + reports[0].substr(reports[0].size() - 6));
+
+    // A run alive beside it (this process), with a hidden file in the output folder, and one that
+    // has made its folder but not yet named its folders.
+    WorkFolder live(f.dir.file("tmp"), "sorrelby-cli-");
+    RunLock liveLock(live.folder(), { f.out });
+    const std::string liveHidden = hiddenFilePrefix(liveLock.tag()) + "abc123";
+    f.dir.write("out/" + liveHidden, "being written");
+    f.dir.write("tmp/sorrelby-cli-start1/lock", "");
+    auto kept = f.dir.list("tmp");
+
+    auto before = f.dir.list("out");
+    ChildResult next
+        = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    EXPECT_EQ(next.status, 0) << next.err;
+    kept.erase(std::find(kept.begin(), kept.end(), left[0]));
+    EXPECT_EQ(f.dir.list("tmp"), kept);
+    EXPECT_TRUE(f.dir.list("reports").empty());
+    before.push_back("40, -100.wth");
+    std::sort(before.begin(), before.end());
+    before.erase(
+        std::remove_if(before.begin(), before.end(),
+            [&](const std::string& name) { return name.starts_with(".sorrelby-") && name != liveHidden; }),
+        before.end());
+    EXPECT_EQ(f.dir.list("out"), before);
+    EXPECT_EQ(f.dir.read("out/" + liveHidden), "being written");
 }
 
 TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
@@ -1063,6 +1141,135 @@ TEST(Cli, CheckSubcommand)
         EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.outStart);
         EXPECT_EQ(result.err, f.expand(c.err));
     }
+}
+
+TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
+{
+    // Each case: a path given to --report or check --csv that names a file the command reads or
+    // writes, or a folder; nothing may change, and no field file may be made.
+    struct RefusalCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+        std::string kept; ///< a file whose bytes must stay as they are, "" for none
+    };
+    const std::vector<std::string> run = { "--weather", "{dir}/weather", "--out", "{dir}/out" };
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = run;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::string fieldFile = "\", a file this run writes: give another file\n";
+    const RefusalCase cases[] = {
+        { "a station file of the weather folder",
+            with({ "--lat", "40", "--lon", "-100", "--report", "{dir}/weather/NEAR.TXT" }),
+            "sorrelby-cli: --report \"{dir}/weather/NEAR.TXT\" would replace \"{dir}/weather/NEAR.TXT\" of "
+            "the "
+            "weather folder: give another file\n",
+            "weather/NEAR.TXT" },
+        { "a station file spelt another way",
+            with({ "--lat", "40", "--lon", "-100", "--report", "{dir}/out/../weather/OTHER.txt" }),
+            "sorrelby-cli: --report \"{dir}/out/../weather/OTHER.txt\" would replace "
+            "\"{dir}/weather/OTHER.txt\" of "
+            "the weather folder: give another file\n",
+            "weather/OTHER.txt" },
+        { "a hard link to a station file",
+            with({ "--lat", "40", "--lon", "-100", "--report", "{dir}/link.csv" }),
+            "sorrelby-cli: --report \"{dir}/link.csv\" would replace \"{dir}/weather/NEAR.TXT\" of the "
+            "weather "
+            "folder: give another file\n",
+            "weather/NEAR.TXT" },
+        { "a rain gauge of the rainfall folder",
+            with({ "--rainfall", "{dir}/rain", "--lat", "40", "--lon", "-100", "--report",
+                "{dir}/rain/GAUGE.TXT" }),
+            "sorrelby-cli: --report \"{dir}/rain/GAUGE.TXT\" would replace \"{dir}/rain/GAUGE.TXT\" of the "
+            "rainfall folder: give another file\n",
+            "rain/GAUGE.TXT" },
+        { "the field list", with({ "--fields", "{dir}/f.csv", "--report", "{dir}/f.csv" }),
+            "sorrelby-cli: --report \"{dir}/f.csv\" would replace the field list \"{dir}/f.csv\": give "
+            "another "
+            "file\n",
+            "f.csv" },
+        { "a field's model file, not yet written",
+            with({ "--fields", "{dir}/f.csv", "--report", "{dir}/out/b.wth" }),
+            "sorrelby-cli: --report \"{dir}/out/b.wth\" would replace \"{dir}/out/b.wth" + fieldFile, "" },
+        { "the one field's interpolated file",
+            with({ "--no-model", "--lat", "40", "--lon", "-100", "--report", "{dir}/out/40, -100.txt" }),
+            "sorrelby-cli: --report \"{dir}/out/40, -100.txt\" would replace \"{dir}/out/40, -100.txt"
+                + fieldFile,
+            "" },
+        { "a field's export",
+            with({ "--fields", "{dir}/f.csv", "--export", "apsim", "--report", "{dir}/out/a.met" }),
+            "sorrelby-cli: --report \"{dir}/out/a.met\" would replace \"{dir}/out/a.met" + fieldFile, "" },
+        { "a DSSAT file named by its code",
+            with({ "--fields", "{dir}/f.csv", "--export", "dssat", "--dssat-names", "--report",
+                "{dir}/out/AXXX0101.WTH" }),
+            "sorrelby-cli: --report \"{dir}/out/AXXX0101.WTH\" would replace \"{dir}/out/AXXX0101.WTH"
+                + fieldFile,
+            "" },
+        { "a folder", with({ "--lat", "40", "--lon", "-100", "--report", "{dir}/out" }),
+            "sorrelby-cli: --report \"{dir}/out\" is a folder: give a file name\n", "" },
+        { "check: a station file",
+            { "check", "--weather", "{dir}/weather", "--csv", "{dir}/weather/NEAR.TXT" },
+            "sorrelby-cli check: --csv \"{dir}/weather/NEAR.TXT\" would replace \"{dir}/weather/NEAR.TXT\" "
+            "of the "
+            "weather folder: give another file\n",
+            "weather/NEAR.TXT" },
+        { "check: a folder", { "check", "--weather", "{dir}/weather", "--csv", "{dir}/out" },
+            "sorrelby-cli check: --csv \"{dir}/out\" is a folder: give a file name\n", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliFixture f;
+        f.dir.write("f.csv", "name,latitude,longitude\na,40,-100\nb,40,-100\n");
+        f.dir.write(
+            "rain/GAUGE.TXT", crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }));
+        ASSERT_EQ(link(f.dir.file("weather/NEAR.TXT").c_str(), f.dir.file("link.csv").c_str()), 0);
+        const std::string before = c.kept.empty() ? "" : f.dir.read(c.kept);
+        auto result = runIn(f, c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, f.expand(c.err));
+        if (!c.kept.empty()) {
+            EXPECT_EQ(f.dir.read(c.kept), before);
+        }
+        EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
+    }
+}
+
+TEST(Cli, ReadOnlyReportAndOutputFolderAreRefusedBeforeTheRun)
+{
+    // Mode bits decide, so that root, who could write anyway, is refused too.
+    CliFixture f;
+    const std::vector<std::string> run = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40",
+        "--lon", "-100", "--report", "{dir}/report.csv" };
+    f.dir.write("report.csv", "kept");
+    ASSERT_EQ(chmod(f.dir.file("report.csv").c_str(), 0444), 0);
+    auto result = runIn(f, run);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+        f.expand("sorrelby-cli: --report \"{dir}/report.csv\" is read-only: make it writable or give another "
+                 "file\n"));
+    EXPECT_EQ(f.dir.read("report.csv"), "kept");
+    EXPECT_TRUE(f.dir.list("out").empty());
+
+    // Writable again, but private: the new report keeps the mode.
+    ASSERT_EQ(chmod(f.dir.file("report.csv").c_str(), 0600), 0);
+    result = runIn(f, run);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(f.dir.read("report.csv").rfind("field,latitude", 0), 0u);
+    struct stat info { };
+    ASSERT_EQ(stat(f.dir.file("report.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // An output folder that cannot be written: found before any field is computed.
+    ASSERT_EQ(chmod(f.out.c_str(), 0555), 0);
+    result = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
+    chmod(f.out.c_str(), 0755);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+        f.expand("sorrelby-cli: cannot use \"{dir}/out\" as the output folder: it is read-only\n"));
 }
 
 TEST(Cli, CheckWritesEveryFindingAsACsvRow)

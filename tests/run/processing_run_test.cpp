@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <limits>
 
 using namespace sorrelby;
@@ -966,4 +967,36 @@ TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
     EXPECT_FALSE(run.active());
     EXPECT_TRUE(f.dir.list("settings").empty());
     EXPECT_EQ(f.window.count("enableProcess(1)"), 1);
+}
+
+TEST(ProcessingRun, AnOutputFolderGoneStopsTheRunAfterTheFieldThatFindsIt)
+{
+    // The folder goes while the fourth field is looked up: in turn, that field fails and the run
+    // stops there; at once, the fields already given end and nothing more is looked up.
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(workers);
+        RunFixture f;
+        f.tenFields({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+        f.environment.fieldWorkers = workers;
+        f.window.onEvents = [&](int earlier) {
+            if (earlier == 3)
+                std::filesystem::remove_all(f.dir.file("out"));
+        };
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+        EXPECT_TRUE(run.outputFolderGone());
+        EXPECT_FALSE(run.summary().stopped);
+        ASSERT_FALSE(run.failures().empty());
+        const std::string gone
+            = "; the output folder \"" + f.dir.file("out") + "\" is gone, so the run stops here";
+        EXPECT_TRUE(run.failures().front().reason.ends_with(gone)) << run.failures().front().reason;
+        for (std::size_t i = 1; i < run.failures().size(); ++i)
+            EXPECT_FALSE(run.failures()[i].reason.ends_with(gone));
+        if (workers == 1) {
+            EXPECT_EQ(f.window.messages.at(0).first, "4 fields were processed");
+            EXPECT_EQ(run.failures().size(), 1u);
+        } else {
+            EXPECT_LT(run.processedCount(), 10);
+        }
+    }
 }

@@ -1,0 +1,150 @@
+#include "cli/output_guard.h"
+
+#include "core/errors.h"
+
+#include <cctype>
+#include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// The folder a path's file is in, "." for a bare name.
+std::string folderOf(const std::string& path)
+{
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string withSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+/// The entry of folder that is the file `file`, empty when none is.
+std::string entryThatIs(const std::string& folder, const struct stat& file)
+{
+    std::string found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info { };
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
+            && sameFile(info, file)) {
+            found = withSlash(folder) + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+/// No write permission in the mode bits for whoever runs the program; root goes by any write bit.
+bool readOnly(const struct stat& info)
+{
+    const uid_t user = ::geteuid();
+    if (user == 0)
+        return (info.st_mode & 0222) == 0;
+    if (info.st_uid == user)
+        return (info.st_mode & S_IWUSR) == 0;
+    bool inGroup = info.st_gid == ::getegid();
+    gid_t groups[256];
+    int count = ::getgroups(256, groups);
+    for (int i = 0; i < count && !inGroup; ++i)
+        inGroup = groups[i] == info.st_gid;
+    return (info.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) == 0;
+}
+
+/// A name of --dssat-names: a four-character code, two digits of year and two of years, ".WTH".
+bool dssatFileName(const std::string& name)
+{
+    if (name.size() != 12 || !name.ends_with(".WTH"))
+        return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (i < 4 ? !(std::isupper(c) || std::isdigit(c)) : !std::isdigit(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string refusedOutputFile(const std::string& option, const std::string& path, const GuardedInputs& inputs)
+{
+    const std::string named = option + " " + quote(path);
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return {}; // a new file: its folder's problems show when it is made, before the run
+    if (S_ISDIR(info.st_mode))
+        return named + " is a folder: give a file name";
+    if (S_ISREG(info.st_mode)) {
+        for (const auto& [what, folder] : inputs.folders)
+            if (auto entry = entryThatIs(folder, info); !entry.empty())
+                return named + " would replace " + quote(entry) + " of the " + what + ": give another file";
+        struct stat list { };
+        if (!inputs.fieldList.empty() && inputs.fieldList != "-"
+            && ::stat(inputs.fieldList.c_str(), &list) == 0 && sameFile(info, list))
+            return named + " would replace the field list " + quote(inputs.fieldList) + ": give another file";
+        if (readOnly(info))
+            return named + " is read-only: make it writable or give another file";
+    }
+    return {};
+}
+
+std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& exports)
+{
+    // The interpolated file always: it stays where a later step fails.
+    std::vector<std::string> endings = { ".txt" };
+    if (model)
+        endings.push_back(".wth");
+    if (exports.dssat && !exports.dssatNames)
+        endings.push_back(".WTH");
+    if (exports.apsim)
+        endings.push_back(".met");
+    return endings;
+}
+
+std::string refusedRunFile(const std::string& option, const std::string& path,
+    const std::string& outputFolder, const std::vector<std::string>& fieldNames,
+    const std::vector<std::string>& endings, bool dssatNames)
+{
+    struct stat folder { };
+    struct stat output { };
+    if (::stat(outputFolder.c_str(), &output) != 0)
+        return {};
+    const std::string name = std::filesystem::path(path).filename().string();
+    const bool inOutput = ::stat(folderOf(path).c_str(), &folder) == 0 && sameFile(folder, output);
+    struct stat file { };
+    const bool exists = ::stat(path.c_str(), &file) == 0;
+    const std::string out = withSlash(outputFolder);
+    auto refused = [&](const std::string& runFile) {
+        return option + " " + quote(path) + " would replace " + quote(runFile)
+            + ", a file this run writes: give another file";
+    };
+    if (inOutput && dssatNames && dssatFileName(name))
+        return refused(out + name);
+    for (const auto& field : fieldNames)
+        for (const auto& ending : endings) {
+            const std::string runFile = field + ending;
+            if (inOutput && name == runFile)
+                return refused(out + runFile);
+            struct stat written { };
+            if (exists && ::stat((out + runFile).c_str(), &written) == 0 && sameFile(file, written))
+                return refused(out + runFile);
+        }
+    return {};
+}
+
+} // namespace sorrelby
