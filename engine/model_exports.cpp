@@ -257,6 +257,20 @@ std::string normalsNote(const TemperatureNormals& normals, std::int32_t first, s
         + dateText(first) + " to " + dateText(last);
 }
 
+/// Appends a station value under its header name, right-aligned in width characters with a blank
+/// before it. DSSAT would cut a wider value short without a word, so it goes as -99, said by warn.
+void appendHeaderValue(std::string& header, const std::string& text, std::size_t width, const char* name,
+    const std::function<void(const std::string&)>& warn)
+{
+    if (text.size() < width) {
+        appendPadded(header, text, width);
+        return;
+    }
+    warn(std::string(name) + " " + text + " is too wide for its column of the DSSAT header (at most "
+        + std::to_string(width - 1) + " characters): it is written as -99");
+    appendPadded(header, "-99", width);
+}
+
 /// True when path names the same file as other (a folder that does not tell letter case apart).
 bool sameFile(const std::string& path, const std::string& other)
 {
@@ -548,13 +562,13 @@ void ModelExports::finish(const std::string& source)
                 header += "! " + note + "\r\n";
             header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
             header += insi;
-            appendPadded(header, fixedForm(context.fieldLatitude, 3), 9);
-            appendPadded(header, fixedForm(context.fieldLongitude, 3), 9);
-            appendPadded(header, fixedForm(context.fieldElevation, 0), 6);
-            appendPadded(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6);
-            appendPadded(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6);
-            appendPadded(header, fixedForm(options.referenceHeight, 1), 6);
-            appendPadded(header, fixedForm(options.windHeight, 1), 6);
+            appendHeaderValue(header, fixedForm(context.fieldLatitude, 3), 9, "LAT", warn);
+            appendHeaderValue(header, fixedForm(context.fieldLongitude, 3), 9, "LONG", warn);
+            appendHeaderValue(header, fixedForm(context.fieldElevation, 0), 6, "ELEV", warn);
+            appendHeaderValue(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6, "TAV", warn);
+            appendHeaderValue(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6, "AMP", warn);
+            appendHeaderValue(header, fixedForm(options.referenceHeight, 1), 6, "REFHT", warn);
+            appendHeaderValue(header, fixedForm(options.windHeight, 1), 6, "WNDHT", warn);
             header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
             dssatOut.emplace(context.outputFolder + name);
             dssatOut->write(header);

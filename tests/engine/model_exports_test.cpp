@@ -435,6 +435,53 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
 }
 
+TEST_F(ModelExportsFixture, AHeaderValueTooWideForItsColumnIsMissing)
+{
+    // DSSAT reads a station value from the columns under its name and would cut a wider one short.
+    struct Case {
+        const char* elevation;
+        const char* values; // the day lines' values: Tmax and Tmin give TAV
+        double elev;
+        double tav;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        { "12345", "20 10 50 2 15 20 1 3", 12345, 15, {} },
+        { "123456", "20 10 50 2 15 20 1 3", -99, 15,
+            { "ELEV 123456 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+        { "-12345", "20 10 50 2 15 20 1 3", -99, 15,
+            { "ELEV -12345 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+        { "300", "999 998 50 2 15 20 1 3", 300, 998.5, {} },
+        { "300", "1999 998 50 2 15 20 1 3", 300, -99,
+            { "TAV 1498.5 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+    };
+    context.modelOption = [] { return false; };
+    context.exports.apsim = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.elevation) + " " + c.values);
+        warnings.clear();
+        dir.write("weather/A.TXT", stationText("40.1", "100", c.elevation, mayDays(1, 3, c.values)));
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+        processField(context);
+        std::vector<std::string> header;
+        for (const auto& w : warnings)
+            if (w.find("DSSAT header") != std::string::npos)
+                header.push_back(w);
+        EXPECT_EQ(header, c.warnings);
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
+        EXPECT_EQ(dssat.station.at("LAT"), 40);
+        EXPECT_EQ(dssat.station.at("LONG"), -100);
+        EXPECT_EQ(dssat.station.at("ELEV"), c.elev);
+        EXPECT_EQ(dssat.station.at("TAV"), c.tav);
+        EXPECT_EQ(dssat.station.at("AMP"), 0);
+        EXPECT_EQ(dssat.station.at("REFHT"), 2);
+    }
+}
+
 TEST_F(ModelExportsFixture, GivenSensorHeights)
 {
     twoStations(3);
