@@ -10,6 +10,7 @@
 #include "engine/station_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -58,9 +59,20 @@ public:
     /// Room for n more characters at the end of the body; advance(end) keeps what was written.
     char* room(std::size_t n)
     {
+        if (m_used + n > m_storage.size() && m_head > 0) {
+            std::memmove(m_storage.data(), m_storage.data() + m_head, m_used - m_head);
+            m_used -= m_head;
+            m_head = 0;
+        }
         if (m_used + n > m_storage.size())
             m_storage.resize(std::max(m_storage.size() * 2, m_used + n + (1 << 16)));
         return m_storage.data() + m_used;
+    }
+    /// Leaves out the first n characters of the body; only while it is all in memory.
+    void dropFront(std::size_t n)
+    {
+        assert(m_fd < 0 && m_head + n <= m_used);
+        m_head += n;
     }
     void advance(const char* end)
     {
@@ -73,7 +85,7 @@ public:
     void copyTo(OutputFile& out)
     {
         if (m_fd < 0) {
-            out.write(std::string_view(m_storage.data(), m_used));
+            out.write(std::string_view(m_storage.data() + m_head, m_used - m_head));
             return;
         }
         spill();
@@ -101,8 +113,8 @@ private:
     {
         if (m_fd < 0)
             open();
-        const char* data = m_storage.data();
-        std::size_t left = m_used;
+        const char* data = m_storage.data() + m_head;
+        std::size_t left = m_used - m_head;
         while (left > 0) {
             ssize_t n = ::write(m_fd, data, left);
             if (n < 0 && errno == EINTR)
@@ -114,10 +126,12 @@ private:
             left -= static_cast<std::size_t>(n);
         }
         m_used = 0;
+        m_head = 0;
     }
 
     const std::string& m_folder;
-    std::string& m_storage; // its size is the room; m_used the body's length
+    std::string& m_storage; // its size is the room; the body lies from m_head to m_used
+    std::size_t m_head = 0;
     std::size_t m_used = 0;
     int m_fd = -1;
 };
@@ -207,6 +221,8 @@ template <int decimals, int width> char* column(char* out, const ShortText& t)
 // column, the value within the last five so that a blank always leads. A longer value would
 // be cut short without a word, so it goes as the missing code instead.
 constexpr int dssatWidth = 6;
+/// A DSSAT day line: the date, six columns and CR LF, whatever the values.
+constexpr std::size_t dssatLineLength = 5 + 6 * dssatWidth + 2;
 
 /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
 template <int decimals> bool dssatColumn(char*& out, const ShortText& t)
@@ -409,6 +425,16 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
     form<1>(rain, day.rain);
     form<1>(rh, day.rh);
     if (m_dssat) {
+        // YYDDD names a day of a century only: a day 100 years before this one has its date, so
+        // the days up to there are left out. DSSAT's 7-digit dates would not help: it places an
+        // experiment's 5-digit dates within the first 100 years of such a file.
+        const int date = day.year * 1000 + day.doy;
+        while (!m_dssatDates.empty() && m_dssatDates.front() <= date - 100000) {
+            m_dssatDates.pop_front();
+            m_dssat->dropFront(dssatLineLength);
+            ++m_dssatCut;
+        }
+        m_dssatDates.push_back(date);
         ShortText solar;
         ShortText wind;
         form<1>(solar, day.solar);
@@ -416,6 +442,7 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
         // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
         int yy = day.year % 100;
         char* p = m_dssat->room(lineRoom);
+        [[maybe_unused]] const char* start = p;
         *p++ = static_cast<char>('0' + yy / 10);
         *p++ = static_cast<char>('0' + yy % 10);
         *p++ = static_cast<char>('0' + day.doy / 100);
@@ -431,6 +458,7 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
             m_firstTooWide = day.dayNumber;
         *p++ = '\r';
         *p++ = '\n';
+        assert(static_cast<std::size_t>(p - start) == dssatLineLength);
         m_dssat->advance(p);
     }
     if (m_apsim) {
@@ -518,6 +546,10 @@ void ModelExports::finish(const std::string& source)
     if (m_tooWide > 0)
         warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
             + dateText(m_firstTooWide) + "); it is written as -99");
+    // The DSSAT file's own first day: later than the field's when the body kept 100 years only.
+    std::int32_t dssatFirstDay = m_firstDay;
+    if (m_dssatCut > 0)
+        dssatFirstDay = dayNumber(m_dssatDates.front() / 1000, 1, 1) + m_dssatDates.front() % 1000 - 1;
 
     const TemperatureNormals normals = m_sums.normals();
     const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
@@ -526,7 +558,7 @@ void ModelExports::finish(const std::string& source)
     if (m_dayCount > 0) {
         int month = 0;
         int dayOfMonth = 0;
-        civilFromDays(m_firstDay, firstYear, month, dayOfMonth);
+        civilFromDays(dssatFirstDay, firstYear, month, dayOfMonth);
         civilFromDays(m_lastDay, lastYear, month, dayOfMonth);
     }
 
@@ -556,6 +588,11 @@ void ModelExports::finish(const std::string& source)
         }
         if (write && options.dssatNames)
             refuseStationFile(context, context.outputFolder + name);
+        if (write && m_dssatCut > 0)
+            warn("DSSAT dates give the year by its last two digits, so the DSSAT file holds the last 100 "
+                 "years of days, "
+                + dateText(dssatFirstDay) + " to " + dateText(m_lastDay) + ": the "
+                + std::to_string(m_dssatCut) + " day(s) before them are left out of it");
         if (write) {
             std::string header = "*WEATHER DATA : " + context.fieldName + "\r\n";
             if (!note.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -131,6 +132,9 @@ private:
     std::int64_t m_firstNoDateLine = 0;
     long m_tooWide = 0;
     std::int32_t m_firstTooWide = 0;
+    // The DSSAT body's days as YYYYDDD, oldest first: the body keeps the last 100 years only.
+    std::deque<int> m_dssatDates;
+    long m_dssatCut = 0;
     std::string m_unreadable;
 };
 

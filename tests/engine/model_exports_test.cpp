@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -433,6 +434,48 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     EXPECT_TRUE(warnings.empty());
     DssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
     EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
+}
+
+TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
+{
+    // DSSAT's dates have two digits for the year: past 100 years of days a date would come twice.
+    // 2/29/2020 would be 20060 of 1920 too, so the file starts on 3/1/1920; a record of 100 years
+    // to the day is written whole.
+    struct Case {
+        Date first;
+        int days;
+        int firstDate;
+        long cut;
+    };
+    const Case cases[] = {
+        { { 1919, 11, 1 }, 121 + 36525, 20061, 121 },
+        { { 1920, 3, 1 }, 36525, 20061, 0 },
+    };
+    context.modelOption = [] { return false; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        warnings.clear();
+        oneStation(varyingDays(c.first, c.days, 0));
+        processField(context);
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        ASSERT_EQ(dssat.days.size(), 36525u);
+        EXPECT_EQ(dssat.days.front().date, c.firstDate);
+        EXPECT_EQ(dssat.days.back().date, 20060);
+        std::set<int> dates;
+        for (const auto& day : dssat.days)
+            dates.insert(day.date);
+        EXPECT_EQ(dates.size(), dssat.days.size());
+        // The APSIM file has four digits for the year and keeps every day.
+        EXPECT_EQ(
+            readApsimFile(dir.file("out/North Field.met")).rows.size(), static_cast<std::size_t>(c.days));
+        if (c.cut == 0)
+            EXPECT_EQ(warnings, std::vector<std::string> {});
+        else
+            EXPECT_EQ(warnings,
+                std::vector<std::string> { "DSSAT dates give the year by its last two digits, so the DSSAT "
+                                           "file holds the last 100 years of days, 3/1/1920 to 2/29/2020: "
+                                           "the 121 day(s) before them are left out of it" });
+    }
 }
 
 TEST_F(ModelExportsFixture, AHeaderValueTooWideForItsColumnIsMissing)
