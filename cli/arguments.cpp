@@ -282,7 +282,9 @@ Crop-model files, made from each field's final file beside it (--export):
                       (default: the first four letters and digits of the
                       field name, upper case, padded with X)
   --dssat-names       name the .WTH as DSSAT looks for it: code, first year,
-                      number of years (two digits each), e.g. BADA1203.WTH
+                      number of years (two digits each), e.g. BADA1203.WTH;
+                      a name an earlier field has gets the next free code
+                      (BAD1, BAD2 ...)
   --dssat-refht M     height of the temperature and humidity sensors in
                       metres, 0.05 to 999.94 (default 2)
   --dssat-wndht M     height of the wind sensor in metres, 0.05 to 999.94
@@ -295,8 +297,8 @@ Output:
                       stations and rainfall stations used with distance and
                       weight, the period written, the days on which the
                       paired stations' lines hold different dates, the values
-                      above 300 mm counted as 0, and the error of a failed
-                      field
+                      above 300 mm counted as 0, the error of a failed
+                      field and the name of its DSSAT file
   -h, --help          this text
   --version           the program's version
 

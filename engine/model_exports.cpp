@@ -374,6 +374,25 @@ std::string checkedDssatInsi(const std::string& text)
     return dssatInsiOf(text);
 }
 
+std::string claimFirstFree(std::set<std::string>& taken, const DssatNameChoices& choices)
+{
+    for (int n = 0;; ++n) {
+        std::string name = choices(n);
+        if (name.empty() || taken.insert(name).second)
+            return name;
+    }
+}
+
+std::string dssatCodeVariant(const std::string& insi, int n)
+{
+    if (n == 0)
+        return insi;
+    if (n < 1 || n > 999)
+        return {};
+    std::string digits = std::to_string(n);
+    return insi.substr(0, insi.size() - digits.size()) + digits;
+}
+
 std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
 {
     int years = lastYear - firstYear + 1;
@@ -564,9 +583,9 @@ void ModelExports::finish(const std::string& source)
 
     std::optional<OutputFile> dssatOut;
     std::optional<OutputFile> apsimOut;
+    std::string dssatName;
     if (m_dssat) {
-        const std::string insi
-            = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
+        std::string insi = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
         std::string name = context.fieldName + ".WTH";
         bool write = true;
         if (options.dssatNames) {
@@ -575,11 +594,25 @@ void ModelExports::finish(const std::string& source)
                 warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
                     + " years of days: no DSSAT file is written");
                 write = false;
-            } else if (!context.exportNames.claimDssatName(name)) {
-                warn(quote(name)
-                    + " was written for another field of this run: no DSSAT file is written for this "
-                      "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
-                write = false;
+            } else {
+                // A name an earlier field has goes to the next free code built from this one's.
+                const std::string own = name;
+                name = context.exportNames.claimDssatName([&](int n) {
+                    const std::string code = dssatCodeVariant(insi, n);
+                    return code.empty() ? code : dssatFileName(code, firstYear, lastYear);
+                });
+                if (name.empty()) {
+                    warn(quote(own)
+                        + " was written for another field of this run, and so was every name of a code "
+                          "built from "
+                        + insi + ": no DSSAT file is written for this field");
+                    write = false;
+                } else if (name != own) {
+                    insi = name.substr(0, 4);
+                    warn(quote(own)
+                        + " was written for another field of this run: this field's DSSAT file is "
+                        + quote(name) + ", station code " + insi);
+                }
             }
         } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
             warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
@@ -610,6 +643,7 @@ void ModelExports::finish(const std::string& source)
             dssatOut.emplace(context.outputFolder + name);
             dssatOut->write(header);
             m_dssat->copyTo(*dssatOut);
+            dssatName = name;
         }
     }
     if (m_apsim) {
@@ -640,6 +674,7 @@ void ModelExports::finish(const std::string& source)
             throw;
         }
     }
+    context.record.dssatFile = dssatName;
 }
 
 void writeModelExports(runContext& context, bool model)

@@ -1157,7 +1157,7 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
     EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"),
         std::string::npos)
         << report;
-    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,,\r\n"), std::string::npos) << report;
 }
 
 TEST(Cli, CropModelExports)

@@ -111,6 +111,34 @@ TEST(DssatNames, ExperimentFileName)
     EXPECT_EQ(dssatFileName("ABCD", 2005, 2104), "");
 }
 
+TEST(DssatNames, CodesForATakenName)
+{
+    struct Case {
+        const char* insi;
+        int n;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "FIEL", 0, "FIEL" },
+        { "FIEL", 1, "FIE1" },
+        { "FIEL", 9, "FIE9" },
+        { "FIEL", 10, "FI10" },
+        { "FIEL", 999, "F999" },
+        { "FIEL", 1000, "" },
+        { "1207", 3, "1203" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.insi) + " " + std::to_string(c.n));
+        EXPECT_EQ(dssatCodeVariant(c.insi, c.n), c.code);
+    }
+    // The first choice nobody has, taken at once; none when all are taken.
+    std::set<std::string> taken = { "A", "B" };
+    auto choices = [](int n) { return n < 3 ? std::string(1, static_cast<char>('A' + n)) : std::string(); };
+    EXPECT_EQ(claimFirstFree(taken, choices), "C");
+    EXPECT_EQ(taken, (std::set<std::string> { "A", "B", "C" }));
+    EXPECT_EQ(claimFirstFree(taken, choices), "");
+}
+
 /// Station day lines from first on, n days, values changing from day to day.
 std::vector<std::string> varyingDays(Date first, int n, double shift)
 {
@@ -417,16 +445,35 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     context.modelOption = [] { return true; };
     context.exports.apsim = false;
     context.exports.dssatNames = true;
-    processField(context);
-    EXPECT_TRUE(warnings.empty());
-    EXPECT_TRUE(dir.exists("out/NORT1102.WTH"));
-
-    context.fieldName = "North Field 2"; // the same code, the same years
-    processField(context);
-    EXPECT_EQ(warnings,
-        std::vector<std::string> { "\"NORT1102.WTH\" was written for another field of this run: no "
-                                   "DSSAT file is written for this field (give each field its own code "
-                                   "with --dssat-insi, or leave out --dssat-names)" });
+    // The same code and years for all four: each later field takes the next free code built from it.
+    struct Case {
+        const char* field;
+        const char* file;
+    };
+    const Case cases[] = {
+        { "Field", "FIEL1102.WTH" },
+        { "FIELD", "FIE11102.WTH" },
+        { "field", "FIE21102.WTH" },
+        { "Fie-ld 2", "FIE31102.WTH" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        warnings.clear();
+        context.fieldName = c.field;
+        processField(context);
+        EXPECT_EQ(context.record.dssatFile, c.file);
+        const std::string code = std::string(c.file).substr(0, 4);
+        if (code == "FIEL")
+            EXPECT_TRUE(warnings.empty());
+        else
+            EXPECT_EQ(warnings,
+                std::vector<std::string> { "\"FIEL1102.WTH\" was written for another field of this run: "
+                                           "this field's DSSAT file is \""
+                    + std::string(c.file) + "\", station code " + code });
+        DssatFile dssat = readDssatFile(dir.file(std::string("out/") + c.file));
+        EXPECT_EQ(dssat.title, std::string("*WEATHER DATA : ") + c.field);
+        EXPECT_EQ(dssat.stationText.at("INSI"), code);
+    }
 
     warnings.clear();
     context.exports.dssatInsi = "AB12";
