@@ -40,6 +40,7 @@ namespace detail {
 /// field's days are in strictly increasing order, so a body has at most one line a calendar
 /// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
 /// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
+/// DSSAT body keeps 100 years at most (dropFront), about 1.6 MB, so it never goes there. The
 /// memory is the run's, kept from field to field.
 class SpoolFile {
 public:
@@ -77,7 +78,7 @@ public:
     void advance(const char* end)
     {
         m_used = static_cast<std::size_t>(end - m_storage.data());
-        if (m_used >= memoryLimit)
+        if (m_used - m_head >= memoryLimit)
             spill();
     }
 

@@ -487,7 +487,7 @@ TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
 {
     // DSSAT's dates have two digits for the year: past 100 years of days a date would come twice.
     // 2/29/2020 would be 20060 of 1920 too, so the file starts on 3/1/1920; a record of 100 years
-    // to the day is written whole.
+    // to the day is written whole. 250 years go through the body's memory more than once.
     struct Case {
         Date first;
         int days;
@@ -497,6 +497,7 @@ TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
     const Case cases[] = {
         { { 1919, 11, 1 }, 121 + 36525, 20061, 121 },
         { { 1920, 3, 1 }, 36525, 20061, 0 },
+        { { 1770, 3, 1 }, 91311, 20061, 91311 - 36525 },
     };
     context.modelOption = [] { return false; };
     for (const auto& c : cases) {
@@ -512,16 +513,24 @@ TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
         for (const auto& day : dssat.days)
             dates.insert(day.date);
         EXPECT_EQ(dates.size(), dssat.days.size());
-        // The APSIM file has four digits for the year and keeps every day.
-        EXPECT_EQ(
-            readApsimFile(dir.file("out/North Field.met")).rows.size(), static_cast<std::size_t>(c.days));
+        // The APSIM file has four digits for the year and keeps every day; its last 100 years are
+        // the DSSAT file's days.
+        ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+        ASSERT_EQ(apsim.rows.size(), static_cast<std::size_t>(c.days));
+        for (std::size_t i = 0; i < dssat.days.size(); ++i) {
+            const auto& a = apsim.rows[apsim.rows.size() - dssat.days.size() + i];
+            ASSERT_EQ(dssat.days[i].date, static_cast<int>(a[0]) % 100 * 1000 + static_cast<int>(a[1])) << i;
+            ASSERT_NEAR(dssat.days[i].values.at("TMAX"), a[3], 0.05 + 1e-9) << i;
+            ASSERT_NEAR(dssat.days[i].values.at("RHUM"), a[6], 0.05 + 1e-9) << i;
+        }
         if (c.cut == 0)
             EXPECT_EQ(warnings, std::vector<std::string> {});
         else
             EXPECT_EQ(warnings,
-                std::vector<std::string> { "DSSAT dates give the year by its last two digits, so the DSSAT "
-                                           "file holds the last 100 years of days, 3/1/1920 to 2/29/2020: "
-                                           "the 121 day(s) before them are left out of it" });
+                std::vector<std::string> {
+                    "DSSAT dates give the year by its last two digits, so the DSSAT "
+                    "file holds the last 100 years of days, 3/1/1920 to 2/29/2020: the "
+                    + std::to_string(c.cut) + " day(s) before them are left out of it" });
     }
 }
 
