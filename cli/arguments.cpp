@@ -87,13 +87,22 @@ void readExports(const std::string& value, ExportOptions& exports)
     }
 }
 
-/// A sensor height in metres for the DSSAT header: above 0 and within its column.
+/// A sensor height in metres for the DSSAT header, which gives it one decimal in five columns.
 double readHeight(const char* option, const std::string& value)
 {
     double metres = 0;
-    if (!parseReal(value, metres) || !(metres > 0 && metres < 999.95))
+    if (!parseReal(value, metres) || !(metres > 0 && metres < 1000))
         throw UsageError(
             std::string(option) + " " + quote(value) + " is not a height in metres above 0 and below 1000");
+    const std::string written = fixedForm(metres, 1);
+    if (written == "0.0")
+        throw UsageError(std::string(option) + " " + quote(value)
+            + " would be written as 0.0 with its one decimal, which DSSAT takes for no height: give at least "
+              "0.05");
+    if (written.size() > 5)
+        throw UsageError(std::string(option) + " " + quote(value) + " is " + written
+            + " once rounded to one decimal, too wide for its column of the DSSAT header: give less than "
+              "999.95");
     return metres;
 }
 
@@ -278,10 +287,13 @@ Crop-model files, made from each field's final file beside it (--export):
                       (default: the first four letters and digits of the
                       field name, upper case, padded with X)
   --dssat-names       name the .WTH as DSSAT looks for it: code, first year,
-                      number of years (two digits each), e.g. BADA1203.WTH
+                      number of years (two digits each), e.g. BADA1203.WTH;
+                      a name an earlier field has gets the next free code
+                      (BAD1, BAD2 ...)
   --dssat-refht M     height of the temperature and humidity sensors in
-                      metres (default 2)
-  --dssat-wndht M     height of the wind sensor in metres (default 2)
+                      metres, 0.05 to 999.94 (default 2)
+  --dssat-wndht M     height of the wind sensor in metres, 0.05 to 999.94
+                      (default 2)
 
 Output:
   --verbose           one line on stderr per field processed
@@ -290,8 +302,8 @@ Output:
                       stations and rainfall stations used with distance and
                       weight, the period written, the days on which the
                       paired stations' lines hold different dates, the values
-                      above 300 mm counted as 0, and the error of a failed
-                      field
+                      above 300 mm counted as 0, the error of a failed
+                      field and the name of its DSSAT file
   -h, --help          this text
   --version           the program's version
 

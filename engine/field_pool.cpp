@@ -146,7 +146,7 @@ FieldPool::Slot* FieldPool::find(std::uint64_t number)
     return nullptr;
 }
 
-bool FieldPool::claimName(std::uint64_t number, const std::string& name)
+std::string FieldPool::claimName(std::uint64_t number, const DssatNameChoices& choices)
 {
     std::unique_lock lock(m_mutex);
     m_jobDone.wait(lock, [&] {
@@ -161,12 +161,12 @@ bool FieldPool::claimName(std::uint64_t number, const std::string& name)
         return true;
     });
     if (m_quit)
-        return false;
+        return {};
     find(number)->claimed = true;
-    bool fresh = m_dssatNames.insert(name).second;
+    std::string name = claimFirstFree(m_dssatNames, choices);
     lock.unlock();
     m_jobDone.notify_all();
-    return fresh;
+    return name;
 }
 
 void FieldPool::work(runContext& context)
@@ -188,7 +188,7 @@ void FieldPool::work(runContext& context)
         lock.unlock();
 
         context.exportNames.claimName
-            = [this, number](const std::string& name) { return claimName(number, name); };
+            = [this, number](const DssatNameChoices& choices) { return claimName(number, choices); };
         warnings.clear();
         std::exception_ptr error;
         try {

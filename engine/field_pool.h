@@ -83,7 +83,7 @@ private:
 
     void work(runContext& context);
     Slot* nextToStart();
-    bool claimName(std::uint64_t number, const std::string& name);
+    std::string claimName(std::uint64_t number, const DssatNameChoices& choices);
     Slot* find(std::uint64_t number);
 
     std::vector<runContext> m_contexts;

@@ -34,6 +34,7 @@ struct FieldRecord {
     bool rainfallSelected = false; ///< the rainfall step ran
     bool rainfallReplaced = false; ///< it replaced the rainfall from COOP gauges
     std::string outputFile; ///< the file the field ends with, empty when none was written
+    std::string dssatFile; ///< the name of its DSSAT file, empty when none was written
 };
 
 inline bool sameDate(const StationDate& a, const StationDate& b)

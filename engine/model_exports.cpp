@@ -10,6 +10,7 @@
 #include "engine/station_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,7 @@ namespace detail {
 /// field's days are in strictly increasing order, so a body has at most one line a calendar
 /// day, about 330 KB for 20 years. Past memoryLimit (centuries of days) it goes on to an
 /// unnamed file in the output folder, so nothing of it is left behind whatever happens. The
+/// DSSAT body keeps 100 years at most (dropFront), about 1.6 MB, so it never goes there. The
 /// memory is the run's, kept from field to field.
 class SpoolFile {
 public:
@@ -58,14 +60,25 @@ public:
     /// Room for n more characters at the end of the body; advance(end) keeps what was written.
     char* room(std::size_t n)
     {
+        if (m_used + n > m_storage.size() && m_head > 0) {
+            std::memmove(m_storage.data(), m_storage.data() + m_head, m_used - m_head);
+            m_used -= m_head;
+            m_head = 0;
+        }
         if (m_used + n > m_storage.size())
             m_storage.resize(std::max(m_storage.size() * 2, m_used + n + (1 << 16)));
         return m_storage.data() + m_used;
     }
+    /// Leaves out the first n characters of the body; only while it is all in memory.
+    void dropFront(std::size_t n)
+    {
+        assert(m_fd < 0 && m_head + n <= m_used);
+        m_head += n;
+    }
     void advance(const char* end)
     {
         m_used = static_cast<std::size_t>(end - m_storage.data());
-        if (m_used >= memoryLimit)
+        if (m_used - m_head >= memoryLimit)
             spill();
     }
 
@@ -73,7 +86,7 @@ public:
     void copyTo(OutputFile& out)
     {
         if (m_fd < 0) {
-            out.write(std::string_view(m_storage.data(), m_used));
+            out.write(std::string_view(m_storage.data() + m_head, m_used - m_head));
             return;
         }
         spill();
@@ -101,8 +114,8 @@ private:
     {
         if (m_fd < 0)
             open();
-        const char* data = m_storage.data();
-        std::size_t left = m_used;
+        const char* data = m_storage.data() + m_head;
+        std::size_t left = m_used - m_head;
         while (left > 0) {
             ssize_t n = ::write(m_fd, data, left);
             if (n < 0 && errno == EINTR)
@@ -114,10 +127,12 @@ private:
             left -= static_cast<std::size_t>(n);
         }
         m_used = 0;
+        m_head = 0;
     }
 
     const std::string& m_folder;
-    std::string& m_storage; // its size is the room; m_used the body's length
+    std::string& m_storage; // its size is the room; the body lies from m_head to m_used
+    std::size_t m_head = 0;
     std::size_t m_used = 0;
     int m_fd = -1;
 };
@@ -207,6 +222,8 @@ template <int decimals, int width> char* column(char* out, const ShortText& t)
 // column, the value within the last five so that a blank always leads. A longer value would
 // be cut short without a word, so it goes as the missing code instead.
 constexpr int dssatWidth = 6;
+/// A DSSAT day line: the date, six columns and CR LF, whatever the values.
+constexpr std::size_t dssatLineLength = 5 + 6 * dssatWidth + 2;
 
 /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
 template <int decimals> bool dssatColumn(char*& out, const ShortText& t)
@@ -255,6 +272,20 @@ std::string normalsNote(const TemperatureNormals& normals, std::int32_t first, s
         return {};
     return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days) + " days from "
         + dateText(first) + " to " + dateText(last);
+}
+
+/// Appends a station value under its header name, right-aligned in width characters with a blank
+/// before it. DSSAT would cut a wider value short without a word, so it goes as -99, said by warn.
+void appendHeaderValue(std::string& header, const std::string& text, std::size_t width, const char* name,
+    const std::function<void(const std::string&)>& warn)
+{
+    if (text.size() < width) {
+        appendPadded(header, text, width);
+        return;
+    }
+    warn(std::string(name) + " " + text + " is too wide for its column of the DSSAT header (at most "
+        + std::to_string(width - 1) + " characters): it is written as -99");
+    appendPadded(header, "-99", width);
 }
 
 /// True when path names the same file as other (a folder that does not tell letter case apart).
@@ -344,6 +375,25 @@ std::string checkedDssatInsi(const std::string& text)
     return dssatInsiOf(text);
 }
 
+std::string claimFirstFree(std::set<std::string>& taken, const DssatNameChoices& choices)
+{
+    for (int n = 0;; ++n) {
+        std::string name = choices(n);
+        if (name.empty() || taken.insert(name).second)
+            return name;
+    }
+}
+
+std::string dssatCodeVariant(const std::string& insi, int n)
+{
+    if (n == 0)
+        return insi;
+    if (n < 1 || n > 999)
+        return {};
+    std::string digits = std::to_string(n);
+    return insi.substr(0, insi.size() - digits.size()) + digits;
+}
+
 std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
 {
     int years = lastYear - firstYear + 1;
@@ -395,6 +445,16 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
     form<1>(rain, day.rain);
     form<1>(rh, day.rh);
     if (m_dssat) {
+        // YYDDD names a day of a century only: a day 100 years before this one has its date, so
+        // the days up to there are left out. DSSAT's 7-digit dates would not help: it places an
+        // experiment's 5-digit dates within the first 100 years of such a file.
+        const int date = day.year * 1000 + day.doy;
+        while (!m_dssatDates.empty() && m_dssatDates.front() <= date - 100000) {
+            m_dssatDates.pop_front();
+            m_dssat->dropFront(dssatLineLength);
+            ++m_dssatCut;
+        }
+        m_dssatDates.push_back(date);
         ShortText solar;
         ShortText wind;
         form<1>(solar, day.solar);
@@ -402,6 +462,7 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
         // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
         int yy = day.year % 100;
         char* p = m_dssat->room(lineRoom);
+        [[maybe_unused]] const char* start = p;
         *p++ = static_cast<char>('0' + yy / 10);
         *p++ = static_cast<char>('0' + yy % 10);
         *p++ = static_cast<char>('0' + day.doy / 100);
@@ -417,6 +478,7 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
             m_firstTooWide = day.dayNumber;
         *p++ = '\r';
         *p++ = '\n';
+        assert(static_cast<std::size_t>(p - start) == dssatLineLength);
         m_dssat->advance(p);
     }
     if (m_apsim) {
@@ -504,6 +566,10 @@ void ModelExports::finish(const std::string& source)
     if (m_tooWide > 0)
         warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
             + dateText(m_firstTooWide) + "); it is written as -99");
+    // The DSSAT file's own first day: later than the field's when the body kept 100 years only.
+    std::int32_t dssatFirstDay = m_firstDay;
+    if (m_dssatCut > 0)
+        dssatFirstDay = dayNumber(m_dssatDates.front() / 1000, 1, 1) + m_dssatDates.front() % 1000 - 1;
 
     const TemperatureNormals normals = m_sums.normals();
     const std::string note = normalsNote(normals, m_firstDay, m_lastDay, m_dayCount);
@@ -512,15 +578,15 @@ void ModelExports::finish(const std::string& source)
     if (m_dayCount > 0) {
         int month = 0;
         int dayOfMonth = 0;
-        civilFromDays(m_firstDay, firstYear, month, dayOfMonth);
+        civilFromDays(dssatFirstDay, firstYear, month, dayOfMonth);
         civilFromDays(m_lastDay, lastYear, month, dayOfMonth);
     }
 
     std::optional<OutputFile> dssatOut;
     std::optional<OutputFile> apsimOut;
+    std::string dssatName;
     if (m_dssat) {
-        const std::string insi
-            = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
+        std::string insi = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
         std::string name = context.fieldName + ".WTH";
         bool write = true;
         if (options.dssatNames) {
@@ -529,11 +595,25 @@ void ModelExports::finish(const std::string& source)
                 warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
                     + " years of days: no DSSAT file is written");
                 write = false;
-            } else if (!context.exportNames.claimDssatName(name)) {
-                warn(quote(name)
-                    + " was written for another field of this run: no DSSAT file is written for this "
-                      "field (give each field its own code with --dssat-insi, or leave out --dssat-names)");
-                write = false;
+            } else {
+                // A name an earlier field has goes to the next free code built from this one's.
+                const std::string own = name;
+                name = context.exportNames.claimDssatName([&](int n) {
+                    const std::string code = dssatCodeVariant(insi, n);
+                    return code.empty() ? code : dssatFileName(code, firstYear, lastYear);
+                });
+                if (name.empty()) {
+                    warn(quote(own)
+                        + " was written for another field of this run, and so was every name of a code "
+                          "built from "
+                        + insi + ": no DSSAT file is written for this field");
+                    write = false;
+                } else if (name != own) {
+                    insi = name.substr(0, 4);
+                    warn(quote(own)
+                        + " was written for another field of this run: this field's DSSAT file is "
+                        + quote(name) + ", station code " + insi);
+                }
             }
         } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
             warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
@@ -542,23 +622,29 @@ void ModelExports::finish(const std::string& source)
         }
         if (write && options.dssatNames)
             refuseStationFile(context, context.outputFolder + name);
+        if (write && m_dssatCut > 0)
+            warn("DSSAT dates give the year by its last two digits, so the DSSAT file holds the last 100 "
+                 "years of days, "
+                + dateText(dssatFirstDay) + " to " + dateText(m_lastDay) + ": the "
+                + std::to_string(m_dssatCut) + " day(s) before them are left out of it");
         if (write) {
             std::string header = "*WEATHER DATA : " + context.fieldName + "\r\n";
             if (!note.empty())
                 header += "! " + note + "\r\n";
             header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
             header += insi;
-            appendPadded(header, fixedForm(context.fieldLatitude, 3), 9);
-            appendPadded(header, fixedForm(context.fieldLongitude, 3), 9);
-            appendPadded(header, fixedForm(context.fieldElevation, 0), 6);
-            appendPadded(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6);
-            appendPadded(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6);
-            appendPadded(header, fixedForm(options.referenceHeight, 1), 6);
-            appendPadded(header, fixedForm(options.windHeight, 1), 6);
+            appendHeaderValue(header, fixedForm(context.fieldLatitude, 3), 9, "LAT", warn);
+            appendHeaderValue(header, fixedForm(context.fieldLongitude, 3), 9, "LONG", warn);
+            appendHeaderValue(header, fixedForm(context.fieldElevation, 0), 6, "ELEV", warn);
+            appendHeaderValue(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6, "TAV", warn);
+            appendHeaderValue(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6, "AMP", warn);
+            appendHeaderValue(header, fixedForm(options.referenceHeight, 1), 6, "REFHT", warn);
+            appendHeaderValue(header, fixedForm(options.windHeight, 1), 6, "WNDHT", warn);
             header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
             dssatOut.emplace(context.outputFolder + name);
             dssatOut->write(header);
             m_dssat->copyTo(*dssatOut);
+            dssatName = name;
         }
     }
     if (m_apsim) {
@@ -589,6 +675,7 @@ void ModelExports::finish(const std::string& source)
             throw;
         }
     }
+    context.record.dssatFile = dssatName;
 }
 
 void writeModelExports(runContext& context, bool model)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -23,17 +24,26 @@ struct ExportOptions {
     bool any() const { return dssat || apsim; }
 };
 
+/// The DSSAT file names a field may take, best first, by number from 0; empty past the last.
+using DssatNameChoices = std::function<std::string(int)>;
+
+/// Takes for a field the first of its choices that is not in taken, and adds it there; empty when
+/// every choice is taken.
+std::string claimFirstFree(std::set<std::string>& taken, const DssatNameChoices& choices);
+
 /// The run's state of the exports: the DSSAT names already written, so that two fields never
 /// share one file; the memory of the bodies, kept from field to field.
 struct ExportState {
     std::set<std::string> dssatNames;
     /// Where a run's fields run at once, claims a DSSAT file name in display order (the pool's
     /// own set); empty in a run in turn, which uses dssatNames.
-    std::function<bool(const std::string&)> claimName;
-    /// Takes name for the current field; false when an earlier field of the run has it.
-    bool claimDssatName(const std::string& name)
+    std::function<std::string(const DssatNameChoices&)> claimName;
+    /// Takes for the current field the first of its choices that no earlier field of the run has;
+    /// empty when they all have one. The choices are tried at once, so a later field cannot take
+    /// one in between.
+    std::string claimDssatName(const DssatNameChoices& choices)
     {
-        return claimName ? claimName(name) : dssatNames.insert(name).second;
+        return claimName ? claimName(choices) : claimFirstFree(dssatNames, choices);
     }
     std::string dssatBody;
     std::string apsimBody;
@@ -72,6 +82,11 @@ std::string dssatInsiOf(const std::string& fieldName);
 /// Reads --dssat-insi's value: one to four ASCII letters or digits, made upper case and padded with
 /// "X"; throws SorrelbyError naming the value otherwise.
 std::string checkedDssatInsi(const std::string& text);
+
+/// The station code of the field whose code is taken, numbered n (1 to 999): the code's first
+/// letters with n in place of the last ones, e.g. FIE1, FI10; the code itself for n = 0; empty
+/// past 999.
+std::string dssatCodeVariant(const std::string& insi, int n);
 
 /// DSSAT's name for a file of an experiment: INSI, the first year's last two digits and the number
 /// of years (two digits), ".WTH"; empty when the span has more than 99 years.
@@ -131,6 +146,9 @@ private:
     std::int64_t m_firstNoDateLine = 0;
     long m_tooWide = 0;
     std::int32_t m_firstTooWide = 0;
+    // The DSSAT body's days as YYYYDDD, oldest first: the body keeps the last 100 years only.
+    std::deque<int> m_dssatDates;
+    long m_dssatCut = 0;
     std::string m_unreadable;
 };
 

@@ -57,7 +57,7 @@ const char* RunReport::columns()
            "rainfall weight 2,rainfall station 3,rainfall distance 3,rainfall weight 3,"
            "first day,last day,days,date mismatches,first mismatch,mismatch station,"
            "rainfall date mismatches,first rainfall mismatch,rainfall mismatch station,"
-           "precipitation set to 0,rainfall set to 0,error";
+           "precipitation set to 0,rainfall set to 0,error,DSSAT file";
 }
 
 RunReport::RunReport(std::string path)
@@ -108,6 +108,7 @@ void RunReport::add(const FieldOutcome& outcome)
             + csvField(m->count > 0 ? m->station : "");
     row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);
     row += ',' + csvField(outcome.error);
+    row += ',' + csvField(r.dssatFile);
     m_file.writeLine(row);
 }
 

@@ -1364,7 +1364,7 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
     EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"),
         std::string::npos)
         << report;
-    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,,\r\n"), std::string::npos) << report;
 }
 
 TEST(Cli, CropModelExports)
@@ -1426,6 +1426,21 @@ TEST(Cli, CropModelExports)
             "'sorrelby-cli "
             "--help'.\n",
             {} },
+        // The header gives a height one decimal in five columns.
+        { "a height that would be written as 0.0",
+            { "--export", "dssat", "--dssat-refht", "0.04", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --dssat-refht \"0.04\" would be written as 0.0 with its one decimal, which DSSAT "
+            "takes for no height: give at least 0.05\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "a height too wide once rounded",
+            { "--export", "dssat", "--dssat-refht", "999.95", "--lat", "40", "--lon", "-100" }, 2, "",
+            "sorrelby-cli: --dssat-refht \"999.95\" is 1000.0 once rounded to one decimal, too wide for its "
+            "column of the DSSAT header: give less than 999.95\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "the smallest and largest heights",
+            { "--export", "dssat", "--dssat-refht", "0.05", "--dssat-wndht", "999.94", "--lat", "40", "--lon",
+                "-100" },
+            0, "It is done\n", written, { "40, -100.WTH", "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -108,6 +109,34 @@ TEST(DssatNames, ExperimentFileName)
     EXPECT_EQ(dssatFileName("ABCD", 1999, 2012), "ABCD9914.WTH");
     EXPECT_EQ(dssatFileName("ABCD", 2005, 2103), "ABCD0599.WTH");
     EXPECT_EQ(dssatFileName("ABCD", 2005, 2104), "");
+}
+
+TEST(DssatNames, CodesForATakenName)
+{
+    struct Case {
+        const char* insi;
+        int n;
+        const char* code;
+    };
+    const Case cases[] = {
+        { "FIEL", 0, "FIEL" },
+        { "FIEL", 1, "FIE1" },
+        { "FIEL", 9, "FIE9" },
+        { "FIEL", 10, "FI10" },
+        { "FIEL", 999, "F999" },
+        { "FIEL", 1000, "" },
+        { "1207", 3, "1203" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.insi) + " " + std::to_string(c.n));
+        EXPECT_EQ(dssatCodeVariant(c.insi, c.n), c.code);
+    }
+    // The first choice nobody has, taken at once; none when all are taken.
+    std::set<std::string> taken = { "A", "B" };
+    auto choices = [](int n) { return n < 3 ? std::string(1, static_cast<char>('A' + n)) : std::string(); };
+    EXPECT_EQ(claimFirstFree(taken, choices), "C");
+    EXPECT_EQ(taken, (std::set<std::string> { "A", "B", "C" }));
+    EXPECT_EQ(claimFirstFree(taken, choices), "");
 }
 
 /// Station day lines from first on, n days, values changing from day to day.
@@ -414,16 +443,35 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     context.modelOption = [] { return true; };
     context.exports.apsim = false;
     context.exports.dssatNames = true;
-    processField(context);
-    EXPECT_TRUE(warnings.empty());
-    EXPECT_TRUE(dir.exists("out/NORT1102.WTH"));
-
-    context.fieldName = "North Field 2"; // the same code, the same years
-    processField(context);
-    EXPECT_EQ(warnings,
-        std::vector<std::string> { "\"NORT1102.WTH\" was written for another field of this run: no "
-                                   "DSSAT file is written for this field (give each field its own code "
-                                   "with --dssat-insi, or leave out --dssat-names)" });
+    // The same code and years for all four: each later field takes the next free code built from it.
+    struct Case {
+        const char* field;
+        const char* file;
+    };
+    const Case cases[] = {
+        { "Field", "FIEL1102.WTH" },
+        { "FIELD", "FIE11102.WTH" },
+        { "field", "FIE21102.WTH" },
+        { "Fie-ld 2", "FIE31102.WTH" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        warnings.clear();
+        context.fieldName = c.field;
+        processField(context);
+        EXPECT_EQ(context.record.dssatFile, c.file);
+        const std::string code = std::string(c.file).substr(0, 4);
+        if (code == "FIEL")
+            EXPECT_TRUE(warnings.empty());
+        else
+            EXPECT_EQ(warnings,
+                std::vector<std::string> { "\"FIEL1102.WTH\" was written for another field of this run: "
+                                           "this field's DSSAT file is \""
+                    + std::string(c.file) + "\", station code " + code });
+        DssatFile dssat = readDssatFile(dir.file(std::string("out/") + c.file));
+        EXPECT_EQ(dssat.title, std::string("*WEATHER DATA : ") + c.field);
+        EXPECT_EQ(dssat.stationText.at("INSI"), code);
+    }
 
     warnings.clear();
     context.exports.dssatInsi = "AB12";
@@ -431,6 +479,104 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     EXPECT_TRUE(warnings.empty());
     DssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
     EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
+}
+
+TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
+{
+    // DSSAT's dates have two digits for the year: past 100 years of days a date would come twice.
+    // 2/29/2020 would be 20060 of 1920 too, so the file starts on 3/1/1920; a record of 100 years
+    // to the day is written whole. 250 years go through the body's memory more than once.
+    struct Case {
+        Date first;
+        int days;
+        int firstDate;
+        long cut;
+    };
+    const Case cases[] = {
+        { { 1919, 11, 1 }, 121 + 36525, 20061, 121 },
+        { { 1920, 3, 1 }, 36525, 20061, 0 },
+        { { 1770, 3, 1 }, 91311, 20061, 91311 - 36525 },
+    };
+    context.modelOption = [] { return false; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        warnings.clear();
+        oneStation(varyingDays(c.first, c.days, 0));
+        processField(context);
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        ASSERT_EQ(dssat.days.size(), 36525u);
+        EXPECT_EQ(dssat.days.front().date, c.firstDate);
+        EXPECT_EQ(dssat.days.back().date, 20060);
+        std::set<int> dates;
+        for (const auto& day : dssat.days)
+            dates.insert(day.date);
+        EXPECT_EQ(dates.size(), dssat.days.size());
+        // The APSIM file has four digits for the year and keeps every day; its last 100 years are
+        // the DSSAT file's days.
+        ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+        ASSERT_EQ(apsim.rows.size(), static_cast<std::size_t>(c.days));
+        for (std::size_t i = 0; i < dssat.days.size(); ++i) {
+            const auto& a = apsim.rows[apsim.rows.size() - dssat.days.size() + i];
+            ASSERT_EQ(dssat.days[i].date, static_cast<int>(a[0]) % 100 * 1000 + static_cast<int>(a[1])) << i;
+            ASSERT_NEAR(dssat.days[i].values.at("TMAX"), a[3], 0.05 + 1e-9) << i;
+            ASSERT_NEAR(dssat.days[i].values.at("RHUM"), a[6], 0.05 + 1e-9) << i;
+        }
+        if (c.cut == 0)
+            EXPECT_EQ(warnings, std::vector<std::string> {});
+        else
+            EXPECT_EQ(warnings,
+                std::vector<std::string> {
+                    "DSSAT dates give the year by its last two digits, so the DSSAT "
+                    "file holds the last 100 years of days, 3/1/1920 to 2/29/2020: the "
+                    + std::to_string(c.cut) + " day(s) before them are left out of it" });
+    }
+}
+
+TEST_F(ModelExportsFixture, AHeaderValueTooWideForItsColumnIsMissing)
+{
+    // DSSAT reads a station value from the columns under its name and would cut a wider one short.
+    struct Case {
+        const char* elevation;
+        const char* values; // the day lines' values: Tmax and Tmin give TAV
+        double elev;
+        double tav;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        { "12345", "20 10 50 2 15 20 1 3", 12345, 15, {} },
+        { "123456", "20 10 50 2 15 20 1 3", -99, 15,
+            { "ELEV 123456 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+        { "-12345", "20 10 50 2 15 20 1 3", -99, 15,
+            { "ELEV -12345 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+        { "300", "999 998 50 2 15 20 1 3", 300, 998.5, {} },
+        { "300", "1999 998 50 2 15 20 1 3", 300, -99,
+            { "TAV 1498.5 is too wide for its column of the DSSAT header (at most 5 characters): it is "
+              "written as -99" } },
+    };
+    context.modelOption = [] { return false; };
+    context.exports.apsim = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.elevation) + " " + c.values);
+        warnings.clear();
+        dir.write("weather/A.TXT", stationText("40.1", "100", c.elevation, mayDays(1, 3, c.values)));
+        context.weatherFiles = listStationFiles(context.weatherFolder);
+        processField(context);
+        std::vector<std::string> header;
+        for (const auto& w : warnings)
+            if (w.find("DSSAT header") != std::string::npos)
+                header.push_back(w);
+        EXPECT_EQ(header, c.warnings);
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
+        EXPECT_EQ(dssat.station.at("LAT"), 40);
+        EXPECT_EQ(dssat.station.at("LONG"), -100);
+        EXPECT_EQ(dssat.station.at("ELEV"), c.elev);
+        EXPECT_EQ(dssat.station.at("TAV"), c.tav);
+        EXPECT_EQ(dssat.station.at("AMP"), 0);
+        EXPECT_EQ(dssat.station.at("REFHT"), 2);
+    }
 }
 
 TEST_F(ModelExportsFixture, GivenSensorHeights)

@@ -719,6 +719,7 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
     written.record.precipitationZeroed = 2;
     written.record.rainfallZeroed = 1;
     written.record.outputFile = "out/North, field.wth";
+    written.record.dssatFile = "NOR11201.WTH";
     FieldOutcome failed;
     failed.fieldName = "bad";
     failed.status = FieldStatus::failed;
@@ -747,13 +748,14 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
         std::string(RunReport::columns()) + "\r\n"
             + "\"North, field\",40.5,-100.25,written,\"North, "
               "field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
-              "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/2012,A.TXT,0,,,2,1,\r\n"
+              "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/"
+              "2012,A.TXT,0,,,2,1,,NOR11201.WTH\r\n"
               "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line "
               "4 is not "
-              "a number\"\r\n"
-              "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,\r\n"
-              "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n"
-              "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\r\n");
+              "a number\",\r\n"
+              "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,,\r\n"
+              "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,\r\n"
+              "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,\r\n");
 }
 
 TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
@@ -862,8 +864,8 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
     }
     SeenRun seen;
     environment.fieldReported = [&](const FieldOutcome& o) {
-        std::string row
-            = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " " + o.record.outputFile;
+        std::string row = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " "
+            + o.record.outputFile + " " + o.record.dssatFile;
         for (const auto& station : o.record.stations)
             row += " " + station.fileName;
         for (const auto& station : o.record.rainfallStations)
