@@ -151,7 +151,10 @@ void processField(runContext& context)
         context.record = before;
     }
     writeInterpolatedFile(context);
-    context.record.outputFile = context.fieldTxtFile;
+    // outputFile names a file only once it is in the output folder, so that a field that fails
+    // later is known to leave it there.
+    if (!context.fieldResultPrivate)
+        context.record.outputFile = context.fieldTxtFile;
 
     if (rainfall) {
         context.record.rainfallSelected = true;
@@ -160,6 +163,7 @@ void processField(runContext& context)
         if (outcome == RainfallOutcome::noCoopStation) {
             // <field>.txt as the interpolated step wrote it is the field's file.
             replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
+            context.record.outputFile = context.fieldTxtFile;
             return;
         }
         model = context.modelOption();
@@ -173,6 +177,8 @@ void processField(runContext& context)
                 context.mixStations.begin()
                     + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
         }
+        if (!model)
+            context.record.outputFile = context.fieldTxtFile;
     }
     if (model) {
         // The exports take the days as the model step writes them.
