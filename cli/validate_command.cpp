@@ -191,6 +191,15 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
     for (const auto& station : report.stations)
         if (station.validated)
             return 0;
+    // Said as it stands where no station has another in range; otherwise the first other reason
+    // says why (stations in range that share no day, files that cannot be read).
+    const std::string outOfRange = " station within " + generalForm(options.distance) + " miles";
+    for (const auto& station : report.stations)
+        if (station.reason.find(outOfRange) == std::string::npos) {
+            err << "sorrelby-cli validate: no station could be validated; " << shownText(station.fileName)
+                << ": " << station.reason << " (every station's reason is in validation-stations.csv)\n";
+            return 1;
+        }
     err << "sorrelby-cli validate: no station could be validated within " << generalForm(options.distance)
         << " miles\n";
     return 1;
