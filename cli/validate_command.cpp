@@ -51,7 +51,8 @@ Writes validation-stations.csv (a row per station and column: days, MAE, bias, R
 correlation, and the wet/dry agreement for Precip), validation-summary.csv (per column and
 distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
 validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
-with no other station within the distance is reported as not validated.
+with no other station within the distance, or with no day in common with them, is reported as
+not validated, with the reason.
 
 On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
 progress and writes the report of the stations done; a second Ctrl-C quits at once.
