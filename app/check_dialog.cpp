@@ -35,6 +35,9 @@ public:
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+/// Thrown from the progress call to leave the check between two files.
+struct CheckCancelled { };
+
 } // namespace
 
 TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent)
@@ -48,6 +51,9 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     m_rainfall->setObjectName("RainfallFolder1");
     m_checkButton = new QPushButton("Check", this);
     m_checkButton->setObjectName("CheckButton1");
+    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton->setObjectName("CancelButton1");
+    m_cancelButton->setEnabled(false);
     m_saveButton = new QPushButton("Save as CSV", this);
     m_saveButton->setObjectName("SaveButton1");
     m_saveButton->setEnabled(false);
@@ -69,6 +75,7 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     folders->addRow("Rainfall station folder:", m_rainfall);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_checkButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_progress, 1);
     buttons->addStretch();
     buttons->addWidget(m_saveButton);
@@ -82,27 +89,42 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     resize(900, 560);
 
     connect(m_checkButton, &QPushButton::clicked, this, &TCheckDialog::CheckButtonClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TCheckDialog::cancel);
     connect(m_saveButton, &QPushButton::clicked, this, &TCheckDialog::SaveButtonClick);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TCheckDialog::CheckButtonClick()
 {
+    if (m_running)
+        return;
     m_check = {};
     m_table->setRowCount(0);
     m_saveButton->setEnabled(false);
     m_checkButton->setEnabled(false);
+    m_cancelButton->setEnabled(true);
+    m_weather->setEnabled(false);
+    m_rainfall->setEnabled(false);
     m_progress->setValue(0);
     m_progress->show();
+    m_running = true;
+    m_cancelRequested = false;
     std::optional<std::string> rainfall;
     if (!m_rainfall->text().trimmed().isEmpty())
         rainfall = m_rainfall->text().toStdString();
+    std::size_t filesDone = 0;
+    std::size_t filesInAll = 0;
     try {
+        // The window's events are handled between files, so that Cancel and Close are seen there.
         m_check = sorrelby::checkStationFolders(
-            m_weather->text().toStdString(), rainfall, [this](std::size_t done, std::size_t total) {
+            m_weather->text().toStdString(), rainfall, [&](std::size_t done, std::size_t total) {
+                filesDone = done;
+                filesInAll = total;
                 m_progress->setMaximum(static_cast<int>(total));
                 m_progress->setValue(static_cast<int>(done));
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                QApplication::processEvents();
+                if (m_cancelRequested && done < total)
+                    throw CheckCancelled {};
             });
         m_summary->setText(QString("%1 station files, %2 errors, %3 warnings")
                                .arg(m_check.stations.size())
@@ -110,11 +132,31 @@ void TCheckDialog::CheckButtonClick()
                                .arg(m_check.warnings()));
         fillTable();
         m_saveButton->setEnabled(true);
+    } catch (const CheckCancelled&) {
+        m_check = {};
+        m_summary->setText(QString("Cancelled after %1 of %2 station files.").arg(filesDone).arg(filesInAll));
     } catch (const std::exception& error) {
         m_summary->setText(text(error.what()));
     }
+    m_running = false;
     m_progress->hide();
+    m_cancelButton->setEnabled(false);
+    m_weather->setEnabled(true);
+    m_rainfall->setEnabled(true);
     m_checkButton->setEnabled(true);
+    if (m_closeRequested)
+        QDialog::reject();
+}
+
+void TCheckDialog::reject()
+{
+    if (m_running) { // the check ends after the file in progress, then the dialog closes
+        m_cancelRequested = true;
+        m_closeRequested = true;
+        return;
+    }
+    m_closeRequested = false;
+    QDialog::reject();
 }
 
 void TCheckDialog::fillTable()

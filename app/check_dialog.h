@@ -22,6 +22,8 @@ public:
     TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent = nullptr);
 
     const sorrelby::FolderCheck& result() const { return m_check; }
+    /// True while a check is in progress.
+    bool running() const { return m_running; }
 
 public slots:
     /// Checks the folders now and fills the table; a folder that cannot be listed is said in the summary.
@@ -30,6 +32,10 @@ public slots:
     void SaveButtonClick();
     /// Saves the findings as CSV at path; false (after saying why) when it cannot be written.
     bool saveAs(const QString& path);
+    /// Stops the check in progress after the file being read; nothing of it is kept.
+    void cancel() { m_cancelRequested = true; }
+    /// Close: during a check, stops it after the file being read and closes then.
+    void reject() override;
 
 private:
     void fillTable();
@@ -37,9 +43,13 @@ private:
     QLineEdit* m_weather;
     QLineEdit* m_rainfall;
     QPushButton* m_checkButton;
+    QPushButton* m_cancelButton;
     QPushButton* m_saveButton;
     QProgressBar* m_progress;
     QLabel* m_summary;
     QTableWidget* m_table;
     sorrelby::FolderCheck m_check;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    bool m_closeRequested = false;
 };

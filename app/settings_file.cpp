@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 namespace sorrelby {
@@ -15,14 +16,35 @@ namespace {
 
 std::string lastSystemError() { return errno ? std::strerror(errno) : "unknown error"; }
 
-/// The next line without its line end (CR LF or LF); false at the end of the file.
-bool nextLine(std::istream& in, std::string& line)
+enum class LineRead { line, tooLong, end };
+
+/// The next line without its line end (CR LF or LF). A line longer than settingsLineLimit is
+/// skipped to its end without being held.
+LineRead nextLine(std::istream& in, std::string& line)
 {
-    if (!std::getline(in, line))
-        return false;
+    line.clear();
+    bool any = false;
+    char c = 0;
+    while (in.get(c)) {
+        any = true;
+        if (c == '\n')
+            break;
+        if (line.size() > settingsLineLimit) { // room for the limit and a CR
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            line.clear();
+            return LineRead::tooLong;
+        }
+        line += c;
+    }
+    if (!any)
+        return LineRead::end;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return true;
+    if (line.size() > settingsLineLimit) {
+        line.clear();
+        return LineRead::tooLong;
+    }
+    return LineRead::line;
 }
 
 /// A text for one line of the file: a line break inside it would move every later line.
@@ -58,11 +80,23 @@ SettingsValues readSettingsFile(const std::string& path)
 
     SettingsValues values;
     std::string line;
-    // A line missing at the end of the file reads as 0 or as empty text.
+    // A line missing at the end of the file reads as 0 or as empty text; a line too long gives no
+    // value and no text, as a line that holds none.
     auto wholeNumber = [&]() -> std::optional<int> {
-        return nextLine(in, line) ? readWholeNumberLine(line) : std::optional<int>(0);
+        switch (nextLine(in, line)) {
+        case LineRead::line:
+            return readWholeNumberLine(line);
+        case LineRead::tooLong:
+            return std::nullopt;
+        case LineRead::end:
+            break;
+        }
+        return 0;
     };
-    auto text = [&]() -> std::string { return nextLine(in, line) ? line : std::string(); };
+    auto text = [&]() -> std::string { return nextLine(in, line) == LineRead::line ? line : std::string(); };
+    auto addedLine = [&]() -> std::optional<int> {
+        return nextLine(in, line) == LineRead::line ? readWholeNumberLine(line) : std::nullopt;
+    };
 
     values.width = wholeNumber();
     values.height = wholeNumber();
@@ -74,9 +108,9 @@ SettingsValues readSettingsFile(const std::string& path)
     values.outputFolder = text();
     values.modelOption = wholeNumber();
     // Lines added after the ninth keep their control's default when an older file lacks them.
-    values.runReport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
-    values.dssatExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
-    values.apsimExport = nextLine(in, line) ? readWholeNumberLine(line) : std::nullopt;
+    values.runReport = addedLine();
+    values.dssatExport = addedLine();
+    values.apsimExport = addedLine();
     if (in.bad())
         throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;

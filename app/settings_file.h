@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,7 +52,12 @@ struct SettingsValues {
 /// code 32 or below read as a signed decimal whole number; the rest of the line is ignored.
 std::optional<int> readWholeNumberLine(const std::string& line);
 
-/// Reads "Settings.stg". Each line is read as its own line, whatever an earlier line held.
+/// The longest settings line read, in bytes without its line end: far above any path the system can
+/// open, so that no line can make start-up hold more than this.
+inline constexpr std::size_t settingsLineLimit = 65536;
+
+/// Reads "Settings.stg". Each line is read as its own line, whatever an earlier line held; a line
+/// longer than settingsLineLimit is passed over unread and gives its control's default.
 /// Throws SettingsError when the file exists but cannot be read.
 SettingsValues readSettingsFile(const std::string& path);
 

@@ -51,7 +51,8 @@ Writes validation-stations.csv (a row per station and column: days, MAE, bias, R
 correlation, and the wet/dry agreement for Precip), validation-summary.csv (per column and
 distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
 validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
-with no other station within the distance is reported as not validated.
+with no other station within the distance, or with no day in common with them, is reported as
+not validated, with the reason.
 
 On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
 progress and writes the report of the stations done; a second Ctrl-C quits at once.
@@ -191,6 +192,15 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
     for (const auto& station : report.stations)
         if (station.validated)
             return 0;
+    // Said as it stands where no station has another in range; otherwise the first other reason
+    // says why (stations in range that share no day, files that cannot be read).
+    const std::string outOfRange = " station within " + generalForm(options.distance) + " miles";
+    for (const auto& station : report.stations)
+        if (station.reason.find(outOfRange) == std::string::npos) {
+            err << "sorrelby-cli validate: no station could be validated; " << shownText(station.fileName)
+                << ": " << station.reason << " (every station's reason is in validation-stations.csv)\n";
+            return 1;
+        }
     err << "sorrelby-cli validate: no station could be validated within " << generalForm(options.distance)
         << " miles\n";
     return 1;

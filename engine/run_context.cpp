@@ -99,6 +99,7 @@ public:
         m_holdsField = false;
         try {
             replaceFile(m_context.fieldWorkFile, m_context.fieldTxtFile, fieldHelper(m_context));
+            m_context.record.outputFile = m_context.fieldTxtFile;
         } catch (const std::exception&) {
         }
     }
@@ -127,6 +128,7 @@ void finishField(runContext& context, bool rainfall, bool model, FieldWorkScope&
             // <field>.txt as the interpolated step wrote it is the field's file.
             replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
             work.holdsField(false);
+            context.record.outputFile = context.fieldTxtFile;
             return;
         }
         model = context.modelOption();
@@ -141,6 +143,8 @@ void finishField(runContext& context, bool rainfall, bool model, FieldWorkScope&
                     + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
         }
         work.holdsField(model);
+        if (!model)
+            context.record.outputFile = context.fieldTxtFile;
     }
     if (model) {
         // The exports take the days as the model step writes them.
@@ -208,7 +212,10 @@ void processField(runContext& context)
         context.record = before;
     }
     writeInterpolatedFile(context);
-    context.record.outputFile = context.fieldTxtFile;
+    // outputFile names a file only once it is in the output folder, so that a field that fails
+    // later is known to leave it there.
+    if (!context.fieldResultPrivate)
+        context.record.outputFile = context.fieldTxtFile;
     // Until a later step writes <field>.txt itself, the field's content is the work file's: a
     // later step that fails leaves it there as <field>.txt, as when the steps wrote it in place.
     work.holdsField(context.fieldResultPrivate);

@@ -64,14 +64,14 @@ void alignStationFile(StationReader& reader, std::int32_t startDay)
         reader.skipLine();
     for (;;) {
         if (reader.seekEof())
-            throw FieldError(quote(reader.path()) + " holds neither the start date " + dateText(startDay)
-                + " nor the day before it");
+            throw NoCommonDayError(quote(reader.path()) + " holds neither the start date "
+                + dateText(startDay) + " nor the day before it");
         auto lineStart = reader.tell();
         std::int32_t day = checkedDayNumber(readDate(reader), reader, lineStart.line);
         reader.skipLine();
         if (day == startDay - 1) {
             if (reader.seekEof())
-                throw FieldError(quote(reader.path()) + " ends on " + dateText(day)
+                throw NoCommonDayError(quote(reader.path()) + " ends on " + dateText(day)
                     + ", the day before the start date " + dateText(startDay));
             return;
         }

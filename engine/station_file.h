@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "engine/station_reader.h"
 
 #include <cstdint>
@@ -34,9 +35,15 @@ std::int32_t checkedDayNumber(const StationDate& date, const StationReader& read
 std::string dateText(std::int32_t dayNumber);
 std::string dateText(const StationDate& date);
 
+/// The stations chosen for a field hold no day in common: one has no line from the start date on.
+class NoCommonDayError : public FieldError {
+public:
+    using FieldError::FieldError;
+};
+
 /// Positions the reader so that the next data line read is the one for startDay: it stops at the
 /// day before startDay (and stands after it) or at startDay (and stands before it). Throws
-/// FieldError naming the file and date when neither is found or no line follows.
+/// NoCommonDayError naming the file and date when neither is found or no line follows.
 void alignStationFile(StationReader& reader, std::int32_t startDay);
 
 /// Station file names of a folder: names ending in ".txt" in any case, regular files only, no

@@ -1,15 +1,23 @@
 #!/usr/bin/python3
-"""Fills corpus/xls and corpus/xlsx, the fuzzers' seeds, from the workbooks of the tests and samples.
+"""Fills the fuzzers' seed folders under corpus/ from the workbooks of the tests and from the samples.
 
-Small real and test workbooks are copied as they are. Each .xlsx is also written again with
-stored (uncompressed) entries and only the parts the reader looks at, so that the fuzzer's
+xls, xlsx: small real and test workbooks are copied as they are. Each .xlsx is also written again
+with stored (uncompressed) entries and only the parts the reader looks at, so that the fuzzer's
 mutations reach the XML rather than the deflate stream.
+station: the samples' weather and rain-gauge files (both kinds), cut to their first days.
+csv_list: the samples' field list and station list as CSV field lists, whole and cut short.
+settings: settings files naming the samples' folders, with CR LF and with LF line ends, cut short,
+and with a line longer than the reader takes.
 
     fuzz/make_corpus.py
 """
+import csv
+import io
 import os
+import re
 import shutil
 import zipfile
+import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -27,7 +35,72 @@ def stored_copy(source, target):
                 copy.writestr(item.filename, package.read(item.filename))
 
 
+STATION_DAYS = 90  # enough for a month boundary and a quarter; short seeds keep runs quick
+SHEET = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+
+
+def station_seeds(folder):
+    samples = os.path.join(ROOT, "samples")
+    for source in ("weather", "rainfall"):
+        for name in sorted(os.listdir(os.path.join(samples, source))):
+            with open(os.path.join(samples, source, name), "rb") as f:
+                lines = f.read().split(b"\r\n")
+            with open(os.path.join(folder, source + "-" + name), "wb") as f:
+                f.write(b"\r\n".join(lines[:3 + STATION_DAYS]) + b"\r\n")
+
+
+def sample_fields():
+    """(name, latitude, longitude) of the rows of samples/fields.xlsx below its heading row."""
+    with zipfile.ZipFile(os.path.join(ROOT, "samples", "fields.xlsx")) as book:
+        rows = {}
+        for cell in ET.fromstring(book.read("xl/worksheets/sheet1.xml")).iter(SHEET + "c"):
+            column, row = re.match(r"([A-Z]+)(\d+)", cell.get("r")).groups()
+            if cell.get("t") == "inlineStr":
+                text = "".join(t.text or "" for t in cell.iter(SHEET + "t"))
+            elif cell.find(SHEET + "v") is not None:
+                text = cell.find(SHEET + "v").text
+            else:
+                continue
+            rows.setdefault(int(row), {})[column] = text
+    return [(r.get("E"), r.get("C"), r.get("D")) for _, r in sorted(rows.items())[1:] if r.get("E")]
+
+
+def csv_seeds(folder):
+    def write(name, rows, line_end="\r\n"):
+        out = io.StringIO()
+        writer = csv.writer(out, lineterminator=line_end)
+        writer.writerow(["name", "latitude", "longitude"])
+        writer.writerows(rows)
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(out.getvalue())
+
+    fields = sample_fields()
+    write("fields.csv", fields)
+    write("fields-lf.csv", fields[:6], "\n")
+    write("fields-repeated.csv", fields[:3] + fields[:1])
+    with open(os.path.join(ROOT, "samples", "STATIONS.csv"), newline="") as f:
+        stations = [(r["name"], r["latitude"], "-" + r["longitude_west"]) for r in csv.DictReader(f)]
+    write("stations.csv", stations)
+
+
+def settings_seeds(folder):
+    lines = ["900", "700", "50", "samples/fields.xlsx", "samples/weather", "1", "samples/rainfall", "/tmp", "1", "0",
+             "1", "1"]
+    for name, line_end, count in (("Settings.stg", "\r\n", 12), ("nine-lines-lf.stg", "\n", 9),
+                                  ("cut-short.stg", "\r\n", 4)):
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write("".join(line + line_end for line in lines[:count]))
+    # A workbook line past the reader's limit of 64 KiB, which it passes over.
+    with open(os.path.join(folder, "long-line.stg"), "w", newline="") as f:
+        f.write("".join(line + "\r\n" for line in lines[:3] + ["/" * (64 * 1024 + 1)] + lines[4:]))
+
+
 def main():
+    for kind, seeds in (("station", station_seeds), ("csv_list", csv_seeds), ("settings", settings_seeds)):
+        folder = os.path.join(HERE, "corpus", kind)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        seeds(folder)
     for kind in ("xls", "xlsx"):
         folder = os.path.join(HERE, "corpus", kind)
         shutil.rmtree(folder, ignore_errors=True)

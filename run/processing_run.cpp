@@ -57,6 +57,14 @@ bool folderGone(const std::string& folder)
     return errno == ENOENT || errno == ENOTDIR;
 }
 
+/// The file name of the weather file a failed field completed before its error, which stays.
+std::string keptFileOf(const runContext& context)
+{
+    if (context.record.outputFile.empty())
+        return {};
+    return std::filesystem::path(context.record.outputFile).filename().string();
+}
+
 } // namespace
 
 std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
@@ -137,6 +145,7 @@ void ProcessingRun::BitBtn1Click()
     ActiveScope active(m_active);
     m_summary = {};
     m_outputFolderGone = false;
+    m_fieldSerial = 0;
     m_processedCount = 0;
     m_noStationInRange = false;
 
@@ -155,7 +164,7 @@ void ProcessingRun::BitBtn1Click()
     context.decimalMark = m_environment.decimalMark;
     context.exports = m_environment.exports;
     context.fieldWarning = [this, &context](const std::string& text) {
-        m_summary.warnings.push_back({ context.fieldName, text });
+        m_summary.warnings.push_back({ context.fieldName, text, m_fieldSerial });
     };
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
@@ -273,7 +282,7 @@ void ProcessingRun::runList(runContext& context)
             processField(context);
             countFinishedField(context);
         } catch (const std::exception& error) {
-            failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
+            failure = fieldFailed(context, error.what(), warningsBefore);
             stopWhenOutputFolderGone(context, *failure);
         }
         listFieldEnded(context, located, failure ? &*failure : nullptr);
@@ -370,12 +379,12 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
             context.nearCount = job.nearCount;
             context.rainfallDecision = job.rainfallDecision;
             for (auto& text : job.warnings)
-                m_summary.warnings.push_back({ context.fieldName, std::move(text) });
+                m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
             if (job.error)
                 std::rethrow_exception(job.error);
             countFinishedField(context);
         } catch (const std::exception& error) {
-            failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
+            failure = fieldFailed(context, error.what(), warningsBefore);
             if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
                 // The fields already given end as they end; nothing more is looked up.
                 stopping = true;
@@ -397,7 +406,7 @@ void ProcessingRun::runSingleField(runContext& context)
     try {
         processField(context);
     } catch (const std::exception& error) {
-        m_summary.failures.push_back({ context.fieldName, error.what() });
+        m_summary.failures.push_back({ context.fieldName, error.what(), keptFileOf(context) });
         fieldEnded(context, true, &m_summary.failures.back());
         throw;
     }
@@ -412,15 +421,16 @@ std::size_t ProcessingRun::listFieldBegins(runContext& context)
 {
     context.fieldName.clear();
     context.record = {};
+    ++m_fieldSerial;
     return m_summary.warnings.size();
 }
 
 FieldFailure ProcessingRun::fieldFailed(
-    const std::string& fieldName, const char* reason, std::size_t warningsBefore)
+    const runContext& context, const char* reason, std::size_t warningsBefore)
 {
     // The field is abandoned and still counted; its reason goes into the report, and what it
     // warned of went with its files.
-    m_summary.failures.push_back({ fieldName, reason });
+    m_summary.failures.push_back({ context.fieldName, reason, keptFileOf(context) });
     m_summary.warnings.erase(
         m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
     return m_summary.failures.back();
@@ -452,7 +462,7 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
     // A field whose error is shown needs no warning about its dates.
     if (!failure)
         for (auto& text : dateMismatchWarnings(context.record))
-            m_summary.warnings.push_back({ context.fieldName, std::move(text) });
+            m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
     if (!m_environment.fieldReported)
         return;
     FieldOutcome outcome;

@@ -114,7 +114,7 @@ private:
     /// Clears what the last list field left in the context; returns how many warnings came before.
     std::size_t listFieldBegins(runContext& context);
     /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
-    FieldFailure fieldFailed(const std::string& fieldName, const char* reason, std::size_t warningsBefore);
+    FieldFailure fieldFailed(const runContext& context, const char* reason, std::size_t warningsBefore);
     /// After a failed list field: when the output folder is gone, says so in its reason and marks
     /// the run to stop. Returns whether it did.
     bool stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure);
@@ -129,6 +129,7 @@ private:
     bool m_active = false;
     int m_processedCount = 0;
     RunSummary m_summary;
+    int m_fieldSerial = 0; ///< counts the list's fields as they begin, for telling their warnings apart
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     Clock::time_point m_startTime;

@@ -1,5 +1,7 @@
 #include "run/run_summary.h"
 
+#include "core/errors.h"
+
 namespace sorrelby {
 
 namespace {
@@ -11,22 +13,39 @@ std::size_t warnedFields(const RunSummary& summary)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < summary.warnings.size(); ++i)
-        if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName)
+        if (i == 0 || summary.warnings[i].fieldName != summary.warnings[i - 1].fieldName
+            || summary.warnings[i].field != summary.warnings[i - 1].field)
             ++count;
     return count;
 }
 
 } // namespace
 
+int RunSummary::keptByFailures() const
+{
+    int count = 0;
+    for (const auto& failure : failures)
+        if (!failure.keptFile.empty())
+            ++count;
+    return count;
+}
+
 std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWords& words)
 {
+    // The counts say what is in the output folder: a field that failed after its weather file was
+    // complete (an export or a removal failed) still left that file there.
+    const int kept = summary.keptByFailures();
     std::vector<std::string> lines;
-    if (summary.written == 0)
+    if (summary.nothingWritten())
         lines.push_back("No weather file was written.");
     else
-        lines.push_back("Weather files written: " + fields(summary.written) + ".");
+        lines.push_back(
+            "Weather files written: " + fields(static_cast<std::size_t>(summary.written + kept)) + ".");
     if (!summary.failures.empty())
         lines.push_back("Failed: " + fields(summary.failures.size()) + " (reasons " + words.details + ").");
+    if (kept > 0)
+        lines.push_back("Failed with their weather file kept: " + fields(static_cast<std::size_t>(kept))
+            + " (named " + words.details + ").");
     if (!summary.noStation.empty())
         lines.push_back(
             "No station in range: " + fields(summary.noStation.size()) + " (named " + words.details + ").");
@@ -48,6 +67,8 @@ std::string summaryDetails(const RunSummary& summary)
             if (!text.empty())
                 text += '\n';
             text += field.fieldName + ": " + field.reason;
+            if (!field.keptFile.empty())
+                text += "; its weather file " + quote(field.keptFile) + " was complete and is kept";
         }
     for (const auto& warning : summary.warnings) {
         if (!text.empty())

@@ -9,6 +9,9 @@ namespace sorrelby {
 struct FieldFailure {
     std::string fieldName;
     std::string reason;
+    /// The field's weather file (file name) that was complete before the error and stays in the
+    /// output folder; empty when the field left none.
+    std::string keptFile {};
 };
 
 /// A field written as before of which the run has something to say (its stations' lines paired
@@ -16,6 +19,9 @@ struct FieldFailure {
 struct FieldWarning {
     std::string fieldName;
     std::string text;
+    /// Tells apart fields of one name that follow each other in a list; the same for every warning of
+    /// one field.
+    int field = 0;
 };
 
 /// What became of the fields of one run, shown below the end message's first line. The window and
@@ -28,8 +34,10 @@ struct RunSummary {
     bool stopped = false; ///< Abort ended the run before the last item
     std::vector<FieldWarning> warnings; ///< of written fields, a field's warnings one after another
 
-    /// The box is a warning when no field got its files.
-    bool nothingWritten() const { return written == 0; }
+    /// Failed fields whose weather file stays in the output folder.
+    int keptByFailures() const;
+    /// The box is a warning when no field left a weather file.
+    bool nothingWritten() const { return written == 0 && keptByFailures() == 0; }
 };
 
 /// The words that differ between the window and a terminal.

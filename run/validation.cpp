@@ -121,14 +121,15 @@ private:
 };
 
 /// Pairs the days of both files by date (each file in ascending order; a day out of order
-/// finds no partner) and adds the values both hold.
-void compareByDate(
+/// finds no partner) and adds the values both hold; returns the days paired.
+std::int64_t compareByDate(
     DayStream& observed, DayStream& interpolated, StationValidation& result, std::size_t samples)
 {
     std::vector<SampleKeeper> keepers;
     for (int c = 0; c < validationColumnCount; ++c)
         keepers.emplace_back(result.samples[c], samples / 2);
     DayValues a, b;
+    std::int64_t paired = 0;
     bool haveA = observed.next(a);
     bool haveB = interpolated.next(b);
     while (haveA && haveB) {
@@ -137,6 +138,7 @@ void compareByDate(
         } else if (b.day < a.day) {
             haveB = interpolated.next(b);
         } else {
+            ++paired;
             for (int c = 0; c < validationColumnCount; ++c)
                 if (a.has[c] && b.has[c]) {
                     result.columns[c].add(a.values[c], b.values[c]);
@@ -146,6 +148,7 @@ void compareByDate(
             haveB = interpolated.next(b);
         }
     }
+    return paired;
 }
 
 /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
@@ -164,6 +167,15 @@ std::unique_ptr<DayStream> interpolatedDays(
         fieldHelper(context), true); // read here while the helper reads the station's own file
 }
 
+/// A station's value as the field file writes it, so that a field at the station's place that
+/// holds the station's own values shows no error from the decimals a station file may carry.
+double asWritten(double value, int column)
+{
+    double written = value;
+    parseReal(fixedForm(value, dayValueDecimals[column]), written);
+    return written;
+}
+
 /// A weather station's own record; a rainfall above the bound is a missing day, not a measurement.
 std::unique_ptr<DayStream> observedWeatherDays(const std::string& path, RunHelper* helper)
 {
@@ -171,7 +183,7 @@ std::unique_ptr<DayStream> observedWeatherDays(const std::string& path, RunHelpe
         path, 4, 8,
         [](const DayNumbers& numbers, DayValues& out) {
             for (int c = 0; c < validationColumnCount; ++c) {
-                out.values[c] = numbers.reals[c];
+                out.values[c] = asWritten(numbers.reals[c], c);
                 out.has[c] = true;
             }
             out.has[precipitationColumn] = !(numbers.reals[precipitationColumn] > rainfallBound);
@@ -188,7 +200,7 @@ std::unique_ptr<DayStream> observedRainfallDays(const std::string& path, int kin
         [count](const DayNumbers& numbers, DayValues& out) {
             double rainfall = millimetresPerInch * numbers.reals[count - 2]
                 + millimetresPerInch * numbers.reals[count - 1] / 10;
-            out.values[precipitationColumn] = rainfall;
+            out.values[precipitationColumn] = asWritten(rainfall, precipitationColumn);
             out.has[precipitationColumn] = !(rainfall > rainfallBound);
         },
         helper);
@@ -231,6 +243,10 @@ void validateOne(runContext& context, StationValidation& result,
     context.fieldLongitude = result.longitude;
     try {
         processField(context);
+    } catch (const NoCommonDayError& error) {
+        result.reason = "the stations within " + milesText(context.maxDistance)
+            + " miles have no day in common (" + error.what() + ")";
+        return;
     } catch (const SorrelbyError& error) {
         result.reason = error.what();
         return;
@@ -255,7 +271,11 @@ void validateOne(runContext& context, StationValidation& result,
     try {
         auto own = observed(fieldHelper(context));
         auto made = interpolatedDays(context, wanted);
-        compareByDate(*own, *made, result, samples);
+        if (compareByDate(*own, *made, result, samples) == 0) {
+            result.reason = "no day in common with the other stations within "
+                + milesText(context.maxDistance) + " miles";
+            return;
+        }
     } catch (const SorrelbyError& error) {
         result.reason = error.what();
         return;

@@ -166,6 +166,46 @@ void SettingsFileTest::lastLineWithoutLineEnd()
     QCOMPARE(show(w.modelOption), QString("0"));
 }
 
+void SettingsFileTest::longLineGivesTheDefault_data()
+{
+    // A line longer than the limit is not held: it reads as a line without a value, and the lines
+    // after it stay in place.
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("kept");
+    const int limit = static_cast<int>(settingsLineLimit);
+    QTest::newRow("workbook path one byte too long") << 4 << limit + 1 << false;
+    QTest::newRow("output folder far too long") << 8 << 4 * limit << false;
+    QTest::newRow("distance followed by blanks") << 3 << limit + 1 << false;
+    QTest::newRow("weather folder at the limit") << 5 << limit << true;
+    QTest::newRow("distance at the limit") << 3 << limit << true;
+}
+
+void SettingsFileTest::longLineGivesTheDefault()
+{
+    QFETCH(int, line);
+    QFETCH(int, length);
+    QFETCH(bool, kept);
+    auto lines = sample();
+    std::string& long_ = lines[static_cast<std::size_t>(line - 1)];
+    long_.resize(static_cast<std::size_t>(length), line == 3 ? ' ' : 'a');
+    TempDir dir;
+    const SettingsValues v = readSettingsFile(dir.write("Settings.stg", settingsText(lines)));
+    const std::string texts[]
+        = { {}, {}, {}, v.workbookPath, v.weatherFolder, {}, v.rainfallFolder, v.outputFolder };
+    const std::optional<int> numbers[]
+        = { v.width, v.height, v.distance, {}, {}, v.rainfallOption, {}, {}, v.modelOption };
+    for (int i = 1; i <= 9; ++i) {
+        const bool number = i <= 3 || i == 6 || i == 9;
+        const bool changed = i == line;
+        if (number)
+            QCOMPARE(show(numbers[i - 1]), changed && !kept ? QString("none") : QString(sampleLines[i - 1]));
+        else
+            QCOMPARE(
+                texts[i - 1], changed ? (kept ? long_ : std::string()) : std::string(sampleLines[i - 1]));
+    }
+}
+
 void SettingsFileTest::writesNineLinesWithCrLf()
 {
     TempDir dir;

@@ -13,6 +13,8 @@ private slots:
     void cutShort_data();
     void cutShort();
     void lastLineWithoutLineEnd();
+    void longLineGivesTheDefault_data();
+    void longLineGivesTheDefault();
     void writesNineLinesWithCrLf();
     void roundTrip();
     void writeFailureNamesTheFile();

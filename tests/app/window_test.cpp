@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -30,6 +32,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -1368,6 +1371,43 @@ void WindowRunTest::listRun()
     QVERIFY(control(f, "Label10")->isHidden());
     QVERIFY(!f.runActive());
     QVERIFY(w.close());
+}
+
+void WindowRunTest::checkDialogStopsBetweenFiles_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Close") << true;
+}
+
+void WindowRunTest::checkDialogStopsBetweenFiles()
+{
+    // Pressed while the first of the samples' station files is checked: the check stops after it,
+    // keeps nothing, and Close then closes the dialog.
+    QFETCH(bool, close);
+    const QString weather = QString::fromStdString(sampleFile("weather"));
+    const int files = static_cast<int>(QDir(weather).entryList({ "*.TXT" }, QDir::Files).size());
+    QVERIFY(files > 2);
+    TCheckDialog dialog(weather, QString());
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&dialog, close] {
+        QVERIFY(dialog.running());
+        if (close)
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close)->click();
+        else
+            dialog.findChild<QPushButton*>("CancelButton1")->click();
+        QVERIFY(dialog.isVisible());
+    });
+    dialog.findChild<QPushButton*>("CheckButton1")->click();
+    QVERIFY(!dialog.running());
+    QCOMPARE(dialog.findChild<QLabel*>("CheckSummary1")->text(),
+        QString("Cancelled after 1 of %1 station files.").arg(files));
+    QVERIFY(dialog.result().stations.empty());
+    QCOMPARE(dialog.findChild<QTableWidget*>("FindingsTable1")->rowCount(), 0);
+    QVERIFY(!dialog.findChild<QPushButton*>("SaveButton1")->isEnabled());
+    QVERIFY(!dialog.findChild<QPushButton*>("CancelButton1")->isEnabled());
+    QVERIFY(dialog.findChild<QPushButton*>("CheckButton1")->isEnabled());
+    QCOMPARE(dialog.isVisible(), !close);
 }
 
 void WindowRunTest::listRunWithFailure()

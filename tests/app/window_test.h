@@ -69,6 +69,8 @@ private slots:
     void listRun();
     void runReportInTheOutputFolder();
     void checkStationFoldersDialog();
+    void checkDialogStopsBetweenFiles_data();
+    void checkDialogStopsBetweenFiles();
     void listRunWithFailure();
     void endOfRunBox();
     void nothingWrittenIsAWarning();

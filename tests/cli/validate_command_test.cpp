@@ -89,6 +89,33 @@ TEST(CliValidate, NoStationValidatedIsExitStatusOne)
     EXPECT_TRUE(f.dir.exists("out/validation-summary.csv"));
 }
 
+TEST(CliValidate, NoStationValidatedSaysWhy)
+{
+    // Three stations 6.9 miles apart whose records never meet: each left out is made from two that
+    // share no day, which the message says rather than a distance.
+    TempDir dir;
+    const std::string weather = dir.makeFolder("weather");
+    const std::string out = dir.makeFolder("out");
+    const char* stations[][3] = { { "A", "40.1", "1" }, { "B", "40.0", "10" }, { "C", "40.2", "20" } };
+    for (const auto& [name, latitude, first] : stations) {
+        std::vector<std::string> lines
+            = { std::string(name) + " Lat= " + latitude + " Long= 100.0 Elev= 250", "labels", "units" };
+        for (int day = std::stoi(first); day < std::stoi(first) + 3; ++day)
+            lines.push_back("3 " + std::to_string(day) + " 2001 " + std::to_string(59 + day)
+                + " 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2");
+        dir.write("weather/" + std::string(name) + ".TXT", crlf(lines));
+    }
+    CliResult result = run({ "--weather", weather, "--out", out });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+        "sorrelby-cli validate: no station could be validated; A.TXT: the stations within 50 miles have no "
+        "day "
+        "in common (\""
+            + weather
+            + "B.TXT\" holds neither the start date 3/20/2001 nor the day before it) (every station's "
+              "reason is in validation-stations.csv)\n");
+}
+
 TEST(CliValidate, WrongUsage)
 {
     struct UsageCase {

@@ -10,12 +10,13 @@
 using namespace sorrelby;
 namespace fs = std::filesystem;
 
-// Every input the fuzzers found harmful once (fuzz/regressions) and every seed (fuzz/corpus) either
-// opens or fails with a WorkbookError; under the sanitizers this also checks memory use.
+// Every input the workbook fuzzers found harmful once (fuzz/regressions) and every seed of theirs
+// (fuzz/corpus) either opens or fails with a WorkbookError; under the sanitizers this also checks
+// memory use. The other fuzzers' files are no workbooks.
 TEST(FuzzCorpus, EveryFileOpensOrFailsCleanly)
 {
     int files = 0;
-    for (const char* folder : { "regressions", "corpus" }) {
+    for (const char* folder : { "regressions/xls", "regressions/xlsx", "corpus/xls", "corpus/xlsx" }) {
         fs::path root = fs::path(SORRELBY_FUZZ_FILES) / folder;
         if (!fs::exists(root))
             continue;

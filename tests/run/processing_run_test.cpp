@@ -777,6 +777,65 @@ TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)
     EXPECT_FALSE(summary.nothingWritten());
 }
 
+TEST(RunSummary, CountsSayWhatIsInTheOutputFolder)
+{
+    // An export that cannot be written (its name is taken by a folder) fails F0 and F1 after their
+    // model files are complete; those stay and are counted as written, in a run in turn and at once.
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        RunFixture f;
+        f.tenFields({ 0, 1 });
+        f.fields.rows.push_back({ "nolat", NAN, -100.0 });
+        f.window.items.push_back({ "nolat", true });
+        f.window.model = true;
+        f.environment.exports.apsim = true;
+        f.environment.fieldWorkers = workers;
+        f.dir.makeFolder("out/F0.met");
+        f.dir.makeFolder("out/F1.met");
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.met", "F0.wth", "F1.met", "F1.wth" }));
+        ASSERT_EQ(f.window.summaries.size(), 1u);
+        const RunSummary& summary = f.window.summaries[0];
+        EXPECT_EQ(summaryLines(summary),
+            (std::vector<std::string> { "Weather files written: 2 fields.",
+                "Failed: 3 fields (reasons in the details).",
+                "Failed with their weather file kept: 2 fields (named in the details)." }));
+        EXPECT_FALSE(summary.nothingWritten());
+        ASSERT_EQ(summary.failures.size(), 3u);
+        EXPECT_EQ(summary.failures[0].keptFile, "F0.wth");
+        EXPECT_EQ(summary.failures[2].keptFile, "");
+        const std::string details = summaryDetails(summary);
+        EXPECT_NE(details.find("; its weather file \"F1.wth\" was complete and is kept\n"), std::string::npos)
+            << details;
+    }
+}
+
+TEST(RunSummary, WarningsCountFieldsOfOneNameEach)
+{
+    // Four list items of one name with one DSSAT code: the three later ones each warn that the
+    // DSSAT file was written for another field.
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        RunFixture f;
+        f.fields.rows = { { "F", 40.0, -100.0 } };
+        f.window.items.assign(4, { "F", true });
+        f.window.model = true;
+        f.environment.exports.dssat = true;
+        f.environment.exports.dssatNames = true;
+        f.environment.exports.dssatInsi = "ABCD";
+        f.environment.fieldWorkers = workers;
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        ASSERT_EQ(run.warnings().size(), 3u);
+        EXPECT_EQ(summaryLines(run.summary()),
+            (std::vector<std::string> {
+                "Weather files written: 4 fields.", "Warnings: 3 fields (listed in the details)." }));
+    }
+}
+
 namespace {
 
 /// Looks each item up in the row of its own index, so that two items of one name can lie apart.

@@ -211,18 +211,18 @@ TEST(Validation, EachRainGaugeLeftOutOfTheRainfallStep)
 
     EXPECT_FALSE(find(report, "W.TXT").validated);
     // G1 from W and G2, both 6.9 miles away, 1/2 each: 2.27, 0, 10.08 written as 2.3, 0.0, 10.1,
-    // against 2.54, 0.254, 7.62 mm.
+    // against 2.54, 0.254, 7.62 mm as a field file writes them: 2.5, 0.3, 7.6.
     const auto& g1 = find(report, "G1.TXT");
     ASSERT_TRUE(g1.validated) << g1.reason;
     EXPECT_EQ(g1.network, ValidationNetwork::rainfall);
     EXPECT_EQ(g1.stationsUsed, 2);
     EXPECT_EQ(g1.columns[0].count(), 0);
-    expectStats(g1.columns[precipitationColumn], { { 2.54, 2.3 }, { 0.254, 0.0 }, { 7.62, 10.1 } }, 2.0 / 3);
+    expectStats(g1.columns[precipitationColumn], { { 2.5, 2.3 }, { 0.3, 0.0 }, { 7.6, 10.1 } }, 2.0 / 3);
     // G2 from G1 (4/5) and W (1/5): 2.432, 0.2032, 8.096 written as 2.4, 0.2, 8.1.
     const auto& g2 = find(report, "G2.TXT");
     ASSERT_TRUE(g2.validated) << g2.reason;
     EXPECT_NEAR(g2.nearestMiles, 0.1 / 57.2958 * 3963.1, 1e-6);
-    expectStats(g2.columns[precipitationColumn], { { 2.54, 2.4 }, { 0, 0.2 }, { 10.16, 8.1 } }, 1.0);
+    expectStats(g2.columns[precipitationColumn], { { 2.5, 2.4 }, { 0, 0.2 }, { 10.2, 8.1 } }, 1.0);
 }
 
 TEST(Validation, CancelKeepsTheStationsDone)
@@ -309,5 +309,37 @@ TEST(Validation, AGaugeWithoutAnotherInRangeGetsTheWeatherStationsRainfall)
     ASSERT_TRUE(g.validated) << g.reason;
     EXPECT_EQ(g.reason, "weather stations' rainfall: no other rain gauge within 50 miles");
     EXPECT_EQ(g.stationsUsed, 1);
-    expectStats(g.columns[precipitationColumn], { { 2.54, 2 }, { 0.254, 0 }, { 7.62, 10 } }, 2.0 / 3);
+    expectStats(g.columns[precipitationColumn], { { 2.5, 2 }, { 0.3, 0 }, { 7.6, 10 } }, 2.0 / 3);
+}
+
+TEST(Validation, AStationIsComparedAsTheFieldFileWritesItsValues)
+{
+    // Four stations with one record: each left out gets its own values back, written with the
+    // field file's decimals, so no column shows an error (the 2-decimal values would show 0.27 in RH).
+    TempDir dir;
+    std::string weather = dir.makeFolder("weather");
+    const char* places[][2]
+        = { { "40.0", "100.0" }, { "40.1", "100.0" }, { "40.0", "100.1" }, { "40.1", "100.1" } };
+    for (int i = 0; i < 4; ++i) {
+        std::string name(1, static_cast<char>('A' + i));
+        std::vector<std::string> lines
+            = { name + " Lat= " + places[i][0] + " Long= " + places[i][1] + " Elev= 300", "labels", "units" };
+        for (int day = 1; day <= 3; ++day)
+            lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day)
+                + " 10.27 2.33 50.27 3.06 5.1234 10.5678 1.27 2.04");
+        dir.write("weather/" + name + ".TXT", crlf(lines));
+    }
+    ValidationInputs inputs;
+    inputs.weatherFolder = weather;
+    ValidationReport report = validateStations(inputs);
+    ASSERT_EQ(report.stations.size(), 4u);
+    for (const auto& station : report.stations) {
+        SCOPED_TRACE(station.fileName);
+        ASSERT_TRUE(station.validated) << station.reason;
+        for (int c = 0; c < validationColumnCount; ++c) {
+            SCOPED_TRACE(validationColumnNames[c]);
+            EXPECT_EQ(station.columns[c].count(), 3);
+            EXPECT_NEAR(station.columns[c].meanAbsoluteError(), 0, 1e-9);
+        }
+    }
 }
