@@ -767,6 +767,7 @@ TEST_F(RainfallFixture, AFieldThatFailsAfterItsInterpolatedStepKeepsWhatItHas)
         }
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
         EXPECT_EQ(dir.read("out/F.txt"), before);
+        EXPECT_EQ(context.record.outputFile, txt) << "the run counts the file it keeps";
         std::filesystem::remove(dir.file("out/F.txt"));
     }
 }
