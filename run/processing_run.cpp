@@ -261,6 +261,7 @@ void ProcessingRun::runList(runContext& context)
             context.fieldLongitude = longitude;
             located = true;
             processField(context);
+            refuseRecordWithoutDays(context.record);
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
@@ -360,6 +361,7 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
                 m_summary.warnings.push_back({ context.fieldName, std::move(text) });
             if (job.error)
                 std::rethrow_exception(job.error);
+            refuseRecordWithoutDays(context.record);
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context.fieldName, error.what(), warningsBefore);
@@ -379,6 +381,7 @@ void ProcessingRun::runSingleField(runContext& context)
     context.fieldName = latitudeText + ", " + longitudeText;
     try {
         processField(context);
+        refuseRecordWithoutDays(context.record);
     } catch (const std::exception& error) {
         m_summary.failures.push_back({ context.fieldName, error.what() });
         fieldEnded(context, true, &m_summary.failures.back());
@@ -425,6 +428,9 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
     if (!failure)
         for (auto& text : dateMismatchWarnings(context.record))
             m_summary.warnings.push_back({ context.fieldName, std::move(text) });
+    if (!failure)
+        if (auto text = recordCutWarning(context.record))
+            m_summary.warnings.push_back({ context.fieldName, std::move(*text) });
     if (!m_environment.fieldReported)
         return;
     FieldOutcome outcome;
@@ -439,6 +445,9 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
         outcome.error = failure->reason;
     } else if (context.record.stations.empty()) {
         outcome.status = FieldStatus::noStationInRange;
+    } else if (context.record.cut) {
+        outcome.status = FieldStatus::cutShort;
+        outcome.error = context.record.cut->reason;
     } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
         outcome.status = FieldStatus::noCloserCoopGauge;
     }

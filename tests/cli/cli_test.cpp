@@ -429,6 +429,16 @@ TEST(Cli, TableOfArguments)
                   "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
                   "above).\n",
             {} },
+        { "a first day line without its Tmax: the field's file holds no day, and it fails",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
+            { { "weather/NEAR.TXT",
+                crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+                    "3 1 2001 60 n/a 3.0 61 2.4 6.125 14.5 0.0 2.2",
+                    "3 2 2001 61 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }) } },
+            1, "",
+            "sorrelby-cli: 40, -100: \"{dir}/out/40, -100.wth\" holds no day line: cannot read "
+            "\"{dir}/weather/NEAR.TXT\": \"n/a\" on line 4 is not a number\n",
+            { "40, -100.wth" } },
         { "beep asked for off a terminal writes no bell",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep", "--lat", "40", "--lon", "-100" },
             {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
@@ -1154,10 +1164,20 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
         std::string::npos)
         << without.err;
     std::string report = f.dir.read("report.csv");
-    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"),
+    // The last line, cut off by the end of the file, ends the record a day early: cut short, and why.
+    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,cut short,\"40.5, -84.1.wth\",DAYTON.TXT,"),
         std::string::npos)
         << report;
-    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\"cannot read \"\"" + f.dir.path().string()
+                  + "/samples/DAYTON.TXT\"\": the day line on line 1464 ends with the file before it holds "
+                    "all its numbers\"\r\n"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(
+        without.err.find("40.5, -84.1: warning: the record is cut short: cannot read \""), std::string::npos)
+        << without.err;
+    EXPECT_NE(without.err.find("; 1460 of the 1461 days the stations share were written"), std::string::npos)
+        << without.err;
 }
 
 TEST(Cli, CropModelExports)
