@@ -127,6 +127,8 @@ void ProcessingRun::BitBtn1Click()
         return; // a click that arrives among a run's events: runs never overlap
     ActiveScope active(m_active);
     m_summary = {};
+    m_weatherLeftOutTold = 0;
+    m_rainfallLeftOutTold = 0;
     m_processedCount = 0;
     m_noStationInRange = false;
 
@@ -431,6 +433,7 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
     if (!failure)
         if (auto text = recordCutWarning(context.record))
             m_summary.warnings.push_back({ context.fieldName, std::move(*text) });
+    noteStationsLeftOut(context);
     if (!m_environment.fieldReported)
         return;
     FieldOutcome outcome;
@@ -452,6 +455,18 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
         outcome.status = FieldStatus::noCloserCoopGauge;
     }
     m_environment.fieldReported(outcome);
+}
+
+void ProcessingRun::noteStationsLeftOut(const runContext& context)
+{
+    // The headers are read once per run, by the first field that needs them: what they left out
+    // since the last field is told now, and never again.
+    auto note = [this](const StationHeaderCache& cache, std::size_t& told) {
+        for (; told < cache.leftOut.size(); ++told)
+            m_summary.stationsLeftOut.push_back(cache.leftOut[told]);
+    };
+    note(context.weatherHeaders, m_weatherLeftOutTold);
+    note(context.rainfallHeaders, m_rainfallLeftOutTold);
 }
 
 void ProcessingRun::endRun(runContext& context, bool withMessage)

@@ -113,6 +113,8 @@ private:
     std::size_t listFieldBegins(runContext& context);
     /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
     FieldFailure fieldFailed(const std::string& fieldName, const char* reason, std::size_t warningsBefore);
+    /// Moves the station files left out that the run has not told yet into the summary.
+    void noteStationsLeftOut(const runContext& context);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
     void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
 
@@ -123,6 +125,8 @@ private:
     bool m_active = false;
     int m_processedCount = 0;
     RunSummary m_summary;
+    std::size_t m_weatherLeftOutTold = 0; ///< the headers' leftOut entries already in m_summary
+    std::size_t m_rainfallLeftOutTold = 0;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     Clock::time_point m_startTime;

@@ -429,6 +429,17 @@ TEST(Cli, TableOfArguments)
                   "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
                   "above).\n",
             {} },
+        { "a station file named with a control character is left out and named once",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv", csvHeader + "a,40,-100\r\nb,40.01,-100\r\n" },
+                { "weather/N\x1b[2JEAR.TXT", stationFile("40", "100") } },
+            0, "2 fields were processed\n",
+            "sorrelby-cli: station file left out: \"{dir}/weather/N\\x1b[2JEAR.TXT\": its name holds a "
+            "control "
+            "character\nsorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Station files left "
+            "out: 1 "
+            "(named above).\n",
+            { "a.txt", "b.txt" } },
         { "a first day line without its Tmax: the field's file holds no day, and it fails",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
             { { "weather/NEAR.TXT",
@@ -1052,6 +1063,12 @@ TEST(Cli, CheckSubcommand)
             { { "rain/GAUGE.TXT",
                 crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }) } },
             0, "5 station files, 0 errors, 0 warnings", "" },
+        { "a control character in a name: a run leaves it out", { "check", "--weather", "{dir}/weather" },
+            { { "weather/A\nB.TXT", crlf({ "Station Lat= 41 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
+            "5 station files, 1 errors, 0 warnings", "" },
+        { "a position off the globe: a run leaves it out", { "check", "--weather", "{dir}/weather" },
+            { { "weather/POLE.TXT", crlf({ "Station Lat= 95 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
+            "5 station files, 1 errors, 0 warnings", "" },
         { "no weather folder", { "check" }, {}, 2, "",
             "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",

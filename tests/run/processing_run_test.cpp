@@ -1028,3 +1028,29 @@ TEST(ProcessingRun, ARecordCutShortIsWarnedAndOneWithoutDaysFails)
             EXPECT_EQ(f.outputs(), std::vector<std::string> { c.model ? "near.wth" : "near.txt" });
         }
 }
+
+TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
+{
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(workers);
+        RunFixture f;
+        f.dir.write("weather/A\nB.TXT", stationFile("AB", "40.0", "100.0"));
+        f.dir.write("weather/POLE.TXT", stationFile("POLE", "95", "100.0"));
+        f.tenFields({ 0, 1, 2 });
+        f.environment.fieldWorkers = workers;
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(summaryLines(run.summary()),
+            (std::vector<std::string> {
+                "Weather files written: 3 fields.", "Station files left out: 2 (named in the details)." }));
+        EXPECT_EQ(summaryDetails(run.summary()),
+            "station file left out: \"" + f.weather + "A\\nB.TXT\": its name holds a control character\n"
+                + "station file left out: \"" + f.weather
+                + "POLE.TXT\": its latitude 95 lies outside -90 to 90");
+        // The nearest station by its header, named by neither line 1 nor anything else.
+        const std::string text = f.dir.read("out/F0.txt");
+        EXPECT_EQ(text.find("POLE"), std::string::npos);
+        EXPECT_EQ(text.find("A\nB"), std::string::npos);
+    }
+}
