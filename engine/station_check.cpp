@@ -521,7 +521,7 @@ bool FileChecker::readLineTheLongWay(
         if (!realToken(i, reals[i - 4]))
             bad = i;
     if (bad != m_needed) {
-        std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
+        std::string reason = quoteToken(token(bad)) + " on " + lineText(start.line) + " is not a "
             + (bad < 4 ? "whole number" : "number");
         bool dateToken = first && bad < 3;
         endRecordAt(start, "not a number", reason, dateToken);

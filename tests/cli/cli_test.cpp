@@ -1092,6 +1092,43 @@ TEST(Cli, CheckSubcommand)
     }
 }
 
+TEST(Cli, CheckShowsBadTokensShortAndNamesEscapedOnATerminal)
+{
+    CliFixture f;
+    const std::string junk(1 << 20, 'x');
+    f.dir.write("weather/E\x1b[2J.TXT",
+        crlf({ "Station Lat= 41 Long= 101 Elev= 250", "labels", "units",
+            "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
+            "3 2 2001 61 " + junk + " 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    f.dir.write("weather/LONG.TXT",
+        crlf({ "Station Lat= 41 Long= 102 Elev= 250", "labels", "units",
+            "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
+            "3 2 2001 61 " + junk + " 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    CommandLine command(f, "sorrelby-cli", { "check", "--weather", "{dir}/weather" });
+    const std::string shortToken = "\"" + junk.substr(0, 40) + "\" on line 5 is not a number";
+    for (bool terminal : { false, true }) {
+        SCOPED_TRACE(terminal);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, false, terminal), 2);
+        const std::string table = out.str();
+        EXPECT_LT(table.size(), 4000u);
+        EXPECT_NE(table.find(
+                      f.expand("{dir}/weather/LONG.TXT line 5: warning: not a number: " + shortToken + "\n")),
+            std::string::npos)
+            << table;
+        EXPECT_NE(table.find(f.expand("{dir}/weather/LONG.TXT: the record ends at line 5: " + shortToken)),
+            std::string::npos)
+            << table;
+        const std::string name = terminal ? "E\\x1b[2J.TXT" : "E\x1b[2J.TXT";
+        EXPECT_NE(table.find(f.expand("{dir}/weather/" + name
+                      + ": error: control character in name: its name "
+                        "holds a control character\n")),
+            std::string::npos)
+            << table;
+        EXPECT_EQ(table.find('\x1b') == std::string::npos, terminal);
+    }
+}
+
 TEST(Cli, CheckWritesEveryFindingAsACsvRow)
 {
     CliFixture f;
