@@ -273,13 +273,13 @@ int runCheckCommand(
             out << checkUsageText();
             return 0;
         case ':':
-            return usage(std::string(argv[optind - 1]) + " needs a value");
+            return usage(shownText(argv[optind - 1]) + " needs a value");
         default:
-            return usage("unknown option " + std::string(argv[optind - 1]));
+            return usage("unknown option " + shownText(argv[optind - 1]));
         }
     }
     if (optind < argc)
-        return usage("unexpected argument " + std::string(argv[optind]));
+        return usage("unexpected argument " + shownText(argv[optind]));
     if (weather.empty())
         return usage("--weather DIR is required");
 
