@@ -450,6 +450,13 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: 40, -100: \"{dir}/out/40, -100.wth\" holds no day line: cannot read "
             "\"{dir}/weather/NEAR.TXT\": \"n/a\" on line 4 is not a number\n",
             { "40, -100.wth" } },
+        { "a lone station without day lines: the field's file holds no day, and it fails",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "41.9", "--lon", "-83.9",
+                "--distance", "1", "--no-model" },
+            { { "weather/PALMYRA.TXT",
+                crlf({ "Station Lat= 41.9 Long= 83.9 Elev= 250", "labels", "units" }) } },
+            1, "", "sorrelby-cli: 41.9, -83.9: \"{dir}/out/41.9, -83.9.txt\" holds no day line\n",
+            { "41.9, -83.9.txt" } },
         { "beep asked for off a terminal writes no bell",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep", "--lat", "40", "--lon", "-100" },
             {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
