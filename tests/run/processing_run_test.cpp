@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <limits>
 
 using namespace sorrelby;
@@ -1035,6 +1036,9 @@ TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
         SCOPED_TRACE(workers);
         RunFixture f;
         f.dir.write("weather/A\nB.TXT", stationFile("AB", "40.0", "100.0"));
+        // A file that opens and cannot be read, whoever runs the test (root too): offset 0 of the
+        // reading process's memory is never mapped.
+        std::filesystem::create_symlink("/proc/self/mem", f.weather + "MEM.TXT");
         f.dir.write("weather/POLE.TXT", stationFile("POLE", "95", "100.0"));
         f.tenFields({ 0, 1, 2 });
         f.environment.fieldWorkers = workers;
@@ -1043,9 +1047,10 @@ TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
 
         EXPECT_EQ(summaryLines(run.summary()),
             (std::vector<std::string> {
-                "Weather files written: 3 fields.", "Station files left out: 2 (named in the details)." }));
+                "Weather files written: 3 fields.", "Station files left out: 3 (named in the details)." }));
         EXPECT_EQ(summaryDetails(run.summary()),
             "station file left out: \"" + f.weather + "A\\nB.TXT\": its name holds a control character\n"
+                + "station file left out: cannot read \"" + f.weather + "MEM.TXT\": Input/output error\n"
                 + "station file left out: \"" + f.weather
                 + "POLE.TXT\": its latitude 95 lies outside -90 to 90");
         // The nearest station by its header, named by neither line 1 nor anything else.
