@@ -34,7 +34,7 @@ struct StationHeaderCache {
     std::vector<std::optional<std::optional<StationPosition>>> entries;
     /// Why stations were left out that the user must hear of (a file that cannot be read, a name
     /// with a control character, a position off the globe), one text each as their headers are
-    /// read; the run takes them away as it tells them, so each is told once.
+    /// read; the run tells after each field those it has not told yet, so each is told once.
     std::vector<std::string> leftOut;
     void clear()
     {

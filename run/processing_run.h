@@ -113,7 +113,7 @@ private:
     std::size_t listFieldBegins(runContext& context);
     /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
     FieldFailure fieldFailed(const std::string& fieldName, const char* reason, std::size_t warningsBefore);
-    /// Moves the station files left out that the run has not told yet into the summary.
+    /// Adds to the summary the station files left out that the run has not told yet.
     void noteStationsLeftOut(const runContext& context);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
     void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
