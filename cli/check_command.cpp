@@ -59,9 +59,11 @@ private:
 /// each check per station, the rest as a count), so it stays small however much is found.
 class CheckTable final : public FindingSink {
 public:
-    /// Hands every finding on to next as well, when given.
-    explicit CheckTable(FindingSink* next = nullptr)
+    /// Hands every finding on to next as well, when given. escaped: names and values are shown with
+    /// their control characters escaped, as for a terminal.
+    explicit CheckTable(FindingSink* next = nullptr, bool escaped = false)
         : m_next(next)
+        , m_escaped(escaped)
     {
     }
 
@@ -85,8 +87,7 @@ public:
         if (++seen->second > shownPerCheck)
             return;
         std::string& text = m_shown;
-        text += f.folder;
-        text += f.station;
+        text += shown(f.folder + f.station);
         if (f.line > 0) {
             text += " line ";
             appendWhole(text, f.line);
@@ -101,7 +102,7 @@ public:
         text += ": ";
         text += f.check;
         text += ": ";
-        text += f.value;
+        text += shown(f.value);
         text += '\n';
     }
 
@@ -117,7 +118,7 @@ public:
             << std::setw(9) << "MISSING" << std::setw(9) << "REPEATED" << std::setw(7) << "ORDER"
             << std::setw(8) << "ERRORS" << std::setw(10) << "WARNINGS" << '\n';
         for (const auto& s : stations) {
-            std::string name = s.folder + s.station;
+            std::string name = shown(s.folder + s.station);
             out << std::left << std::setw(31) << name << ' ' << std::setw(9) << headerUseText(s.use)
                 << std::setw(9) << (s.kind.empty() ? "-" : s.kind) << std::setw(12) << dayText(s.firstDay)
                 << std::setw(12) << dayText(s.lastDay) << std::right << std::setw(7) << s.dayLines
@@ -132,8 +133,8 @@ public:
             out << line << '\n';
         for (const auto& s : stations)
             if (!s.endReason.empty())
-                out << s.folder << s.station << ": the record ends at line " << s.endLine << ": "
-                    << s.endReason << "; " << s.unreadBytes << " of " << s.fileBytes
+                out << shown(s.folder + s.station) << ": the record ends at line " << s.endLine << ": "
+                    << shown(s.endReason) << "; " << s.unreadBytes << " of " << s.fileBytes
                     << " bytes are left unread\n";
     }
 
@@ -145,12 +146,15 @@ private:
             [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
         for (const auto& [name, n] : m_seen)
             if (n > shownPerCheck)
-                m_hidden.push_back(m_folder + m_station + ": " + std::to_string(n - shownPerCheck)
+                m_hidden.push_back(shown(m_folder + m_station) + ": " + std::to_string(n - shownPerCheck)
                     + " more \"" + name + "\" findings (see --csv)");
         m_seen.clear();
     }
 
+    std::string shown(const std::string& text) const { return m_escaped ? shownText(text) : text; }
+
     FindingSink* m_next;
+    bool m_escaped;
     long long m_errors = 0;
     long long m_warnings = 0;
     bool m_any = false; ///< a finding came
@@ -203,20 +207,24 @@ const char* checkUsageText()
   sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
 
 Reads every station file of the folders as a run reads them and reports, per station: whether
-the station selection uses its header, skips it or a run fails on it; its first and last day and
-where its record ends early; missing, repeated and out-of-order days (they shift the pairing of
-the stations' lines); missing-value markers (-99, 999.9 and the like), Tmax below Tmin, RH outside
-0-100, negative wind, solar radiation or rainfall, solar radiation above the clear-sky bound,
-rainfall above 300 mm (counted as 0), and a value repeated on 10 day lines or more. Across the
-folders: stations at one position, and records that share no day with any other.
+the station selection uses its header, skips it or a run fails on it; a name with a control
+character and a latitude outside -90 to 90 or a longitude outside -180 to 180, for which a run
+leaves the station out (errors); its first and last day and where its record ends early;
+missing, repeated and out-of-order days (they shift the pairing of the stations' lines);
+missing-value markers (-99, 999.9 and the like), Tmax below Tmin, RH outside 0-100, negative
+wind, solar radiation or rainfall, solar radiation above the clear-sky bound, rainfall above
+300 mm (counted as 0), and a value repeated on 10 day lines or more. Across the folders:
+stations at one position, and records that share no day with any other.
 
   --weather DIR   folder of the primary network's station files
   --rainfall DIR  folder of the COOP rain-gauge files
   --csv FILE      also write every finding as a CSV row: folder,station,line,date,check,value,severity
                   (a folder, a read-only file or a station file is refused)
 
-Exit status: 0 nothing found, 1 warnings only, 2 a station that a run would fail on, or wrong
-usage, or a folder that cannot be listed.
+Exit status: 0 nothing found, 1 warnings only, 2 a station that a run would fail on or leaves
+out, or wrong usage, or a folder that cannot be listed.
+
+On a terminal, names and values are shown with their control characters escaped (\n, \x1b).
 )";
 }
 
@@ -228,7 +236,8 @@ void writeCheckTable(const FolderCheck& check, std::ostream& out)
     table.write(check.stations, out);
 }
 
-int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+int runCheckCommand(
+    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
     enum : int { weatherOption = 1000, rainfallOption, csvOption };
     static const option longOptions[] = {
@@ -266,13 +275,13 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
             out << checkUsageText();
             return 0;
         case ':':
-            return usage(std::string(argv[optind - 1]) + " needs a value");
+            return usage(shownText(argv[optind - 1]) + " needs a value");
         default:
-            return usage("unknown option " + std::string(argv[optind - 1]));
+            return usage("unknown option " + shownText(argv[optind - 1]));
         }
     }
     if (optind < argc)
-        return usage("unexpected argument " + std::string(argv[optind]));
+        return usage("unexpected argument " + shownText(argv[optind]));
     if (weather.empty())
         return usage("--weather DIR is required");
 
@@ -292,7 +301,8 @@ int runCheckCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     std::optional<CsvRows> csv;
     if (csvPath)
         csv.emplace(*csvPath);
-    CheckTable table(csv ? &*csv : nullptr);
+    // On a terminal a name or value could move the cursor or end a row: shown escaped, as a run does.
+    CheckTable table(csv ? &*csv : nullptr, outIsTerminal);
     FolderCheck check;
     try {
         ProgressLine progress(err, errIsTerminal);

@@ -267,7 +267,7 @@ static int runCommand(
 {
     // Subcommands come first; the plain form stays as it was.
     if (argc > 1 && std::string(argv[1]) == "check")
-        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal);
+        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal, outIsTerminal);
     if (argc > 1 && std::string(argv[1]) == "validate")
         return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
 

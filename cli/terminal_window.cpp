@@ -102,6 +102,8 @@ void TerminalWindow::endMessage(const std::string& text, const RunSummary& summa
             m_err << prefix << shownText(field.fieldName) << ": " << shownText(field.reason) << '\n';
     for (const auto& warning : summary.warnings)
         m_err << prefix << shownText(warning.fieldName) << ": warning: " << shownText(warning.text) << '\n';
+    for (const auto& station : summary.stationsLeftOut)
+        m_err << prefix << shownText(stationLeftOutDetail(station)) << '\n';
     for (const auto& line : summaryLines(summary, { InterruptHandler::stopName(), "above" }))
         m_err << prefix << line << '\n';
     m_err.flush();

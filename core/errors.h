@@ -69,4 +69,13 @@ inline std::string shownText(std::string_view text)
 /// Quotes a text for an error message: "B.TXT", control characters shown as shownText does.
 inline std::string quote(const std::string& text) { return "\"" + shownText(text) + "\""; }
 
+/// Bytes of a bad token that a message shows: enough to find it, never a whole line of junk.
+inline constexpr std::size_t shownTokenLength = 40;
+
+/// Quotes a token of an input file as quote() does, cut to its first shownTokenLength bytes.
+inline std::string quoteToken(std::string_view token)
+{
+    return quote(std::string(token.substr(0, shownTokenLength)));
+}
+
 } // namespace sorrelby

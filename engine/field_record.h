@@ -4,6 +4,7 @@
 #include "engine/station_selection.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct DateMismatch {
     std::string station; ///< the station file whose line stands out there
     StationDate held; ///< the date that station's line holds
     StationDate paired; ///< the date of the lines it is paired with
+};
+
+/// A record that ends early: the day loop met a line it cannot read and wrote the days before it.
+struct RecordCut {
+    std::string reason; ///< the reader's message: the station file, the token and its line
+    std::int64_t sharedDays = 0; ///< days from the first day line to the last day every station holds
 };
 
 /// What the steps of processField made of the current field, for the run's warnings and report.
@@ -35,6 +42,7 @@ struct FieldRecord {
     bool rainfallReplaced = false; ///< it replaced the rainfall from COOP gauges
     std::string outputFile; ///< the file the field ends with, empty when none was written
     std::string dssatFile; ///< the name of its DSSAT file, empty when none was written
+    std::optional<RecordCut> cut; ///< set when the interpolation's day loop ended at a bad line
 };
 
 inline bool sameDate(const StationDate& a, const StationDate& b)

@@ -67,6 +67,19 @@ void noteDateMismatch(runContext& context, const StationDate* dates, int n)
     mismatch.station = context.nearStations[static_cast<std::size_t>(odd)].fileName;
 }
 
+// Days from startDay to the last day every used station holds, for the message of a cut record.
+std::int64_t sharedDays(const runContext& context, std::int32_t startDay)
+{
+    std::optional<std::int32_t> end;
+    for (int i = 0; i < context.usedCount; ++i) {
+        auto last = lastRecordDay(context.nearStations[static_cast<std::size_t>(i)].path());
+        if (!last)
+            return 0;
+        end = end ? std::min(*end, *last) : *last;
+    }
+    return end && *end >= startDay ? *end - startDay + 1 : 0;
+}
+
 void writeOneStation(runContext& context)
 {
     const stationRec& station = context.nearStations[0];
@@ -172,8 +185,10 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
                     ++record.precipitationZeroed;
                 }
             }
-        } catch (const InvalidNumberError&) {
-            break; // a bad token ends the record at the day before
+        } catch (const InvalidNumberError& error) {
+            // A bad token ends the record at the day before; the run tells how much is missing.
+            record.cut = RecordCut { error.what(), sharedDays(context, startDay) };
+            break;
         }
         // The lines are paired by position; the written date is the farthest station's.
         if (!sameDate(dates[0], date) || !sameDate(dates[1], date))

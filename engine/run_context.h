@@ -28,17 +28,19 @@ struct stationArrays {
     const std::vector<double>& operator[](int i) const { return values[i]; }
 };
 
-/// Position of a station as its header gives it; empty when the header cannot be read.
-struct StationPosition {
-    double latitude = 0;
-    double longitude = 0; // east positive, already negated from the file
-};
-
 /// Header positions of a folder's station files, read once per run; index-aligned with the file
 /// list, an entry empty until read and holding no position when the header could not be read.
 struct StationHeaderCache {
     std::vector<std::optional<std::optional<StationPosition>>> entries;
-    void clear() { entries.clear(); }
+    /// Why stations were left out that the user must hear of (a file that cannot be read, a name
+    /// with a control character, a position off the globe), one text each as their headers are
+    /// read; the run tells after each field those it has not told yet, so each is told once.
+    std::vector<std::string> leftOut;
+    void clear()
+    {
+        entries.clear();
+        leftOut.clear();
+    }
 };
 
 /// State of one processing run: run-wide inputs, then the current field and what its steps leave behind.

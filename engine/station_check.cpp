@@ -299,7 +299,17 @@ private:
 void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
 {
     auto search = rainfallFolder ? LongitudeSearch::lineOne : LongitudeSearch::acrossLines;
-    auto position = readStationPosition(m_path, search);
+    const StationHeader read = readStationHeader(m_path, search);
+    const auto& position = read.position;
+    // A run leaves these out and says so: errors of the folder rather than of a field.
+    if (read.reason == LeftOutReason::controlInName || read.reason == LeftOutReason::positionOffGlobe) {
+        const bool name = read.reason == LeftOutReason::controlInName;
+        m_summary.use = HeaderUse::skipped;
+        m_summary.useReason = read.why;
+        add(name ? 0 : 1, "", name ? "control character in name" : "position out of range", read.why,
+            FindingSeverity::error);
+        return;
+    }
     if (!position) {
         // The selection skips it silently; say why.
         std::string reason;
@@ -512,7 +522,7 @@ bool FileChecker::readLineTheLongWay(
         if (!realToken(i, reals[i - 4]))
             bad = i;
     if (bad != m_needed) {
-        std::string reason = "\"" + std::string(token(bad)) + "\" on " + lineText(start.line) + " is not a "
+        std::string reason = quoteToken(token(bad)) + " on " + lineText(start.line) + " is not a "
             + (bad < 4 ? "whole number" : "number");
         bool dateToken = first && bad < 3;
         endRecordAt(start, "not a number", reason, dateToken);

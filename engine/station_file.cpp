@@ -82,6 +82,28 @@ void alignStationFile(StationReader& reader, std::int32_t startDay)
     }
 }
 
+std::optional<std::int32_t> lastRecordDay(const std::string& path)
+{
+    std::optional<std::int32_t> last;
+    try {
+        StationReader reader(path);
+        for (int i = 0; i < 3; ++i)
+            reader.skipLine();
+        while (!reader.seekEof()) {
+            try {
+                StationDate date = readDate(reader);
+                if (isCalendarDate(date.year, date.month, date.day))
+                    last = dayNumber(date.year, date.month, date.day);
+            } catch (const InvalidNumberError&) {
+            }
+            reader.skipLine();
+        }
+    } catch (const SorrelbyError&) {
+        return last; // read as far as it goes
+    }
+    return last;
+}
+
 std::vector<std::string> listStationFiles(const std::string& folder)
 {
     namespace fs = std::filesystem;

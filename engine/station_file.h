@@ -4,6 +4,7 @@
 #include "engine/station_reader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
 /// day before startDay (and stands after it) or at startDay (and stands before it). Throws
 /// NoCommonDayError naming the file and date when neither is found or no line follows.
 void alignStationFile(StationReader& reader, std::int32_t startDay);
+
+/// The day of the last data line of path whose date can be read, or none; lines that cannot be
+/// read are passed over. Streams the whole file: for messages about a record, not for the steps.
+std::optional<std::int32_t> lastRecordDay(const std::string& path);
 
 /// Station file names of a folder: names ending in ".txt" in any case, regular files only, no
 /// hidden files, in ascending byte order. Throws SorrelbyError when the folder cannot be listed.

@@ -199,7 +199,7 @@ std::string_view StationReader::readToken()
                 if (c < 33)
                     return m_token;
                 if (m_token.size() > 4096)
-                    invalidNumber(std::string_view(m_token).substr(0, 40), "a number");
+                    invalidNumber(m_token, "a number");
                 m_token.push_back(static_cast<char>(c));
                 ++m_pos;
             }
@@ -212,8 +212,7 @@ std::string_view StationReader::readToken()
 
 void StationReader::invalidNumber(std::string_view token, const char* what)
 {
-    std::string shown(token.substr(0, 40));
-    throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quote(shown) + " on line "
+    throw InvalidNumberError("cannot read " + quote(m_path) + ": " + quoteToken(token) + " on line "
         + std::to_string(m_line) + " is not " + what);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/station_selection.h"
 
 #include "core/errors.h"
+#include "core/number_forms.h"
 #include "engine/run_context.h"
 #include "engine/station_reader.h"
 
@@ -34,23 +35,62 @@ void sortAllStations(std::vector<stationRec>& stations)
         [](const stationRec& a, const stationRec& b) { return a.distance < b.distance; });
 }
 
-std::optional<StationPosition> readStationPosition(const std::string& path, LongitudeSearch search)
+StationHeader readStationHeader(const std::string& path, LongitudeSearch search)
 {
+    StationHeader header;
+    auto leaveOut = [&header](LeftOutReason reason, std::string why) {
+        header.reason = reason;
+        header.why = std::move(why);
+        return header;
+    };
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 32 || c == 127; }))
+        return leaveOut(LeftOutReason::controlInName, "its name holds a control character");
+    StationPosition position;
     try {
         StationReader reader(path);
         if (!reader.findEquals(false))
-            return std::nullopt;
-        StationPosition position;
+            return header;
         position.latitude = reader.readReal();
         bool found = reader.findEquals(search == LongitudeSearch::acrossLines);
         if (!found && search == LongitudeSearch::acrossLines)
-            return std::nullopt;
+            return header;
         position.longitude = 0 - reader.readReal(); // the files count west positive
-        return position;
-    } catch (const SorrelbyError&) {
-        return std::nullopt; // an unreadable station is simply not a candidate
+    } catch (const InvalidNumberError&) {
+        return header; // a header without a position is simply not a candidate
+    } catch (const SorrelbyError& error) {
+        return leaveOut(LeftOutReason::unreadable, error.what());
     }
+    if (!(position.latitude >= -90 && position.latitude <= 90))
+        return leaveOut(LeftOutReason::positionOffGlobe,
+            "its latitude " + generalForm(position.latitude) + " lies outside -90 to 90");
+    if (!(position.longitude >= -180 && position.longitude <= 180))
+        return leaveOut(LeftOutReason::positionOffGlobe,
+            "its longitude " + generalForm(0 - position.longitude) + " lies outside -180 to 180");
+    header.position = position;
+    return header;
 }
+
+std::optional<StationPosition> readStationPosition(const std::string& path, LongitudeSearch search)
+{
+    return readStationHeader(path, search).position;
+}
+
+namespace {
+
+/// Reads entry i of cache, noting a station the user must hear of.
+void readCachedHeader(const std::string& folder, const std::vector<std::string>& files, std::size_t i,
+    StationHeaderCache& cache, LongitudeSearch search)
+{
+    StationHeader header = readStationHeader(folder + files[i], search);
+    if (header.reason == LeftOutReason::unreadable)
+        cache.leftOut.push_back(std::move(header.why));
+    else if (header.reason != LeftOutReason::none)
+        cache.leftOut.push_back(quote(folder + files[i]) + ": " + header.why);
+    cache.entries[i] = header.position;
+}
+
+} // namespace
 
 std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
     const std::vector<std::string>& files, StationHeaderCache& cache, LongitudeSearch search)
@@ -61,7 +101,7 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto& header = cache.entries[i];
         if (!header)
-            header = readStationPosition(folder + files[i], search);
+            readCachedHeader(folder, files, i, cache, search);
         if (!*header)
             continue;
         double distance;
@@ -84,7 +124,7 @@ void readStationHeaders(const std::string& folder, const std::vector<std::string
         cache.entries.assign(files.size(), std::nullopt);
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!cache.entries[i])
-            cache.entries[i] = readStationPosition(folder + files[i], search);
+            readCachedHeader(folder, files, i, cache, search);
 }
 
 void selectNearStations(runContext& context)

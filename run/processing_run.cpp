@@ -57,10 +57,11 @@ bool folderGone(const std::string& folder)
     return errno == ENOENT || errno == ENOTDIR;
 }
 
-/// The file name of the weather file a failed field completed before its error, which stays.
+/// The file name of the weather file a failed field completed before its error, which stays; a
+/// file without a day line is no weather file to count.
 std::string keptFileOf(const runContext& context)
 {
-    if (context.record.outputFile.empty())
+    if (context.record.outputFile.empty() || context.record.days == 0)
         return {};
     return std::filesystem::path(context.record.outputFile).filename().string();
 }
@@ -146,6 +147,8 @@ void ProcessingRun::BitBtn1Click()
     m_summary = {};
     m_outputFolderGone = false;
     m_fieldSerial = 0;
+    m_weatherLeftOutTold = 0;
+    m_rainfallLeftOutTold = 0;
     m_processedCount = 0;
     m_noStationInRange = false;
 
@@ -280,6 +283,7 @@ void ProcessingRun::runList(runContext& context)
             context.fieldLongitude = longitude;
             located = true;
             processField(context);
+            refuseRecordWithoutDays(context.record);
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context, error.what(), warningsBefore);
@@ -382,6 +386,7 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
                 m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
             if (job.error)
                 std::rethrow_exception(job.error);
+            refuseRecordWithoutDays(context.record);
             countFinishedField(context);
         } catch (const std::exception& error) {
             failure = fieldFailed(context, error.what(), warningsBefore);
@@ -405,6 +410,7 @@ void ProcessingRun::runSingleField(runContext& context)
     context.fieldName = latitudeText + ", " + longitudeText;
     try {
         processField(context);
+        refuseRecordWithoutDays(context.record);
     } catch (const std::exception& error) {
         m_summary.failures.push_back({ context.fieldName, error.what(), keptFileOf(context) });
         fieldEnded(context, true, &m_summary.failures.back());
@@ -463,6 +469,10 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
     if (!failure)
         for (auto& text : dateMismatchWarnings(context.record))
             m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
+    if (!failure)
+        if (auto text = recordCutWarning(context.record))
+            m_summary.warnings.push_back({ context.fieldName, std::move(*text), m_fieldSerial });
+    noteStationsLeftOut(context);
     if (!m_environment.fieldReported)
         return;
     FieldOutcome outcome;
@@ -477,10 +487,25 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
         outcome.error = failure->reason;
     } else if (context.record.stations.empty()) {
         outcome.status = FieldStatus::noStationInRange;
+    } else if (context.record.cut) {
+        outcome.status = FieldStatus::cutShort;
+        outcome.error = context.record.cut->reason;
     } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
         outcome.status = FieldStatus::noCloserCoopGauge;
     }
     m_environment.fieldReported(outcome);
+}
+
+void ProcessingRun::noteStationsLeftOut(const runContext& context)
+{
+    // The headers are read once per run, by the first field that needs them: what they left out
+    // since the last field is told now, and never again.
+    auto note = [this](const StationHeaderCache& cache, std::size_t& told) {
+        for (; told < cache.leftOut.size(); ++told)
+            m_summary.stationsLeftOut.push_back(cache.leftOut[told]);
+    };
+    note(context.weatherHeaders, m_weatherLeftOutTold);
+    note(context.rainfallHeaders, m_rainfallLeftOutTold);
 }
 
 void ProcessingRun::endRun(runContext& context, bool withMessage)

@@ -118,6 +118,8 @@ private:
     /// After a failed list field: when the output folder is gone, says so in its reason and marks
     /// the run to stop. Returns whether it did.
     bool stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure);
+    /// Adds to the summary the station files left out that the run has not told yet.
+    void noteStationsLeftOut(const runContext& context);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
     void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
 
@@ -130,6 +132,8 @@ private:
     int m_processedCount = 0;
     RunSummary m_summary;
     int m_fieldSerial = 0; ///< counts the list's fields as they begin, for telling their warnings apart
+    std::size_t m_weatherLeftOutTold = 0; ///< the headers' leftOut entries already in m_summary
+    std::size_t m_rainfallLeftOutTold = 0;
     int m_checkedCount = 0;
     int m_remainingCount = 0;
     Clock::time_point m_startTime;

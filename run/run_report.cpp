@@ -1,5 +1,6 @@
 #include "run/run_report.h"
 
+#include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/csv_field.h"
 
@@ -35,6 +36,8 @@ const char* fieldStatusText(FieldStatus status)
         return "no closer COOP gauge";
     case FieldStatus::notFound:
         return "not found";
+    case FieldStatus::cutShort:
+        return "cut short";
     }
     return "";
 }
@@ -47,6 +50,22 @@ std::vector<std::string> dateMismatchWarnings(const FieldRecord& record)
     if (record.rainfallDates.count > 0)
         warnings.push_back(mismatchText("the rainfall stations' dates", record.rainfallDates));
     return warnings;
+}
+
+std::optional<std::string> recordCutWarning(const FieldRecord& record)
+{
+    if (!record.cut)
+        return std::nullopt;
+    return "the record is cut short: " + record.cut->reason + "; " + std::to_string(record.days) + " of the "
+        + std::to_string(record.cut->sharedDays) + " days the stations share were written";
+}
+
+void refuseRecordWithoutDays(const FieldRecord& record)
+{
+    if (record.outputFile.empty() || record.days > 0)
+        return;
+    throw FieldError(
+        quote(record.outputFile) + " holds no day line" + (record.cut ? ": " + record.cut->reason : ""));
 }
 
 const char* RunReport::columns()

@@ -10,9 +10,9 @@
 namespace sorrelby {
 
 /// How a field of a run ended, as the run report names it.
-enum class FieldStatus { written, failed, noStationInRange, noCloserCoopGauge, notFound };
+enum class FieldStatus { written, failed, noStationInRange, noCloserCoopGauge, notFound, cutShort };
 
-/// "written", "failed", "no station in range", "no closer COOP gauge", "not found".
+/// "written", "failed", "no station in range", "no closer COOP gauge", "not found", "cut short".
 const char* fieldStatusText(FieldStatus status);
 
 /// One field of a run as the report shows it.
@@ -21,13 +21,21 @@ struct FieldOutcome {
     std::optional<double> latitude;
     std::optional<double> longitude;
     FieldStatus status = FieldStatus::written;
-    std::string error; ///< what() of the error that abandoned the field
+    std::string error; ///< what() of the error that abandoned the field, or where a cut record ends
     FieldRecord record;
 };
 
 /// The warnings of a field whose paired lines' dates differ (at most one per step), without the
 /// field's name; none when every pairing matched.
 std::vector<std::string> dateMismatchWarnings(const FieldRecord& record);
+
+/// The warning of a field whose record ends early at a line it cannot read: where, and how many of
+/// the days its stations share were written; none when the record is whole.
+std::optional<std::string> recordCutWarning(const FieldRecord& record);
+
+/// Throws FieldError when the field's file holds no day line at all (its first day line could not
+/// be read): such a file is no weather record, and the field counts as failed.
+void refuseRecordWithoutDays(const FieldRecord& record);
 
 /// The run report: one CSV row per field, written through a hidden file that replaces the target
 /// at commit(), so a report is never seen half-written. Failures throw OutputFileError naming it.

@@ -54,6 +54,8 @@ std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWo
             + fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
     if (!summary.warnings.empty())
         lines.push_back("Warnings: " + fields(warnedFields(summary)) + " (listed " + words.details + ").");
+    if (auto line = stationsLeftOutLine(summary, words); !line.empty())
+        lines.push_back(std::move(line));
     if (summary.stopped)
         lines.push_back("Stopped by " + words.stop + ".");
     return lines;
@@ -75,7 +77,22 @@ std::string summaryDetails(const RunSummary& summary)
             text += '\n';
         text += warning.fieldName + ": warning: " + warning.text;
     }
+    for (const auto& station : summary.stationsLeftOut) {
+        if (!text.empty())
+            text += '\n';
+        text += stationLeftOutDetail(station);
+    }
     return text;
 }
+
+std::string stationsLeftOutLine(const RunSummary& summary, const SummaryWords& words)
+{
+    const std::size_t count = summary.stationsLeftOut.size();
+    if (count == 0)
+        return {};
+    return "Station files left out: " + std::to_string(count) + " (named " + words.details + ").";
+}
+
+std::string stationLeftOutDetail(const std::string& text) { return "station file left out: " + text; }
 
 } // namespace sorrelby

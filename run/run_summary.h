@@ -33,6 +33,9 @@ struct RunSummary {
     int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
     bool stopped = false; ///< Abort ended the run before the last item
     std::vector<FieldWarning> warnings; ///< of written fields, a field's warnings one after another
+    /// Station files no field could use, each with why (a file that cannot be read, a name with a
+    /// control character, a position off the globe), told once per run as their headers are read.
+    std::vector<std::string> stationsLeftOut;
 
     /// Failed fields whose weather file stays in the output folder.
     int keptByFailures() const;
@@ -49,8 +52,14 @@ struct SummaryWords {
 /// The lines below the first line of the end message, one per fact, in a fixed order.
 std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWords& words = {});
 
+/// The summary line that counts the station files left out; empty when there are none.
+std::string stationsLeftOutLine(const RunSummary& summary, const SummaryWords& words = {});
+
+/// A detail line of a station file left out, as the end message lists it.
+std::string stationLeftOutDetail(const std::string& text);
+
 /// The details of the end message: each failed field with its reason, then each field that had no
-/// station in range with the reason, then each warning; one line each.
+/// station in range with the reason, then each warning, then each station file left out; one line each.
 std::string summaryDetails(const RunSummary& summary);
 
 } // namespace sorrelby

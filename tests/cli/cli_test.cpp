@@ -450,6 +450,34 @@ TEST(Cli, TableOfArguments)
                   "sorrelby-cli: No weather file was written.\nsorrelby-cli: Failed: 1 field (reasons "
                   "above).\n",
             {} },
+        { "a station file named with a control character is left out and named once",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
+            { { "f.csv", csvHeader + "a,40,-100\r\nb,40.01,-100\r\n" },
+                { "weather/N\x1b[2JEAR.TXT", stationFile("40", "100") } },
+            0, "2 fields were processed\n",
+            "sorrelby-cli: station file left out: \"{dir}/weather/N\\x1b[2JEAR.TXT\": its name holds a "
+            "control "
+            "character\nsorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: Station files left "
+            "out: 1 "
+            "(named above).\n",
+            { "a.txt", "b.txt" } },
+        { "a first day line without its Tmax: the field's file holds no day, and it fails",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" },
+            { { "weather/NEAR.TXT",
+                crlf({ "Station Lat= 40.1 Long= 100.0 Elev= 250", "labels", "units",
+                    "3 1 2001 60 n/a 3.0 61 2.4 6.125 14.5 0.0 2.2",
+                    "3 2 2001 61 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }) } },
+            1, "",
+            "sorrelby-cli: 40, -100: \"{dir}/out/40, -100.wth\" holds no day line: cannot read "
+            "\"{dir}/weather/NEAR.TXT\": \"n/a\" on line 4 is not a number\n",
+            { "40, -100.wth" } },
+        { "a lone station without day lines: the field's file holds no day, and it fails",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "41.9", "--lon", "-83.9",
+                "--distance", "1", "--no-model" },
+            { { "weather/PALMYRA.TXT",
+                crlf({ "Station Lat= 41.9 Long= 83.9 Elev= 250", "labels", "units" }) } },
+            1, "", "sorrelby-cli: 41.9, -83.9: \"{dir}/out/41.9, -83.9.txt\" holds no day line\n",
+            { "41.9, -83.9.txt" } },
         { "beep asked for off a terminal writes no bell",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--beep", "--lat", "40", "--lon", "-100" },
             {}, 0, "It is done\n", "sorrelby-cli: Weather files written: 1 field.\n", { "40, -100.wth" } },
@@ -1120,10 +1148,19 @@ TEST(Cli, CheckSubcommand)
             { { "rain/GAUGE.TXT",
                 crlf({ "Gauge Lat= 40 Long= 100", "Prcp Snow", "in in", "3 1 2001 1 0.5 0" }) } },
             0, "5 station files, 0 errors, 0 warnings", "" },
+        { "a control character in a name: a run leaves it out", { "check", "--weather", "{dir}/weather" },
+            { { "weather/A\nB.TXT", crlf({ "Station Lat= 41 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
+            "5 station files, 1 errors, 0 warnings", "" },
+        { "a position off the globe: a run leaves it out", { "check", "--weather", "{dir}/weather" },
+            { { "weather/POLE.TXT", crlf({ "Station Lat= 95 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
+            "5 station files, 1 errors, 0 warnings", "" },
         { "no weather folder", { "check" }, {}, 2, "",
             "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
             "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
+        { "an argument with a control character, escaped as the run does",
+            { "check", "--weather", "{dir}/weather", "x\x1b[2J" }, {}, 2, "",
+            "sorrelby-cli check: unexpected argument x\\x1b[2J\nTry 'sorrelby-cli check --help'.\n" },
         { "folder that cannot be listed", { "check", "--weather", "{dir}/gone" }, {}, 2, "",
             "sorrelby-cli check: cannot list the folder \"{dir}/gone/\": No such file or directory\n" },
         { "CSV file that cannot be made: the table still comes",
@@ -1272,6 +1309,43 @@ TEST(Cli, ReadOnlyReportAndOutputFolderAreRefusedBeforeTheRun)
         f.expand("sorrelby-cli: cannot use \"{dir}/out\" as the output folder: it is read-only\n"));
 }
 
+TEST(Cli, CheckShowsBadTokensShortAndNamesEscapedOnATerminal)
+{
+    CliFixture f;
+    const std::string junk(1 << 20, 'x');
+    f.dir.write("weather/E\x1b[2J.TXT",
+        crlf({ "Station Lat= 41 Long= 101 Elev= 250", "labels", "units",
+            "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
+            "3 2 2001 61 " + junk + " 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    f.dir.write("weather/LONG.TXT",
+        crlf({ "Station Lat= 41 Long= 102 Elev= 250", "labels", "units",
+            "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
+            "3 2 2001 61 " + junk + " 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    CommandLine command(f, "sorrelby-cli", { "check", "--weather", "{dir}/weather" });
+    const std::string shortToken = "\"" + junk.substr(0, 40) + "\" on line 5 is not a number";
+    for (bool terminal : { false, true }) {
+        SCOPED_TRACE(terminal);
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(command.argc(), command.argv.data(), out, err, false, terminal), 2);
+        const std::string table = out.str();
+        EXPECT_LT(table.size(), 4000u);
+        EXPECT_NE(table.find(
+                      f.expand("{dir}/weather/LONG.TXT line 5: warning: not a number: " + shortToken + "\n")),
+            std::string::npos)
+            << table;
+        EXPECT_NE(table.find(f.expand("{dir}/weather/LONG.TXT: the record ends at line 5: " + shortToken)),
+            std::string::npos)
+            << table;
+        const std::string name = terminal ? "E\\x1b[2J.TXT" : "E\x1b[2J.TXT";
+        EXPECT_NE(table.find(f.expand("{dir}/weather/" + name
+                      + ": error: control character in name: its name "
+                        "holds a control character\n")),
+            std::string::npos)
+            << table;
+        EXPECT_EQ(table.find('\x1b') == std::string::npos, terminal);
+    }
+}
+
 TEST(Cli, CheckWritesEveryFindingAsACsvRow)
 {
     CliFixture f;
@@ -1361,10 +1435,20 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
         std::string::npos)
         << without.err;
     std::string report = f.dir.read("report.csv");
-    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,written,\"40.5, -84.1.wth\",DAYTON.TXT,"),
+    // The last line, cut off by the end of the file, ends the record a day early: cut short, and why.
+    EXPECT_NE(report.find("\r\n\"40.5, -84.1\",40.5,-84.1,cut short,\"40.5, -84.1.wth\",DAYTON.TXT,"),
         std::string::npos)
         << report;
-    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,,\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\"cannot read \"\"" + f.dir.path().string()
+                  + "/samples/DAYTON.TXT\"\": the day line on line 1464 ends with the file before it holds "
+                    "all its numbers\",\r\n"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(
+        without.err.find("40.5, -84.1: warning: the record is cut short: cannot read \""), std::string::npos)
+        << without.err;
+    EXPECT_NE(without.err.find("; 1460 of the 1461 days the stations share were written"), std::string::npos)
+        << without.err;
 }
 
 TEST(Cli, CropModelExports)

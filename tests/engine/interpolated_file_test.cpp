@@ -154,6 +154,49 @@ TEST_F(InterpolationFixture, ABadTokenEndsTheFileAtTheDayBefore)
     EXPECT_EQ(lines.back().substr(0, 9), "5\t3\t2012\t");
 }
 
+TEST_F(InterpolationFixture, ACutRecordIsNotedWithTheDaysTheStationsShare)
+{
+    struct CutCase {
+        const char* name;
+        int badDay; // B's day line that holds "n/a" in place of its Tmax; 0: none
+        int lastOfB;
+        std::int64_t days;
+        std::string reason; // empty: the record is whole
+        std::int64_t shared;
+    };
+    const std::string b = "\"" + dir.file("weather/B.TXT") + "\"";
+    const CutCase cases[] = {
+        { "the first day line", 1, 7, 0, "cannot read " + b + ": \"n/a\" on line 4 is not a number", 5 },
+        { "the fourth, B ending later", 4, 7, 3, "cannot read " + b + ": \"n/a\" on line 7 is not a number",
+            5 },
+        { "the fourth, B ending first", 4, 3, 3, "cannot read " + b + ": \"n/a\" on line 7 is not a number",
+            4 },
+        { "none", 0, 7, 5, "", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto days = mayDays(1, c.lastOfB);
+        if (c.badDay > 0) {
+            // The bad line follows B's last readable day when B ends first.
+            days.resize(std::max(days.size(), static_cast<std::size_t>(c.badDay)));
+            days[static_cast<std::size_t>(c.badDay - 1)]
+                = "5 " + std::to_string(c.badDay) + " 2012 1 n/a 10 50 2 15 20 1 3";
+        }
+        station("A.TXT", "100", mayDays(1, 5));
+        station("B.TXT", "100", days);
+        use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
+        context.record = {};
+        writeInterpolatedFile(context);
+        EXPECT_EQ(context.record.days, c.days);
+        EXPECT_EQ(outputLines().size(), static_cast<std::size_t>(3 + c.days)); // the file as it always was
+        ASSERT_EQ(context.record.cut.has_value(), !c.reason.empty());
+        if (context.record.cut) {
+            EXPECT_EQ(context.record.cut->reason, c.reason);
+            EXPECT_EQ(context.record.cut->sharedDays, c.shared);
+        }
+    }
+}
+
 TEST_F(InterpolationFixture, ADayLineCutOffByTheEndOfTheFileEndsTheFileAtTheDayBefore)
 {
     // A day line may run on to the next line; but a file that ends before its last day line holds

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sorrelby;
 
@@ -114,4 +116,67 @@ TEST_F(SelectionFixture, HeadersThatCannotBeReadAreSkipped)
     std::filesystem::create_directory(dir.file("weather/DIR.TXT"));
     EXPECT_EQ(select(), "ONE.TXT GOOD.TXT ");
     EXPECT_EQ(context.usedCount, 2);
+}
+
+TEST_F(SelectionFixture, StationsLeftOutAreNotedOnceWithWhy)
+{
+    struct LeftOutCase {
+        const char* name;
+        std::string file; // its name in the weather folder
+        std::string lat;
+        std::string lonWest;
+        std::string note; // after the quoted path; empty: used
+    };
+    const LeftOutCase cases[] = {
+        { "a newline in the name", "NEW\nLINE.TXT", "40.1", "100", "its name holds a control character" },
+        { "an escape in the name", "ESC\x1b[2J.TXT", "40.1", "100", "its name holds a control character" },
+        { "DEL in the name", "DEL\x7f.TXT", "40.1", "100", "its name holds a control character" },
+        { "latitude past the pole", "NORTH.TXT", "95", "100", "its latitude 95 lies outside -90 to 90" },
+        { "latitude past the south pole", "SOUTH.TXT", "-90.5", "100",
+            "its latitude -90.5 lies outside -90 to 90" },
+        { "longitude far west", "WEST.TXT", "40", "400", "its longitude 400 lies outside -180 to 180" },
+        { "longitude just past the date line", "EAST.TXT", "40", "-180.25",
+            "its longitude -180.25 lies outside -180 to 180" },
+        { "a station on the date line", "LINE.TXT", "40", "180", "" },
+        { "a station at the pole", "POLE.TXT", "90", "100", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        folder.write(c.file, stationText(c.lat, c.lonWest, "300", mayDays(1, 3)));
+        const StationHeader header = readStationHeader(folder.file(c.file), LongitudeSearch::acrossLines);
+        EXPECT_EQ(header.position.has_value(), c.note.empty());
+        EXPECT_EQ(header.why, c.note);
+    }
+
+    // In a run: each is left out of the selection and noted once, however many fields come.
+    station("NEW\nLINE.TXT", "40.1", "100");
+    station("NORTH.TXT", "95", "100");
+    station("GOOD.TXT", "40.2", "100");
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.weatherFiles.push_back("GONE.TXT"); // listed, then removed before the run read it
+    for (int field = 0; field < 2; ++field) {
+        selectNearStations(context);
+        ASSERT_EQ(context.nearCount, 1);
+        EXPECT_EQ(context.nearStations[0].fileName, "GOOD.TXT");
+    }
+    const std::string w = context.weatherFolder;
+    EXPECT_EQ(context.weatherHeaders.leftOut,
+        (std::vector<std::string> { "\"" + w + "NEW\\nLINE.TXT\": its name holds a control character",
+            "\"" + w + "NORTH.TXT\": its latitude 95 lies outside -90 to 90",
+            "cannot open \"" + w + "GONE.TXT\": No such file or directory" }));
+}
+
+TEST_F(SelectionFixture, AStationFileThatCannotBeOpenedIsNoted)
+{
+    // Permission bits stop every user but root; the listed file that vanished above stands in for it there.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    station("NEAR.TXT", "40", "100");
+    station("FAR.TXT", "40.6", "100");
+    ::chmod(dir.file("weather/NEAR.TXT").c_str(), 0);
+    EXPECT_EQ(select(), "FAR.TXT ");
+    EXPECT_EQ(context.weatherHeaders.leftOut,
+        (std::vector<std::string> {
+            "cannot open \"" + context.weatherFolder + "NEAR.TXT\": Permission denied" }));
 }

@@ -1061,3 +1061,94 @@ TEST(ProcessingRun, AnOutputFolderGoneStopsTheRunAfterTheFieldThatFindsIt)
         }
     }
 }
+
+TEST(ProcessingRun, ARecordCutShortIsWarnedAndOneWithoutDaysFails)
+{
+    // A, B and C share 1/2/2000 to 1/5/2000 (C starts on the 2nd); A holds "n/a" for a Tmax.
+    struct CutCase {
+        const char* name;
+        bool model;
+        int badDay;
+        std::string status;
+        std::vector<std::string> lines;
+        std::string details; // after the folder's path
+    };
+    const std::string cannotRead = "cannot read \"{w}A.TXT\": \"n/a\" on line ";
+    const CutCase cases[] = {
+        { "a day written", false, 3, "cut short",
+            { "Weather files written: 1 field.", "Warnings: 1 field (listed in the details)." },
+            "near: warning: the record is cut short: " + cannotRead
+                + "6 is not a number; 1 of the 4 days the stations share were written" },
+        { "a day written, model file", true, 3, "cut short",
+            { "Weather files written: 1 field.", "Warnings: 1 field (listed in the details)." },
+            "near: warning: the record is cut short: " + cannotRead
+                + "6 is not a number; 1 of the 4 days the stations share were written" },
+        { "no day written", false, 2, "failed",
+            { "No weather file was written.", "Failed: 1 field (reasons in the details)." },
+            "near: \"{o}near.txt\" holds no day line: " + cannotRead + "5 is not a number" },
+        { "no day written, model file", true, 2, "failed",
+            { "No weather file was written.", "Failed: 1 field (reasons in the details)." },
+            "near: \"{o}near.wth\" holds no day line: " + cannotRead + "5 is not a number" },
+    };
+    for (const auto& c : cases)
+        for (int workers : { 1, 2 }) {
+            SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
+            RunFixture f;
+            std::string a = stationFile("A", "40.1", "100.0");
+            const std::string day
+                = "1 " + std::to_string(c.badDay) + " 2000 " + std::to_string(c.badDay) + " ";
+            a.replace(a.find(day) + day.size(), 4, "n/a");
+            f.dir.write("weather/A.TXT", a);
+            f.window.model = c.model;
+            f.environment.fieldWorkers = workers;
+            f.fields.rows = { { "near", 40.0, -100.0 } };
+            f.window.items = { { "near", true } };
+            std::vector<FieldOutcome> outcomes;
+            f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+            ProcessingRun run(f.window, f.environment);
+            run.BitBtn1Click();
+
+            auto expand = [&](std::string text) {
+                for (auto [key, folder] : { std::pair { "{w}", f.weather }, { "{o}", f.output } })
+                    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                        text.replace(at, 3, folder);
+                return text;
+            };
+            EXPECT_EQ(summaryLines(run.summary()), c.lines);
+            EXPECT_EQ(summaryDetails(run.summary()), expand(c.details));
+            ASSERT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(fieldStatusText(outcomes[0].status), c.status);
+            // The files stay as the day loop leaves them.
+            EXPECT_EQ(f.outputs(), std::vector<std::string> { c.model ? "near.wth" : "near.txt" });
+        }
+}
+
+TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
+{
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(workers);
+        RunFixture f;
+        f.dir.write("weather/A\nB.TXT", stationFile("AB", "40.0", "100.0"));
+        // A file that opens and cannot be read, whoever runs the test (root too): offset 0 of the
+        // reading process's memory is never mapped.
+        std::filesystem::create_symlink("/proc/self/mem", f.weather + "MEM.TXT");
+        f.dir.write("weather/POLE.TXT", stationFile("POLE", "95", "100.0"));
+        f.tenFields({ 0, 1, 2 });
+        f.environment.fieldWorkers = workers;
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(summaryLines(run.summary()),
+            (std::vector<std::string> {
+                "Weather files written: 3 fields.", "Station files left out: 3 (named in the details)." }));
+        EXPECT_EQ(summaryDetails(run.summary()),
+            "station file left out: \"" + f.weather + "A\\nB.TXT\": its name holds a control character\n"
+                + "station file left out: cannot read \"" + f.weather + "MEM.TXT\": Input/output error\n"
+                + "station file left out: \"" + f.weather
+                + "POLE.TXT\": its latitude 95 lies outside -90 to 90");
+        // The nearest station by its header, named by neither line 1 nor anything else.
+        const std::string text = f.dir.read("out/F0.txt");
+        EXPECT_EQ(text.find("POLE"), std::string::npos);
+        EXPECT_EQ(text.find("A\nB"), std::string::npos);
+    }
+}
