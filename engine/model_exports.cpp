@@ -437,7 +437,7 @@ ModelExports::ModelExports(runContext& context)
         m_csv = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.csvBody);
 }
 
-const char* const csvExportHeader = "date,Tmax_C,Tmin_C,RH_percent,WndSpd_m_per_s,Soil_T_C,solar_MJ_per_m2,"
+const char* const csvExportHeader = "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,"
                                     "Precip_mm,ETr_mm";
 
 ModelExports::~ModelExports() = default;

@@ -1537,7 +1537,7 @@ void WindowRunTest::noRainGaugeInRangeWithTheCsvExport()
     QCOMPARE(answerer.icons, QList<int>({ QMessageBox::NoIcon }));
     QCOMPARE(w.outputs(), (std::vector<std::string> { "Palmyra Bottom.csv", "Palmyra Bottom.txt" }));
     const std::string csv = w.home.dir().read("out/Palmyra Bottom.csv");
-    QVERIFY2(csv.rfind("date,Tmax_C,Tmin_C,RH_percent,WndSpd_m_per_s,Soil_T_C,solar_MJ_per_m2,Precip_mm,"
+    QVERIFY2(csv.rfind("date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,"
                        "ETr_mm\r\n1990-01-01,",
                  0)
             == 0,

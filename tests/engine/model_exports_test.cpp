@@ -653,8 +653,7 @@ TEST_F(ModelExportsFixture, TheCsvFileHoldsEveryValueOfTheFieldsFinalFileUnderAn
 
             std::string header;
             auto rows = csvRows(dir.file("out/North Field.csv"), &header);
-            EXPECT_EQ(header,
-                "date,Tmax_C,Tmin_C,RH_percent,WndSpd_m_per_s,Soil_T_C,solar_MJ_per_m2,Precip_mm,ETr_mm");
+            EXPECT_EQ(header, "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,ETr_mm");
             auto field = finalDays(
                 dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt")), model ? 4 : 3);
             ASSERT_EQ(rows.size(), field.size());
@@ -671,7 +670,8 @@ TEST_F(ModelExportsFixture, TheCsvFileHoldsEveryValueOfTheFieldsFinalFileUnderAn
                 else
                     expected.assign(f.end() - 8, f.end());
                 for (std::size_t k = 0; k < 8; ++k)
-                    EXPECT_EQ(cropModelReaders::number(rows[i][k + 1]).value(), expected[k]) << rows[i][k + 1];
+                    EXPECT_EQ(cropModelReaders::number(rows[i][k + 1]).value(), expected[k])
+                        << rows[i][k + 1];
             }
         }
     }
@@ -696,7 +696,7 @@ TEST_F(ModelExportsFixture, TheCsvFileGivesTheValuesAsWrittenWithoutTrailingZero
         context.modelOption = [&c] { return c.model; };
         processField(context);
         EXPECT_EQ(dir.read("out/North Field.csv"),
-            std::string("date,Tmax_C,Tmin_C,RH_percent,WndSpd_m_per_s,Soil_T_C,solar_MJ_per_m2,Precip_mm,"
+            std::string("date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,"
                         "ETr_mm\r\n")
                 + c.row + "\r\n");
     }
