@@ -304,6 +304,8 @@ void TForm1::applySettingsFile()
         ExportDSSAT1->setChecked(*values.dssatExport == 1);
     if (values.apsimExport)
         ExportAPSIM1->setChecked(*values.apsimExport == 1);
+    if (values.csvExport)
+        ExportCSV1->setChecked(*values.csvExport == 1);
 }
 
 void TForm1::placeAtStart()
@@ -380,6 +382,7 @@ void TForm1::FormClose()
         lines.runReport = RunReport1->isChecked();
         lines.dssatExport = ExportDSSAT1->isChecked();
         lines.apsimExport = ExportAPSIM1->isChecked();
+        lines.csvExport = ExportCSV1->isChecked();
         try {
             writeSettingsFile(m_folders.settingsFile, lines);
         } catch (const std::exception& e) {
@@ -411,6 +414,11 @@ void TForm1::createToolsMenu()
     ExportAPSIM1 = tools->addAction("Export APSIM weather file (.met)");
     ExportAPSIM1->setObjectName("ExportAPSIM1");
     ExportAPSIM1->setCheckable(true);
+    ExportCSV1 = tools->addAction("Export CSV file (.csv)");
+    ExportCSV1->setObjectName("ExportCSV1");
+    ExportCSV1->setCheckable(true);
+    ExportCSV1->setToolTip("Every value of each day under an ISO date, with a header row naming each "
+                           "column and its unit, for R or pandas");
 }
 
 void TForm1::CheckStationFolders1Click()
@@ -738,6 +746,7 @@ void TForm1::BitBtn1Click()
     }
     environment.exports.dssat = ExportDSSAT1->isChecked();
     environment.exports.apsim = ExportAPSIM1->isChecked();
+    environment.exports.csv = ExportCSV1->isChecked();
     ProcessingRun run(*this, environment);
     m_run = &run;
     try {

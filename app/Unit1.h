@@ -121,6 +121,7 @@ private:
     /// Tools: the crop-model files each field gets besides its own.
     QAction* ExportDSSAT1 = nullptr;
     QAction* ExportAPSIM1 = nullptr;
+    QAction* ExportCSV1 = nullptr;
     sorrelby::ElasticForm* ElasticForm1 = nullptr;
     sorrelby::fieldListBook m_fieldListBook;
     sorrelby::AppFolders m_folders;

@@ -111,6 +111,7 @@ SettingsValues readSettingsFile(const std::string& path)
     values.runReport = addedLine();
     values.dssatExport = addedLine();
     values.apsimExport = addedLine();
+    values.csvExport = addedLine();
     if (in.bad())
         throw SettingsError("cannot read " + quote(path) + ": " + lastSystemError());
     return values;
@@ -136,7 +137,7 @@ void writeSettingsFile(const std::string& path, const SettingsLines& lines)
         << (lines.rainfallOption ? "1" : "0") << crlf << oneLine(lines.rainfallFolder) << crlf
         << oneLine(lines.outputFolder) << crlf << (lines.modelOption ? "1" : "0") << crlf
         << (lines.runReport ? "1" : "0") << crlf << (lines.dssatExport ? "1" : "0") << crlf
-        << (lines.apsimExport ? "1" : "0") << crlf;
+        << (lines.apsimExport ? "1" : "0") << crlf << (lines.csvExport ? "1" : "0") << crlf;
     out.close();
     if (!out)
         fail(lastSystemError());

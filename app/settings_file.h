@@ -28,6 +28,7 @@ struct SettingsLines {
     bool runReport = false; ///< 10: Tools, "Write a run report"
     bool dssatExport = false; ///< 11: Tools, the DSSAT weather file
     bool apsimExport = false; ///< 12: Tools, the APSIM weather file
+    bool csvExport = false; ///< 13: Tools, the CSV file
 };
 
 /// The nine lines as read at start. A whole-number line that is there but holds no whole number
@@ -46,6 +47,7 @@ struct SettingsValues {
     std::optional<int> runReport; ///< none when the file ends before line 10 (an older file)
     std::optional<int> dssatExport; ///< none in a file written before these lines
     std::optional<int> apsimExport;
+    std::optional<int> csvExport;
 };
 
 /// Reads a whole-number line: blanks and TABs skipped, then the characters up to the first one of

@@ -68,7 +68,7 @@ const option longOptions[] = {
     { nullptr, 0, nullptr, 0 },
 };
 
-/// --export's list: "dssat", "apsim" or both, comma-separated.
+/// --export's list: "dssat", "apsim" and "csv", comma-separated.
 void readExports(const std::string& value, ExportOptions& exports)
 {
     std::size_t at = 0;
@@ -79,8 +79,10 @@ void readExports(const std::string& value, ExportOptions& exports)
             exports.dssat = true;
         else if (name == "apsim")
             exports.apsim = true;
+        else if (name == "csv")
+            exports.csv = true;
         else
-            throw UsageError("--export " + quote(value) + ": " + quote(name) + " is not dssat or apsim");
+            throw UsageError("--export " + quote(value) + ": " + quote(name) + " is not dssat, apsim or csv");
         if (comma == std::string::npos)
             return;
         at = comma + 1;
@@ -281,8 +283,12 @@ A list of fields:
   --list-fields FILE  print the names of the list, one per line, and exit
 
 Crop-model files, made from each field's final file beside it (--export):
-  --export LIST       dssat, apsim or dssat,apsim: <field>.WTH for DSSAT,
-                      <field>.met for APSIM
+  --export LIST       dssat, apsim, csv or several of them comma-separated
+                      (dssat,apsim,csv): <field>.WTH for DSSAT, <field>.met
+                      for APSIM, <field>.csv with ISO dates and a header row
+                      naming each column with its unit (for R or pandas);
+                      a field with no rain gauge in range gets them too,
+                      from its interpolated file
   --dssat-insi CODE   the DSSAT station code, 1 to 4 letters or digits
                       (default: the first four letters and digits of the
                       field name, upper case, padded with X)
@@ -311,7 +317,8 @@ The end message ("N fields were processed", or "It is done" for one field)
 goes to stdout. Warnings (also of fields whose stations' day lines were
 paired across different dates), every failed field with its reason, and the
 summary of the run (files written, fields failed, fields without a station in
-range, fields that kept their interpolated rainfall, warnings, a stop by
+range, fields with a station but no rain gauge in range, fields that kept
+their interpolated rainfall, warnings, a stop by
 Ctrl-C, SIGTERM or SIGHUP, named) go to stderr, each line starting with
 "sorrelby-cli:". On a terminal a progress line shows the fields done and the
 time left. Ctrl-C stops after the field in progress; a second Ctrl-C quits at

@@ -342,23 +342,31 @@ static int runCommand(
                 || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
     }
 
-    // ... nor one of the files the run writes for its fields.
-    if (options.report) {
-        std::vector<std::string> fieldNames;
-        if (inputs.list) {
-            for (std::size_t i = 0; i < inputs.items.size(); ++i)
-                if (inputs.checked[i])
-                    fieldNames.push_back(inputs.items[i]);
-        } else {
-            fieldNames.push_back(inputs.latitude + ", " + inputs.longitude);
-        }
-        if (auto why = refusedRunFile("--report", *options.report, options.outputFolder, fieldNames,
-                fieldFileEndings(options.model, options.exports), options.exports.dssatNames);
+    // ... nor one of the files the run writes for its fields; nor may those replace the field list
+    // (a CSV list in the output folder and --export csv).
+    std::vector<std::string> fieldNames;
+    if (inputs.list) {
+        for (std::size_t i = 0; i < inputs.items.size(); ++i)
+            if (inputs.checked[i])
+                fieldNames.push_back(inputs.items[i]);
+    } else {
+        fieldNames.push_back(inputs.latitude + ", " + inputs.longitude);
+    }
+    const auto endings = fieldFileEndings(options.model, options.exports);
+    if (options.report)
+        if (auto why = refusedRunFile("--report", *options.report, options.outputFolder, fieldNames, endings,
+                options.exports.dssatNames);
             !why.empty()) {
             err << program << why << '\n';
             return 2;
         }
-    }
+    if (inputs.list && options.fields != "-")
+        if (auto why = refusedRunFile("--fields", options.fields, options.outputFolder, fieldNames, endings,
+                options.exports.dssatNames, "move the list or give another --out");
+            !why.empty()) {
+            err << program << why << '\n';
+            return 2;
+        }
 
     std::optional<WorkFolder> work;
     std::optional<RunLock> lock;

@@ -113,12 +113,14 @@ std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& expor
         endings.push_back(".WTH");
     if (exports.apsim)
         endings.push_back(".met");
+    if (exports.csv)
+        endings.push_back(".csv");
     return endings;
 }
 
 std::string refusedRunFile(const std::string& option, const std::string& path,
     const std::string& outputFolder, const std::vector<std::string>& fieldNames,
-    const std::vector<std::string>& endings, bool dssatNames)
+    const std::vector<std::string>& endings, bool dssatNames, const std::string& remedy)
 {
     struct stat folder { };
     struct stat output { };
@@ -131,7 +133,7 @@ std::string refusedRunFile(const std::string& option, const std::string& path,
     const std::string out = withSlash(outputFolder);
     auto refused = [&](const std::string& runFile) {
         return option + " " + quote(path) + " would replace " + quote(runFile)
-            + ", a file this run writes: give another file";
+            + ", a file this run writes: " + remedy;
     };
     if (inOutput && dssatNames && dssatFileName(name))
         return refused(out + name);

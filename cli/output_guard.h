@@ -27,9 +27,10 @@ std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& expor
 
 /// Empty unless path is a file the run writes into outputFolder for one of the fields: the name of
 /// a field and one of endings, in that folder (compared by name where the file does not exist yet,
-/// by device and inode where it does), or a DSSAT file name of --dssat-names.
+/// by device and inode where it does), or a DSSAT file name of --dssat-names. remedy ends the text.
 std::string refusedRunFile(const std::string& option, const std::string& path,
     const std::string& outputFolder, const std::vector<std::string>& fieldNames,
-    const std::vector<std::string>& endings, bool dssatNames);
+    const std::vector<std::string>& endings, bool dssatNames,
+    const std::string& remedy = "give another file");
 
 } // namespace sorrelby

@@ -97,7 +97,7 @@ void TerminalWindow::endMessage(const std::string& text, const RunSummary& summa
     messageBox(text, "");
     // The fields one by one rather than their joined text, so that a name's own line ends and
     // escape sequences are shown, not acted on.
-    for (const auto* fields : { &summary.failures, &summary.noStation })
+    for (const auto* fields : { &summary.failures, &summary.noStation, &summary.noRainGauge })
         for (const auto& field : *fields)
             m_err << prefix << shownText(field.fieldName) << ": " << shownText(field.reason) << '\n';
     for (const auto& warning : summary.warnings)

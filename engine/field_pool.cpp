@@ -15,9 +15,9 @@
 
 namespace sorrelby {
 
-// A field has at most two hidden files of OutputFile at once (the DSSAT and APSIM exports), and
-// another while a finished file is copied across file systems; the run, one for its report.
-static_assert(maxFieldWorkers * 3 + 1 <= pendingFiles::slotCount, "every hidden file fits a slot");
+// A field has at most three hidden files of OutputFile at once (the DSSAT, APSIM and CSV exports),
+// and another while a finished file is copied across file systems; the run, one for its report.
+static_assert(maxFieldWorkers * 4 + 1 <= pendingFiles::slotCount, "every hidden file fits a slot");
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -256,11 +257,31 @@ void appendPadded(std::string& out, const std::string& text, std::size_t width)
     out += text;
 }
 
-std::string exportsLabel(bool dssat, bool apsim)
+std::string exportsLabel(bool dssat, bool apsim, bool csv)
 {
-    if (dssat && apsim)
-        return "the DSSAT and APSIM files";
-    return dssat ? "the DSSAT file" : "the APSIM file";
+    std::vector<const char*> names;
+    if (dssat)
+        names.push_back("DSSAT");
+    if (apsim)
+        names.push_back("APSIM");
+    if (csv)
+        names.push_back("CSV");
+    std::string label = "the ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            label += i + 1 == names.size() ? " and " : ", ";
+        label += names[i];
+    }
+    return label + (names.size() > 1 ? " files" : " file");
+}
+
+/// A value of the CSV file: the shortest text that reads back as it, "." for the decimals. The
+/// values come from the field's file, so this is the text there without its trailing zeros; a
+/// "-0.0" there is 0 here.
+char* csvValue(char* out, double value)
+{
+    *out++ = ',';
+    return std::to_chars(out, out + fixedFormMaxLength, value + 0.0, std::chars_format::fixed).ptr;
 }
 
 /// The note for normals that do not rest on a whole year, or empty.
@@ -412,7 +433,12 @@ ModelExports::ModelExports(runContext& context)
         m_dssat = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.dssatBody);
     if (context.exports.apsim)
         m_apsim = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.apsimBody);
+    if (context.exports.csv)
+        m_csv = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.csvBody);
 }
+
+const char* const csvExportHeader = "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,"
+                                    "Precip_mm,ETr_mm";
 
 ModelExports::~ModelExports() = default;
 
@@ -518,6 +544,34 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
         *p++ = '\n';
         m_apsim->advance(p);
     }
+    if (m_csv) {
+        // The columns in the order of the field's interpolated file, after an ISO date.
+        char* p = m_csv->room(lineRoom + 32);
+        int dayOfMonth = 0;
+        int year = 0;
+        int month = 0;
+        civilFromDays(day.dayNumber, year, month, dayOfMonth);
+        if (year >= 0 && year <= 9999) {
+            *p++ = static_cast<char>('0' + year / 1000);
+            *p++ = static_cast<char>('0' + year / 100 % 10);
+            *p++ = static_cast<char>('0' + year / 10 % 10);
+            *p++ = static_cast<char>('0' + year % 10);
+        } else {
+            p = writeWhole(p, year);
+        }
+        *p++ = '-';
+        *p++ = static_cast<char>('0' + month / 10);
+        *p++ = static_cast<char>('0' + month % 10);
+        *p++ = '-';
+        *p++ = static_cast<char>('0' + dayOfMonth / 10);
+        *p++ = static_cast<char>('0' + dayOfMonth % 10);
+        for (double value :
+            { day.tmax, day.tmin, day.rh, day.wind, day.soilTemperature, day.solar, day.rain, day.etr })
+            p = csvValue(p, value);
+        *p++ = '\r';
+        *p++ = '\n';
+        m_csv->advance(p);
+    }
 }
 
 void ModelExports::addModelDay(
@@ -532,8 +586,10 @@ void ModelExports::addModelDay(
     day.tmin = values[1];
     day.rh = values[2];
     day.wind = values[3];
+    day.soilTemperature = values[4];
     day.solar = values[5];
     day.rain = values[6];
+    day.etr = values[7];
     addDay(day, line);
 }
 
@@ -541,7 +597,7 @@ void ModelExports::finish(const std::string& source)
 {
     runContext& context = m_context;
     const ExportOptions& options = context.exports;
-    const std::string label = exportsLabel(options.dssat, options.apsim);
+    const std::string label = exportsLabel(options.dssat, options.apsim, options.csv);
     auto warn = [&](const std::string& text) { context.fieldWarning(text); };
 
     const std::string sourceName = quote(source);
@@ -661,19 +717,26 @@ void ModelExports::finish(const std::string& source)
         apsimOut->write(header);
         m_apsim->copyTo(*apsimOut);
     }
+    std::optional<OutputFile> csvOut;
+    if (m_csv) {
+        csvOut.emplace(context.outputFolder + context.fieldName + ".csv");
+        csvOut->write(std::string(csvExportHeader) + "\r\n");
+        m_csv->copyTo(*csvOut);
+    }
 
-    // Both or neither: a field whose second file fails keeps no first one.
+    // All or none: a field whose later file fails keeps none of the earlier ones.
     RunHelper* helper = fieldHelper(context);
-    if (dssatOut)
-        dssatOut->commit(helper);
-    if (apsimOut) {
-        try {
-            apsimOut->commit(helper);
-        } catch (...) {
-            if (dssatOut)
-                ::unlink(dssatOut->target().c_str());
-            throw;
-        }
+    std::vector<std::string> committed;
+    try {
+        for (auto* out : { &dssatOut, &apsimOut, &csvOut })
+            if (*out) {
+                (*out)->commit(helper);
+                committed.push_back((*out)->target());
+            }
+    } catch (...) {
+        for (const auto& path : committed)
+            ::unlink(path.c_str());
+        throw;
     }
     context.record.dssatFile = dssatName;
 }
@@ -717,7 +780,9 @@ void writeModelExports(runContext& context, bool model)
                     day.tmin = r[2];
                     day.rh = r[3];
                     day.rain = r[4];
+                    day.etr = r[5];
                     day.wind = r[6];
+                    day.soilTemperature = r[7];
                 } else {
                     int dayOfMonth = numbers->wholes[1];
                     day.month = numbers->wholes[0];
@@ -733,8 +798,10 @@ void writeModelExports(runContext& context, bool model)
                     day.tmin = r[1];
                     day.rh = r[2];
                     day.wind = r[3];
+                    day.soilTemperature = r[4];
                     day.solar = r[5];
                     day.rain = r[6];
+                    day.etr = r[7];
                 }
                 exports.addDay(day, numbers->line);
             } while (!days.endsAfter());

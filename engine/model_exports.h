@@ -16,12 +16,13 @@ struct runContext;
 struct ExportOptions {
     bool dssat = false; ///< <field>.WTH for DSSAT
     bool apsim = false; ///< <field>.met for APSIM
+    bool csv = false; ///< <field>.csv: ISO dates and every value, for R and pandas
     std::string dssatInsi; ///< the station code, 4 upper-case letters or digits; empty: from the field name
     bool dssatNames = false; ///< name the .WTH INSI + YY + NN, as DSSAT finds it for an experiment
     double referenceHeight = 2; ///< REFHT, m: the network's temperature and humidity sensors
     double windHeight = 2; ///< WNDHT, m: the network's anemometers
 
-    bool any() const { return dssat || apsim; }
+    bool any() const { return dssat || apsim || csv; }
 };
 
 /// The DSSAT file names a field may take, best first, by number from 0; empty past the last.
@@ -47,6 +48,7 @@ struct ExportState {
     }
     std::string dssatBody;
     std::string apsimBody;
+    std::string csvBody;
 };
 
 /// TAV and AMP of a weather file, from the mean daily temperature (Tmax + Tmin) / 2.
@@ -104,13 +106,18 @@ struct ExportDay {
     double rain = 0; ///< mm
     double rh = 0; ///< %
     double wind = 0; ///< m/s
+    double soilTemperature = 0; ///< C
+    double etr = 0; ///< mm
 };
 
 namespace detail {
 class SpoolFile;
 }
 
-/// The field's DSSAT and APSIM files, made as its days come: each body goes to an unnamed work
+/// The header row of <field>.csv: each column's name with its unit.
+extern const char* const csvExportHeader;
+
+/// The field's DSSAT, APSIM and CSV files, made as its days come: each body goes to an unnamed work
 /// file, and finish() puts the header, which needs TAV and AMP of all the days, in front of it.
 /// Without finish() nothing is written.
 class ModelExports {
@@ -134,6 +141,7 @@ private:
     runContext& m_context;
     std::unique_ptr<detail::SpoolFile> m_dssat;
     std::unique_ptr<detail::SpoolFile> m_apsim;
+    std::unique_ptr<detail::SpoolFile> m_csv;
     TemperatureSums m_sums;
     long m_dayCount = 0;
     std::int32_t m_firstDay = 0;
@@ -152,10 +160,10 @@ private:
     std::string m_unreadable;
 };
 
-/// Writes the field's DSSAT and APSIM files, as context.exports asks, from the field's final file
+/// Writes the field's DSSAT, APSIM and CSV files, as context.exports asks, from the field's final file
 /// (the model weather file, or with model false the interpolated file). Days the file cannot give
 /// are left out and reported through context.fieldWarning; a failure to write throws
-/// OutputFileError and leaves neither file.
+/// OutputFileError and leaves none of them.
 void writeModelExports(runContext& context, bool model);
 
 } // namespace sorrelby

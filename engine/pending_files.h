@@ -8,7 +8,7 @@ namespace sorrelby {
 namespace pendingFiles {
 
 /// Room for so many files at once, each path shorter than pathSize bytes.
-inline constexpr int slotCount = 16;
+inline constexpr int slotCount = 20;
 inline constexpr int pathSize = 4096;
 
 /// Notes a path; returns its slot, or -1 when the path is too long or every slot is taken (the

@@ -129,6 +129,10 @@ void finishField(runContext& context, bool rainfall, bool model, FieldWorkScope&
             replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
             work.holdsField(false);
             context.record.outputFile = context.fieldTxtFile;
+            // No model file follows, but the crop-model users still get the field: its exports
+            // come from that file, with its interpolated rainfall.
+            if (context.exports.any())
+                writeModelExports(context, false);
             return;
         }
         model = context.modelOption();
@@ -187,6 +191,8 @@ void processField(runContext& context)
         refuseStationFile(context, context.outputFolder + context.fieldName + ".met");
     if (context.exports.dssat && !context.exports.dssatNames) // a DSSAT name is known at the end
         refuseStationFile(context, context.outputFolder + context.fieldName + ".WTH");
+    if (context.exports.csv)
+        refuseStationFile(context, context.outputFolder + context.fieldName + ".csv");
 
     // Nothing runs between the steps of one field, so reading an option ahead of its step sees
     // what the step itself would: the model option is asked once the rainfall step knows it runs.

@@ -530,17 +530,25 @@ void ProcessingRun::endRun(runContext& context, bool withMessage)
 
 void ProcessingRun::countFinishedField(const runContext& context)
 {
-    const std::string miles = std::to_string(static_cast<long long>(context.maxDistance)) + " miles";
+    m_summary.miles = static_cast<long long>(context.maxDistance);
+    const std::string miles = std::to_string(m_summary.miles) + " miles";
     if (context.nearCount == 0) {
         m_summary.noStation.push_back({ context.fieldName, "no weather station within " + miles });
         return;
     }
+    ++m_summary.written;
     if (context.rainfallDecision == RainfallOutcome::noCoopStation) {
-        m_summary.noStation.push_back({ context.fieldName,
-            "no COOP rain gauge within " + miles + "; only its interpolated file was written" });
+        const bool exported = context.exports.any();
+        m_summary.noRainGauge.push_back({ context.fieldName,
+            "no COOP rain gauge within " + miles
+                + (exported ? "; its interpolated file was written, and its exports from it"
+                            : "; only its interpolated file was written") });
+        if (exported)
+            ++m_summary.noRainGaugeExported;
+        if (context.modelOption())
+            ++m_summary.noRainGaugeModelSkipped;
         return;
     }
-    ++m_summary.written;
     if (context.rainfallDecision == RainfallOutcome::note)
         ++m_summary.keptRainfall;
 }

@@ -49,6 +49,21 @@ std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWo
     if (!summary.noStation.empty())
         lines.push_back(
             "No station in range: " + fields(summary.noStation.size()) + " (named " + words.details + ").");
+    if (!summary.noRainGauge.empty()) {
+        // Counted as written above: say which of them lack what the others got.
+        std::string line = "No rain gauge within " + std::to_string(summary.miles)
+            + " miles: " + fields(summary.noRainGauge.size());
+        if (summary.noRainGaugeModelSkipped > 0) {
+            line += " (interpolated file only, no model file";
+            if (summary.noRainGaugeExported > 0)
+                line += "; exports made from it, with its interpolated rainfall";
+        } else {
+            line += " (interpolated rainfall kept";
+            if (summary.noRainGaugeExported > 0)
+                line += ", in the exports too";
+        }
+        lines.push_back(line + ").");
+    }
     if (summary.keptRainfall > 0)
         lines.push_back("Interpolated rainfall kept, no COOP gauge closer: "
             + fields(static_cast<std::size_t>(summary.keptRainfall)) + ".");
@@ -64,7 +79,7 @@ std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWo
 std::string summaryDetails(const RunSummary& summary)
 {
     std::string text;
-    for (const auto* list : { &summary.failures, &summary.noStation })
+    for (const auto* list : { &summary.failures, &summary.noStation, &summary.noRainGauge })
         for (const auto& field : *list) {
             if (!text.empty())
                 text += '\n';

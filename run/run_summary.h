@@ -27,9 +27,15 @@ struct FieldWarning {
 /// What became of the fields of one run, shown below the end message's first line. The window and
 /// the command line format it with the same functions.
 struct RunSummary {
-    int written = 0; ///< fields whose files were all written
+    int written = 0; ///< fields whose files were all written, those of noRainGauge included
     std::vector<FieldFailure> failures; ///< fields an error abandoned, with the reason
-    std::vector<FieldFailure> noStation; ///< fields that ended early: no station (or COOP gauge) in range
+    std::vector<FieldFailure> noStation; ///< fields that ended early: no weather station in range
+    /// Fields with a weather station but no COOP gauge in range: they end with their interpolated
+    /// file, and count as written.
+    std::vector<FieldFailure> noRainGauge;
+    int noRainGaugeExported = 0; ///< of those, fields whose exports were made from that file
+    int noRainGaugeModelSkipped = 0; ///< of those, fields asked a model file, which needs a gauge
+    long long miles = 0; ///< the run's distance limit, named by the rain gauge line
     int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
     bool stopped = false; ///< Abort ended the run before the last item
     std::vector<FieldWarning> warnings; ///< of written fields, a field's warnings one after another
@@ -59,7 +65,8 @@ std::string stationsLeftOutLine(const RunSummary& summary, const SummaryWords& w
 std::string stationLeftOutDetail(const std::string& text);
 
 /// The details of the end message: each failed field with its reason, then each field that had no
-/// station in range with the reason, then each warning, then each station file left out; one line each.
+/// station, then each that had no rain gauge in range, with the reason, then each warning, then each
+/// station file left out; one line each.
 std::string summaryDetails(const RunSummary& summary);
 
 } // namespace sorrelby

@@ -74,6 +74,7 @@ void SettingsFileTest::readsNineLines()
         QCOMPARE(show(v.modelOption), QString("0"));
         QCOMPARE(show(v.dssatExport), QString("none"));
         QCOMPARE(show(v.apsimExport), QString("none"));
+        QCOMPARE(show(v.csvExport), QString("none"));
     }
     TempDir dir;
     const SettingsValues v = readSettingsFile(dir.write("Settings.stg", settingsText(sample())));
@@ -222,10 +223,10 @@ void SettingsFileTest::writesNineLinesWithCrLf()
     lines.runReport = true;
     lines.apsimExport = true;
     writeSettingsFile(dir.file("Settings.stg"), lines);
-    // The nine lines of older versions, then the Tools menu's run report, DSSAT and APSIM exports.
+    // The nine lines of older versions, then the Tools menu's run report, DSSAT, APSIM and CSV exports.
     QCOMPARE(dir.read("Settings.stg"),
         crlf({ "862", "-30", "", "/home/me/Documents/Fields 2024.xlsx", "", "1", "/rain", "/out put", "0",
-            "1", "0", "1" }));
+            "1", "0", "1", "0" }));
     QCOMPARE(dir.list(), std::vector<std::string> { "Settings.stg" });
 }
 
@@ -254,16 +255,20 @@ void SettingsFileTest::roundTrip()
     QCOMPARE(show(v.modelOption), QString("1"));
     QCOMPARE(show(v.dssatExport), QString("0"));
     QCOMPARE(show(v.apsimExport), QString("0"));
+    QCOMPARE(show(v.csvExport), QString("0"));
     for (bool dssat : { false, true })
-        for (bool apsim : { false, true }) {
-            lines.dssatExport = dssat;
-            lines.apsimExport = apsim;
-            writeSettingsFile(dir.file("Settings.stg"), lines);
-            const SettingsValues w = readSettingsFile(dir.file("Settings.stg"));
-            QCOMPARE(show(w.dssatExport), QString(dssat ? "1" : "0"));
-            QCOMPARE(show(w.apsimExport), QString(apsim ? "1" : "0"));
-            QCOMPARE(show(w.modelOption), QString("1"));
-        }
+        for (bool apsim : { false, true })
+            for (bool csv : { false, true }) {
+                lines.dssatExport = dssat;
+                lines.apsimExport = apsim;
+                lines.csvExport = csv;
+                writeSettingsFile(dir.file("Settings.stg"), lines);
+                const SettingsValues w = readSettingsFile(dir.file("Settings.stg"));
+                QCOMPARE(show(w.dssatExport), QString(dssat ? "1" : "0"));
+                QCOMPARE(show(w.apsimExport), QString(apsim ? "1" : "0"));
+                QCOMPARE(show(w.csvExport), QString(csv ? "1" : "0"));
+                QCOMPARE(show(w.modelOption), QString("1"));
+            }
 }
 
 void SettingsFileTest::writeFailureNamesTheFile()

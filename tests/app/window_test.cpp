@@ -230,14 +230,14 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // One Tools menu: the station check and the run report, the two exports, off, and the
+    // One Tools menu: the station check and the run report, the three exports, off, and the
     // validation, each group after a separator; then the Help menu with its two items.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("Tools"));
     QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 7);
+    QCOMPARE(tools.size(), 8);
     QCOMPARE(tools[0]->text(), QString("Check station folders..."));
     QCOMPARE(tools[1]->text(), QString("Write a run report"));
     QVERIFY(tools[2]->isSeparator());
@@ -245,11 +245,13 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(tools[3]->text(), QString("Export DSSAT weather file (.WTH)"));
     QCOMPARE(tools[4]->objectName(), QString("ExportAPSIM1"));
     QCOMPARE(tools[4]->text(), QString("Export APSIM weather file (.met)"));
-    for (QAction* toggle : { tools[1], tools[3], tools[4] })
+    QCOMPARE(tools[5]->objectName(), QString("ExportCSV1"));
+    QCOMPARE(tools[5]->text(), QString("Export CSV file (.csv)"));
+    for (QAction* toggle : { tools[1], tools[3], tools[4], tools[5] })
         QVERIFY(toggle->isCheckable() && !toggle->isChecked());
-    QVERIFY(tools[5]->isSeparator());
-    QCOMPARE(tools[6]->objectName(), QString("ValidateStationNetwork1"));
-    QCOMPARE(tools[6]->text(), QString("Validate station network..."));
+    QVERIFY(tools[6]->isSeparator());
+    QCOMPARE(tools[7]->objectName(), QString("ValidateStationNetwork1"));
+    QCOMPARE(tools[7]->text(), QString("Validate station network..."));
     QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("Help"));
     const auto items = menus[1]->menu()->actions();
@@ -880,7 +882,7 @@ void SettingsWindowTest::firstStart()
     QVERIFY(w.close());
     QCOMPARE(linesOf(w.home.readSettings()),
         linesOf(crlf({ std::to_string(outer.width()), std::to_string(outer.height()), "50", "", "", "0", "",
-            "", "1", "0", "0", "0" })));
+            "", "1", "0", "0", "0", "0" })));
     QVERIFY(!w.home.dir().exists(".local/share/Sorrelby/temp.~"));
 }
 
@@ -948,11 +950,12 @@ void SettingsWindowTest::restoresEverything()
     QVERIFY(f.modelOption());
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    // A file of nine lines is read as it stands; the close adds the Tools menu's three lines, off.
-    QCOMPARE(lines.size(), std::size_t(12));
+    // A file of nine lines is read as it stands; the close adds the Tools menu's four lines, off.
+    QCOMPARE(lines.size(), std::size_t(13));
     QCOMPARE(lines[9], std::string("0"));
     QCOMPARE(lines[10], std::string("0"));
     QCOMPARE(lines[11], std::string("0"));
+    QCOMPARE(lines[12], std::string("0"));
     QCOMPARE(lines[2], std::string("60"));
     QCOMPARE(lines[3], sampleWorkbook());
     QCOMPARE(lines[4], weather);
@@ -970,19 +973,24 @@ void SettingsWindowTest::exportTogglesKept()
     lines.push_back("0"); // the run report
     lines.push_back("1");
     lines.push_back("0");
+    lines.push_back("1"); // the CSV file
     w.home.writeSettings(crlf(lines));
     w.open();
     auto* dssat = w.form->findChild<QAction*>("ExportDSSAT1");
     auto* apsim = w.form->findChild<QAction*>("ExportAPSIM1");
+    auto* csv = w.form->findChild<QAction*>("ExportCSV1");
     QVERIFY(dssat->isChecked());
     QVERIFY(!apsim->isChecked());
+    QVERIFY(csv->isChecked());
     dssat->trigger();
     apsim->trigger();
+    csv->trigger();
     QVERIFY(w.close());
     lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(12));
+    QCOMPARE(lines.size(), std::size_t(13));
     QCOMPARE(lines[10], std::string("0"));
     QCOMPARE(lines[11], std::string("1"));
+    QCOMPARE(lines[12], std::string("0"));
 }
 
 void SettingsWindowTest::missingFolderIsForgotten()
@@ -1505,6 +1513,38 @@ void WindowRunTest::nothingWrittenIsAWarning()
     QVERIFY(w.close());
 }
 
+void WindowRunTest::noRainGaugeInRangeWithTheCsvExport()
+{
+    // The only rain gauge lies far from Palmyra Bottom: the field keeps its interpolated file, gets
+    // its CSV file from it and has its own line in the end message.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    const std::string rain = w.home.dir().makeFolder("rain");
+    w.home.dir().write("rain/FAR.TXT",
+        crlf({ "Far gauge Lat= 30.0 Long= 90.0 Elev= 10", "Month Day Year Precip", "in", "1 1 1990 0.00" }));
+    control<QCheckBox>(f, "CheckBox1")->setChecked(true);
+    edit(f, "Edit5")->setText(QString::fromStdString(rain));
+    f.findChild<QAction*>("ExportCSV1")->trigger();
+    tick(list(f), "Palmyra Bottom");
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ "1 fields were processed" }));
+    QCOMPARE(answerer.informative,
+        QStringList({ "Weather files written: 1 field.\nNo rain gauge within 50 miles: 1 field (interpolated "
+                      "file only, no model file; exports made from it, with its interpolated rainfall)." }));
+    QCOMPARE(answerer.icons, QList<int>({ QMessageBox::NoIcon }));
+    QCOMPARE(w.outputs(), (std::vector<std::string> { "Palmyra Bottom.csv", "Palmyra Bottom.txt" }));
+    const std::string csv = w.home.dir().read("out/Palmyra Bottom.csv");
+    QVERIFY2(csv.rfind("date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,"
+                       "ETr_mm\r\n1990-01-01,",
+                 0)
+            == 0,
+        csv.substr(0, 200).c_str());
+    QVERIFY(w.close());
+}
+
 void WindowRunTest::checksBeforeTheRun()
 {
     struct CheckCase {
@@ -1747,7 +1787,7 @@ void SettingsWindowTest::runReportToggleKept()
     toggle->setChecked(false);
     QVERIFY(w.close());
     const auto lines = linesOf(w.home.readSettings());
-    QCOMPARE(lines.size(), std::size_t(12));
+    QCOMPARE(lines.size(), std::size_t(13));
     QCOMPARE(lines[9], std::string("0"));
 }
 

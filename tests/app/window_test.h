@@ -74,6 +74,7 @@ private slots:
     void listRunWithFailure();
     void endOfRunBox();
     void nothingWrittenIsAWarning();
+    void noRainGaugeInRangeWithTheCsvExport();
     void checksBeforeTheRun();
     void singleFieldRun();
     void badDistance();

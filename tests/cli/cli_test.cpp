@@ -251,9 +251,16 @@ TEST(Cli, TableOfArguments)
             "sorrelby-cli: No COOP weather files available\n"
             "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; only its interpolated file was "
             "written\n"
-            "sorrelby-cli: No weather file was written.\n"
-            "sorrelby-cli: No station in range: 1 field (named above).\n",
+            "sorrelby-cli: Weather files written: 1 field.\n"
+            "sorrelby-cli: No rain gauge within 50 miles: 1 field (interpolated file only, no model file).\n",
             { "40, -100.txt" } },
+        { "a CSV list that a field's CSV export would replace",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/out/a.csv", "--export",
+                "csv" },
+            { { "out/a.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
+            "sorrelby-cli: --fields \"{dir}/out/a.csv\" would replace \"{dir}/out/a.csv\", a file this run "
+            "writes: move the list or give another --out\n",
+            { "a.csv" } },
         { "csv list",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/f.csv", "--no-model" },
             { { "f.csv",
@@ -1468,6 +1475,20 @@ TEST(Cli, CropModelExports)
     const ExportCase cases[] = {
         { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
+        { "CSV beside the model file", { "--export", "csv", "--lat", "40", "--lon", "-100" }, 0,
+            "It is done\n", written, { "40, -100.csv", "40, -100.wth" } },
+        { "all three", { "--export", "apsim,csv,dssat", "--lat", "40", "--lon", "-100" }, 0, "It is done\n",
+            written, { "40, -100.WTH", "40, -100.csv", "40, -100.met", "40, -100.wth" } },
+        { "no rain gauge in range: the exports from the interpolated file",
+            { "--rainfall", "{dir}/empty", "--export", "apsim,csv", "--lat", "40", "--lon", "-100" }, 0,
+            "It is done\n",
+            "sorrelby-cli: No COOP weather files available\n"
+            "sorrelby-cli: 40, -100: no COOP rain gauge within 50 miles; its interpolated file was written, "
+            "and its exports from it\n"
+            "sorrelby-cli: Weather files written: 1 field.\n"
+            "sorrelby-cli: No rain gauge within 50 miles: 1 field (interpolated file only, no model file; "
+            "exports made from it, with its interpolated rainfall).\n",
+            { "40, -100.csv", "40, -100.met", "40, -100.txt" } },
         { "DSSAT beside the interpolated file",
             { "--export", "dssat", "--no-model", "--lat", "40", "--lon", "-100" }, 0, "It is done\n", written,
             { "40, -100.WTH", "40, -100.txt" } },
@@ -1488,12 +1509,13 @@ TEST(Cli, CropModelExports)
             "field.\nsorrelby-cli: Warnings: 1 field (listed above).\n",
             { "40, -100.met", "40, -100.wth" } },
         { "an unknown format", { "--export", "dssat,cropsyst", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat or apsim\nTry "
+            "sorrelby-cli: --export \"dssat,cropsyst\": \"cropsyst\" is not dssat, apsim or csv\nTry "
             "'sorrelby-cli "
             "--help'.\n",
             {} },
         { "an empty format", { "--export", "dssat,", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --export \"dssat,\": \"\" is not dssat or apsim\nTry 'sorrelby-cli --help'.\n",
+            "sorrelby-cli: --export \"dssat,\": \"\" is not dssat, apsim or csv\nTry 'sorrelby-cli "
+            "--help'.\n",
             {} },
         { "a code of five", { "--export", "dssat", "--dssat-insi", "ABCDE", "--lat", "40", "--lon", "-100" },
             2, "",

@@ -606,3 +606,146 @@ TEST_F(ModelExportsFixture, ValuesAreRoundedOnTheirWrittenDecimals)
     EXPECT_NE(apsim.find("\r\n2012 122   2.250  21.5  -0.0   1.1  79.4   2.5\r\n"), std::string::npos)
         << apsim;
 }
+
+namespace {
+
+/// The rows of a CSV export below its header row, each split at its commas.
+std::vector<std::vector<std::string>> csvRows(const std::string& path, std::string* header = nullptr)
+{
+    std::vector<std::vector<std::string>> rows;
+    auto lines = cropModelReaders::lines(path);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0) {
+            if (header)
+                *header = lines[0];
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream line(lines[i]);
+        for (std::string cell; std::getline(line, cell, ',');)
+            cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(ModelExportsFixture, TheCsvFileHoldsEveryValueOfTheFieldsFinalFileUnderAnIsoDate)
+{
+    context.exports = {};
+    context.exports.csv = true;
+    for (bool model : { true, false }) {
+        for (bool single : { false, true }) {
+            SCOPED_TRACE(
+                std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
+            std::filesystem::remove_all(dir.path() / "weather");
+            std::filesystem::remove_all(dir.path() / "out");
+            context.weatherFolder = dir.makeFolder("weather");
+            context.outputFolder = dir.makeFolder("out");
+            if (single)
+                oneStation(varyingDays({ 2011, 12, 20 }, 40, 0));
+            else
+                twoStations(40);
+            context.modelOption = [model] { return model; };
+            processField(context);
+            EXPECT_EQ(warnings, std::vector<std::string>());
+
+            std::string header;
+            auto rows = csvRows(dir.file("out/North Field.csv"), &header);
+            EXPECT_EQ(header, "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,ETr_mm");
+            auto field = finalDays(
+                dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt")), model ? 4 : 3);
+            ASSERT_EQ(rows.size(), field.size());
+            EXPECT_EQ(rows.front()[0], "2011-12-20");
+            EXPECT_EQ(rows.back()[0], "2012-01-28");
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE("day " + std::to_string(i));
+                ASSERT_EQ(rows[i].size(), 9u);
+                const auto& f = field[i];
+                // The CSV's order is the interpolated file's: Tmax Tmin RH WndSpd Soil_T solar Precip ETr.
+                std::vector<double> expected;
+                if (model)
+                    expected = { f[3], f[4], f[5], f[8], f[9], f[2], f[6], f[7] };
+                else
+                    expected.assign(f.end() - 8, f.end());
+                for (std::size_t k = 0; k < 8; ++k)
+                    EXPECT_EQ(cropModelReaders::number(rows[i][k + 1]).value(), expected[k])
+                        << rows[i][k + 1];
+            }
+        }
+    }
+}
+
+TEST_F(ModelExportsFixture, TheCsvFileGivesTheValuesAsWrittenWithoutTrailingZeros)
+{
+    context.exports = {};
+    context.exports.csv = true;
+    struct CsvCase {
+        const char* name;
+        bool model;
+        const char* row; // the values "21.45 -0.04 79.35 2.5 15 2.25 1.05 3" of 1 May 2012
+    };
+    const CsvCase cases[] = {
+        { "a station's own texts", false, "2012-05-01,21.45,-0.04,79.35,2.5,15,2.25,1.05,3" },
+        { "as the model file rounds them, -0.0 as 0", true, "2012-05-01,21.4,0,79,2.5,15,2.25,1.1,3" },
+    };
+    oneStation({ dayLine(5, 1, 2012, "21.45 -0.04 79.35 2.5 15 2.25 1.05 3") });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.modelOption = [&c] { return c.model; };
+        processField(context);
+        EXPECT_EQ(dir.read("out/North Field.csv"),
+            std::string("date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,"
+                        "ETr_mm\r\n")
+                + c.row + "\r\n");
+    }
+}
+
+TEST_F(ModelExportsFixture, AFieldWithNoRainGaugeInRangeGetsItsExportsFromItsInterpolatedFile)
+{
+    // The only gauge lies about 100 miles north: the field ends with its interpolated file, which
+    // stays as it is without exports; the exports take its days and its rainfall.
+    twoStations(30);
+    context.rainfallFolder = dir.makeFolder("rain");
+    dir.write("rain/G.TXT", stationText("41.5", "100", "300", varyingDays({ 2011, 12, 20 }, 30, 0)));
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallOption = [] { return true; };
+    context.modelOption = [] { return true; };
+    context.exports.csv = true;
+
+    const ExportOptions exports = context.exports;
+    context.exports = {};
+    context.outputFolder = dir.makeFolder("plain");
+    processField(context);
+    ASSERT_EQ(context.rainfallDecision, RainfallOutcome::noCoopStation);
+    EXPECT_EQ(dir.list("plain"), std::vector<std::string> { "North Field.txt" });
+
+    context.exports = exports;
+    context.outputFolder = dir.makeFolder("exports");
+    processField(context);
+    EXPECT_EQ(dir.list("exports"),
+        (std::vector<std::string> {
+            "North Field.WTH", "North Field.csv", "North Field.met", "North Field.txt" }));
+    EXPECT_EQ(dir.read("exports/North Field.txt"), dir.read("plain/North Field.txt"));
+    EXPECT_EQ(warnings, std::vector<std::string>());
+    auto field = finalDays(dir.file("exports/North Field.txt"), 3);
+    ASSERT_EQ(field.size(), 30u);
+    expectExportsMatch(field, false, readDssatFile(dir.file("exports/North Field.WTH")),
+        readApsimFile(dir.file("exports/North Field.met")));
+    auto rows = csvRows(dir.file("exports/North Field.csv"));
+    ASSERT_EQ(rows.size(), 30u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(cropModelReaders::number(rows[i][7]).value(), field[i][9]) << "rainfall of day " << i;
+}
+
+TEST_F(ModelExportsFixture, AFieldWhoseCsvFileFailsKeepsNoOtherExport)
+{
+    // All or none: the .WTH and .met are in place when the CSV file cannot take its name.
+    oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
+    context.exports.csv = true;
+    context.modelOption = [] { return true; };
+    dir.write("out/North Field.csv/keep", "");
+    EXPECT_THROW(processField(context), OutputFileError);
+    EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "North Field.csv", "North Field.wth" }));
+}

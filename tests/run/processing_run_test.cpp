@@ -560,6 +560,8 @@ TEST(RunSummary, WhatBecameOfEachField)
         std::vector<std::string> lines;
         std::string details;
         bool nothingWritten;
+        bool model = false;
+        bool exports = false; // the APSIM file
     };
     const SummaryCase cases[] = {
         { "every field written", { "F1", "F2" }, false, { "Weather files written: 2 fields." }, "", false },
@@ -572,9 +574,35 @@ TEST(RunSummary, WhatBecameOfEachField)
             "far: no weather station within 50 miles", true },
         { "nothing ticked", {}, false, { "No weather file was written." }, "", true },
         { "COOP gauge farther than the stations, and none in range", { "F1", "F2", "south" }, true,
-            { "Weather files written: 2 fields.", "No station in range: 1 field (named in the details).",
+            { "Weather files written: 3 fields.",
+                "No rain gauge within 50 miles: 1 field (interpolated rainfall kept).",
                 "Interpolated rainfall kept, no COOP gauge closer: 2 fields." },
             "south: no COOP rain gauge within 50 miles; only its interpolated file was written", false },
+        { "no rain gauge in range, and no station", { "south", "far" }, true,
+            { "Weather files written: 1 field.", "No station in range: 1 field (named in the details).",
+                "No rain gauge within 50 miles: 1 field (interpolated rainfall kept)." },
+            "far: no weather station within 50 miles\n"
+            "south: no COOP rain gauge within 50 miles; only its interpolated file was written",
+            false },
+        { "no rain gauge in range, model file asked", { "F1", "south" }, true,
+            { "Weather files written: 2 fields.",
+                "No rain gauge within 50 miles: 1 field (interpolated file only, no model file).",
+                "Interpolated rainfall kept, no COOP gauge closer: 1 field." },
+            "south: no COOP rain gauge within 50 miles; only its interpolated file was written", false,
+            true },
+        { "no rain gauge in range, model file and exports asked", { "south" }, true,
+            { "Weather files written: 1 field.",
+                "No rain gauge within 50 miles: 1 field (interpolated file only, no model file; exports made "
+                "from it, with its interpolated rainfall)." },
+            "south: no COOP rain gauge within 50 miles; its interpolated file was written, and its exports "
+            "from it",
+            false, true, true },
+        { "no rain gauge in range, exports asked", { "south" }, true,
+            { "Weather files written: 1 field.",
+                "No rain gauge within 50 miles: 1 field (interpolated rainfall kept, in the exports too)." },
+            "south: no COOP rain gauge within 50 miles; its interpolated file was written, and its exports "
+            "from it",
+            false, false, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,6 +611,8 @@ TEST(RunSummary, WhatBecameOfEachField)
         f.dir.write("rain/G.TXT", stationFile("G", "40.5", "100.0"));
         f.window.rainfallFolder = f.dir.path().string() + "/rain";
         f.window.rainfall = c.rainfall;
+        f.window.model = c.model;
+        f.environment.exports.apsim = c.exports;
         f.fields.rows = { { "F1", 40.0, -100.0 }, { "F2", 40.01, -100.0 }, { "nolat", NAN, -100.0 },
             { "far", 0.0, 0.0 }, { "south", 39.6, -100.0 } };
         for (const auto& name : c.ticked)
