@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/source_files.h"
 #include "import/station_record.h"
 #include "import/station_writer.h"
 
@@ -35,3 +36,23 @@ inline sorrelby::StationRecord recordOf(
     return record;
 }
 
+/// A file's lines from a text, as the readers take them.
+struct TextSource {
+    std::string text;
+    std::size_t at = 0;
+    sorrelby::LineReader lines { [this](char* data, std::size_t size) {
+        std::size_t n = std::min(size, text.size() - at);
+        text.copy(data, n, at);
+        at += n;
+        return n;
+    } };
+    sorrelby::SourceFile file { "X.dly", "X.dly", lines };
+
+    explicit TextSource(std::string content)
+        : text(std::move(content))
+    {
+    }
+};
+
+/// The text of a file of the fixtures.
+std::string importFixture(const std::string& name);
