@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <getopt.h>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -307,6 +308,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     }
 
     std::vector<ImportedStation> summaries;
+    std::map<std::string, std::string> writtenFrom; // station id: the source its file came from
     bool failed = false;
     auto importRecord = [&](StationRecord& record, const std::string& source) {
         if (options.from == "power"
@@ -318,7 +320,11 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             summary.problem = "no day with both temperatures nor rainfall in the period";
         } else if (kind == StationKind::rainGauge && !options.rainfall) {
             summary.problem = "rainfall only: give --rainfall DIR for its rain-gauge file";
+        } else if (auto earlier = writtenFrom.find(record.id); earlier != writtenFrom.end()) {
+            // Two sources of one station (or one position) would write one file twice.
+            summary.problem = "its file is written from " + quote(earlier->second) + " already";
         } else {
+            writtenFrom.emplace(record.id, source);
             const std::string& folder = kind == StationKind::weather ? options.weather : *options.rainfall;
             try {
                 OutputFile file(folderPath(folder, stationFileName(record)));

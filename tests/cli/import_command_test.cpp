@@ -132,10 +132,18 @@ TEST(ImportCommand, TableOfArguments)
             "sorrelby-cli import: --end \"2001-02-29\": give a date as YYYY-MM-DD\nTry 'sorrelby-cli import "
             "--help'.\n",
             {} },
-        { "NASA POWER, both forms: one position",
+        { "NASA POWER",
+            { "import", "--from", "power", "--weather", "{dir}/weather",
+                "{dir}/power-daily-ag-year-doy.csv" },
+            1, "1 station files written, 0 stations without a file", "", { "POWER_S8950_W17950.TXT" } },
+        { "NASA POWER, two files of one position: the first is written",
             { "import", "--from", "power", "--weather", "{dir}/weather", "{dir}/power-daily-ag-year-doy.csv",
                 "{dir}/power-daily-sb-year-mo-dy.csv" },
-            1, "2 station files written, 0 stations without a file", "", { "POWER_S8950_W17950.TXT" } },
+            1, "1 station files written, 1 stations without a file", "", { "POWER_S8950_W17950.TXT" } },
+        { "NASA POWER outside the box",
+            { "import", "--from", "power", "--weather", "{dir}/weather", "{dir}/power-daily-ag-year-doy.csv",
+                "--box", "-80,-180,-70,180" },
+            2, "", "sorrelby-cli import: no station was selected from the sources\n", {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +179,23 @@ TEST(ImportCommand, ImportedFoldersPassTheCheckAndARunWithExports)
     EXPECT_EQ(gauge.substr(0, gauge.find("7\t2\t")),
         "RAIN ONLY (USC00410001)  Latitude = 32.1  Longitude = 96.5  Elevation = 140\r\n"
         "Month\tDay\tYear\tDOY\tPrecip\tSnow\r\n\t\t\t\tin\tin\r\n7\t1\t1912\t183\t0.197\t0\r\n");
+
+    // Days of the sample checked by hand: as read, and filled where a quality flag dropped a value.
+    const std::string station = dir.read("weather/USC00411885.TXT");
+    for (const char* start : {
+             "1\t26\t1912\t26\t22.2\t14.4\t", // the first day with both temperatures
+             "8\t1\t1912\t214\t33.3\t24.4\t", // TMIN 27.8 flagged I: between 24.4 and 24.4
+             "11\t1\t1912\t306\t19.4\t4.4\t", // TMAX 14.4 flagged I: between 26.7 and 12.2
+             "2\t3\t1913\t34\t13.3\t4.4\t", // the last day before a gap of more than 3 days
+         }) {
+        SCOPED_TRACE(start);
+        EXPECT_NE(station.find(std::string("\r\n") + start), std::string::npos);
+    }
+    // PRCP 0 flagged P (missing, presumed zero) is 0; the columns after Tmin are estimated.
+    EXPECT_NE(
+        station.find("\r\n9\t1\t1912\t245\t33.3\t23.3\t78.0\t2.0\t28.3\t17.76\t0.00\t"), std::string::npos);
+    EXPECT_EQ(station.substr(station.size() - 2), "\r\n");
+    EXPECT_EQ(station.find("\r\n2\t4\t1913"), std::string::npos);
 
     // The report: a row per column, with what was read, dropped, filled and cut.
     std::istringstream report(dir.read("report.csv"));
