@@ -290,6 +290,19 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         }
     }
 
+    // The report's hidden file is made first, so that a report that cannot be written stops the
+    // import before any station file is.
+    std::optional<OutputFile> reportFile;
+    if (options.report) {
+        try {
+            reportFile.emplace(*options.report);
+            reportFile->keepTargetMode();
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+    }
+
     std::map<std::string, GhcnStation> ghcnStations;
     if (options.from == "ghcn") {
         try {
@@ -375,12 +388,11 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         return 2;
     }
     writeImportTable(summaries, out);
-    if (options.report) {
+    if (reportFile) {
         try {
-            OutputFile file(*options.report);
-            FileLines lines(file);
+            FileLines lines(*reportFile);
             writeImportReport(summaries, lines);
-            file.commit();
+            reportFile->commit();
         } catch (const std::exception& error) {
             err << program << error.what() << '\n';
             return 2;

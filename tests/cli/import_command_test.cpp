@@ -128,6 +128,9 @@ TEST(ImportCommand, TableOfArguments)
             "sorrelby-cli import: --from \"gsod\": this version reads ghcn and power\n"
             "Try 'sorrelby-cli import --help'.\n",
             {} },
+        { "a report that cannot be made: nothing is imported", with({ "--report", "{dir}/gone/report.csv" }),
+            2, "",
+            "sorrelby-cli import: cannot create \"{dir}/gone/report.csv\": No such file or directory\n", {} },
         { "a date that is none", with({ "--end", "2001-02-29" }), 2, "",
             "sorrelby-cli import: --end \"2001-02-29\": give a date as YYYY-MM-DD\nTry 'sorrelby-cli import "
             "--help'.\n",
