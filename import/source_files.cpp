@@ -19,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+/// An archive that cannot be read on: no member after the failing one can be reached.
+class DamagedArchive : public SourceFileError {
+public:
+    using SourceFileError::SourceFileError;
+};
+
 std::string lastPart(const std::string& name)
 {
     auto slash = name.find_last_of('/');
@@ -78,10 +84,8 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
         });
         try {
             read(SourceFile { shown, base, lines });
-        } catch (const SourceFileError& error) {
-            if (std::string(error.what()).rfind("cannot read " + quote(path), 0) == 0)
-                throw; // the archive itself is damaged: nothing after this member can be read
-            onError(shown, error);
+        } catch (const DamagedArchive&) {
+            throw;
         } catch (const std::exception& error) {
             onError(shown, error);
         }

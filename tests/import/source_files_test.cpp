@@ -110,6 +110,18 @@ TEST(SourceFiles, FoldersInNameOrderAndSourcesThatCannotBeRead)
         EXPECT_EQ(std::string(error.what()),
             "cannot open \"" + dir.file("broken.tar.gz") + "\": Unrecognized archive format");
     }
+    // An archive cut short ends the reading at the cut, after the members before it.
+    const std::string whole = dir.file("whole.tar.gz");
+    writeTar(whole, { { "A.dly", std::string(200000, 'a') }, { "B.dly", "b" } });
+    const std::string text = dir.read("whole.tar.gz");
+    dir.write("cut.tar.gz", text.substr(0, text.size() / 2));
+    try {
+        readAll({ dir.file("cut.tar.gz") });
+        ADD_FAILURE() << "no error";
+    } catch (const SourceFileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("cannot read \"" + dir.file("cut.tar.gz") + "\": ", 0), 0u)
+            << error.what();
+    }
     try {
         readAll({ dir.file("gone.dly") });
         ADD_FAILURE() << "no error";
