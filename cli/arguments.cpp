@@ -247,6 +247,7 @@ std::string usageText()
   sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
                         [--out DIR]
+  sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
   sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
@@ -337,7 +338,9 @@ signal quit at once.
 
 The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
-stations interpolate each other (sorrelby-cli validate --help).
+stations interpolate each other (sorrelby-cli validate --help); import makes
+station files from the records of the public archives (sorrelby-cli import
+--help).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6

@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/check_command.h"
 #include "cli/csv_field_list.h"
+#include "cli/import_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_guard.h"
 #include "cli/terminal_window.h"
@@ -270,6 +271,8 @@ static int runCommand(
         return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal, outIsTerminal);
     if (argc > 1 && std::string(argv[1]) == "validate")
         return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
+    if (argc > 1 && std::string(argv[1]) == "import")
+        return runImportCommand(argc - 1, argv + 1, out, err);
 
     CliOptions options;
     try {

@@ -1,0 +1,411 @@
+#include "cli/import_command.h"
+
+#include "cli/output_guard.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "core/number_forms.h"
+#include "engine/output_file.h"
+#include "import/completion.h"
+#include "import/ghcn_daily.h"
+#include "import/import_report.h"
+#include "import/nasa_power.h"
+#include "import/selection.h"
+#include "import/source_files.h"
+#include "import/station_writer.h"
+
+#include <filesystem>
+#include <getopt.h>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+namespace sorrelby {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* program = "sorrelby-cli import: ";
+
+/// Lines into an output file, each ended by CR LF.
+class FileLines final : public LineSink {
+public:
+    explicit FileLines(OutputFile& file)
+        : m_file(file)
+    {
+    }
+    void writeLine(std::string_view line) override { m_file.writeLine(line); }
+
+private:
+    OutputFile& m_file;
+};
+
+struct ImportOptions {
+    std::string from;
+    std::vector<std::string> sources;
+    std::string stations;
+    std::string weather;
+    std::optional<std::string> rainfall;
+    std::optional<std::string> report;
+    Selection selection;
+    Period period;
+    CompletionOptions completion;
+};
+
+/// A date YYYY-MM-DD as a day number.
+std::optional<std::int32_t> parseDate(const std::string& text)
+{
+    int year = 0, month = 0, day = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !parseWhole(text.substr(0, 4), year)
+        || !parseWhole(text.substr(5, 2), month) || !parseWhole(text.substr(8, 2), day)
+        || !isCalendarDate(year, month, day))
+        return std::nullopt;
+    return dayNumber(year, month, day);
+}
+
+std::string folderPath(const std::string& folder, const std::string& name)
+{
+    return (fs::path(folder) / name).string();
+}
+
+} // namespace
+
+const char* importUsageText()
+{
+    return R"(Usage: sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
+
+Turns the daily records of a public archive into station files, one per station, named by its
+id: the weather kind for a station with daily maximum and minimum temperature, the plain
+rain-gauge kind (inches) for one with rainfall only. SOURCE: files, folders, or .tar and
+.tar.gz archives, read as a stream and never unpacked. Every day from a station's first to its
+last is written; a column the source lacks is estimated and marked with "*" in line 2.
+
+  --from KIND          ghcn: GHCN-Daily .dly files (positions from --stations);
+                       power: NASA POWER daily point CSV files
+  --stations FILE      ghcnd-stations.txt, for --from ghcn
+  --weather DIR        folder for the weather-kind station files
+  --rainfall DIR       folder for the rain-gauge files of stations with rainfall only
+  --lat DEG --lon DEG  import the stations within --distance of this point
+  --distance MILES     the distance for --lat/--lon (default 50)
+  --box S,W,N,E        import the stations inside these latitudes and longitudes
+  --id ID              import this station (repeat, or give several separated by commas)
+  --start YYYY-MM-DD   the first day to import
+  --end YYYY-MM-DD     the last day to import
+  --fill-days N        fill temperature gaps up to N days by interpolation (default 3); across
+                       a longer gap only the longest stretch is written
+  --krs K              the Hargreaves-Samani coefficient for solar radiation (default 0.16)
+  --report FILE        write, per station and column, the days read, dropped by their quality
+                       flags, filled, estimated and left unfilled, as CSV
+
+Missing rainfall is written as 999.0, which a run reads as 0, and counted as unfilled.
+Exit status: 0 every value written was read, 1 something was dropped, filled, estimated or cut,
+or a source file could not be read, 2 nothing written, nothing selected or wrong usage.
+)";
+}
+
+int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    enum : int {
+        fromOption = 1000,
+        stationsOption,
+        weatherOption,
+        rainfallOption,
+        latOption,
+        lonOption,
+        distanceOption,
+        boxOption,
+        idOption,
+        startOption,
+        endOption,
+        fillDaysOption,
+        krsOption,
+        reportOption,
+    };
+    static const option longOptions[] = {
+        { "from", required_argument, nullptr, fromOption },
+        { "stations", required_argument, nullptr, stationsOption },
+        { "weather", required_argument, nullptr, weatherOption },
+        { "rainfall", required_argument, nullptr, rainfallOption },
+        { "lat", required_argument, nullptr, latOption },
+        { "lon", required_argument, nullptr, lonOption },
+        { "distance", required_argument, nullptr, distanceOption },
+        { "box", required_argument, nullptr, boxOption },
+        { "id", required_argument, nullptr, idOption },
+        { "start", required_argument, nullptr, startOption },
+        { "end", required_argument, nullptr, endOption },
+        { "fill-days", required_argument, nullptr, fillDaysOption },
+        { "krs", required_argument, nullptr, krsOption },
+        { "report", required_argument, nullptr, reportOption },
+        { "help", no_argument, nullptr, 'h' },
+        { nullptr, 0, nullptr, 0 },
+    };
+    auto usage = [&](const std::string& message) {
+        err << program << message << "\nTry 'sorrelby-cli import --help'.\n";
+        return 2;
+    };
+    ImportOptions options;
+    auto number = [](const std::string& text, double low, double high) -> std::optional<double> {
+        double value = 0;
+        if (!parseReal(text, value) || !(value >= low && value <= high))
+            return std::nullopt;
+        return value;
+    };
+    optind = 0;
+    opterr = 0;
+    // "-" keeps the order: the sources are the arguments that are no option.
+    for (;;) {
+        int index = -1;
+        int code = getopt_long(argc, argv, "-:h", longOptions, &index);
+        if (code == -1)
+            break;
+        const std::string value = optarg ? optarg : "";
+        // The option as given; for a missing value or an unknown option, the word that was read.
+        std::string name = index >= 0 ? std::string("--") + longOptions[index].name : "";
+        if (index < 0 && optind > 0 && optind <= argc)
+            name = argv[optind - 1];
+        std::optional<double> parsed;
+        switch (code) {
+        case 1:
+            options.sources.push_back(value);
+            break;
+        case fromOption:
+            options.from = value;
+            break;
+        case stationsOption:
+            options.stations = value;
+            break;
+        case weatherOption:
+            options.weather = value;
+            break;
+        case rainfallOption:
+            options.rainfall = value;
+            break;
+        case latOption:
+            if (!(parsed = number(value, -90, 90)))
+                return usage("--lat " + quote(value) + ": give a latitude from -90 to 90");
+            options.selection.latitude = parsed;
+            break;
+        case lonOption:
+            if (!(parsed = number(value, -180, 180)))
+                return usage("--lon " + quote(value) + ": give a longitude from -180 to 180");
+            options.selection.longitude = parsed;
+            break;
+        case distanceOption:
+            if (!(parsed = number(value, 0, 1e6)) || *parsed <= 0)
+                return usage("--distance " + quote(value) + ": give a distance in miles above 0");
+            options.selection.distance = *parsed;
+            break;
+        case boxOption: {
+            std::array<double, 4> box {};
+            std::istringstream parts(value);
+            std::string part;
+            int count = 0;
+            bool good = true;
+            while (std::getline(parts, part, ',')) {
+                const double limit = count % 2 == 0 ? 90 : 180;
+                auto edge = count < 4 ? number(part, -limit, limit) : std::nullopt;
+                good = good && edge.has_value();
+                if (edge)
+                    box[static_cast<std::size_t>(count)] = *edge;
+                ++count;
+            }
+            if (!good || count != 4 || box[0] > box[2])
+                return usage("--box " + quote(value)
+                    + ": give SOUTH,WEST,NORTH,EAST in degrees, south not above north");
+            options.selection.box = box;
+            break;
+        }
+        case idOption: {
+            std::istringstream parts(value);
+            for (std::string id; std::getline(parts, id, ',');)
+                options.selection.ids.push_back(id);
+            break;
+        }
+        case startOption:
+        case endOption: {
+            auto day = parseDate(value);
+            if (!day)
+                return usage(name + " " + quote(value) + ": give a date as YYYY-MM-DD");
+            (code == startOption ? options.period.first : options.period.last) = *day;
+            break;
+        }
+        case fillDaysOption: {
+            int days = 0;
+            if (!parseWhole(value, days) || days < 0)
+                return usage("--fill-days " + quote(value) + ": give a whole number of days, 0 or more");
+            options.completion.fillDays = days;
+            break;
+        }
+        case krsOption:
+            if (!(parsed = number(value, 0.1, 0.25)))
+                return usage("--krs " + quote(value) + ": give a coefficient from 0.1 to 0.25");
+            options.completion.krs = *parsed;
+            break;
+        case reportOption:
+            options.report = value;
+            break;
+        case 'h':
+            out << importUsageText();
+            return 0;
+        case ':':
+            return usage(name + " needs a value");
+        default:
+            return usage("unknown option " + name);
+        }
+    }
+    if (options.from.empty())
+        return usage("--from ghcn|power is required");
+    if (options.from != "ghcn" && options.from != "power")
+        return usage("--from " + quote(options.from) + ": this version reads ghcn and power");
+    if (options.sources.empty())
+        return usage("give the files, folders or archives to read");
+    if (options.weather.empty())
+        return usage("--weather DIR is required");
+    if (options.from == "ghcn" && options.stations.empty())
+        return usage("--from ghcn needs --stations ghcnd-stations.txt for the stations' positions");
+    if (options.selection.latitude.has_value() != options.selection.longitude.has_value())
+        return usage("--lat and --lon go together");
+    if (options.period.first > options.period.last)
+        return usage("--start lies after --end");
+
+    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.weather } };
+    if (options.rainfall)
+        folders.emplace_back("--rainfall", *options.rainfall);
+    for (const auto& [option, folder] : folders) {
+        std::error_code code;
+        if (!fs::is_directory(folder, code)) {
+            err << program << option << " " << quote(folder) << " is not a folder\n";
+            return 2;
+        }
+    }
+    if (options.report) {
+        GuardedInputs guarded;
+        guarded.folders.emplace_back("weather folder", options.weather);
+        if (options.rainfall)
+            guarded.folders.emplace_back("rainfall folder", *options.rainfall);
+        if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
+            err << "sorrelby-cli: " << why << '\n';
+            return 2;
+        }
+    }
+
+    // The report's hidden file is made first, so that a report that cannot be written stops the
+    // import before any station file is.
+    std::optional<OutputFile> reportFile;
+    if (options.report) {
+        try {
+            reportFile.emplace(*options.report);
+            reportFile->keepTargetMode();
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+    }
+
+    std::map<std::string, GhcnStation> ghcnStations;
+    if (options.from == "ghcn") {
+        try {
+            readSourceFiles(
+                { options.stations }, [](const std::string&) { return true; },
+                [&](const SourceFile& file) { ghcnStations = readGhcnStations(file, options.selection); },
+                [](const std::string&, const std::exception&) { throw; });
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+        if (ghcnStations.empty()) {
+            err << program << "no station of " << quote(options.stations) << " is selected\n";
+            return 2;
+        }
+    }
+
+    std::vector<ImportedStation> summaries;
+    std::map<std::string, std::string> writtenFrom; // station id: the source its file came from
+    bool failed = false;
+    auto importRecord = [&](StationRecord& record, const std::string& source) {
+        if (options.from == "power"
+            && !options.selection.selects(record.id, record.latitude, record.longitude))
+            return;
+        const StationKind kind = completeRecord(record, options.completion);
+        ImportedStation summary = summaryOf(record, kind, source);
+        if (kind == StationKind::none) {
+            summary.problem = "no day with both temperatures nor rainfall in the period";
+        } else if (kind == StationKind::rainGauge && !options.rainfall) {
+            summary.problem = "rainfall only: give --rainfall DIR for its rain-gauge file";
+        } else if (auto earlier = writtenFrom.find(record.id); earlier != writtenFrom.end()) {
+            // Two sources of one station (or one position) would write one file twice.
+            summary.problem = "its file is written from " + quote(earlier->second) + " already";
+        } else {
+            writtenFrom.emplace(record.id, source);
+            const std::string& folder = kind == StationKind::weather ? options.weather : *options.rainfall;
+            try {
+                OutputFile file(folderPath(folder, stationFileName(record)));
+                FileLines lines(file);
+                writeStationFile(record, kind, lines);
+                file.commit();
+                summary.file = file.target();
+            } catch (const std::exception& error) {
+                summary.problem = error.what();
+                err << program << error.what() << '\n';
+            }
+        }
+        summaries.push_back(std::move(summary));
+    };
+    auto wanted = [&](const std::string& name) {
+        if (options.from == "power")
+            return endsWithNoCase(name, ".csv");
+        if (!endsWithNoCase(name, ".dly"))
+            return false;
+        return ghcnStations.count(name.substr(0, name.size() - 4)) > 0;
+    };
+    auto read = [&](const SourceFile& file) {
+        if (options.from == "power") {
+            StationRecord record = readNasaPower(file, options.period);
+            importRecord(record, file.shownName);
+        } else if (auto record = readGhcnDaily(file, ghcnStations, options.period)) {
+            importRecord(*record, file.shownName);
+        }
+    };
+    auto onError = [&](const std::string& shownName, const std::exception& error) {
+        failed = true;
+        err << program << error.what() << '\n';
+        ImportedStation summary;
+        summary.id = "-";
+        summary.source = shownName;
+        summary.problem = error.what();
+        summaries.push_back(std::move(summary));
+    };
+    try {
+        readSourceFiles(options.sources, wanted, read, onError);
+    } catch (const std::exception& error) {
+        err << program << error.what() << '\n';
+        failed = true;
+    }
+
+    if (summaries.empty()) {
+        err << program << "no station was selected from the sources\n";
+        return 2;
+    }
+    writeImportTable(summaries, out);
+    if (reportFile) {
+        try {
+            FileLines lines(*reportFile);
+            writeImportReport(summaries, lines);
+            reportFile->commit();
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+    }
+    bool written = false, madeUp = failed;
+    for (const auto& summary : summaries) {
+        written = written || !summary.file.empty();
+        madeUp = madeUp || anythingMadeUp(summary) || !summary.problem.empty();
+    }
+    if (!written)
+        return 2;
+    return madeUp ? 1 : 0;
+}
+
+} // namespace sorrelby

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+
+namespace sorrelby {
+
+/// `sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [--rainfall DIR] ...`: turns
+/// daily records of the public archives into station files, one per station, named by its id.
+/// argv[0] is "import". The summary table on out, problems and usage errors on err. Exit status:
+/// 0 every value was read as it stands, 1 something was dropped, filled, estimated or cut (or a
+/// source file failed), 2 nothing written, nothing selected or wrong usage.
+int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+/// The --help text of the import subcommand.
+const char* importUsageText();
+
+} // namespace sorrelby

@@ -1,0 +1,146 @@
+#include "import/completion.h"
+
+#include "core/dates.h"
+#include "import/estimates.h"
+
+#include <algorithm>
+
+namespace sorrelby {
+
+namespace {
+
+bool hasTemperatures(const DayValues& day)
+{
+    return !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]);
+}
+
+/// Keeps days [from, to] of the record (indexes), listing the others as cut.
+void keepDays(StationRecord& record, std::size_t from, std::size_t to, bool listCut)
+{
+    const std::int32_t first = record.firstDay;
+    if (listCut && from > 0)
+        record.cut.emplace_back(first, first + static_cast<std::int32_t>(from) - 1);
+    if (listCut && to + 1 < record.days.size())
+        record.cut.emplace_back(first + static_cast<std::int32_t>(to) + 1, record.lastDay());
+    record.days.erase(record.days.begin() + static_cast<std::ptrdiff_t>(to) + 1, record.days.end());
+    record.days.erase(record.days.begin(), record.days.begin() + static_cast<std::ptrdiff_t>(from));
+    record.firstDay = first + static_cast<std::int32_t>(from);
+}
+
+/// The longest run of days in which no temperature gap is longer than fillDays (the first of
+/// equal ones), as indexes; the record starts and ends with a day that has both temperatures.
+std::pair<std::size_t, std::size_t> longestStretch(const StationRecord& record, int fillDays)
+{
+    std::size_t bestFrom = 0, bestLength = 0, start = 0;
+    auto consider = [&](std::size_t from, std::size_t end) {
+        if (end - from > bestLength) {
+            bestFrom = from;
+            bestLength = end - from;
+        }
+    };
+    const std::size_t count = record.days.size();
+    for (std::size_t i = 0; i < count;) {
+        if (hasTemperatures(record.days[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (!hasTemperatures(record.days[end]))
+            ++end;
+        if (end - i > static_cast<std::size_t>(fillDays)) {
+            consider(start, i);
+            start = end;
+        }
+        i = end;
+    }
+    consider(start, count);
+    return { bestFrom, bestFrom + bestLength - 1 };
+}
+
+/// Fills the short gaps of one column linearly between the days around them.
+void interpolateColumn(StationRecord& record, int column)
+{
+    auto& days = record.days;
+    for (std::size_t i = 1; i < days.size(); ++i) {
+        if (!isMissing(days[i][column]))
+            continue;
+        std::size_t end = i;
+        while (isMissing(days[end][column]))
+            ++end;
+        const double before = days[i - 1][column], after = days[end][column];
+        const double steps = static_cast<double>(end - i + 1);
+        for (std::size_t k = i; k < end; ++k)
+            days[k][column] = before + (after - before) * static_cast<double>(k - i + 1) / steps;
+        record.counts[column].interpolated += static_cast<long>(end - i);
+        i = end;
+    }
+}
+
+void estimateDay(DayValues& day, std::int32_t dayNumber, const StationRecord& record,
+    const CompletionOptions& options, std::array<ColumnCounts, columnCount>& counts)
+{
+    int year, month, dayOfMonth;
+    civilFromDays(dayNumber, year, month, dayOfMonth);
+    const double tmax = day[tmaxColumn], tmin = day[tminColumn];
+    const double elevation = isMissing(record.elevation) ? 0.0 : record.elevation;
+    const double extraterrestrial
+        = extraterrestrialRadiation(record.latitude, dayOfYear(year, month, dayOfMonth));
+    const double clearSky = clearSkyRadiation(extraterrestrial, elevation);
+    auto fill = [&](int column, double value) {
+        if (isMissing(day[column])) {
+            day[column] = value;
+            ++counts[column].estimated;
+        }
+    };
+    fill(solarColumn, hargreavesRadiation(tmax, tmin, extraterrestrial, clearSky, options.krs));
+    fill(rhColumn, humidityFromMinimum(tmax, tmin));
+    fill(windColumn, 2.0);
+    fill(soilColumn, soilTemperatureEstimate(tmax, tmin));
+    if (isMissing(day[etrColumn])) {
+        ReferenceDay reference { tmax, tmin, day[solarColumn], clearSky,
+            vapourPressureFromHumidity(tmax, tmin, day[rhColumn]), day[windColumn], elevation };
+        fill(etrColumn, tallReferenceEt(reference));
+    }
+}
+
+} // namespace
+
+StationKind completeRecord(StationRecord& record, const CompletionOptions& options)
+{
+    auto& days = record.days;
+    auto firstWith = [&](auto has) { return std::find_if(days.begin(), days.end(), has) - days.begin(); };
+    auto lastWith = [&](auto has) { return days.rend() - std::find_if(days.rbegin(), days.rend(), has) - 1; };
+    auto hasRain = [](const DayValues& day) { return !isMissing(day[precipColumn]); };
+
+    StationKind kind = StationKind::none;
+    if (std::any_of(days.begin(), days.end(), hasTemperatures)) {
+        kind = StationKind::weather;
+        keepDays(record, static_cast<std::size_t>(firstWith(hasTemperatures)),
+            static_cast<std::size_t>(lastWith(hasTemperatures)), false);
+        auto [from, to] = longestStretch(record, options.fillDays);
+        keepDays(record, from, to, true);
+    } else if (std::any_of(days.begin(), days.end(), hasRain)) {
+        kind = StationKind::rainGauge;
+        keepDays(record, static_cast<std::size_t>(firstWith(hasRain)),
+            static_cast<std::size_t>(lastWith(hasRain)), false);
+    } else {
+        days.clear();
+        return kind;
+    }
+
+    for (const auto& day : days)
+        for (int column = 0; column < columnCount; ++column)
+            record.counts[column].read += isMissing(day[column]) ? 0 : 1;
+    for (const auto& day : days)
+        record.counts[precipColumn].unfilled += isMissing(day[precipColumn]) ? 1 : 0;
+    if (kind == StationKind::weather) {
+        interpolateColumn(record, tmaxColumn);
+        interpolateColumn(record, tminColumn);
+        for (std::size_t i = 0; i < days.size(); ++i)
+            estimateDay(
+                days[i], record.firstDay + static_cast<std::int32_t>(i), record, options, record.counts);
+    }
+    return kind;
+}
+
+} // namespace sorrelby

@@ -1,0 +1,169 @@
+#include "import/import_report.h"
+
+#include "core/dates.h"
+
+#include <cstdio>
+#include <iomanip>
+
+namespace sorrelby {
+
+namespace {
+
+constexpr const char* columnNames[columnCount]
+    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+/// How each column's missing values are estimated.
+constexpr const char* estimateMethods[columnCount] = {
+    "",
+    "",
+    "daily mean with the dew point at Tmin (FAO-56 eqs. 48 and 19)",
+    "2 m/s",
+    "mean air temperature of the day",
+    "Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)",
+    "",
+    "ASCE standardized tall reference, daily",
+};
+
+std::string isoDate(std::int32_t day)
+{
+    int year, month, dayOfMonth;
+    civilFromDays(day, year, month, dayOfMonth);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
+    return text;
+}
+
+std::string rangesText(const std::vector<DayRange>& ranges)
+{
+    std::string text;
+    for (const auto& [first, last] : ranges) {
+        if (!text.empty())
+            text += "; ";
+        text += first == last ? isoDate(first) : isoDate(first) + " to " + isoDate(last);
+    }
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
+/// A CSV cell, quoted when it holds a comma, a quote or a line end.
+std::string cell(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+long estimatedDays(const ImportedStation& station)
+{
+    long total = 0;
+    for (const auto& counts : station.counts)
+        total += counts.estimated;
+    return total;
+}
+
+} // namespace
+
+ImportedStation summaryOf(const StationRecord& record, StationKind kind, const std::string& source)
+{
+    ImportedStation summary;
+    summary.id = record.id;
+    summary.source = source;
+    summary.kind = kind;
+    if (!record.days.empty()) {
+        summary.firstDay = record.firstDay;
+        summary.lastDay = record.lastDay();
+    }
+    summary.counts = record.counts;
+    summary.cut = record.cut;
+    summary.notes = record.notes;
+    if (isMissing(record.elevation))
+        summary.notes.push_back("elevation unknown, written as 0");
+    return summary;
+}
+
+bool anythingMadeUp(const ImportedStation& station)
+{
+    if (!station.cut.empty())
+        return true;
+    for (const auto& counts : station.counts)
+        if (counts.dropped + counts.multiDay + counts.interpolated + counts.estimated + counts.unfilled > 0)
+            return true;
+    return false;
+}
+
+void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink)
+{
+    sink.writeLine(
+        "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,estimated,method,"
+        "unfilled,first_day,last_day,days_cut,note");
+    for (const auto& station : stations) {
+        const std::string start
+            = cell(station.id) + "," + cell(station.source) + "," + cell(station.file) + ",";
+        const std::string period = station.kind == StationKind::none
+            ? std::string(",")
+            : isoDate(station.firstDay) + "," + isoDate(station.lastDay);
+        std::string note = joined(station.notes);
+        if (!station.problem.empty())
+            note = station.problem + (note.empty() ? "" : "; " + note);
+        const std::string end = "," + period + "," + cell(rangesText(station.cut)) + "," + cell(note);
+        if (station.kind == StationKind::none || station.file.empty()) {
+            sink.writeLine(start + ",,,,,,,," + end);
+            continue;
+        }
+        for (int column = 0; column < columnCount; ++column) {
+            if (station.kind == StationKind::rainGauge && column != precipColumn)
+                continue;
+            const ColumnCounts& c = station.counts[column];
+            std::string method = c.interpolated > 0 ? "linear interpolation" : "";
+            if (c.estimated > 0)
+                method += (method.empty() ? "" : "; ") + std::string(estimateMethods[column]);
+            sink.writeLine(start + columnNames[column] + "," + std::to_string(c.read) + ","
+                + std::to_string(c.dropped) + "," + std::to_string(c.multiDay) + ","
+                + std::to_string(c.interpolated) + "," + std::to_string(c.estimated) + "," + cell(method)
+                + "," + std::to_string(c.unfilled) + end);
+        }
+    }
+}
+
+void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out)
+{
+    long written = 0;
+    for (const auto& station : stations)
+        written += station.file.empty() ? 0 : 1;
+    out << written << " station files written, " << stations.size() - static_cast<std::size_t>(written)
+        << " stations without a file\n";
+    out << std::left << std::setw(20) << "station" << std::setw(8) << "kind" << std::setw(24) << "period"
+        << std::right << std::setw(8) << "days" << std::setw(10) << "dropped" << std::setw(10) << "filled"
+        << std::setw(10) << "estimated" << std::setw(10) << "unfilled" << std::setw(6) << "cut" << '\n';
+    for (const auto& station : stations) {
+        out << std::left << std::setw(20) << station.id;
+        if (station.file.empty()) {
+            out << station.problem << '\n';
+            continue;
+        }
+        long dropped = 0, filled = 0, unfilled = 0, cutDays = 0;
+        for (const auto& c : station.counts) {
+            dropped += c.dropped + c.multiDay;
+            filled += c.interpolated;
+            unfilled += c.unfilled;
+        }
+        for (const auto& [first, last] : station.cut)
+            cutDays += last - first + 1;
+        out << std::setw(8) << (station.kind == StationKind::weather ? "weather" : "rain") << std::setw(24)
+            << (isoDate(station.firstDay) + " " + isoDate(station.lastDay)) << std::right << std::setw(8)
+            << (station.lastDay - station.firstDay + 1) << std::setw(10) << dropped << std::setw(10) << filled
+            << std::setw(10) << estimatedDays(station) << std::setw(10) << unfilled << std::setw(6) << cutDays
+            << '\n';
+    }
+}
+
+} // namespace sorrelby

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "import/completion.h"
+#include "import/station_record.h"
+#include "import/station_writer.h"
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+/// What the report keeps of one station: everything but its days.
+struct ImportedStation {
+    std::string id;
+    std::string source; ///< the file read, as messages show it
+    StationKind kind = StationKind::none;
+    std::int32_t firstDay = 0, lastDay = -1;
+    std::array<ColumnCounts, columnCount> counts {};
+    std::vector<DayRange> cut;
+    std::vector<std::string> notes;
+    std::string file; ///< the station file written, empty when none
+    std::string problem; ///< why nothing was written
+};
+
+/// The summary of a completed record.
+ImportedStation summaryOf(const StationRecord& record, StationKind kind, const std::string& source);
+
+/// True when anything of the station was dropped, filled, estimated, left unfilled or cut.
+bool anythingMadeUp(const ImportedStation& station);
+
+/// The report as CSV rows, a row per station and column written (one row for a station without
+/// a file): station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,estimated,
+/// method,unfilled,first_day,last_day,days_cut,note.
+void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink);
+
+/// The table on a terminal: a line per station with its period and what was made up.
+void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out);
+
+} // namespace sorrelby

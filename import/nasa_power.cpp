@@ -1,0 +1,231 @@
+#include "import/nasa_power.h"
+
+#include "core/dates.h"
+#include "core/number_forms.h"
+#include "import/estimates.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+
+namespace sorrelby {
+
+namespace {
+
+[[noreturn]] void lineFault(const SourceFile& file, const std::string& why)
+{
+    throw SourceFileError("cannot read " + quote(file.shownName) + ": line "
+        + std::to_string(file.lines.lineNumber()) + ": " + why);
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+double numberAfter(const SourceFile& file, const std::string& line, std::size_t at, const char* what)
+{
+    std::istringstream words(line.substr(at));
+    std::string word;
+    words >> word;
+    double value = 0;
+    if (!parseReal(word, value))
+        lineFault(file, quote(word) + " is not " + what);
+    return value;
+}
+
+/// Where a parameter goes and the factor and offset that take its unit to the file's.
+struct Conversion {
+    int column;
+    double factor = 1, offset = 0;
+    double windHeight = 0; ///< metres above ground of a wind speed, 0 for the other columns
+};
+
+Conversion conversionOf(const SourceFile& file, const std::string& parameter, const std::string& unit)
+{
+    auto refuse = [&]() -> Conversion {
+        lineFault(file, "the unit " + quote(unit) + " of " + parameter + " is not one this import converts");
+    };
+    if (parameter == "T2M_MAX" || parameter == "T2M_MIN") {
+        const int column = parameter == "T2M_MAX" ? tmaxColumn : tminColumn;
+        if (unit == "C")
+            return { column };
+        if (unit == "K")
+            return { column, 1, -273.15 };
+        if (unit == "F")
+            return { column, 5.0 / 9, -32 * 5.0 / 9 };
+        return refuse();
+    }
+    if (parameter == "RH2M")
+        return unit == "%" ? Conversion { rhColumn } : refuse();
+    if (parameter == "WS2M" || parameter == "WS10M" || parameter == "WS50M") {
+        if (unit != "m/s")
+            return refuse();
+        return { windColumn, 1, 0, parameter == "WS2M" ? 2.0 : parameter == "WS10M" ? 10.0 : 50.0 };
+    }
+    if (parameter == "PRECTOTCORR" || parameter == "PRECTOT")
+        return unit == "mm/day" || unit == "mm day-1" ? Conversion { precipColumn } : refuse();
+    if (parameter == "ALLSKY_SFC_SW_DWN") {
+        if (unit == "MJ/m^2/day")
+            return { solarColumn };
+        if (unit == "kW-hr/m^2/day")
+            return { solarColumn, 3.6 };
+        if (unit == "W/m^2")
+            return { solarColumn, 0.0864 };
+        return refuse();
+    }
+    return { -1 };
+}
+
+std::string positionId(double latitude, double longitude)
+{
+    auto part = [](double value, char positive, char negative, int width) {
+        std::string digits = std::to_string(static_cast<long>(std::lround(std::fabs(value) * 100)));
+        return std::string(1, value < 0 ? negative : positive)
+            + std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0')
+            + digits;
+    };
+    return "POWER_" + part(latitude, 'N', 'S', 4) + "_" + part(longitude, 'E', 'W', 5);
+}
+
+} // namespace
+
+StationRecord readNasaPower(const SourceFile& file, const Period& period)
+{
+    StationRecord record;
+    std::string line;
+    if (!file.lines.next(line) || trimmed(line) != "-BEGIN HEADER-")
+        lineFault(file, "a NASA POWER file starts with \"-BEGIN HEADER-\"");
+    std::optional<double> latitude, longitude, fill;
+    std::map<std::string, std::string> units;
+    bool parameters = false, ended = false;
+    while (file.lines.next(line)) {
+        const std::string_view text = trimmed(line);
+        if (text == "-END HEADER-") {
+            ended = true;
+            break;
+        }
+        if (text.rfind("Location:", 0) == 0) {
+            const auto lat = line.find("latitude"), lon = line.find("longitude");
+            if (lat == std::string::npos || lon == std::string::npos)
+                lineFault(file, "the location names no latitude and longitude");
+            latitude = numberAfter(file, line, lat + 8, "a latitude");
+            longitude = numberAfter(file, line, lon + 9, "a longitude");
+        } else if (text.rfind("elevation", 0) == 0 && line.find('=') != std::string::npos) {
+            record.elevation = numberAfter(file, line, line.rfind('=') + 1, "an elevation");
+        } else if (line.find("value for missing") != std::string::npos
+            && line.find(':') != std::string::npos) {
+            fill = numberAfter(file, line, line.rfind(':') + 1, "a fill value");
+        } else if (text.rfind("Dates", 0) == 0) {
+            if (text.ends_with("in UTC"))
+                record.notes.push_back("days are UTC days");
+            else if (text.ends_with("in LST"))
+                record.notes.push_back("days are local solar time days");
+        } else if (text.rfind("parameter(s):", 0) == 0) {
+            parameters = true;
+        } else if (parameters && !text.empty()) {
+            const auto open = text.rfind('('), close = text.rfind(')');
+            const std::string name(text.substr(0, text.find_first_of(" \t")));
+            if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+                lineFault(file, "the parameter " + quote(name) + " states no unit in parentheses");
+            units[name] = std::string(text.substr(open + 1, close - open - 1));
+        }
+    }
+    if (!ended)
+        lineFault(file, "the header has no \"-END HEADER-\"");
+    if (!latitude || !longitude
+        || !(*latitude >= -90 && *latitude <= 90 && *longitude >= -180 && *longitude <= 180))
+        lineFault(file, "the header states no position on the earth");
+    if (!fill)
+        lineFault(file, "the header states no fill value for missing data");
+    record.latitude = *latitude;
+    record.longitude = *longitude;
+    record.id = positionId(record.latitude, record.longitude);
+    record.name = "NASA POWER";
+
+    if (!file.lines.next(line))
+        lineFault(file, "the column line is missing after the header");
+    std::vector<std::string> names;
+    {
+        std::istringstream columns(line);
+        for (std::string name; std::getline(columns, name, ',');)
+            names.emplace_back(trimmed(name));
+    }
+    const bool dayOfYearForm = names.size() >= 2 && names[0] == "YEAR" && names[1] == "DOY";
+    const bool dateForm = names.size() >= 3 && names[0] == "YEAR" && names[1] == "MO" && names[2] == "DY";
+    if (!dayOfYearForm && !dateForm)
+        lineFault(file, "the columns start with neither YEAR,DOY nor YEAR,MO,DY");
+    const std::size_t dateColumns = dateForm ? 3 : 2;
+    std::vector<Conversion> conversions;
+    bool hasWindAtTwo = false, hasCorrected = false;
+    for (const auto& name : names) {
+        hasWindAtTwo = hasWindAtTwo || name == "WS2M";
+        hasCorrected = hasCorrected || name == "PRECTOTCORR";
+    }
+    for (std::size_t i = dateColumns; i < names.size(); ++i) {
+        auto unit = units.find(names[i]);
+        Conversion conversion { -1 };
+        const bool passedOver = (hasWindAtTwo && (names[i] == "WS10M" || names[i] == "WS50M"))
+            || (hasCorrected && names[i] == "PRECTOT");
+        if (!passedOver && unit != units.end())
+            conversion = conversionOf(file, names[i], unit->second);
+        conversions.push_back(conversion);
+    }
+
+    std::vector<double> values;
+    while (file.lines.next(line)) {
+        if (trimmed(line).empty())
+            continue;
+        values.clear();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            double value = 0;
+            if (!parseReal(trimmed(cell), value))
+                lineFault(file, quote(std::string(trimmed(cell))) + " is not a number");
+            values.push_back(value);
+        }
+        if (values.size() != names.size())
+            lineFault(file,
+                std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " columns");
+        // Each date part is a whole number in range before it is taken as one.
+        auto whole = [&](std::size_t i, int low, int high) {
+            return values[i] >= low && values[i] <= high && values[i] == std::floor(values[i]);
+        };
+        bool valid = whole(0, 1, 9999) && whole(1, 1, dateForm ? 12 : 366) && (!dateForm || whole(2, 1, 31));
+        int year = valid ? static_cast<int>(values[0]) : 1, month = 1, day = 1;
+        if (valid && dateForm) {
+            month = static_cast<int>(values[1]);
+            day = static_cast<int>(values[2]);
+            valid = isCalendarDate(year, month, day);
+        } else if (valid) {
+            const int doy = static_cast<int>(values[1]);
+            valid = doy <= dayOfYear(year, 12, 31);
+            if (valid)
+                civilFromDays(dayNumber(year, 1, 1) + doy - 1, year, month, day);
+        }
+        if (!valid)
+            lineFault(file, "the date is not a calendar date");
+        const std::int32_t date = dayNumber(year, month, day);
+        if (!period.contains(date))
+            continue;
+        DayValues& target = record.day(date);
+        for (std::size_t i = 0; i < conversions.size(); ++i) {
+            const Conversion& conversion = conversions[i];
+            const double value = values[dateColumns + i];
+            if (conversion.column < 0 || value == *fill)
+                continue;
+            double converted = value * conversion.factor + conversion.offset;
+            if (conversion.windHeight > 2)
+                converted = windAtTwoMetres(converted, conversion.windHeight);
+            target[conversion.column] = converted;
+        }
+    }
+    return record;
+}
+
+} // namespace sorrelby

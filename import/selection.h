@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+/// Which stations a run imports; every criterion given must hold, and none given takes every
+/// station.
+struct Selection {
+    std::optional<double> latitude, longitude; ///< with distance: a circle around the point
+    double distance = 50; ///< statute miles
+    std::optional<std::array<double, 4>> box; ///< south, west, north, east in degrees
+    std::vector<std::string> ids;
+
+    bool selects(const std::string& id, double latitude, double longitude) const;
+};
+
+/// Great-circle distance in statute miles by the same formula as the runs' station selection, so
+/// that a station imported within a distance is found within it by a run.
+double importDistanceInMile(double latitude1, double longitude1, double latitude2, double longitude2);
+
+} // namespace sorrelby

@@ -1,0 +1,142 @@
+#include "import/source_files.h"
+
+#include "import/station_record.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorrelby {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// An archive that cannot be read on: no member after the failing one can be reached.
+class DamagedArchive : public SourceFileError {
+public:
+    using SourceFileError::SourceFileError;
+};
+
+std::string lastPart(const std::string& name)
+{
+    auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void readPlainFile(const std::string& path, const std::function<void(const SourceFile&)>& read)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw SourceFileError("cannot open " + quote(path) + ": " + std::strerror(errno));
+    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open) { ::close(*open); });
+    LineReader lines([&](char* data, std::size_t size) {
+        for (;;) {
+            ssize_t n = ::read(fd, data, size);
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw SourceFileError("cannot read " + quote(path) + ": " + std::strerror(errno));
+        }
+    });
+    read(SourceFile { path, lastPart(path), lines });
+}
+
+void readArchive(const std::string& path, const std::function<bool(const std::string&)>& wanted,
+    const std::function<void(const SourceFile&)>& read,
+    const std::function<void(const std::string&, const std::exception&)>& onError)
+{
+    std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    auto fail = [&](const std::string& what) {
+        const char* why = archive_error_string(reader.get());
+        throw SourceFileError(
+            "cannot " + what + " " + quote(path) + ": " + (why ? why : "not a tar archive"));
+    };
+    if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK)
+        fail("open");
+    for (;;) {
+        archive_entry* entry = nullptr;
+        int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            return;
+        if (status < ARCHIVE_WARN)
+            fail("read");
+        const char* name = archive_entry_pathname(entry);
+        const std::string member = name ? name : "";
+        const std::string base = lastPart(member);
+        if (archive_entry_filetype(entry) != AE_IFREG || base.empty() || !wanted(base))
+            continue; // the next header skips the member's data
+        const std::string shown = path + ":" + member;
+        LineReader lines([&](char* data, std::size_t size) {
+            la_ssize_t n = archive_read_data(reader.get(), data, size);
+            if (n < 0)
+                fail("read");
+            return static_cast<std::size_t>(n);
+        });
+        try {
+            read(SourceFile { shown, base, lines });
+        } catch (const DamagedArchive&) {
+            throw;
+        } catch (const std::exception& error) {
+            onError(shown, error);
+        }
+    }
+}
+
+} // namespace
+
+bool endsWithNoCase(const std::string& name, const std::string& ending)
+{
+    if (name.size() < ending.size())
+        return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
+        [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+}
+
+void readSourceFiles(const std::vector<std::string>& sources,
+    const std::function<bool(const std::string&)>& wanted, const std::function<void(const SourceFile&)>& read,
+    const std::function<void(const std::string&, const std::exception&)>& onError)
+{
+    auto readOne = [&](const std::string& path) {
+        try {
+            readPlainFile(path, read);
+        } catch (const std::exception& error) {
+            onError(path, error);
+        }
+    };
+    for (const auto& source : sources) {
+        std::error_code code;
+        if (fs::is_directory(source, code)) {
+            std::vector<std::string> names;
+            for (fs::directory_iterator it(source, code), end; !code && it != end; it.increment(code))
+                if (it->is_regular_file(code) && wanted(it->path().filename().string()))
+                    names.push_back(it->path().string());
+            if (code)
+                throw SourceFileError("cannot list the folder " + quote(source) + ": " + code.message());
+            std::sort(names.begin(), names.end());
+            for (const auto& name : names)
+                readOne(name);
+        } else if (endsWithNoCase(source, ".tar") || endsWithNoCase(source, ".tar.gz")
+            || endsWithNoCase(source, ".tgz")) {
+            readArchive(source, wanted, read, onError);
+        } else {
+            struct stat info { };
+            if (::stat(source.c_str(), &info) != 0)
+                throw SourceFileError("cannot open " + quote(source) + ": " + std::strerror(errno));
+            readOne(source);
+        }
+    }
+}
+
+} // namespace sorrelby

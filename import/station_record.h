@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorrelby {
+
+/// A source file of a public archive that is not in its documented layout; the message names the
+/// file and line.
+class SourceFileError : public SorrelbyError {
+public:
+    using SorrelbyError::SorrelbyError;
+};
+
+/// The eight daily values of the weather kind, in the order of its data lines.
+enum Column : int {
+    tmaxColumn,
+    tminColumn,
+    rhColumn,
+    windColumn,
+    soilColumn,
+    solarColumn,
+    precipColumn,
+    etrColumn
+};
+inline constexpr int columnCount = 8;
+
+/// One day's values; NaN where the source gave none.
+using DayValues = std::array<double, columnCount>;
+
+inline constexpr double missingValue = std::numeric_limits<double>::quiet_NaN();
+inline bool isMissing(double value) { return std::isnan(value); }
+
+/// What happened to one column of one station, day by day.
+struct ColumnCounts {
+    long read = 0; ///< values taken from the source
+    long dropped = 0; ///< values the source flagged as failing a quality check
+    long multiDay = 0; ///< multi-day totals, not one day's value (their days stay missing)
+    long interpolated = 0; ///< short gaps filled linearly
+    long estimated = 0; ///< values estimated from the others
+    long unfilled = 0; ///< written as the missing marker
+};
+
+/// Days [first, last] as day numbers.
+using DayRange = std::pair<std::int32_t, std::int32_t>;
+
+/// A station's position and daily record as read from a source, and then as completed for writing.
+struct StationRecord {
+    std::string id; ///< letters, digits, "_" and "-" only: it names the output file
+    std::string name;
+    double latitude = 0; ///< north positive
+    double longitude = 0; ///< east positive
+    double elevation = missingValue; ///< metres
+    std::int32_t firstDay = 0; ///< the day of days[0]
+    std::vector<DayValues> days;
+    std::array<ColumnCounts, columnCount> counts {};
+    std::vector<DayRange> cut; ///< days left out around the stretch written
+    std::vector<std::string> notes; ///< what the report should say of the source
+
+    std::int32_t lastDay() const { return firstDay + static_cast<std::int32_t>(days.size()) - 1; }
+    /// The values of a day, growing the record to hold it.
+    DayValues& day(std::int32_t dayNumber);
+};
+
+/// True when the id can name a file: letters, digits, "_" and "-", 1 to 64 of them.
+bool isStationId(const std::string& id);
+
+} // namespace sorrelby

@@ -1,0 +1,115 @@
+#include "import/station_writer.h"
+
+#include "core/dates.h"
+#include "core/number_forms.h"
+
+namespace sorrelby {
+
+namespace {
+
+struct ColumnText {
+    const char* label;
+    const char* unit;
+    int decimals;
+};
+constexpr ColumnText columnTexts[columnCount] = {
+    { "Tmax", "oC", 1 },
+    { "Tmin", "oC", 1 },
+    { "RH", "%", 1 },
+    { "WndSpd", "m/s", 1 },
+    { "Soil_T", "oC", 1 },
+    { "solar", "MJ/m2", 2 },
+    { "Precip", "mm", 2 },
+    { "ETr", "mm", 2 },
+};
+
+void appendDate(std::string& line, std::int32_t dayNumber)
+{
+    int year, month, day;
+    civilFromDays(dayNumber, year, month, day);
+    appendWhole(line, month);
+    line += '\t';
+    appendWhole(line, day);
+    line += '\t';
+    appendWhole(line, year);
+    line += '\t';
+    appendWhole(line, dayOfYear(year, month, day));
+}
+
+} // namespace
+
+std::string stationFileName(const StationRecord& record) { return record.id + ".TXT"; }
+
+std::string stationHeaderLine(const StationRecord& record)
+{
+    // Line 1's "=" signs mark the numbers, so a name may hold none; nor a line end.
+    std::string name;
+    for (unsigned char c : record.name)
+        name += (c == '=' || c < 32 || c == 127) ? ' ' : static_cast<char>(c);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::string line = name.empty() ? record.id : name + " (" + record.id + ")";
+    line += "  Latitude = " + generalForm(record.latitude);
+    line += "  Longitude = " + generalForm(record.longitude == 0 ? 0.0 : -record.longitude);
+    line += "  Elevation = " + generalForm(isMissing(record.elevation) ? 0.0 : record.elevation);
+    return line;
+}
+
+std::string weatherLabelLine(const StationRecord& record)
+{
+    std::string line = "Month\tDay\tYear\tDOY";
+    bool anyEstimated = false;
+    for (int column = 0; column < columnCount; ++column) {
+        line += '\t';
+        line += columnTexts[column].label;
+        if (record.counts[column].estimated > 0) {
+            line += '*';
+            anyEstimated = true;
+        }
+    }
+    if (anyEstimated)
+        line += "\t(* estimated, see the import report)";
+    return line;
+}
+
+void writeStationFile(const StationRecord& record, StationKind kind, LineSink& sink)
+{
+    sink.writeLine(stationHeaderLine(record));
+    if (kind == StationKind::weather) {
+        sink.writeLine(weatherLabelLine(record));
+        std::string units = "\t\t\t";
+        for (const auto& text : columnTexts) {
+            units += '\t';
+            units += text.unit;
+        }
+        sink.writeLine(units);
+    } else {
+        sink.writeLine("Month\tDay\tYear\tDOY\tPrecip\tSnow");
+        sink.writeLine("\t\t\t\tin\tin");
+    }
+    std::string line;
+    for (std::size_t i = 0; i < record.days.size(); ++i) {
+        const DayValues& values = record.days[i];
+        line.clear();
+        appendDate(line, record.firstDay + static_cast<std::int32_t>(i));
+        if (kind == StationKind::weather) {
+            for (int column = 0; column < columnCount; ++column) {
+                line += '\t';
+                if (column == precipColumn && isMissing(values[column]))
+                    line += missingRainfallText;
+                else
+                    appendFixed(line, values[column], columnTexts[column].decimals);
+            }
+        } else {
+            line += '\t';
+            if (isMissing(values[precipColumn]))
+                line += missingRainfallText;
+            else
+                appendFixed(line, values[precipColumn] / 25.4, 3);
+            line += "\t0";
+        }
+        sink.writeLine(line);
+    }
+}
+
+} // namespace sorrelby

@@ -1,0 +1,47 @@
+#include "import/selection.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorrelby;
+
+TEST(Selection, EveryCriterionGivenMustHold)
+{
+    Selection circle;
+    circle.latitude = 40;
+    circle.longitude = -100;
+    circle.distance = 50;
+    Selection box;
+    box.box = { 30, 170, 40, -170 }; // across the 180th meridian
+    Selection both = circle;
+    both.ids = { "A", "B" };
+    struct Case {
+        const char* name;
+        const Selection& selection;
+        const char* id;
+        double latitude, longitude;
+        bool selected;
+    };
+    const Case cases[] = {
+        { "nothing given takes every station", Selection {}, "Z", -89, 179, true },
+        { "within the distance", circle, "Z", 40.5, -100, true },
+        { "beyond it: 0.8 degrees of latitude are 55 miles", circle, "Z", 40.8, -100, false },
+        { "inside a box that spans the meridian, west of it", box, "Z", 35, 175, true },
+        { "inside it, east of the meridian", box, "Z", 35, -175, true },
+        { "outside it", box, "Z", 35, 0, false },
+        { "south of it", box, "Z", 29.9, 175, false },
+        { "a listed id within the distance", both, "B", 40, -100, true },
+        { "an id not listed", both, "C", 40, -100, false },
+        { "a listed id too far", both, "A", 45, -100, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.selection.selects(c.id, c.latitude, c.longitude), c.selected);
+    }
+}
+
+TEST(Selection, DistanceAsTheRunMeasuresIt)
+{
+    // The run's formula: 57.2958 degrees per radian, an earth of 3963.1 miles, and never 0.
+    EXPECT_NEAR(importDistanceInMile(40, -100, 41, -100), 3963.1 / 57.2958, 1e-6);
+    EXPECT_DOUBLE_EQ(importDistanceInMile(40, -100, 40, -100), 0.001);
+}
