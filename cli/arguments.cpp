@@ -247,7 +247,8 @@ std::string usageText()
   sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
                         [--out DIR]
-  sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
+  sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR
+                      [options]
   sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to

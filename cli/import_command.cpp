@@ -6,7 +6,9 @@
 #include "core/number_forms.h"
 #include "engine/output_file.h"
 #include "import/completion.h"
+#include "import/daymet.h"
 #include "import/ghcn_daily.h"
+#include "import/gsod.h"
 #include "import/import_report.h"
 #include "import/nasa_power.h"
 #include "import/selection.h"
@@ -73,7 +75,7 @@ std::string folderPath(const std::string& folder, const std::string& name)
 
 const char* importUsageText()
 {
-    return R"(Usage: sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
+    return R"(Usage: sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR [options]
 
 Turns the daily records of a public archive into station files, one per station, named by its
 id: the weather kind for a station with daily maximum and minimum temperature, the plain
@@ -82,6 +84,9 @@ rain-gauge kind (inches) for one with rainfall only. SOURCE: files, folders, or 
 last is written; a column the source lacks is estimated and marked with "*" in line 2.
 
   --from KIND          ghcn: GHCN-Daily .dly files (positions from --stations);
+                       gsod: GSOD CSV files, one per station and year (the yearly
+                       archives hold them), days in UTC;
+                       daymet: Daymet single-pixel daily CSV files;
                        power: NASA POWER daily point CSV files
   --stations FILE      ghcnd-stations.txt, for --from ghcn
   --weather DIR        folder for the weather-kind station files
@@ -255,9 +260,10 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         }
     }
     if (options.from.empty())
-        return usage("--from ghcn|power is required");
-    if (options.from != "ghcn" && options.from != "power")
-        return usage("--from " + quote(options.from) + ": this version reads ghcn and power");
+        return usage("--from ghcn|gsod|daymet|power is required");
+    if (options.from != "ghcn" && options.from != "gsod" && options.from != "daymet"
+        && options.from != "power")
+        return usage("--from " + quote(options.from) + ": give ghcn, gsod, daymet or power");
     if (options.sources.empty())
         return usage("give the files, folders or archives to read");
     if (options.weather.empty())
@@ -324,7 +330,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     std::map<std::string, std::string> writtenFrom; // station id: the source its file came from
     bool failed = false;
     auto importRecord = [&](StationRecord& record, const std::string& source) {
-        if (options.from == "power"
+        if ((options.from == "power" || options.from == "daymet")
             && !options.selection.selects(record.id, record.latitude, record.longitude))
             return;
         const StationKind kind = completeRecord(record, options.completion);
@@ -353,14 +359,29 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         summaries.push_back(std::move(summary));
     };
     auto wanted = [&](const std::string& name) {
-        if (options.from == "power")
+        if (options.from != "ghcn")
             return endsWithNoCase(name, ".csv");
         if (!endsWithNoCase(name, ".dly"))
             return false;
         return ghcnStations.count(name.substr(0, name.size() - 4)) > 0;
     };
+    // A GSOD station's years come in separate files, often in separate archives: its days are
+    // gathered from all of them and its file written at the end.
+    std::map<std::string, std::pair<StationRecord, std::vector<std::string>>> gathered;
     auto read = [&](const SourceFile& file) {
-        if (options.from == "power") {
+        if (options.from == "gsod") {
+            if (auto record = readGsod(file, options.selection, options.period)) {
+                auto [at, added] = gathered.try_emplace(record->id);
+                if (added)
+                    at->second.first = std::move(*record);
+                else
+                    mergeRecord(at->second.first, std::move(*record));
+                at->second.second.push_back(file.shownName);
+            }
+        } else if (options.from == "daymet") {
+            StationRecord record = readDaymet(file, options.period);
+            importRecord(record, file.shownName);
+        } else if (options.from == "power") {
             StationRecord record = readNasaPower(file, options.period);
             importRecord(record, file.shownName);
         } else if (auto record = readGhcnDaily(file, ghcnStations, options.period)) {
@@ -381,6 +402,12 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     } catch (const std::exception& error) {
         err << program << error.what() << '\n';
         failed = true;
+    }
+    for (auto& [id, station] : gathered) {
+        const auto& files = station.second;
+        importRecord(station.first,
+            files.size() == 1 ? files.front()
+                              : files.front() + " and " + std::to_string(files.size() - 1) + " more files");
     }
 
     if (summaries.empty()) {

@@ -4,7 +4,7 @@
 
 namespace sorrelby {
 
-/// `sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [--rainfall DIR] ...`: turns
+/// `sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR [--rainfall DIR] ...`: turns
 /// daily records of the public archives into station files, one per station, named by its id.
 /// argv[0] is "import". The summary table on out, problems and usage errors on err. Exit status:
 /// 0 every value was read as it stands, 1 something was dropped, filled, estimated or cut (or a

@@ -4,6 +4,8 @@
 #include "import/estimates.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace sorrelby {
 
@@ -76,6 +78,41 @@ void interpolateColumn(StationRecord& record, int column)
     }
 }
 
+/// A day the source leaves out and the columns filled on it.
+struct LeftOutDay {
+    std::int32_t day;
+    std::array<bool, columnCount> filled {};
+};
+
+/// Fills the days the source leaves out by its rule with the mean of the days on either side,
+/// or the one side there is.
+std::vector<LeftOutDay> fillLeftOutDays(StationRecord& record)
+{
+    std::vector<LeftOutDay> filled;
+    std::sort(record.leftOut.begin(), record.leftOut.end());
+    record.leftOut.erase(std::unique(record.leftOut.begin(), record.leftOut.end()), record.leftOut.end());
+    for (std::int32_t day : record.leftOut) {
+        if (day < record.firstDay || day > record.lastDay())
+            continue;
+        auto valueOn = [&](std::int32_t on, int column) {
+            return on < record.firstDay || on > record.lastDay()
+                ? missingValue
+                : record.days[static_cast<std::size_t>(on - record.firstDay)][column];
+        };
+        LeftOutDay entry { day };
+        DayValues& values = record.days[static_cast<std::size_t>(day - record.firstDay)];
+        for (int column = 0; column < columnCount; ++column) {
+            const double before = valueOn(day - 1, column), after = valueOn(day + 1, column);
+            if (!isMissing(values[column]) || (isMissing(before) && isMissing(after)))
+                continue;
+            values[column] = isMissing(before) ? after : isMissing(after) ? before : (before + after) / 2;
+            entry.filled[static_cast<std::size_t>(column)] = true;
+        }
+        filled.push_back(entry);
+    }
+    return filled;
+}
+
 void estimateDay(DayValues& day, std::int32_t dayNumber, const StationRecord& record,
     const CompletionOptions& options, std::array<ColumnCounts, columnCount>& counts)
 {
@@ -112,6 +149,7 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
     auto lastWith = [&](auto has) { return days.rend() - std::find_if(days.rbegin(), days.rend(), has) - 1; };
     auto hasRain = [](const DayValues& day) { return !isMissing(day[precipColumn]); };
 
+    const std::vector<LeftOutDay> leftOut = fillLeftOutDays(record);
     StationKind kind = StationKind::none;
     if (std::any_of(days.begin(), days.end(), hasTemperatures)) {
         kind = StationKind::weather;
@@ -131,6 +169,21 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
     for (const auto& day : days)
         for (int column = 0; column < columnCount; ++column)
             record.counts[column].read += isMissing(day[column]) ? 0 : 1;
+    long leftOutFilled = 0;
+    for (const auto& entry : leftOut) {
+        if (entry.day < record.firstDay || entry.day > record.lastDay())
+            continue;
+        ++leftOutFilled;
+        for (int column = 0; column < columnCount; ++column) {
+            if (!entry.filled[static_cast<std::size_t>(column)])
+                continue;
+            --record.counts[column].read;
+            ++record.counts[column].interpolated;
+        }
+    }
+    if (leftOutFilled > 0)
+        record.notes.push_back(std::to_string(leftOutFilled)
+            + " days the source leaves out filled with the mean of the days around them");
     for (const auto& day : days)
         record.counts[precipColumn].unfilled += isMissing(day[precipColumn]) ? 1 : 0;
     if (kind == StationKind::weather) {

@@ -50,6 +50,12 @@ double humidityFromMinimum(double tmax, double tmin)
     return (100 + lowest) / 2;
 }
 
+double humidityFromVapourPressure(double tmax, double tmin, double vapourPressure)
+{
+    const double saturated = (saturationVapourPressure(tmax) + saturationVapourPressure(tmin)) / 2;
+    return std::clamp(100 * vapourPressure / saturated, 0.0, 100.0);
+}
+
 double vapourPressureFromHumidity(double tmax, double tmin, double humidity)
 {
     return humidity / 100 * (saturationVapourPressure(tmax) + saturationVapourPressure(tmin)) / 2;

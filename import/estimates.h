@@ -20,6 +20,9 @@ double hargreavesRadiation(double tmax, double tmin, double extraterrestrial, do
 /// Daily mean relative humidity in percent with the dew point at tmin (FAO-56 eqs. 48 and 19):
 /// the mean of 100 at tmin and the humidity at tmax.
 double humidityFromMinimum(double tmax, double tmin);
+/// Daily mean relative humidity in percent from the actual vapour pressure (FAO-56 eq. 19: the
+/// vapour pressure over the mean of the saturation pressures at tmax and tmin), at most 100.
+double humidityFromVapourPressure(double tmax, double tmin, double vapourPressure);
 /// Actual vapour pressure from the daily mean relative humidity (FAO-56 eq. 19 turned round).
 double vapourPressureFromHumidity(double tmax, double tmin, double humidity);
 /// Wind speed at 2 m from one measured at height metres (FAO-56 eq. 47).

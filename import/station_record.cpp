@@ -1,5 +1,7 @@
 #include "import/station_record.h"
 
+#include <algorithm>
+
 namespace sorrelby {
 
 DayValues& StationRecord::day(std::int32_t dayNumber)
@@ -16,6 +18,30 @@ DayValues& StationRecord::day(std::int32_t dayNumber)
         days.resize(static_cast<std::size_t>(dayNumber - firstDay) + 1, none);
     }
     return days[static_cast<std::size_t>(dayNumber - firstDay)];
+}
+
+void mergeRecord(StationRecord& record, StationRecord&& more)
+{
+    for (std::size_t i = 0; i < more.days.size(); ++i) {
+        const DayValues& values = more.days[i];
+        if (std::none_of(values.begin(), values.end(), [](double value) { return !isMissing(value); }))
+            continue;
+        DayValues& target = record.day(more.firstDay + static_cast<std::int32_t>(i));
+        for (int column = 0; column < columnCount; ++column)
+            if (isMissing(target[column]))
+                target[column] = values[column];
+    }
+    for (int column = 0; column < columnCount; ++column) {
+        record.counts[column].dropped += more.counts[column].dropped;
+        record.counts[column].multiDay += more.counts[column].multiDay;
+    }
+    for (auto& note : more.notes)
+        if (std::find(record.notes.begin(), record.notes.end(), note) == record.notes.end())
+            record.notes.push_back(std::move(note));
+    for (std::int32_t day : more.leftOut) {
+        record.day(day);
+        record.leftOut.push_back(day);
+    }
 }
 
 bool isStationId(const std::string& id)

@@ -63,11 +63,16 @@ struct StationRecord {
     std::array<ColumnCounts, columnCount> counts {};
     std::vector<DayRange> cut; ///< days left out around the stretch written
     std::vector<std::string> notes; ///< what the report should say of the source
+    std::vector<std::int32_t> leftOut; ///< days the source leaves out by its own rule, to be filled
 
     std::int32_t lastDay() const { return firstDay + static_cast<std::int32_t>(days.size()) - 1; }
     /// The values of a day, growing the record to hold it.
     DayValues& day(std::int32_t dayNumber);
 };
+
+/// Adds the days of another file of the same station (another year of it, say): a value missing
+/// from the record is taken from more, and the counts and notes are joined.
+void mergeRecord(StationRecord& record, StationRecord&& more);
 
 /// True when the id can name a file: letters, digits, "_" and "-", 1 to 64 of them.
 bool isStationId(const std::string& id);

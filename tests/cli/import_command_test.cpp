@@ -6,6 +6,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -103,7 +106,8 @@ TEST(ImportCommand, TableOfArguments)
     };
     const Case cases[] = {
         { "help", { "import", "--help" }, 0,
-            "Usage: sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]", "", {} },
+            "Usage: sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR [options]", "",
+            {} },
         { "the sample record: estimated columns, so status 1", ghcn, 1,
             "1 station files written, 0 stations without a file", "", { "USC00411885.TXT" } },
         { "selected by the point and distance", with({ "--lat", "32", "--lon", "-96.5", "--distance", "10" }),
@@ -123,9 +127,9 @@ TEST(ImportCommand, TableOfArguments)
             "positions\n"
             "Try 'sorrelby-cli import --help'.\n",
             {} },
-        { "a source not read yet", { "import", "--from", "gsod", "--weather", "{dir}/weather", "x.csv" }, 2,
-            "",
-            "sorrelby-cli import: --from \"gsod\": this version reads ghcn and power\n"
+        { "a source of no kind read", { "import", "--from", "ghcnd", "--weather", "{dir}/weather", "x.csv" },
+            2, "",
+            "sorrelby-cli import: --from \"ghcnd\": give ghcn, gsod, daymet or power\n"
             "Try 'sorrelby-cli import --help'.\n",
             {} },
         { "a report that cannot be made: nothing is imported", with({ "--report", "{dir}/gone/report.csv" }),
@@ -135,6 +139,17 @@ TEST(ImportCommand, TableOfArguments)
             "sorrelby-cli import: --end \"2001-02-29\": give a date as YYYY-MM-DD\nTry 'sorrelby-cli import "
             "--help'.\n",
             {} },
+        { "Daymet",
+            { "import", "--from", "daymet", "--weather", "{dir}/weather",
+                "{dir}/daymet-oak-ridge-2000-2010.csv" },
+            1, "1 station files written, 0 stations without a file", "", { "DAYMET_N3601_W08426.TXT" } },
+        { "GSOD",
+            { "import", "--from", "gsod", "--weather", "{dir}/weather", "{dir}/gsod-72429793812-2020.csv" },
+            1, "1 station files written, 0 stations without a file", "", { "72429793812.TXT" } },
+        { "GSOD outside the circle",
+            { "import", "--from", "gsod", "--weather", "{dir}/weather", "--lat", "32", "--lon", "-96",
+                "{dir}/gsod-72429793812-2020.csv" },
+            2, "", "sorrelby-cli import: no station was selected from the sources\n", {} },
         { "NASA POWER",
             { "import", "--from", "power", "--weather", "{dir}/weather",
                 "{dir}/power-daily-ag-year-doy.csv" },
@@ -154,7 +169,8 @@ TEST(ImportCommand, TableOfArguments)
         dir.makeFolder("weather");
         dir.write("stations.txt", stationsText);
         for (const char* name :
-            { "USC00411885.dly", "power-daily-ag-year-doy.csv", "power-daily-sb-year-mo-dy.csv" })
+            { "USC00411885.dly", "power-daily-ag-year-doy.csv", "power-daily-sb-year-mo-dy.csv",
+                "daymet-oak-ridge-2000-2010.csv", "gsod-72429793812-2020.csv" })
             dir.write(name, sample(name));
         Result result = run(dir, c.arguments);
         EXPECT_EQ(result.status, c.status) << result.out << result.err;
@@ -246,4 +262,53 @@ TEST(ImportCommand, ArchiveMembersNeverBecomePathsAndADamagedOneLeavesTheOthers)
         "whole number\n");
     EXPECT_EQ(dir.list("weather"), std::vector<std::string> { "USC00411885.TXT" });
     EXPECT_EQ(dir.list(), std::vector<std::string>({ "all.tar.gz", "stations.txt", "weather" }));
+}
+
+TEST(ImportCommand, GsodYearsFromTheirArchivesMakeOneStationFile)
+{
+    // The five hand-made days, once as the last days of 2019 and once as the first of 2020, each
+    // in its year's archive as GSOD publishes them.
+    auto shifted = [](const std::string& month, int firstDay) {
+        std::string text = sample("gsod-72429793812-2020.csv");
+        for (int day = 1; day <= 5; ++day) {
+            const std::string from = "2020-07-0" + std::to_string(day);
+            char to[11];
+            std::snprintf(to, sizeof to, "%s-%02d", month.c_str(), firstDay + day - 1);
+            text.replace(text.find(from), from.size(), to);
+        }
+        return text;
+    };
+    TempDir dir;
+    dir.makeFolder("weather");
+    writeTarGz(dir.file("2019.tar.gz"), { { "72429793812.csv", shifted("2019-12", 27) } });
+    writeTarGz(dir.file("2020.tar.gz"), { { "72429793812.csv", shifted("2020-01", 1) } });
+    Result result = run(dir,
+        { "import", "--from", "gsod", "--weather", "{dir}/weather", "--report", "{dir}/report.csv",
+            "{dir}/2019.tar.gz", "{dir}/2020.tar.gz" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(firstLine(result.out), "1 station files written, 0 stations without a file");
+    ASSERT_EQ(dir.list("weather"), std::vector<std::string> { "72429793812.TXT" });
+
+    const std::string station = dir.read("weather/72429793812.TXT");
+    EXPECT_EQ(firstLine(station),
+        "CINCINNATI LUNKEN FIELD, OH US (72429793812)  Latitude = 39.1  Longitude = 84.41666  Elevation = "
+        "146.3\r");
+    EXPECT_EQ(std::count(station.begin(), station.end(), '\n'), 3 + 10);
+    for (const char* start : {
+             "12\t27\t2019\t361\t31.7\t17.8\t", // 89.1 and 64.0 F
+             "12\t28\t2019\t362\t32.0\t19.0\t", // MAX 9999.9: between 31.7 and 32.2
+             "1\t5\t2020\t5\t34.0\t21.5\t", // the last day of the 2020 archive
+         }) {
+        SCOPED_TRACE(start);
+        EXPECT_NE(station.find(std::string("\r\n") + start), std::string::npos);
+    }
+    const std::string report = dir.read("report.csv");
+    EXPECT_NE(
+        report.find("\r\n72429793812," + dir.file("2019.tar.gz") + ":72429793812.csv and 1 more files,"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("days are UTC days"), std::string::npos);
+    // Rainfall: 2 days of each year without a value (attribute I and 99.99).
+    EXPECT_NE(report.find(",Precip,6,0,0,0,0,,4,2019-12-27,2020-01-05,,"), std::string::npos) << report;
 }

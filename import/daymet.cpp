@@ -1,0 +1,170 @@
+#include "import/daymet.h"
+
+#include "core/dates.h"
+#include "core/number_forms.h"
+#include "import/estimates.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace sorrelby {
+
+namespace {
+
+[[noreturn]] void lineFault(const SourceFile& file, const std::string& why)
+{
+    throw SourceFileError("cannot read " + quote(file.shownName) + ": line "
+        + std::to_string(file.lines.lineNumber()) + ": " + why);
+}
+
+/// The number after the word, as in "Latitude: 36.0133  Longitude: -84.2625".
+std::optional<double> numberAfter(const SourceFile& file, const std::string& line, const std::string& word)
+{
+    const auto at = line.find(word);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::istringstream words(line.substr(at + word.size()));
+    std::string text;
+    words >> text;
+    double value = 0;
+    if (!parseReal(text, value))
+        lineFault(file, quoteToken(text) + " after " + quote(word) + " is not a number");
+    return value;
+}
+
+enum Variable : int {
+    yearVariable,
+    ydayVariable,
+    daylVariable,
+    prcpVariable,
+    sradVariable,
+    tmaxVariable,
+    tminVariable,
+    vpVariable,
+    variableCount
+};
+constexpr const char* variableNames[variableCount]
+    = { "year", "yday", "dayl", "prcp", "srad", "tmax", "tmin", "vp" };
+/// The unit each variable must be given in, as the column line names it.
+constexpr const char* variableUnits[variableCount]
+    = { "", "", "(s)", "(mm/day)", "(W/m^2)", "(deg c)", "(deg c)", "(Pa)" };
+
+std::string positionId(double latitude, double longitude)
+{
+    auto part = [](double value, char positive, char negative, int width) {
+        std::string digits = std::to_string(static_cast<long>(std::lround(std::fabs(value) * 100)));
+        return std::string(1, value < 0 ? negative : positive)
+            + std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0')
+            + digits;
+    };
+    return "DAYMET_" + part(latitude, 'N', 'S', 4) + "_" + part(longitude, 'E', 'W', 5);
+}
+
+} // namespace
+
+StationRecord readDaymet(const SourceFile& file, const Period& period)
+{
+    StationRecord record;
+    std::optional<double> latitude, longitude;
+    std::string line;
+    bool columnLine = false;
+    while (file.lines.next(line)) {
+        if (line.rfind("year,", 0) == 0) {
+            columnLine = true;
+            break;
+        }
+        if (auto value = numberAfter(file, line, "Latitude:"))
+            latitude = value;
+        if (auto value = numberAfter(file, line, "Longitude:"))
+            longitude = value;
+        if (line.rfind("Elevation:", 0) == 0)
+            record.elevation = *numberAfter(file, line, "Elevation:");
+    }
+    if (!columnLine)
+        lineFault(file, "no column line starting \"year,\" follows the header");
+    if (!latitude || !longitude
+        || !(*latitude >= -90 && *latitude <= 90 && *longitude >= -180 && *longitude <= 180))
+        lineFault(file, "the header states no position on the earth");
+    record.latitude = *latitude;
+    record.longitude = *longitude;
+    record.id = positionId(record.latitude, record.longitude);
+    record.name = "Daymet";
+    record.notes.push_back("RH from vp; solar from srad x dayl");
+
+    std::array<int, variableCount> at;
+    at.fill(-1);
+    std::vector<std::string> names;
+    {
+        std::istringstream columns(line);
+        for (std::string name; std::getline(columns, name, ',');)
+            names.push_back(name);
+    }
+    for (int v = 0; v < variableCount; ++v) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const std::string word = name.substr(0, name.find(' '));
+            if (word != variableNames[v])
+                continue;
+            const std::string unit = name.size() > word.size() ? name.substr(word.size() + 1) : "";
+            if (unit != variableUnits[v])
+                lineFault(file, "the unit of " + quote(name) + " is not " + quote(variableUnits[v]));
+            at[static_cast<std::size_t>(v)] = static_cast<int>(i);
+        }
+        if (at[static_cast<std::size_t>(v)] < 0 && v <= ydayVariable)
+            lineFault(file, "the columns start with no year and yday");
+    }
+    const bool solar = at[daylVariable] >= 0 && at[sradVariable] >= 0;
+
+    std::vector<double> values;
+    while (file.lines.next(line)) {
+        if (line.empty())
+            continue;
+        values.clear();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            double value = 0;
+            if (!parseReal(cell, value))
+                lineFault(file, quoteToken(cell) + " is not a number");
+            values.push_back(value);
+        }
+        if (values.size() != names.size())
+            lineFault(file,
+                std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " columns");
+        auto value = [&](Variable v) {
+            const int i = at[static_cast<std::size_t>(v)];
+            // Daymet writes -9999 where it has no value.
+            return i < 0 || values[static_cast<std::size_t>(i)] == -9999
+                ? missingValue
+                : values[static_cast<std::size_t>(i)];
+        };
+        const double yearValue = value(yearVariable), ydayValue = value(ydayVariable);
+        if (!(yearValue >= 1 && yearValue <= 9999 && yearValue == std::floor(yearValue) && ydayValue >= 1
+                && ydayValue <= 365 && ydayValue == std::floor(ydayValue)))
+            lineFault(file, "the year and yday are not a year and a day 1 to 365");
+        const int year = static_cast<int>(yearValue), yday = static_cast<int>(ydayValue);
+        const std::int32_t date = dayNumber(year, 1, 1) + yday - 1;
+        // Day 365 of a leap year is 30 December; the 31st follows it in no file.
+        const std::int32_t leftOut = dayNumber(year, 12, 31);
+        if (yday == 365 && date != leftOut && period.contains(leftOut)) {
+            record.day(leftOut);
+            record.leftOut.push_back(leftOut);
+        }
+        if (!period.contains(date))
+            continue;
+        DayValues& day = record.day(date);
+        day[tmaxColumn] = value(tmaxVariable);
+        day[tminColumn] = value(tminVariable);
+        day[precipColumn] = value(prcpVariable);
+        if (solar && !isMissing(value(sradVariable)) && !isMissing(value(daylVariable)))
+            day[solarColumn] = value(sradVariable) * value(daylVariable) / 1e6;
+        if (!isMissing(value(vpVariable)) && !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]))
+            day[rhColumn]
+                = humidityFromVapourPressure(day[tmaxColumn], day[tminColumn], value(vpVariable) / 1000);
+    }
+    return record;
+}
+
+} // namespace sorrelby

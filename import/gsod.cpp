@@ -1,0 +1,180 @@
+#include "import/gsod.h"
+
+#include "core/dates.h"
+#include "core/number_forms.h"
+#include "import/estimates.h"
+
+#include <array>
+#include <vector>
+
+namespace sorrelby {
+
+namespace {
+
+[[noreturn]] void lineFault(const SourceFile& file, const std::string& why)
+{
+    throw SourceFileError("cannot read " + quote(file.shownName) + ": line "
+        + std::to_string(file.lines.lineNumber()) + ": " + why);
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+/// The cells of a CSV line; a cell in double quotes may hold commas and doubled quotes.
+void splitCells(const SourceFile& file, const std::string& line, std::vector<std::string>& cells)
+{
+    cells.clear();
+    std::string cell;
+    bool quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"' && trimmed(cell).empty() && !wasQuoted) {
+            cell.clear();
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            cells.push_back(trimmed(cell));
+            cell.clear();
+            wasQuoted = false;
+        } else if (!wasQuoted || c != ' ') {
+            if (wasQuoted)
+                lineFault(file, "a quoted cell is followed by " + quote(std::string(1, c)));
+            cell += c;
+        }
+    }
+    if (quoted)
+        lineFault(file, "a quoted cell is not closed");
+    cells.push_back(trimmed(cell));
+}
+
+enum Field : int {
+    stationField,
+    dateField,
+    latitudeField,
+    longitudeField,
+    elevationField,
+    nameField,
+    maxField,
+    minField,
+    dewPointField,
+    windField,
+    precipField,
+    precipAttributeField,
+    fieldCount
+};
+constexpr const char* fieldNames[fieldCount] = { "STATION", "DATE", "LATITUDE", "LONGITUDE", "ELEVATION",
+    "NAME", "MAX", "MIN", "DEWP", "WDSP", "PRCP", "PRCP_ATTRIBUTES" };
+
+constexpr double knot = 1852.0 / 3600; // m/s
+constexpr double inch = 25.4; // mm
+
+double fahrenheitToCelsius(double value) { return (value - 32) * 5 / 9; }
+
+} // namespace
+
+std::optional<StationRecord> readGsod(
+    const SourceFile& file, const Selection& selection, const Period& period)
+{
+    std::string line;
+    std::vector<std::string> cells;
+    if (!file.lines.next(line))
+        lineFault(file, "the file is empty; a GSOD file starts with its column names");
+    splitCells(file, line, cells);
+    std::array<std::size_t, fieldCount> at {};
+    for (int field = 0; field < fieldCount; ++field) {
+        std::size_t i = 0;
+        while (i < cells.size() && cells[i] != fieldNames[field])
+            ++i;
+        if (i == cells.size())
+            lineFault(file, std::string("the column names hold no \"") + fieldNames[field] + "\"");
+        at[static_cast<std::size_t>(field)] = i;
+    }
+    const std::size_t columns = cells.size();
+
+    StationRecord record;
+    bool first = true;
+    while (file.lines.next(line)) {
+        if (trimmed(line).empty())
+            continue;
+        splitCells(file, line, cells);
+        if (cells.size() != columns)
+            lineFault(file,
+                std::to_string(cells.size()) + " cells for " + std::to_string(columns) + " column names");
+        auto cell
+            = [&](Field field) -> const std::string& { return cells[at[static_cast<std::size_t>(field)]]; };
+        auto number = [&](Field field) {
+            double value = 0;
+            if (!parseReal(cell(field), value))
+                lineFault(file,
+                    std::string(fieldNames[field]) + " " + quoteToken(cell(field)) + " is not a number");
+            return value;
+        };
+        if (first) {
+            first = false;
+            record.id = cell(stationField);
+            if (!isStationId(record.id))
+                lineFault(
+                    file, quoteToken(record.id) + " is no station id (letters, digits, \"_\" and \"-\")");
+            record.latitude = number(latitudeField);
+            record.longitude = number(longitudeField);
+            if (!(record.latitude >= -90 && record.latitude <= 90 && record.longitude >= -180
+                    && record.longitude <= 180))
+                lineFault(file, "the position lies outside the earth's range");
+            if (!selection.selects(record.id, record.latitude, record.longitude))
+                return std::nullopt;
+            if (!cell(elevationField).empty())
+                record.elevation = number(elevationField);
+            record.name = cell(nameField);
+            record.notes.push_back("days are UTC days");
+            record.notes.push_back("RH from DEWP");
+        } else if (cell(stationField) != record.id) {
+            lineFault(file,
+                "the station " + quoteToken(cell(stationField)) + " follows " + quote(record.id)
+                    + " in one file");
+        }
+        const std::string& date = cell(dateField);
+        int year = 0, month = 0, day = 0;
+        if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !parseWhole(date.substr(0, 4), year)
+            || !parseWhole(date.substr(5, 2), month) || !parseWhole(date.substr(8, 2), day)
+            || !isCalendarDate(year, month, day))
+            lineFault(file, "the date " + quoteToken(date) + " is not a calendar date YYYY-MM-DD");
+        const std::int32_t dayNumber = sorrelby::dayNumber(year, month, day);
+        if (!period.contains(dayNumber))
+            continue;
+        DayValues& values = record.day(dayNumber);
+        const double tmax = number(maxField), tmin = number(minField);
+        if (tmax != 9999.9)
+            values[tmaxColumn] = fahrenheitToCelsius(tmax);
+        if (tmin != 9999.9)
+            values[tminColumn] = fahrenheitToCelsius(tmin);
+        const double dewPoint = number(dewPointField);
+        if (dewPoint != 9999.9 && tmax != 9999.9 && tmin != 9999.9)
+            values[rhColumn] = humidityFromVapourPressure(values[tmaxColumn], values[tminColumn],
+                saturationVapourPressure(fahrenheitToCelsius(dewPoint)));
+        const double wind = number(windField);
+        if (wind != 999.9)
+            values[windColumn] = windAtTwoMetres(wind * knot, 10);
+        // "I": the station sent no report of its rainfall that day, which is not a dry day.
+        const double precip = number(precipField);
+        if (precip != 99.99 && cell(precipAttributeField) != "I")
+            values[precipColumn] = precip * inch;
+    }
+    if (first)
+        return std::nullopt;
+    return record;
+}
+
+} // namespace sorrelby
