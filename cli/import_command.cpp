@@ -1,10 +1,12 @@
 #include "cli/import_command.h"
 
+#include "cli/csv_field_list.h"
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/output_file.h"
+#include "fieldlist/field_list_book.h"
 #include "import/completion.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"
@@ -14,6 +16,7 @@
 #include "import/selection.h"
 #include "import/source_files.h"
 #include "import/station_writer.h"
+#include "run/field_source.h"
 
 #include <filesystem>
 #include <getopt.h>
@@ -50,6 +53,8 @@ struct ImportOptions {
     std::string weather;
     std::optional<std::string> rainfall;
     std::optional<std::string> report;
+    std::optional<std::string> near;
+    double fillDistance = 30;
     Selection selection;
     Period period;
     CompletionOptions completion;
@@ -64,6 +69,38 @@ std::optional<std::int32_t> parseDate(const std::string& text)
         || !isCalendarDate(year, month, day))
         return std::nullopt;
     return dayNumber(year, month, day);
+}
+
+/// The positions of the fields of a field list: a workbook's named rows, or a CSV file's rows.
+/// Throws SorrelbyError naming the file and the row at fault.
+std::vector<std::pair<double, double>> fieldPositions(const std::string& path)
+{
+    std::vector<std::pair<double, double>> positions;
+    auto readAll = [&](FieldSource& source, const std::vector<std::string>& names) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto row = source.findFieldRow(static_cast<int>(i), names[i]);
+            if (!row)
+                throw SorrelbyError(quote(path) + ": the field " + quote(names[i]) + " has no row");
+            auto position = source.readFieldCoordinates(*row);
+            if (!(position.first >= -90 && position.first <= 90 && position.second >= -180
+                    && position.second <= 180))
+                throw SorrelbyError(quote(path) + " row " + std::to_string(*row) + ": the position of "
+                    + quote(names[i]) + " lies outside the earth's range");
+            positions.push_back(position);
+        }
+    };
+    if (endsWithNoCase(path, ".xlsx") || endsWithNoCase(path, ".xls") || looksLikeWorkbook(path)) {
+        fieldListBook book;
+        book.open(path);
+        WorkbookFieldSource source(book, ".");
+        readAll(source, book.fieldNames("."));
+    } else {
+        CsvFieldList list(path);
+        readAll(list, list.names());
+    }
+    if (positions.empty())
+        throw SorrelbyError(quote(path) + " holds no field");
+    return positions;
 }
 
 std::string folderPath(const std::string& folder, const std::string& name)
@@ -92,7 +129,13 @@ last is written; a column the source lacks is estimated and marked with "*" in l
   --weather DIR        folder for the weather-kind station files
   --rainfall DIR       folder for the rain-gauge files of stations with rainfall only
   --lat DEG --lon DEG  import the stations within --distance of this point
-  --distance MILES     the distance for --lat/--lon (default 50)
+  --distance MILES     the distance for --lat/--lon and --near (default 50)
+  --fill-distance MILES
+                       the farthest station a gap is filled from, and the margin of
+                       --near beyond --distance (default 30)
+  --near FIELDS        import the stations a run over these fields (a CSV list or a
+                       workbook) can use: those within --distance of a field, and those
+                       up to --fill-distance farther, whose records fill theirs
   --box S,W,N,E        import the stations inside these latitudes and longitudes
   --id ID              import this station (repeat, or give several separated by commas)
   --start YYYY-MM-DD   the first day to import
@@ -126,6 +169,8 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         fillDaysOption,
         krsOption,
         reportOption,
+        nearOption,
+        fillDistanceOption,
     };
     static const option longOptions[] = {
         { "from", required_argument, nullptr, fromOption },
@@ -142,6 +187,8 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         { "fill-days", required_argument, nullptr, fillDaysOption },
         { "krs", required_argument, nullptr, krsOption },
         { "report", required_argument, nullptr, reportOption },
+        { "near", required_argument, nullptr, nearOption },
+        { "fill-distance", required_argument, nullptr, fillDistanceOption },
         { "help", no_argument, nullptr, 'h' },
         { nullptr, 0, nullptr, 0 },
     };
@@ -250,6 +297,14 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         case reportOption:
             options.report = value;
             break;
+        case nearOption:
+            options.near = value;
+            break;
+        case fillDistanceOption:
+            if (!(parsed = number(value, 0, 1e6)))
+                return usage("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
+            options.fillDistance = *parsed;
+            break;
         case 'h':
             out << importUsageText();
             return 0;
@@ -274,6 +329,17 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         return usage("--lat and --lon go together");
     if (options.period.first > options.period.last)
         return usage("--start lies after --end");
+    if (options.near && options.selection.latitude)
+        return usage("--near and --lat/--lon exclude each other");
+    if (options.near) {
+        try {
+            options.selection.fields = fieldPositions(*options.near);
+        } catch (const std::exception& error) {
+            err << program << "--near: " << error.what() << '\n';
+            return 2;
+        }
+        options.selection.fieldReach = options.selection.distance + options.fillDistance;
+    }
 
     std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.weather } };
     if (options.rainfall)

@@ -23,6 +23,12 @@ bool Selection::selects(const std::string& id, double stationLatitude, double st
     if (latitude && longitude
         && importDistanceInMile(*latitude, *longitude, stationLatitude, stationLongitude) > distance)
         return false;
+    if (!fields.empty()
+        && std::none_of(fields.begin(), fields.end(), [&](const std::pair<double, double>& field) {
+               return importDistanceInMile(field.first, field.second, stationLatitude, stationLongitude)
+                   <= fieldReach;
+           }))
+        return false;
     if (box) {
         const auto [south, west, north, east] = *box;
         if (stationLatitude < south || stationLatitude > north)

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorrelby {
@@ -14,6 +15,10 @@ struct Selection {
     double distance = 50; ///< statute miles
     std::optional<std::array<double, 4>> box; ///< south, west, north, east in degrees
     std::vector<std::string> ids;
+    /// With fieldReach: only stations within that many miles of one of these fields (latitude,
+    /// longitude).
+    std::vector<std::pair<double, double>> fields;
+    double fieldReach = 0;
 
     bool selects(const std::string& id, double latitude, double longitude) const;
 };

@@ -168,6 +168,8 @@ TEST(ImportCommand, TableOfArguments)
         TempDir dir;
         dir.makeFolder("weather");
         dir.write("stations.txt", stationsText);
+        dir.write("fields.csv", "name,latitude,longitude\nNorth field,32.9,-96.45\n");
+        dir.write("bad-fields.csv", "name,latitude,longitude\nNorth field,north,-96.45\n");
         for (const char* name :
             { "USC00411885.dly", "power-daily-ag-year-doy.csv", "power-daily-sb-year-mo-dy.csv",
                 "daymet-oak-ridge-2000-2010.csv", "gsod-72429793812-2020.csv" })

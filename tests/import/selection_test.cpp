@@ -12,6 +12,9 @@ TEST(Selection, EveryCriterionGivenMustHold)
     circle.distance = 50;
     Selection box;
     box.box = { 30, 170, 40, -170 }; // across the 180th meridian
+    Selection fields;
+    fields.fields = { { 40, -100 }, { 45, -90 } };
+    fields.fieldReach = 50 + 30;
     Selection both = circle;
     both.ids = { "A", "B" };
     struct Case {
@@ -29,6 +32,9 @@ TEST(Selection, EveryCriterionGivenMustHold)
         { "inside it, east of the meridian", box, "Z", 35, -175, true },
         { "outside it", box, "Z", 35, 0, false },
         { "south of it", box, "Z", 29.9, 175, false },
+        { "near the first field", fields, "Z", 41.1, -100, true }, // 76 miles
+        { "near the second field", fields, "Z", 45, -91, true },
+        { "beyond the reach of both", fields, "Z", 41.2, -100, false }, // 83 miles
         { "a listed id within the distance", both, "B", 40, -100, true },
         { "an id not listed", both, "C", 40, -100, false },
         { "a listed id too far", both, "A", 45, -100, false },
