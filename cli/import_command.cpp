@@ -13,6 +13,7 @@
 #include "import/gsod.h"
 #include "import/import_report.h"
 #include "import/nasa_power.h"
+#include "import/neighbour_fill.h"
 #include "import/selection.h"
 #include "import/source_files.h"
 #include "import/station_writer.h"
@@ -140,13 +141,15 @@ last is written; a column the source lacks is estimated and marked with "*" in l
   --id ID              import this station (repeat, or give several separated by commas)
   --start YYYY-MM-DD   the first day to import
   --end YYYY-MM-DD     the last day to import
-  --fill-days N        fill temperature gaps up to N days by interpolation (default 3); across
-                       a longer gap only the longest stretch is written
+  --fill-days N        fill temperature gaps up to N days by interpolation (default 3); a
+                       longer gap from the nearest station within --fill-distance, else only
+                       the longest stretch is written
   --krs K              the Hargreaves-Samani coefficient for solar radiation (default 0.16)
   --report FILE        write, per station and column, the days read, dropped by their quality
                        flags, filled, estimated and left unfilled, as CSV
 
-Missing rainfall is written as 999.0, which a run reads as 0, and counted as unfilled.
+Missing rainfall is taken from the nearest station within --fill-distance with a value that
+day; else it is written as 999.0, which a run reads as 0, and counted as unfilled.
 Exit status: 0 every value written was read, 1 something was dropped, filled, estimated or cut,
 or a source file could not be read, 2 nothing written, nothing selected or wrong usage.
 )";
@@ -393,23 +396,44 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
     }
 
     std::vector<ImportedStation> summaries;
-    std::map<std::string, std::string> writtenFrom; // station id: the source its file came from
     bool failed = false;
-    auto importRecord = [&](StationRecord& record, const std::string& source) {
+    // Every selected station is read before any is written: a station's gaps are filled from its
+    // neighbours, and a GSOD station's years come in separate files, often in separate archives.
+    struct Gathered {
+        StationRecord record;
+        std::vector<std::string> files;
+    };
+    std::vector<Gathered> gathered;
+    std::map<std::string, std::size_t> gatheredAt; // station id: its place in gathered
+    auto gather = [&](StationRecord&& record, const std::string& source) {
         if ((options.from == "power" || options.from == "daymet")
             && !options.selection.selects(record.id, record.latitude, record.longitude))
             return;
+        auto earlier = gatheredAt.find(record.id);
+        if (earlier == gatheredAt.end()) {
+            gatheredAt.emplace(record.id, gathered.size());
+            gathered.push_back({ std::move(record), { source } });
+        } else if (options.from == "gsod") {
+            mergeRecord(gathered[earlier->second].record, std::move(record));
+            gathered[earlier->second].files.push_back(source);
+        } else {
+            // Two sources of one station (or one position) would write one file twice.
+            ImportedStation summary;
+            summary.id = record.id;
+            summary.source = source;
+            summary.problem
+                = "its file is written from " + quote(gathered[earlier->second].files.front()) + " already";
+            summaries.push_back(std::move(summary));
+        }
+    };
+    auto importRecord = [&](StationRecord& record, const std::string& source) {
         const StationKind kind = completeRecord(record, options.completion);
         ImportedStation summary = summaryOf(record, kind, source);
         if (kind == StationKind::none) {
             summary.problem = "no day with both temperatures nor rainfall in the period";
         } else if (kind == StationKind::rainGauge && !options.rainfall) {
             summary.problem = "rainfall only: give --rainfall DIR for its rain-gauge file";
-        } else if (auto earlier = writtenFrom.find(record.id); earlier != writtenFrom.end()) {
-            // Two sources of one station (or one position) would write one file twice.
-            summary.problem = "its file is written from " + quote(earlier->second) + " already";
         } else {
-            writtenFrom.emplace(record.id, source);
             const std::string& folder = kind == StationKind::weather ? options.weather : *options.rainfall;
             try {
                 OutputFile file(folderPath(folder, stationFileName(record)));
@@ -431,27 +455,16 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             return false;
         return ghcnStations.count(name.substr(0, name.size() - 4)) > 0;
     };
-    // A GSOD station's years come in separate files, often in separate archives: its days are
-    // gathered from all of them and its file written at the end.
-    std::map<std::string, std::pair<StationRecord, std::vector<std::string>>> gathered;
     auto read = [&](const SourceFile& file) {
         if (options.from == "gsod") {
-            if (auto record = readGsod(file, options.selection, options.period)) {
-                auto [at, added] = gathered.try_emplace(record->id);
-                if (added)
-                    at->second.first = std::move(*record);
-                else
-                    mergeRecord(at->second.first, std::move(*record));
-                at->second.second.push_back(file.shownName);
-            }
+            if (auto record = readGsod(file, options.selection, options.period))
+                gather(std::move(*record), file.shownName);
         } else if (options.from == "daymet") {
-            StationRecord record = readDaymet(file, options.period);
-            importRecord(record, file.shownName);
+            gather(readDaymet(file, options.period), file.shownName);
         } else if (options.from == "power") {
-            StationRecord record = readNasaPower(file, options.period);
-            importRecord(record, file.shownName);
+            gather(readNasaPower(file, options.period), file.shownName);
         } else if (auto record = readGhcnDaily(file, ghcnStations, options.period)) {
-            importRecord(*record, file.shownName);
+            gather(std::move(*record), file.shownName);
         }
     };
     auto onError = [&](const std::string& shownName, const std::exception& error) {
@@ -469,11 +482,16 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         err << program << error.what() << '\n';
         failed = true;
     }
-    for (auto& [id, station] : gathered) {
-        const auto& files = station.second;
-        importRecord(station.first,
+    std::vector<StationRecord*> records;
+    for (auto& station : gathered)
+        records.push_back(&station.record);
+    fillFromNeighbours(records, options.completion.fillDays, options.fillDistance);
+    for (auto& station : gathered) {
+        const auto& files = station.files;
+        importRecord(station.record,
             files.size() == 1 ? files.front()
                               : files.front() + " and " + std::to_string(files.size() - 1) + " more files");
+        station.record = StationRecord {};
     }
 
     if (summaries.empty()) {

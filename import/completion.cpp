@@ -181,6 +181,12 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
             ++record.counts[column].interpolated;
         }
     }
+    for (const auto& [day, column] : record.fromNeighbours) {
+        if (day < record.firstDay || day > record.lastDay())
+            continue;
+        --record.counts[column].read;
+        ++record.counts[column].fromNeighbours;
+    }
     if (leftOutFilled > 0)
         record.notes.push_back(std::to_string(leftOutFilled)
             + " days the source leaves out filled with the mean of the days around them");

@@ -95,7 +95,9 @@ bool anythingMadeUp(const ImportedStation& station)
     if (!station.cut.empty())
         return true;
     for (const auto& counts : station.counts)
-        if (counts.dropped + counts.multiDay + counts.interpolated + counts.estimated + counts.unfilled > 0)
+        if (counts.dropped + counts.multiDay + counts.interpolated + counts.fromNeighbours + counts.estimated
+                + counts.unfilled
+            > 0)
             return true;
     return false;
 }
@@ -103,7 +105,8 @@ bool anythingMadeUp(const ImportedStation& station)
 void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink)
 {
     sink.writeLine(
-        "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,estimated,method,"
+        "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,from_neighbours,"
+        "estimated,method,"
         "unfilled,first_day,last_day,days_cut,note");
     for (const auto& station : stations) {
         const std::string start
@@ -116,7 +119,7 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
             note = station.problem + (note.empty() ? "" : "; " + note);
         const std::string end = "," + period + "," + cell(rangesText(station.cut)) + "," + cell(note);
         if (station.kind == StationKind::none || station.file.empty()) {
-            sink.writeLine(start + ",,,,,,,," + end);
+            sink.writeLine(start + ",,,,,,,,," + end);
             continue;
         }
         for (int column = 0; column < columnCount; ++column) {
@@ -124,12 +127,18 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
                 continue;
             const ColumnCounts& c = station.counts[column];
             std::string method = c.interpolated > 0 ? "linear interpolation" : "";
+            if (c.fromNeighbours > 0)
+                method += (method.empty() ? "" : "; ")
+                    + std::string(column == precipColumn
+                            ? "the nearest station with a value that day within the fill distance"
+                            : "the nearest station within the fill distance, by its difference over the 30 "
+                              "days around the gap");
             if (c.estimated > 0)
                 method += (method.empty() ? "" : "; ") + std::string(estimateMethods[column]);
             sink.writeLine(start + columnNames[column] + "," + std::to_string(c.read) + ","
                 + std::to_string(c.dropped) + "," + std::to_string(c.multiDay) + ","
-                + std::to_string(c.interpolated) + "," + std::to_string(c.estimated) + "," + cell(method)
-                + "," + std::to_string(c.unfilled) + end);
+                + std::to_string(c.interpolated) + "," + std::to_string(c.fromNeighbours) + ","
+                + std::to_string(c.estimated) + "," + cell(method) + "," + std::to_string(c.unfilled) + end);
         }
     }
 }
@@ -153,7 +162,7 @@ void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream
         long dropped = 0, filled = 0, unfilled = 0, cutDays = 0;
         for (const auto& c : station.counts) {
             dropped += c.dropped + c.multiDay;
-            filled += c.interpolated;
+            filled += c.interpolated + c.fromNeighbours;
             unfilled += c.unfilled;
         }
         for (const auto& [first, last] : station.cut)

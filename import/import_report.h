@@ -31,8 +31,8 @@ ImportedStation summaryOf(const StationRecord& record, StationKind kind, const s
 bool anythingMadeUp(const ImportedStation& station);
 
 /// The report as CSV rows, a row per station and column written (one row for a station without
-/// a file): station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,estimated,
-/// method,unfilled,first_day,last_day,days_cut,note.
+/// a file): station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,
+/// from_neighbours,estimated,method,unfilled,first_day,last_day,days_cut,note.
 void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink);
 
 /// The table on a terminal: a line per station with its period and what was made up.

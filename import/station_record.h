@@ -44,6 +44,7 @@ struct ColumnCounts {
     long dropped = 0; ///< values the source flagged as failing a quality check
     long multiDay = 0; ///< multi-day totals, not one day's value (their days stay missing)
     long interpolated = 0; ///< short gaps filled linearly
+    long fromNeighbours = 0; ///< filled from the nearest station with a value
     long estimated = 0; ///< values estimated from the others
     long unfilled = 0; ///< written as the missing marker
 };
@@ -64,6 +65,8 @@ struct StationRecord {
     std::vector<DayRange> cut; ///< days left out around the stretch written
     std::vector<std::string> notes; ///< what the report should say of the source
     std::vector<std::int32_t> leftOut; ///< days the source leaves out by its own rule, to be filled
+    std::vector<std::pair<std::int32_t, int>> fromNeighbours; ///< day and column of each value filled
+                                                              ///< from another station
 
     std::int32_t lastDay() const { return firstDay + static_cast<std::int32_t>(days.size()) - 1; }
     /// The values of a day, growing the record to hold it.

@@ -225,17 +225,24 @@ TEST(ImportCommand, ImportedFoldersPassTheCheckAndARunWithExports)
         rows.push_back(row);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0],
-        "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,estimated,method,"
+        "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,from_neighbours,"
+        "estimated,method,"
         "unfilled,"
         "first_day,last_day,days_cut,note\r");
     EXPECT_EQ(rows[3],
         "USC00411885," + dir.file("ghcn/USC00411885.dly") + "," + dir.file("weather/USC00411885.TXT")
-            + ",Tmin,374,6,0,1,0,linear interpolation,0,1912-01-26,1913-02-03,1913-02-04 to 1914-06-30,\r");
+            + ",Tmin,374,6,0,1,0,0,linear interpolation,0,1912-01-26,1913-02-03,1913-02-04 to 1914-06-30,\r");
+
+    // The rain gauge, 4 miles away, fills July 1912's missing rainfall.
+    EXPECT_EQ(rows[8],
+        "USC00411885," + dir.file("ghcn/USC00411885.dly") + "," + dir.file("weather/USC00411885.TXT")
+            + ",Precip,30,0,0,0,31,0,the nearest station with a value that day within the fill distance,314,"
+              "1912-01-26,1913-02-03,1913-02-04 to 1914-06-30,\r");
 
     Result check = run(dir, { "check", "--weather", "{dir}/weather", "--rainfall", "{dir}/rain" });
-    // No error; the warnings are the 343 unfilled rainfalls (each a marker above 300 mm), the wind
+    // No error; the warnings are the unfilled rainfalls (each a marker above 300 mm), the wind
     // of 2 m/s on every day and the gauge's same rain every day.
-    EXPECT_EQ(firstLine(check.out), "2 station files, 0 errors, 692 warnings");
+    EXPECT_EQ(firstLine(check.out), "2 station files, 0 errors, 631 warnings");
     EXPECT_EQ(check.status, 1);
 
     Result field = run(dir,
@@ -312,5 +319,5 @@ TEST(ImportCommand, GsodYearsFromTheirArchivesMakeOneStationFile)
         << report;
     EXPECT_NE(report.find("days are UTC days"), std::string::npos);
     // Rainfall: 2 days of each year without a value (attribute I and 99.99).
-    EXPECT_NE(report.find(",Precip,6,0,0,0,0,,4,2019-12-27,2020-01-05,,"), std::string::npos) << report;
+    EXPECT_NE(report.find(",Precip,6,0,0,0,0,0,,4,2019-12-27,2020-01-05,,"), std::string::npos) << report;
 }

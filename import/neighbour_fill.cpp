@@ -1,0 +1,148 @@
+#include "import/neighbour_fill.h"
+
+#include "core/dates.h"
+#include "core/number_forms.h"
+#include "import/selection.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace sorrelby {
+
+namespace {
+
+/// Days on each side of a gap over which two stations' difference is taken.
+constexpr std::int32_t differenceDays = 15;
+
+std::string isoDate(std::int32_t day)
+{
+    int year, month, dayOfMonth;
+    civilFromDays(day, year, month, dayOfMonth);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
+    return text;
+}
+
+/// A station's record with what the fill has put in, so that only read values are passed on.
+struct Station {
+    StationRecord* record;
+    std::vector<std::uint8_t> filled; ///< a bit per column, a byte per day
+
+    double read(std::int32_t day, int column) const
+    {
+        if (day < record->firstDay || day > record->lastDay())
+            return missingValue;
+        const auto at = static_cast<std::size_t>(day - record->firstDay);
+        return (filled[at] >> column & 1) ? missingValue : record->days[at][column];
+    }
+    void fill(std::int32_t day, int column, double value)
+    {
+        const auto at = static_cast<std::size_t>(day - record->firstDay);
+        record->days[at][column] = value;
+        filled[at] = static_cast<std::uint8_t>(filled[at] | 1 << column);
+        record->fromNeighbours.emplace_back(day, column);
+    }
+};
+
+/// The mean of this station's values less the other's over the days around [first, last] that
+/// both have; none without such a day.
+std::optional<double> meanDifference(
+    const Station& station, const Station& other, int column, std::int32_t first, std::int32_t last)
+{
+    double sum = 0;
+    long count = 0;
+    auto add = [&](std::int32_t day) {
+        const double own = station.read(day, column), theirs = other.read(day, column);
+        if (!isMissing(own) && !isMissing(theirs)) {
+            sum += own - theirs;
+            ++count;
+        }
+    };
+    for (std::int32_t day = first - differenceDays; day < first; ++day)
+        add(day);
+    for (std::int32_t day = last + 1; day <= last + differenceDays; ++day)
+        add(day);
+    if (count == 0)
+        return std::nullopt;
+    return sum / static_cast<double>(count);
+}
+
+} // namespace
+
+void fillFromNeighbours(std::vector<StationRecord*>& records, int fillDays, double fillDistance)
+{
+    std::vector<Station> stations;
+    for (StationRecord* record : records)
+        stations.push_back({ record, std::vector<std::uint8_t>(record->days.size(), 0) });
+    for (Station& station : stations) {
+        StationRecord& record = *station.record;
+        // The others within the fill distance, nearest first (the first of equal ones).
+        std::vector<std::pair<double, const Station*>> near;
+        for (const Station& other : stations) {
+            if (&other == &station || other.record->days.empty())
+                continue;
+            const double distance = importDistanceInMile(
+                record.latitude, record.longitude, other.record->latitude, other.record->longitude);
+            if (distance <= fillDistance)
+                near.emplace_back(distance, &other);
+        }
+        if (near.empty())
+            continue;
+        std::stable_sort(
+            near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        for (int column : { tmaxColumn, tminColumn }) {
+            // The gaps between the first and the last day with a value.
+            std::int32_t day = record.firstDay;
+            while (day <= record.lastDay() && isMissing(station.read(day, column)))
+                ++day;
+            while (day <= record.lastDay()) {
+                if (!isMissing(station.read(day, column))) {
+                    ++day;
+                    continue;
+                }
+                std::int32_t end = day;
+                while (end <= record.lastDay() && isMissing(station.read(end, column)))
+                    ++end;
+                const std::int32_t first = day, last = end - 1;
+                day = end;
+                if (end > record.lastDay() || last - first + 1 <= fillDays)
+                    continue;
+                for (const auto& [distance, other] : near) {
+                    bool covers = true;
+                    for (std::int32_t d = first; covers && d <= last; ++d)
+                        covers = !isMissing(other->read(d, column));
+                    if (!covers)
+                        continue;
+                    const auto difference = meanDifference(station, *other, column, first, last);
+                    if (!difference)
+                        continue;
+                    for (std::int32_t d = first; d <= last; ++d)
+                        station.fill(d, column, other->read(d, column) + *difference);
+                    // The shift as the report shows it; numbers use "." whatever the locale.
+                    const std::string shift = (*difference >= 0 ? "+" : "") + fixedForm(*difference, 2);
+                    record.notes.push_back(std::string(column == tmaxColumn ? "Tmax " : "Tmin ")
+                        + isoDate(first) + " to " + isoDate(last) + " from " + other->record->id + " ("
+                        + shift + ")");
+                    break;
+                }
+            }
+        }
+        for (std::int32_t d = record.firstDay; d <= record.lastDay(); ++d) {
+            if (!isMissing(station.read(d, precipColumn)))
+                continue;
+            for (const auto& [distance, other] : near) {
+                const double value = other->read(d, precipColumn);
+                if (!isMissing(value)) {
+                    station.fill(d, precipColumn, value);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace sorrelby
