@@ -145,6 +145,8 @@ last is written; a column the source lacks is estimated and marked with "*" in l
                        longer gap from the nearest station within --fill-distance, else only
                        the longest stretch is written
   --krs K              the Hargreaves-Samani coefficient for solar radiation (default 0.16)
+  --compare-estimates  estimate solar radiation, humidity and ETr also on the days the source
+                       has them, and report the estimates' mean absolute error and bias
   --report FILE        write, per station and column, the days read, dropped by their quality
                        flags, filled, estimated and left unfilled, as CSV
 
@@ -174,6 +176,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         reportOption,
         nearOption,
         fillDistanceOption,
+        compareOption,
     };
     static const option longOptions[] = {
         { "from", required_argument, nullptr, fromOption },
@@ -192,6 +195,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         { "report", required_argument, nullptr, reportOption },
         { "near", required_argument, nullptr, nearOption },
         { "fill-distance", required_argument, nullptr, fillDistanceOption },
+        { "compare-estimates", no_argument, nullptr, compareOption },
         { "help", no_argument, nullptr, 'h' },
         { nullptr, 0, nullptr, 0 },
     };
@@ -299,6 +303,9 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             break;
         case reportOption:
             options.report = value;
+            break;
+        case compareOption:
+            options.completion.compareEstimates = true;
             break;
         case nearOption:
             options.near = value;
@@ -499,10 +506,12 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         return 2;
     }
     writeImportTable(summaries, out);
+    if (options.completion.compareEstimates)
+        writeEstimateTable(summaries, out);
     if (reportFile) {
         try {
             FileLines lines(*reportFile);
-            writeImportReport(summaries, lines);
+            writeImportReport(summaries, lines, options.completion.compareEstimates);
             reportFile->commit();
         } catch (const std::exception& error) {
             err << program << error.what() << '\n';

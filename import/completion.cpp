@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace sorrelby {
@@ -113,7 +114,7 @@ std::vector<LeftOutDay> fillLeftOutDays(StationRecord& record)
     return filled;
 }
 
-void estimateDay(DayValues& day, std::int32_t dayNumber, const StationRecord& record,
+void estimateDay(DayValues& day, std::int32_t dayNumber, StationRecord& record,
     const CompletionOptions& options, std::array<ColumnCounts, columnCount>& counts)
 {
     int year, month, dayOfMonth;
@@ -123,6 +124,25 @@ void estimateDay(DayValues& day, std::int32_t dayNumber, const StationRecord& re
     const double extraterrestrial
         = extraterrestrialRadiation(record.latitude, dayOfYear(year, month, dayOfMonth));
     const double clearSky = clearSkyRadiation(extraterrestrial, elevation);
+    if (options.compareEstimates) {
+        auto compare = [&](int column, double estimate) {
+            if (isMissing(day[column]))
+                return;
+            EstimateErrors& errors = record.estimateErrors[static_cast<std::size_t>(column)];
+            ++errors.days;
+            errors.absoluteSum += std::fabs(estimate - day[column]);
+            errors.sum += estimate - day[column];
+        };
+        const double solar = hargreavesRadiation(tmax, tmin, extraterrestrial, clearSky, options.krs);
+        const double humidity = humidityFromMinimum(tmax, tmin);
+        compare(solarColumn, solar);
+        compare(rhColumn, humidity);
+        // ETr as it would be made without the source's radiation and humidity.
+        const double wind = isMissing(day[windColumn]) ? 2.0 : day[windColumn];
+        compare(etrColumn,
+            tallReferenceEt({ tmax, tmin, solar, clearSky, vapourPressureFromHumidity(tmax, tmin, humidity),
+                wind, elevation }));
+    }
     auto fill = [&](int column, double value) {
         if (isMissing(day[column])) {
             day[column] = value;

@@ -18,6 +18,9 @@ struct Period {
 struct CompletionOptions {
     int fillDays = 3; ///< the longest temperature gap filled by interpolation
     double krs = 0.16; ///< the Hargreaves-Samani adjustment coefficient
+    /// Estimate solar radiation, humidity and ETr on the days the source has them too, and keep
+    /// the errors in record.estimateErrors.
+    bool compareEstimates = false;
 };
 
 /// The file a station's record becomes.

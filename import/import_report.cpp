@@ -1,6 +1,7 @@
 #include "import/import_report.h"
 
 #include "core/dates.h"
+#include "core/number_forms.h"
 
 #include <cstdio>
 #include <iomanip>
@@ -62,6 +63,17 @@ std::string cell(const std::string& text)
     return quoted + "\"";
 }
 
+/// ",days,mae,bias" of a column compared, ",,," of one that is not.
+std::string comparisonCells(const ImportedStation& station, int column)
+{
+    const EstimateErrors& errors = station.estimateErrors[static_cast<std::size_t>(column)];
+    if (errors.days == 0)
+        return ",,,";
+    const double days = static_cast<double>(errors.days);
+    return "," + std::to_string(errors.days) + "," + fixedForm(errors.absoluteSum / days, 3) + ","
+        + fixedForm(errors.sum / days, 3);
+}
+
 long estimatedDays(const ImportedStation& station)
 {
     long total = 0;
@@ -83,6 +95,7 @@ ImportedStation summaryOf(const StationRecord& record, StationKind kind, const s
         summary.lastDay = record.lastDay();
     }
     summary.counts = record.counts;
+    summary.estimateErrors = record.estimateErrors;
     summary.cut = record.cut;
     summary.notes = record.notes;
     if (isMissing(record.elevation))
@@ -102,12 +115,13 @@ bool anythingMadeUp(const ImportedStation& station)
     return false;
 }
 
-void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink)
+void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink, bool comparison)
 {
     sink.writeLine(
         "station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,from_neighbours,"
         "estimated,method,"
-        "unfilled,first_day,last_day,days_cut,note");
+        "unfilled,first_day,last_day,days_cut,note"
+        + std::string(comparison ? ",compared_days,estimate_mae,estimate_bias" : ""));
     for (const auto& station : stations) {
         const std::string start
             = cell(station.id) + "," + cell(station.source) + "," + cell(station.file) + ",";
@@ -119,7 +133,7 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
             note = station.problem + (note.empty() ? "" : "; " + note);
         const std::string end = "," + period + "," + cell(rangesText(station.cut)) + "," + cell(note);
         if (station.kind == StationKind::none || station.file.empty()) {
-            sink.writeLine(start + ",,,,,,,,," + end);
+            sink.writeLine(start + ",,,,,,,,," + end + (comparison ? ",,," : ""));
             continue;
         }
         for (int column = 0; column < columnCount; ++column) {
@@ -138,7 +152,8 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
             sink.writeLine(start + columnNames[column] + "," + std::to_string(c.read) + ","
                 + std::to_string(c.dropped) + "," + std::to_string(c.multiDay) + ","
                 + std::to_string(c.interpolated) + "," + std::to_string(c.fromNeighbours) + ","
-                + std::to_string(c.estimated) + "," + cell(method) + "," + std::to_string(c.unfilled) + end);
+                + std::to_string(c.estimated) + "," + cell(method) + "," + std::to_string(c.unfilled) + end
+                + (comparison ? comparisonCells(station, column) : ""));
         }
     }
 }
@@ -172,6 +187,27 @@ void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream
             << (station.lastDay - station.firstDay + 1) << std::setw(10) << dropped << std::setw(10) << filled
             << std::setw(10) << estimatedDays(station) << std::setw(10) << unfilled << std::setw(6) << cutDays
             << '\n';
+    }
+}
+
+void writeEstimateTable(const std::vector<ImportedStation>& stations, std::ostream& out)
+{
+    out << "estimates against the source (estimate less source)\n";
+    out << std::left << std::setw(20) << "station" << std::setw(8) << "column" << std::right << std::setw(8)
+        << "days" << std::setw(10) << "MAE" << std::setw(10) << "bias" << '\n';
+    for (const auto& station : stations) {
+        if (station.file.empty())
+            continue;
+        for (int column = 0; column < columnCount; ++column) {
+            const EstimateErrors& errors = station.estimateErrors[static_cast<std::size_t>(column)];
+            if (errors.days == 0)
+                continue;
+            const double days = static_cast<double>(errors.days);
+            out << std::left << std::setw(20) << station.id << std::setw(8) << columnNames[column]
+                << std::right << std::setw(8) << errors.days << std::setw(10)
+                << fixedForm(errors.absoluteSum / days, 3) << std::setw(10) << fixedForm(errors.sum / days, 3)
+                << '\n';
+        }
     }
 }
 

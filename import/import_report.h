@@ -18,6 +18,7 @@ struct ImportedStation {
     StationKind kind = StationKind::none;
     std::int32_t firstDay = 0, lastDay = -1;
     std::array<ColumnCounts, columnCount> counts {};
+    std::array<EstimateErrors, columnCount> estimateErrors {};
     std::vector<DayRange> cut;
     std::vector<std::string> notes;
     std::string file; ///< the station file written, empty when none
@@ -32,10 +33,15 @@ bool anythingMadeUp(const ImportedStation& station);
 
 /// The report as CSV rows, a row per station and column written (one row for a station without
 /// a file): station,source,file,column,read,dropped_by_flag,multi_day_totals,interpolated,
-/// from_neighbours,estimated,method,unfilled,first_day,last_day,days_cut,note.
-void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink);
+/// from_neighbours,estimated,method,unfilled,first_day,last_day,days_cut,note; with comparison,
+/// then compared_days,estimate_mae,estimate_bias (estimate less source) where the source has the
+/// column and it can be estimated.
+void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink, bool comparison = false);
 
 /// The table on a terminal: a line per station with its period and what was made up.
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out);
+
+/// The table of the estimates against the source: a line per station and column compared.
+void writeEstimateTable(const std::vector<ImportedStation>& stations, std::ostream& out);
 
 } // namespace sorrelby

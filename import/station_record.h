@@ -49,6 +49,13 @@ struct ColumnCounts {
     long unfilled = 0; ///< written as the missing marker
 };
 
+/// How far a column's estimates lie from the source's values, on the days the source has one.
+struct EstimateErrors {
+    long days = 0;
+    double absoluteSum = 0; ///< of |estimate - source|
+    double sum = 0; ///< of estimate - source
+};
+
 /// Days [first, last] as day numbers.
 using DayRange = std::pair<std::int32_t, std::int32_t>;
 
@@ -62,6 +69,7 @@ struct StationRecord {
     std::int32_t firstDay = 0; ///< the day of days[0]
     std::vector<DayValues> days;
     std::array<ColumnCounts, columnCount> counts {};
+    std::array<EstimateErrors, columnCount> estimateErrors {}; ///< with CompletionOptions::compareEstimates
     std::vector<DayRange> cut; ///< days left out around the stretch written
     std::vector<std::string> notes; ///< what the report should say of the source
     std::vector<std::int32_t> leftOut; ///< days the source leaves out by its own rule, to be filled

@@ -321,3 +321,25 @@ TEST(ImportCommand, GsodYearsFromTheirArchivesMakeOneStationFile)
     // Rainfall: 2 days of each year without a value (attribute I and 99.99).
     EXPECT_NE(report.find(",Precip,6,0,0,0,0,0,,4,2019-12-27,2020-01-05,,"), std::string::npos) << report;
 }
+
+TEST(ImportCommand, CompareEstimatesReportsTheirErrorsAgainstTheSource)
+{
+    TempDir dir;
+    dir.makeFolder("weather");
+    dir.write("power.csv", sample("power-daily-ag-year-doy.csv"));
+    Result result = run(dir,
+        { "import", "--from", "power", "--weather", "{dir}/weather", "--compare-estimates", "--report",
+            "{dir}/report.csv", "{dir}/power.csv" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    // RH2M 92.61 % against 89.31 % from the dew point at Tmin; the file has no radiation.
+    EXPECT_NE(result.out.find("estimates against the source (estimate less source)\n"
+                              "station             column      days       MAE      bias\n"
+                              "POWER_S8950_W17950  RH             1     3.302    -3.302\n"),
+        std::string::npos)
+        << result.out;
+    const std::string report = dir.read("report.csv");
+    EXPECT_NE(report.find(",note,compared_days,estimate_mae,estimate_bias\r\n"), std::string::npos);
+    EXPECT_NE(report.find(",RH,1,0,0,0,0,0,,0,1983-01-01,1983-01-01,,days are UTC days,1,3.302,-3.302\r\n"),
+        std::string::npos)
+        << report;
+}

@@ -100,3 +100,33 @@ TEST(Completion, MissingColumnsAreEstimatedWithinTheirBoundsAndRainfallIsCounted
         EXPECT_TRUE(std::isnan(day[precipColumn]) == (i % 2 == 0));
     }
 }
+
+TEST(Completion, EstimatesComparedWithTheSourceWhereItHasTheColumn)
+{
+    const std::int32_t first = dayNumber(2010, 6, 1);
+    const std::vector<std::array<double, 3>> rows = { { 30, 15, 0 }, { 28, 12, 0 }, { 25, 14, 0 } };
+    StationRecord estimated = recordOf(first, rows);
+    completeRecord(estimated, {});
+
+    // The source's solar radiation lies 1 below the estimate on day 1 and 3 above on day 2, and it
+    // has none on day 3; its humidity is the estimate's on every day.
+    StationRecord record = recordOf(first, rows);
+    record.days[0][solarColumn] = estimated.days[0][solarColumn] - 1;
+    record.days[1][solarColumn] = estimated.days[1][solarColumn] + 3;
+    for (std::size_t day = 0; day < 3; ++day)
+        record.days[day][rhColumn] = estimated.days[day][rhColumn];
+    CompletionOptions options;
+    options.compareEstimates = true;
+    completeRecord(record, options);
+
+    const EstimateErrors& solar = record.estimateErrors[solarColumn];
+    EXPECT_EQ(solar.days, 2);
+    EXPECT_NEAR(solar.absoluteSum / 2, 2.0, 1e-9); // MAE
+    EXPECT_NEAR(solar.sum / 2, -1.0, 1e-9); // bias: estimate less source
+    EXPECT_EQ(record.estimateErrors[rhColumn].days, 3);
+    EXPECT_NEAR(record.estimateErrors[rhColumn].absoluteSum, 0, 1e-9);
+    EXPECT_EQ(record.estimateErrors[etrColumn].days, 0); // no ETr in the source
+    EXPECT_EQ(record.counts[solarColumn].estimated, 1);
+    // Without the option nothing is compared.
+    EXPECT_EQ(estimated.estimateErrors[solarColumn].days, 0);
+}
