@@ -343,3 +343,21 @@ TEST(ImportCommand, CompareEstimatesReportsTheirErrorsAgainstTheSource)
         std::string::npos)
         << report;
 }
+
+TEST(ImportCommand, NearTheFieldsOfAWorkbook)
+{
+    // The workbook's fields lie in south-east Michigan (Palmyra Bottom at 41.856 N, 83.942 W).
+    TempDir dir;
+    dir.makeFolder("weather");
+    dir.write("stations.txt",
+        "USC00411885  41.9000  -83.9000  200.0 MI NEAR PALMYRA\n"
+        "USC00999999  45.0000 -120.0000  900.0 OR FAR AWAY\n");
+    dir.write("USC00411885.dly", sample("USC00411885.dly"));
+    Result result = run(dir,
+        { "import", "--from", "ghcn", "--stations", "{dir}/stations.txt", "--near",
+            std::string(SORRELBY_FIXTURES) + "/fields.xlsx", "--weather", "{dir}/weather",
+            "{dir}/USC00411885.dly" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(firstLine(result.out), "1 station files written, 0 stations without a file");
+    EXPECT_EQ(dir.list("weather"), std::vector<std::string> { "USC00411885.TXT" });
+}
