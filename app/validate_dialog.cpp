@@ -260,7 +260,7 @@ void installValidationTool(TForm1& window)
     QMenuBar* bar = window.menuBar();
     QMenu* tools = window.findChild<QMenu*>("Tools1");
     if (!tools) {
-        tools = new QMenu("Tools", bar);
+        tools = new QMenu("&Tools", bar);
         tools->setObjectName("Tools1");
         QAction* help = nullptr;
         for (QAction* action : bar->actions())
@@ -269,7 +269,7 @@ void installValidationTool(TForm1& window)
         bar->insertMenu(help, tools);
     } else if (!tools->isEmpty())
         tools->addSeparator(); // apart from what the menu holds
-    QAction* validate = tools->addAction("Validate station network...");
+    QAction* validate = tools->addAction("&Validate station network...");
     validate->setObjectName("ValidateStationNetwork1");
     QObject::connect(validate, &QAction::triggered, &window, [&window] {
         if (window.runActive())

@@ -45,13 +45,13 @@ void ValidateDialogTest::menuOpensTheDialogWithTheWindowsInputs()
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, QStringList({ "Tools", "Help" }));
+    QCOMPARE(menus, QStringList({ "&Tools", "&Help" }));
 
     form.findChild<QLineEdit*>("Edit4")->setText(s.folder());
     form.findChild<QLineEdit*>("Edit1")->setText("60");
     auto* action = form.findChild<QAction*>("ValidateStationNetwork1");
     QVERIFY(action);
-    QCOMPARE(action->text(), QString("Validate station network..."));
+    QCOMPARE(action->text(), QString("&Validate station network..."));
     action->trigger();
     auto* dialog = form.findChild<ValidateDialog*>();
     QVERIFY(dialog);
