@@ -1962,7 +1962,11 @@ void WindowRunTest::escapeClosesEveryDialog()
         QObject::connect(&rescue, &QTimer::timeout, [&] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 rescued = true;
-                modal->close();
+                // A message box without an Escape button does not close by itself either.
+                if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->defaultButton())
+                    box->defaultButton()->click();
+                else
+                    modal->close();
             }
         });
         rescue.start(3000);
