@@ -113,8 +113,9 @@ TEST(CliValidate, MissingOutFolderIsMadeWithItsParents)
             err.replace(at, 5, f.dir.folder());
         EXPECT_EQ(result.err, err);
         EXPECT_EQ(f.dir.exists(c.out + "/validation-summary.csv"), c.made);
-        if (!c.made)
+        if (!c.made) {
             EXPECT_FALSE(f.dir.exists(c.out));
+        }
     }
 }
 
