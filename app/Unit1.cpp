@@ -6,9 +6,11 @@
 #include "app/fonts.h"
 #include "app/settings_file.h"
 #include "app/validate_dialog.h"
+#include "cli/csv_field_list.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/station_selection.h"
+#include "run/field_source.h"
 #include "run/processing_run.h"
 #include "run/run_report.h"
 #include "ui_Unit1.h"
@@ -41,6 +43,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 using namespace sorrelby;
 
@@ -108,6 +111,47 @@ void setBackground(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+/// A CSV field list as the sorted check list shows it: the k-th item of a name stands for the k-th row
+/// that holds it, so that a name given twice is still refused on its later row.
+class CheckListCsvSource : public FieldSource {
+public:
+    CheckListCsvSource(std::shared_ptr<CsvFieldList> list, runWindow& window)
+        : m_list(std::move(list))
+    {
+        std::unordered_map<std::string, std::vector<int>> rows;
+        const auto& names = m_list->names();
+        for (std::size_t row = 0; row < names.size(); ++row)
+            rows[names[row]].push_back(int(row));
+        std::unordered_map<std::string, std::size_t> seen;
+        for (int i = 0; i < window.itemCount(); ++i) {
+            const std::string name = window.itemText(i);
+            const auto found = rows.find(name);
+            const std::size_t k = seen[name]++;
+            m_rows.push_back(found != rows.end() && k < found->second.size() ? found->second[k] : -1);
+        }
+    }
+
+    std::optional<int> findFieldRow(int index, const std::string& fieldName) override
+    {
+        const int row = index >= 0 && std::size_t(index) < m_rows.size() ? m_rows[std::size_t(index)] : -1;
+        return m_list->findFieldRow(row, fieldName);
+    }
+    std::pair<double, double> readFieldCoordinates(int row) override
+    {
+        return m_list->readFieldCoordinates(row);
+    }
+
+private:
+    std::shared_ptr<CsvFieldList> m_list; // kept for the run, whatever list is loaded meanwhile
+    std::vector<int> m_rows; // row of each check list item, or -1
+};
+
+/// True for a name that says workbook; other files are told by their first bytes.
+bool workbookName(const QString& path)
+{
+    return path.endsWith(".xls", Qt::CaseInsensitive) || path.endsWith(".xlsx", Qt::CaseInsensitive);
+}
+
 /// Drawn glyphs of "Check all" and "Uncheck all".
 QIcon glyph(bool check)
 {
@@ -168,8 +212,15 @@ TForm1::TForm1(QWidget* parent)
     for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
         box->setAcceptDrops(false);
 
-    // The validation joins the menu, after a separator.
+    // The validation joins the menu, after a separator; Quit ends it.
     sorrelby::installValidationTool(*this);
+    QMenu* tools = findChild<QMenu*>("Tools1");
+    tools->addSeparator();
+    Quit1 = tools->addAction("&Quit");
+    Quit1->setObjectName("Quit1");
+    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(Quit1, &QAction::triggered, this, &QWidget::close);
+    ui->usermanual1->setShortcut(QKeySequence(Qt::Key_F1));
 
     FormCreate();
     placeAtStart();
@@ -196,10 +247,12 @@ void TForm1::applyDesignLook()
              ui->Label13, ui->Label14, ui->RadioButton1, ui->RadioButton2, ui->BitBtn4, ui->BitBtn6,
              ui->BitBtn7, ui->BitBtn8, ui->BitBtn1 })
         w->setFont(calibriFont(large));
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6,
-             ui->Edit7, ui->Edit8, ui->CheckListBox1, ui->Label17, ui->Label6, ui->Label18, ui->Label11,
-             ui->Label10, ui->ProgressBar1 })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7,
+            ui->Edit8, ui->CheckListBox1, ui->Label17, ui->Label6, ui->Label18, ui->Label11, ui->Label10 })
         w->setFont(calibriFont(normal));
+    // Small enough for "n of N" to fit inside the bar's 11 pixels.
+    ui->ProgressBar1->setFont(calibriFont(9));
     for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn2, ui->BitBtn3, ui->Edit3 })
         w->setFont(calibriFont(small));
     ui->Label1->setFont(calibriFont(large, true));
@@ -235,6 +288,17 @@ void TForm1::applyDesignLook()
     for (QPushButton* b : ui->ClientArea->findChildren<QPushButton*>())
         b->setAutoDefault(true);
 
+    ui->ProgressBar1->setAlignment(Qt::AlignCenter);
+    ui->ProgressBar1->setTextVisible(true);
+    // The field in progress, right of the time left; shown only during a run.
+    Label19 = new QLabel(ui->ClientArea);
+    Label19->setObjectName("Label19");
+    Label19->setGeometry(485, 508, 340, 14);
+    Label19->setFont(calibriFont(normal));
+    Label19->setTextFormat(Qt::PlainText);
+    setTextColour(Label19, red);
+    Label19->hide();
+
     ui->BitBtn5->hide();
     ui->ProgressBar1->hide();
     ui->Label11->hide();
@@ -248,6 +312,8 @@ void TForm1::applyTextColours()
         setTextColour(w, blue);
     for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
         setTextColour(w, red);
+    if (Label19)
+        setTextColour(Label19, red);
 }
 
 void TForm1::changeEvent(QEvent* event)
@@ -396,25 +462,34 @@ void TForm1::FormClose()
 void TForm1::createToolsMenu()
 {
     // Before Help, as menus usually stand.
-    auto* tools = new QMenu("Tools", this);
+    auto* tools = new QMenu("&Tools", this);
     tools->setObjectName("Tools1");
     ui->MainMenu1->insertMenu(ui->Help1->menuAction(), tools);
-    CheckStationFolders1 = tools->addAction("Check station folders...");
+    // The keyboard's way to "Select field list file (in Excel)", live while that button is.
+    OpenFieldList1 = tools->addAction("&Open field list...");
+    OpenFieldList1->setObjectName("OpenFieldList1");
+    OpenFieldList1->setShortcut(QKeySequence::Open);
+    connect(OpenFieldList1, &QAction::triggered, this, [this] {
+        if (ui->BitBtn4->isEnabled())
+            BitBtn4Click();
+    });
+    tools->addSeparator();
+    CheckStationFolders1 = tools->addAction("&Check station folders...");
     CheckStationFolders1->setObjectName("CheckStationFolders1");
     connect(CheckStationFolders1, &QAction::triggered, this, &TForm1::CheckStationFolders1Click);
-    RunReport1 = tools->addAction("Write a run report");
+    RunReport1 = tools->addAction("Write a run &report");
     RunReport1->setObjectName("RunReport1");
     RunReport1->setCheckable(true);
     RunReport1->setToolTip(QString("Each run writes \"%1\" into the output folder").arg(runReportFileName));
     // The crop-model files a run writes besides the fields' own.
     tools->addSeparator();
-    ExportDSSAT1 = tools->addAction("Export DSSAT weather file (.WTH)");
+    ExportDSSAT1 = tools->addAction("Export &DSSAT weather file (.WTH)");
     ExportDSSAT1->setObjectName("ExportDSSAT1");
     ExportDSSAT1->setCheckable(true);
-    ExportAPSIM1 = tools->addAction("Export APSIM weather file (.met)");
+    ExportAPSIM1 = tools->addAction("Export &APSIM weather file (.met)");
     ExportAPSIM1->setObjectName("ExportAPSIM1");
     ExportAPSIM1->setCheckable(true);
-    ExportCSV1 = tools->addAction("Export CSV file (.csv)");
+    ExportCSV1 = tools->addAction("Export C&SV file (.csv)");
     ExportCSV1->setObjectName("ExportCSV1");
     ExportCSV1->setCheckable(true);
     ExportCSV1->setToolTip("Every value of each day under an ISO date, with a header row naming each "
@@ -452,6 +527,8 @@ void TForm1::showMode(bool list)
     for (QWidget* w : std::initializer_list<QWidget*> {
              ui->BitBtn4, ui->Edit2, ui->Label8, ui->Label2, ui->CheckListBox1, ui->BitBtn2, ui->BitBtn3 })
         w->setEnabled(list);
+    if (OpenFieldList1)
+        OpenFieldList1->setEnabled(list);
 }
 
 void TForm1::CheckListBox1Click() { ui->Edit3->setText(QString::number(ui->CheckListBox1->checkedCount())); }
@@ -494,21 +571,32 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 std::string TForm1::decimalMark() const { return QLocale().decimalPoint().toStdString(); }
 
+QString TForm1::fieldListFolder() const
+{
+    if (!m_lastListFolder.isEmpty() && QFileInfo(m_lastListFolder).isDir())
+        return m_lastListFolder;
+    // The list restored at start-up says where the user keeps lists.
+    const QFileInfo shown(ui->Edit2->text());
+    if (!ui->Edit2->text().isEmpty() && shown.absoluteDir().exists())
+        return shown.absolutePath();
+    return QString::fromStdString(m_folders.documentsFolder);
+}
+
 void TForm1::BitBtn4Click()
 {
-    QFileDialog dialog(
-        this, " Select file for the list of fields", QString::fromStdString(m_folders.documentsFolder));
+    QFileDialog dialog(this, " Select file for the list of fields", fieldListFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter("All files (*)");
+    dialog.setNameFilters({ "Field lists (*.xlsx *.xls *.csv)", "All files (*)" });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    openFieldListBook(dialog.selectedFiles().first());
+    const QString path = dialog.selectedFiles().first();
+    m_lastListFolder = QFileInfo(path).absolutePath();
+    openFieldListBook(path);
 }
 
 void TForm1::openFieldListBook(const QString& path)
 {
-    ui->Edit2->setText(path);
     auto fail = [this](const char* reason) {
         QApplication::beep();
         QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.",
@@ -516,12 +604,33 @@ void TForm1::openFieldListBook(const QString& path)
         box.setDetailedText(QString::fromUtf8(reason));
         box.exec();
     };
-    try {
-        m_fieldListBook.open(path.toStdString());
-    } catch (const std::exception& e) {
-        fail(e.what());
+    // Read as the command line reads lists: a workbook by its name or its first bytes, else CSV.
+    const std::string file = path.toStdString();
+    if (!workbookName(path) && !looksLikeWorkbook(file)) {
+        std::shared_ptr<CsvFieldList> csv;
+        try {
+            csv = std::make_shared<CsvFieldList>(file);
+        } catch (const std::exception& e) {
+            fail(e.what()); // the list shown and its path stay as they were
+            return;
+        }
+        m_csvList = std::move(csv);
+        m_fieldListBook.close();
+        QStringList names;
+        for (const std::string& name : m_csvList->names())
+            names << QString::fromStdString(name);
+        ui->CheckListBox1->setNames(names);
+        ui->Edit2->setText(path);
+        ui->Edit3->clear();
         return;
     }
+    try {
+        m_fieldListBook.open(file);
+    } catch (const std::exception& e) {
+        fail(e.what()); // the workbook before stays open, with its list and path
+        return;
+    }
+    m_csvList.reset();
     ui->CheckListBox1->clear();
     try {
         QStringList names;
@@ -529,9 +638,13 @@ void TForm1::openFieldListBook(const QString& path)
             names << QString::fromStdString(name);
         ui->CheckListBox1->setNames(names);
     } catch (const std::exception& e) {
+        // The list is gone with it: no path names a list that is not shown.
+        m_fieldListBook.close();
+        ui->Edit2->clear();
         fail(e.what());
         return;
     }
+    ui->Edit2->setText(path);
     ui->Edit3->clear();
 }
 
@@ -648,6 +761,11 @@ QString TForm1::checkBeforeRun()
         return stepBox(ui->Label3, ui->Label4->text())
             + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
             + ".";
+    // A run over no field would end at once with nothing to show for it.
+    if (listMode() && ui->CheckListBox1->checkedCount() == 0)
+        return stepBox(ui->Label8, ui->Label2->text())
+            + (ui->CheckListBox1->count() == 0 ? ": the list is empty: load a field list in Step 2 first."
+                                               : ": no field is ticked: tick the fields to process first.");
 
     const QString weather = ui->Edit4->text();
     const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
@@ -734,6 +852,9 @@ void TForm1::BitBtn1Click()
     environment.settingsFolder = m_folders.settingsFolder;
     environment.decimalMark = decimalMark();
     environment.book = &m_fieldListBook;
+    std::optional<CheckListCsvSource> csvFields;
+    if (m_csvList)
+        environment.fields = &csvFields.emplace(m_csvList, *this);
     std::optional<RunReport> report;
     if (RunReport1->isChecked()) {
         try {
@@ -811,7 +932,22 @@ void TForm1::setTimeLeft(const std::string& text)
 void TForm1::repaint() { QMainWindow::repaint(); }
 void TForm1::setProgressMaximum(int maximum) { ui->ProgressBar1->setRange(0, std::max(0, maximum)); }
 void TForm1::setProgressPosition(int position) { ui->ProgressBar1->setValue(position); }
-void TForm1::showProgress(bool visible) { ui->ProgressBar1->setVisible(visible); }
+void TForm1::showProgress(bool visible)
+{
+    ui->ProgressBar1->setVisible(visible);
+    // A run starts with no field named yet and leaves none named behind.
+    ui->ProgressBar1->setFormat(QString());
+    Label19->clear();
+    Label19->setVisible(visible);
+}
+
+void TForm1::showField(const std::string& fieldName, int number, int count)
+{
+    ui->ProgressBar1->setFormat(QString("%1 of %2").arg(number).arg(count));
+    Label19->setText(QString::fromStdString(fieldName));
+    Label19->setToolTip(Label19->text());
+    Label19->repaint();
+}
 void TForm1::showAbort(bool visible) { ui->BitBtn5->setVisible(visible); }
 void TForm1::enableProcess(bool enabled) { ui->BitBtn1->setEnabled(enabled); }
 void TForm1::processEvents() { QCoreApplication::processEvents(); }
@@ -854,6 +990,8 @@ void TForm1::endMessage(const std::string& text, const RunSummary& summary)
     connect(open, &QPushButton::clicked, &box,
         [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     box.setDefaultButton(QMessageBox::Ok);
+    // With a second button Escape would find no button of its own.
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMessageBox;
 
@@ -19,6 +20,7 @@ class TForm1;
 }
 
 namespace sorrelby {
+class CsvFieldList;
 class ProcessingRun;
 }
 
@@ -64,6 +66,8 @@ public:
     void messageBox(const std::string& text, const std::string& details) override;
     /// The end message: its first line, the summary below it, the details, "Open output folder".
     void endMessage(const std::string& text, const sorrelby::RunSummary& summary) override;
+    /// "n of N" in the progress bar and the field's name beside the time left.
+    void showField(const std::string& fieldName, int number, int count) override;
 
 public slots:
     void RadioButton1Click();
@@ -84,8 +88,9 @@ public slots:
     void CheckStationFolders1Click();
     void ElasticForm1AfterResize();
 
-    /// Loads the names of the workbook at path into the check list (Edit2 shows the path whatever
-    /// follows); a failure beeps and says so, leaving the list as it then stands.
+    /// Loads the names of the field list at path (a workbook, or a CSV file named *.csv) into the
+    /// check list. A failure beeps and says so; Edit2 then names the list still shown: the one
+    /// before when it was kept, none when the list was emptied on the way.
     void openFieldListBook(const QString& path);
 
 protected:
@@ -116,6 +121,8 @@ private:
     QString checkBeforeRun();
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
+    /// The folder the field list dialog opens in: that of the last list chosen, else documentsFolder.
+    QString fieldListFolder() const;
 
     std::unique_ptr<Ui::TForm1> ui;
     /// Tools: the crop-model files each field gets besides its own.
@@ -124,6 +131,12 @@ private:
     QAction* ExportCSV1 = nullptr;
     sorrelby::ElasticForm* ElasticForm1 = nullptr;
     sorrelby::fieldListBook m_fieldListBook;
+    /// The CSV field list shown in place of the workbook's names, or null.
+    std::shared_ptr<sorrelby::CsvFieldList> m_csvList;
+    QString m_lastListFolder; ///< folder of the last file chosen in the field list dialog
+    QAction* OpenFieldList1 = nullptr; ///< Tools, "Open field list...", Ctrl+O
+    QAction* Quit1 = nullptr; ///< Tools, "Quit", Ctrl+Q
+    QLabel* Label19 = nullptr; ///< during a run: the field in progress
     sorrelby::AppFolders m_folders;
     QPointer<TForm2> Form2;
     QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one

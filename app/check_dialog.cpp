@@ -1,8 +1,12 @@
 #include "app/check_dialog.h"
 
+#include "engine/run_context.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +22,10 @@
 namespace {
 
 enum Column { folderColumn, stationColumn, lineColumn, dateColumn, checkColumn, valueColumn, severityColumn };
+
+/// The first entry of each filter, which lets every finding through.
+const QString allKinds = "All kinds";
+const QString allStations = "All stations";
 
 /// A cell that sorts by the key it holds under Qt::UserRole (numbers, dates) rather than its text.
 class KeyedItem : public QTableWidgetItem {
@@ -62,12 +70,17 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     m_progress->hide();
     m_summary = new QLabel(this);
     m_summary->setObjectName("CheckSummary1");
+    m_kindFilter = new QComboBox(this);
+    m_kindFilter->setObjectName("KindFilter1");
+    m_stationFilter = new QComboBox(this);
+    m_stationFilter->setObjectName("StationFilter1");
+    m_kindFilter->addItem(allKinds);
+    m_stationFilter->addItem(allStations);
     m_table = new QTableWidget(0, 7, this);
     m_table->setObjectName("FindingsTable1");
     m_table->setHorizontalHeaderLabels({ "Folder", "Station", "Line", "Date", "Check", "Value", "Severity" });
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
 
     auto* folders = new QFormLayout;
@@ -84,6 +97,17 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     layout->addLayout(folders);
     layout->addLayout(buttons);
     layout->addWidget(m_summary);
+    auto* filters = new QHBoxLayout;
+    auto* kindLabel = new QLabel("&Kind:", this);
+    kindLabel->setBuddy(m_kindFilter);
+    auto* stationLabel = new QLabel("S&tation:", this);
+    stationLabel->setBuddy(m_stationFilter);
+    filters->addWidget(kindLabel);
+    filters->addWidget(m_kindFilter);
+    filters->addWidget(stationLabel);
+    filters->addWidget(m_stationFilter);
+    filters->addStretch();
+    layout->addLayout(filters);
     layout->addWidget(m_table, 1);
     layout->addWidget(close);
     resize(900, 560);
@@ -92,6 +116,19 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     connect(m_cancelButton, &QPushButton::clicked, this, &TCheckDialog::cancel);
     connect(m_saveButton, &QPushButton::clicked, this, &TCheckDialog::SaveButtonClick);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_kindFilter, &QComboBox::currentIndexChanged, this, &TCheckDialog::applyFilters);
+    connect(m_stationFilter, &QComboBox::currentIndexChanged, this, &TCheckDialog::applyFilters);
+}
+
+void TCheckDialog::applyFilters()
+{
+    const QString kind = m_kindFilter->currentIndex() > 0 ? m_kindFilter->currentText() : QString();
+    const QString station = m_stationFilter->currentIndex() > 0 ? m_stationFilter->currentText() : QString();
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const bool shown = (kind.isEmpty() || m_table->item(row, checkColumn)->text() == kind)
+            && (station.isEmpty() || m_table->item(row, stationColumn)->text() == station);
+        m_table->setRowHidden(row, !shown);
+    }
 }
 
 void TCheckDialog::CheckButtonClick()
@@ -100,6 +137,7 @@ void TCheckDialog::CheckButtonClick()
         return;
     m_check = {};
     m_table->setRowCount(0);
+    fillFilters();
     m_saveButton->setEnabled(false);
     m_checkButton->setEnabled(false);
     m_cancelButton->setEnabled(true);
@@ -159,26 +197,64 @@ void TCheckDialog::reject()
     QDialog::reject();
 }
 
+void TCheckDialog::fillFilters()
+{
+    const QSignalBlocker quietKinds(m_kindFilter);
+    const QSignalBlocker quietStations(m_stationFilter);
+    m_kindFilter->clear();
+    m_stationFilter->clear();
+    m_kindFilter->addItem(allKinds);
+    m_stationFilter->addItem(allStations);
+    QStringList kinds, stations;
+    for (const auto& f : m_check.findings) {
+        kinds << QString::fromUtf8(f.check);
+        stations << text(f.station);
+    }
+    for (QStringList* names : { &kinds, &stations }) {
+        names->sort();
+        names->removeDuplicates();
+    }
+    m_kindFilter->addItems(kinds);
+    m_stationFilter->addItems(stations);
+}
+
 void TCheckDialog::fillTable()
 {
     m_table->setSortingEnabled(false);
     m_table->setRowCount(static_cast<int>(m_check.findings.size()));
+    // The checked folders are named once, above the table: inside it a file goes by its name, and a
+    // finding's folder by the box it came from.
+    const QString rainfallFolder = m_rainfall->text().trimmed();
+    const auto relative = [](QString value, const std::string& folder) {
+        return value.replace(text(folder), QString()).replace(QDir::cleanPath(text(folder)) + "/", QString());
+    };
     int row = 0;
     for (const auto& f : m_check.findings) {
         QDate date = QDate::fromString(text(f.date), "M/d/yyyy");
-        m_table->setItem(row, folderColumn, new QTableWidgetItem(text(f.folder)));
+        const bool rainfall = !rainfallFolder.isEmpty()
+            && f.folder == sorrelby::folderWithSeparator(rainfallFolder.toStdString());
+        auto* folder = new QTableWidgetItem(rainfall ? "rainfall" : "weather");
+        folder->setToolTip(QDir::toNativeSeparators(QDir::cleanPath(text(f.folder))));
+        m_table->setItem(row, folderColumn, folder);
         m_table->setItem(row, stationColumn, new QTableWidgetItem(text(f.station)));
         m_table->setItem(row, lineColumn,
             new KeyedItem(f.line > 0 ? QString::number(f.line) : QString(), qlonglong(f.line)));
         m_table->setItem(
             row, dateColumn, new KeyedItem(text(f.date), date.isValid() ? date.toJulianDay() : 0));
         m_table->setItem(row, checkColumn, new QTableWidgetItem(QString::fromUtf8(f.check)));
-        m_table->setItem(row, valueColumn, new QTableWidgetItem(text(f.value)));
+        auto* value = new QTableWidgetItem(relative(text(f.value), f.folder));
+        value->setToolTip(value->text());
+        m_table->setItem(row, valueColumn, value);
         m_table->setItem(row, severityColumn, new QTableWidgetItem(sorrelby::severityText(f.severity)));
         ++row;
     }
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
+    // The values take what room is left, so that the severity after them is never scrolled away.
+    m_table->horizontalHeader()->setSectionResizeMode(valueColumn, QHeaderView::Stretch);
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    fillFilters();
+    applyFilters();
 }
 
 void TCheckDialog::SaveButtonClick()

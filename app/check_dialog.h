@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -37,8 +38,13 @@ public slots:
     /// Close: during a check, stops it after the file being read and closes then.
     void reject() override;
 
+    /// Shows only the findings of the kind and the station chosen above the table.
+    void applyFilters();
+
 private:
     void fillTable();
+    /// The kinds and stations of the findings, each once, after "All kinds" and "All stations".
+    void fillFilters();
 
     QLineEdit* m_weather;
     QLineEdit* m_rainfall;
@@ -47,6 +53,8 @@ private:
     QPushButton* m_saveButton;
     QProgressBar* m_progress;
     QLabel* m_summary;
+    QComboBox* m_kindFilter;
+    QComboBox* m_stationFilter;
     QTableWidget* m_table;
     sorrelby::FolderCheck m_check;
     bool m_running = false;

@@ -16,9 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,23 +29,41 @@ namespace sorrelby {
 
 namespace {
 
-QLabel* plotLabel(QTabWidget* tabs, const QString& title)
-{
-    auto* label = new QLabel;
-    label->setAlignment(Qt::AlignCenter);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(label);
-    scroll->setWidgetResizable(true);
-    tabs->addTab(scroll, title);
-    return label;
-}
-
 QString number(double value, int decimals)
 {
     return std::isnan(value) ? QString("-") : QString::fromStdString(fixedForm(value, decimals));
 }
 
+/// Sets a row of cells, the numbers (from column `firstNumber` on) aligned right.
+void setRow(QTableWidget* table, int row, const QStringList& cells, int firstNumber)
+{
+    for (int c = 0; c < cells.size(); ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        if (c >= firstNumber)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table->setItem(row, c, item);
+    }
+}
+
 } // namespace
+
+QRect PlotView::drawnRect() const
+{
+    if (m_image.isNull())
+        return {};
+    QRect rect(QPoint(), m_image.size().scaled(contentsRect().size(), Qt::KeepAspectRatio));
+    rect.moveCenter(contentsRect().center());
+    return rect;
+}
+
+void PlotView::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(drawnRect(), m_image);
+}
 
 ValidateDialog::ValidateDialog(
     QWidget* parent, const QString& weatherFolder, const QString& rainfallFolder, const QString& distance)
@@ -98,8 +116,17 @@ ValidateDialog::ValidateDialog(
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_tabs->addTab(m_table, "Summary");
-    m_scatter = plotLabel(m_tabs, "Observed against interpolated");
-    m_maeDistance = plotLabel(m_tabs, "Error against distance");
+    m_stationTable = new QTableWidget;
+    m_stationTable->setObjectName("StationTable1");
+    m_stationTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stationTable->verticalHeader()->hide();
+    m_tabs->addTab(m_stationTable, "Stations");
+    m_scatter = new PlotView;
+    m_scatter->setObjectName("ScatterPlot1");
+    m_tabs->addTab(m_scatter, "Observed against interpolated");
+    m_maeDistance = new PlotView;
+    m_maeDistance->setObjectName("MaeDistancePlot1");
+    m_tabs->addTab(m_maeDistance, "Error against distance");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -203,8 +230,9 @@ void ValidateDialog::reject()
 void ValidateDialog::showReport()
 {
     const auto rows = m_report.summary();
+    // MAE, bias and RMSE are in the column's unit; r and the wet/dry agreement have none.
     const QStringList headers
-        = { "Network", "Column", "Miles", "Stations", "Days", "MAE", "Bias", "RMSE", "r", "Wet/dry" };
+        = { "Network", "Column", "Unit", "Miles", "Stations", "Days", "MAE", "Bias", "RMSE", "r", "Wet/dry" };
     m_table->clear();
     m_table->setColumnCount(headers.size());
     m_table->setHorizontalHeaderLabels(headers);
@@ -212,24 +240,64 @@ void ValidateDialog::showReport()
     for (int r = 0; r < int(rows.size()); ++r) {
         const auto& row = rows[r];
         const ErrorStats& s = row.stats;
-        QStringList cells = { networkName(row.network), validationColumnNames[row.column],
-            row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
-            QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
-            number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
-            row.column == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString() };
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c >= 3)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_table->setItem(r, c, item);
-        }
+        setRow(m_table, r,
+            { networkName(row.network), validationColumnNames[row.column],
+                QString::fromUtf8(validationColumnUnits[row.column]),
+                row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
+                QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
+                number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
+                row.column == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString() },
+            4);
     }
     m_table->resizeColumnsToContents();
+
+    // The rows of validation-stations.csv: one per station and column, one for a station not
+    // validated, with the reason in its last cell.
+    const QStringList stationHeaders
+        = { "Network", "Station", "Latitude", "Longitude", "Validated", "Nearest (miles)", "Stations used",
+              "Column", "Unit", "Days", "MAE", "Bias", "RMSE", "r", "Wet/dry", "Note" };
+    m_stationTable->clear();
+    m_stationTable->setColumnCount(stationHeaders.size());
+    m_stationTable->setHorizontalHeaderLabels(stationHeaders);
+    m_stationTable->setRowCount(0);
+    for (const auto& station : m_report.stations) {
+        const QStringList start = { networkName(station.network), QString::fromStdString(station.fileName),
+            QString::fromStdString(generalForm(station.latitude)),
+            QString::fromStdString(generalForm(station.longitude)), station.validated ? "yes" : "no" };
+        const QString note = QString::fromStdString(station.reason);
+        auto addRow = [&](const QStringList& cells) {
+            const int row = m_stationTable->rowCount();
+            m_stationTable->insertRow(row);
+            setRow(m_stationTable, row, cells, 2);
+            m_stationTable->item(row, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            for (int c : { 4, 7, 8, 15 })
+                if (auto* item = m_stationTable->item(row, c))
+                    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            if (!note.isEmpty())
+                m_stationTable->item(row, 15)->setToolTip(note);
+        };
+        if (!station.validated) {
+            addRow(start + QStringList { "", "", "", "", "", "", "", "", "", "", note });
+            continue;
+        }
+        for (int c = 0; c < validationColumnCount; ++c) {
+            if (station.network == ValidationNetwork::rainfall && c != precipitationColumn)
+                continue;
+            const ErrorStats& s = station.columns[c];
+            addRow(start
+                + QStringList { number(station.nearestMiles, 1), QString::number(station.stationsUsed),
+                    validationColumnNames[c], QString::fromUtf8(validationColumnUnits[c]),
+                    QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
+                    number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
+                    c == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString(), note });
+        }
+    }
+    m_stationTable->resizeColumnsToContents();
+
+    // Drawn at the size they are saved at, then scaled to the tab.
     const QSize size(1200, 1000);
-    m_scatter->setPixmap(
-        QPixmap::fromImage(scatterPlot(m_report, size).scaledToWidth(900, Qt::SmoothTransformation)));
-    m_maeDistance->setPixmap(
-        QPixmap::fromImage(maeDistancePlot(m_report, size).scaledToWidth(900, Qt::SmoothTransformation)));
+    m_scatter->setImage(scatterPlot(m_report, size));
+    m_maeDistance->setImage(maeDistancePlot(m_report, size));
 }
 
 void ValidateDialog::saveReportClick()
@@ -260,7 +328,7 @@ void installValidationTool(TForm1& window)
     QMenuBar* bar = window.menuBar();
     QMenu* tools = window.findChild<QMenu*>("Tools1");
     if (!tools) {
-        tools = new QMenu("Tools", bar);
+        tools = new QMenu("&Tools", bar);
         tools->setObjectName("Tools1");
         QAction* help = nullptr;
         for (QAction* action : bar->actions())
@@ -269,7 +337,7 @@ void installValidationTool(TForm1& window)
         bar->insertMenu(help, tools);
     } else if (!tools->isEmpty())
         tools->addSeparator(); // apart from what the menu holds
-    QAction* validate = tools->addAction("Validate station network...");
+    QAction* validate = tools->addAction("&Validate station network...");
     validate->setObjectName("ValidateStationNetwork1");
     QObject::connect(validate, &QAction::triggered, &window, [&window] {
         if (window.runActive())

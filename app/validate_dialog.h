@@ -3,6 +3,7 @@
 #include "run/validation.h"
 
 #include <QDialog>
+#include <QImage>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,25 @@ class QTableWidget;
 class TForm1;
 
 namespace sorrelby {
+
+/// A plot drawn as large as its tab allows, whole: it shrinks with the dialog rather than scroll.
+class PlotView : public QWidget {
+public:
+    void setImage(QImage image)
+    {
+        m_image = std::move(image);
+        update();
+    }
+    const QImage& image() const { return m_image; }
+    /// Where the plot is drawn: the widget's inside, less what keeps the plot's proportions.
+    QRect drawnRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+};
 
 /// Tools -> "Validate station network...": leaves each station of the weather folder (and each
 /// rain gauge) out in turn, shows the summary table and the plots, and saves the report. The
@@ -36,6 +56,8 @@ public:
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* statusLabel() const { return m_status; }
     QTableWidget* summaryTable() const { return m_table; }
+    /// A row per station and column, and one with the reason for a station not validated.
+    QTableWidget* stationTable() const { return m_stationTable; }
     QTabWidget* tabs() const { return m_tabs; }
 
 public slots:
@@ -65,8 +87,9 @@ private:
     QLabel* m_status;
     QTabWidget* m_tabs;
     QTableWidget* m_table;
-    QLabel* m_scatter;
-    QLabel* m_maeDistance;
+    QTableWidget* m_stationTable;
+    PlotView* m_scatter;
+    PlotView* m_maeDistance;
     ValidationReport m_report;
     bool m_haveReport = false;
     bool m_running = false;

@@ -44,7 +44,8 @@ each COOP gauge in turn is left out of the rainfall step and its rainfall compar
   --weather DIR       folder of the primary network's station files
   --rainfall DIR      folder of the COOP gauges, each validated through the rainfall step
   --distance MILES    largest station distance, a whole number (default 50)
-  --out DIR           folder for the results (default: the current folder; it must exist)
+  --out DIR           folder for the results (default: the current folder; made with its
+                      parents when it does not exist)
   -h, --help          this text
 
 Writes validation-stations.csv (a row per station and column: days, MAE, bias, RMSE,
@@ -126,6 +127,17 @@ int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& e
     if (options.help) {
         out << validateUsage;
         return 0;
+    }
+    // A missing output folder is made, parents and all, as the window's folder picker makes one;
+    // not before the inputs are known to be folders, so that a mistyped command leaves nothing.
+    std::error_code error;
+    const auto isFolder = [&](const std::string& folder) { return fs::is_directory(folder, error); };
+    if (!fs::exists(options.outputFolder, error) && !error && isFolder(options.weatherFolder)
+        && (!options.rainfallFolder || isFolder(*options.rainfallFolder))
+        && !fs::create_directories(options.outputFolder, error) && error) {
+        err << "sorrelby-cli validate: cannot make the output folder " << quote(options.outputFolder) << ": "
+            << error.message() << '\n';
+        return 2;
     }
     if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
         !why.empty()) {

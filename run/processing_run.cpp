@@ -8,6 +8,7 @@
 #include "fieldlist/field_list_book.h"
 #include "run/field_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -257,6 +258,7 @@ void ProcessingRun::runList(runContext& context)
 
     // The bound is taken once; items are read one by one as the loop reaches them.
     int items = m_window.itemCount();
+    int taken = 0; // ticked items reached so far
     for (int i = 0; i < items; ++i) {
         std::optional<FieldFailure> failure;
         bool located = false;
@@ -272,6 +274,9 @@ void ProcessingRun::runList(runContext& context)
             if (!m_window.itemChecked(i))
                 continue;
             context.fieldName = m_window.itemText(i);
+            // Marks ticked during the run can take the count past the one at its start.
+            ++taken;
+            m_window.showField(context.fieldName, taken, std::max(taken, m_checkedCount));
             auto row = source->findFieldRow(i, context.fieldName);
             if (!row) {
                 if (m_environment.fieldReported)
@@ -319,6 +324,7 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
     bool stopping = false;
     const int items = m_window.itemCount();
     int next = 0;
+    int reached = 0; // ticked items taken back so far
     for (;;) {
         while (!stopping && next < items && ahead.size() < itemsAhead && (!pool || pool->room())) {
             Item looked;
@@ -368,6 +374,8 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
             if (taken.what == Kind::unchecked)
                 continue;
             context.fieldName = taken.fieldName;
+            ++reached;
+            m_window.showField(context.fieldName, reached, std::max(reached, m_checkedCount));
             if (taken.what == Kind::notFound) {
                 if (m_environment.fieldReported)
                     m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
@@ -408,6 +416,7 @@ void ProcessingRun::runSingleField(runContext& context)
     context.fieldLatitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
     context.fieldLongitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
     context.fieldName = latitudeText + ", " + longitudeText;
+    m_window.showField(context.fieldName, 1, 1);
     try {
         processField(context);
         refuseRecordWithoutDays(context.record);

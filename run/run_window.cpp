@@ -10,4 +10,6 @@ void runWindow::endMessage(const std::string& text, const RunSummary& summary)
     messageBox(full, summaryDetails(summary));
 }
 
+void runWindow::showField(const std::string&, int, int) { }
+
 } // namespace sorrelby

@@ -42,6 +42,10 @@ public:
     /// The message at the end of a run: its fixed first line, and what became of the fields below
     /// it. By default a message box with the summary's lines under the text and its details.
     virtual void endMessage(const std::string& text, const RunSummary& summary);
+    /// The field a run starts on next: its name, and its place among the fields the run takes (1 to
+    /// count, count being the ticked items when the run started, or 1 for a single field). Nothing by
+    /// default.
+    virtual void showField(const std::string& fieldName, int number, int count);
 };
 
 } // namespace sorrelby

@@ -14,6 +14,9 @@ inline constexpr int validationColumnCount = 8;
 inline constexpr int precipitationColumn = 6;
 inline constexpr const char* validationColumnNames[validationColumnCount]
     = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+/// Their units, as the station files' unit line means them.
+inline constexpr const char* validationColumnUnits[validationColumnCount]
+    = { "°C", "°C", "%", "m/s", "°C", "MJ/m²", "mm", "mm" };
 
 /// Rainfall at or below this many millimetres counts as a dry day.
 inline constexpr double wetDayThreshold = 0.2;

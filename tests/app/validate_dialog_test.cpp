@@ -5,12 +5,14 @@
 #include "tests/app/app_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -45,13 +47,13 @@ void ValidateDialogTest::menuOpensTheDialogWithTheWindowsInputs()
     QStringList menus;
     for (QAction* action : form.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, QStringList({ "Tools", "Help" }));
+    QCOMPARE(menus, QStringList({ "&Tools", "&Help" }));
 
     form.findChild<QLineEdit*>("Edit4")->setText(s.folder());
     form.findChild<QLineEdit*>("Edit1")->setText("60");
     auto* action = form.findChild<QAction*>("ValidateStationNetwork1");
     QVERIFY(action);
-    QCOMPARE(action->text(), QString("Validate station network..."));
+    QCOMPARE(action->text(), QString("&Validate station network..."));
     action->trigger();
     auto* dialog = form.findChild<ValidateDialog*>();
     QVERIFY(dialog);
@@ -78,14 +80,40 @@ void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
     QTableWidget* table = dialog.summaryTable();
     QCOMPARE(table->rowCount(), 16);
     QCOMPARE(table->item(0, 1)->text(), QString("Tmax"));
-    QCOMPARE(table->item(0, 2)->text(), QString("all"));
-    QCOMPARE(table->item(1, 2)->text(), QString("25-50"));
-    QCOMPARE(table->item(0, 3)->text(), QString("2"));
-    QCOMPARE(dialog.tabs()->count(), 3);
-    for (int tab = 1; tab < 3; ++tab) {
-        auto* plot = dialog.tabs()->widget(tab)->findChild<QLabel*>();
+    QCOMPARE(table->item(0, 2)->text(), QString("°C"));
+    QCOMPARE(table->item(0, 3)->text(), QString("all"));
+    QCOMPARE(table->item(1, 3)->text(), QString("25-50"));
+    QCOMPARE(table->item(0, 4)->text(), QString("2"));
+    QCOMPARE(table->item(2, 1)->text(), QString("Tmin"));
+    QCOMPARE(table->item(4, 2)->text(), QString("%"));
+
+    // The stations: eight rows for each validated one, one with its reason for the other.
+    QCOMPARE(dialog.tabs()->tabText(1), QString("Stations"));
+    QTableWidget* stations = dialog.stationTable();
+    QCOMPARE(stations->rowCount(), 17);
+    int notValidated = 0;
+    for (int row = 0; row < stations->rowCount(); ++row) {
+        if (stations->item(row, 4)->text() == "yes")
+            continue;
+        ++notValidated;
+        QVERIFY2(stations->item(row, 15)->text().startsWith("no other station within 50 miles"),
+            qPrintable(stations->item(row, 15)->text()));
+    }
+    QCOMPARE(notValidated, 1);
+
+    // The plots fit their tab whole, also in a dialog made small: nothing to scroll.
+    QCOMPARE(dialog.tabs()->count(), 4);
+    dialog.resize(640, 480);
+    for (int tab = 2; tab < 4; ++tab) {
+        dialog.tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        auto* plot = dynamic_cast<sorrelby::PlotView*>(dialog.tabs()->widget(tab));
         QVERIFY(plot);
-        QVERIFY(!plot->pixmap().isNull());
+        QVERIFY(!plot->image().isNull());
+        QVERIFY(!plot->drawnRect().isEmpty());
+        QVERIFY(plot->contentsRect().contains(plot->drawnRect()));
+        for (const QScrollBar* bar : dialog.findChildren<QScrollBar*>())
+            QVERIFY(!bar->isVisible());
     }
 
     QVERIFY(dialog.saveButton()->isEnabled());

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -230,36 +232,46 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->count(), 0);
     QCOMPARE(list(f)->columns(), 7);
 
-    // One Tools menu: the station check and the run report, the three exports, off, and the
-    // validation, each group after a separator; then the Help menu with its two items.
+    // One Tools menu: opening a field list, the station check and the run report, the three
+    // exports, off, the validation and Quit, each group after a separator; then the Help menu with
+    // its two items. Every menu and item has its own Alt letter.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->text(), QString("Tools"));
+    QCOMPARE(menus[0]->text(), QString("&Tools"));
     QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 8);
-    QCOMPARE(tools[0]->text(), QString("Check station folders..."));
-    QCOMPARE(tools[1]->text(), QString("Write a run report"));
-    QVERIFY(tools[2]->isSeparator());
-    QCOMPARE(tools[3]->objectName(), QString("ExportDSSAT1"));
-    QCOMPARE(tools[3]->text(), QString("Export DSSAT weather file (.WTH)"));
-    QCOMPARE(tools[4]->objectName(), QString("ExportAPSIM1"));
-    QCOMPARE(tools[4]->text(), QString("Export APSIM weather file (.met)"));
-    QCOMPARE(tools[5]->objectName(), QString("ExportCSV1"));
-    QCOMPARE(tools[5]->text(), QString("Export CSV file (.csv)"));
-    for (QAction* toggle : { tools[1], tools[3], tools[4], tools[5] })
+    QCOMPARE(tools.size(), 12);
+    QCOMPARE(tools[0]->objectName(), QString("OpenFieldList1"));
+    QCOMPARE(tools[0]->text(), QString("&Open field list..."));
+    QCOMPARE(tools[0]->shortcut(), QKeySequence("Ctrl+O"));
+    QVERIFY(tools[1]->isSeparator());
+    QCOMPARE(tools[2]->text(), QString("&Check station folders..."));
+    QCOMPARE(tools[3]->text(), QString("Write a run &report"));
+    QVERIFY(tools[4]->isSeparator());
+    QCOMPARE(tools[5]->objectName(), QString("ExportDSSAT1"));
+    QCOMPARE(tools[5]->text(), QString("Export &DSSAT weather file (.WTH)"));
+    QCOMPARE(tools[6]->objectName(), QString("ExportAPSIM1"));
+    QCOMPARE(tools[6]->text(), QString("Export &APSIM weather file (.met)"));
+    QCOMPARE(tools[7]->objectName(), QString("ExportCSV1"));
+    QCOMPARE(tools[7]->text(), QString("Export C&SV file (.csv)"));
+    for (QAction* toggle : { tools[3], tools[5], tools[6], tools[7] })
         QVERIFY(toggle->isCheckable() && !toggle->isChecked());
-    QVERIFY(tools[6]->isSeparator());
-    QCOMPARE(tools[7]->objectName(), QString("ValidateStationNetwork1"));
-    QCOMPARE(tools[7]->text(), QString("Validate station network..."));
+    QVERIFY(tools[8]->isSeparator());
+    QCOMPARE(tools[9]->objectName(), QString("ValidateStationNetwork1"));
+    QCOMPARE(tools[9]->text(), QString("&Validate station network..."));
+    QVERIFY(tools[10]->isSeparator());
+    QCOMPARE(tools[11]->objectName(), QString("Quit1"));
+    QCOMPARE(tools[11]->text(), QString("&Quit"));
+    QCOMPARE(tools[11]->shortcut(), QKeySequence("Ctrl+Q"));
     QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
-    QCOMPARE(menus[1]->text(), QString("Help"));
+    QCOMPARE(menus[1]->text(), QString("&Help"));
     const auto items = menus[1]->menu()->actions();
     QCOMPARE(items.size(), 2);
     QCOMPARE(items[0]->objectName(), QString("usermanual1"));
-    QCOMPARE(items[0]->text(), QString("User instruction"));
+    QCOMPARE(items[0]->text(), QString("&User instruction"));
+    QCOMPARE(items[0]->shortcut(), QKeySequence("F1"));
     QCOMPARE(items[1]->objectName(), QString("AboutSorrelby1"));
-    QCOMPARE(items[1]->text(), QString("About Sorrelby"));
+    QCOMPARE(items[1]->text(), QString("&About Sorrelby"));
     QVERIFY(w.close());
 }
 
@@ -433,24 +445,22 @@ void MainWindowTest::failedLoadKeepsList()
     f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
     tick(list(f), "Norwalk Hill");
     f.CheckListBox1Click();
-    const std::string notAWorkbook = w.home.dir().write("fields.csv", "Field,Lat,Lon\r\nA,40,-83\r\n");
-
-    ModalAnswerer answerer;
-    answerer.pressInMessageBox();
-    f.openFieldListBook(QString::fromStdString(notAWorkbook));
-    QCOMPARE(answerer.texts, QStringList({ "Sorry, Can't open field list file." }));
-    QVERIFY2(answerer.details.first().contains("fields.csv"), qPrintable(answerer.details.first()));
-    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(notAWorkbook));
-    QCOMPARE(edit(f, "Edit3")->text(), QString("1"));
-    QCOMPARE(list(f)->count(), 28);
-    QCOMPARE(checkedTexts(list(f)), QStringList({ "Norwalk Hill" }));
-
-    // A missing file fails the same way.
-    answerer.pressInMessageBox();
-    f.openFieldListBook(QString::fromStdString(w.path("missing.xlsx")));
-    QCOMPARE(answerer.texts.size(), 2);
-    QCOMPARE(answerer.texts[1], QString("Sorry, Can't open field list file."));
-    QCOMPARE(list(f)->count(), 28);
+    // A CSV list without the name,latitude,longitude header, a workbook that is none, a missing
+    // file: each is refused, and the path box goes on naming the list still shown.
+    const std::string badCsv = w.home.dir().write("fields.csv", "Field,Lat,Lon\r\nA,40,-83\r\n");
+    const std::string notAWorkbook = w.home.dir().write("fields.xlsx", "not a workbook");
+    for (const std::string& refused : { badCsv, notAWorkbook, w.path("missing.xlsx") }) {
+        ModalAnswerer answerer;
+        answerer.pressInMessageBox();
+        f.openFieldListBook(QString::fromStdString(refused));
+        QCOMPARE(answerer.texts, QStringList({ "Sorry, Can't open field list file." }));
+        QVERIFY2(answerer.details.first().contains(QFileInfo(QString::fromStdString(refused)).fileName()),
+            qPrintable(answerer.details.first()));
+        QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
+        QCOMPARE(edit(f, "Edit3")->text(), QString("1"));
+        QCOMPARE(list(f)->count(), 28);
+        QCOMPARE(checkedTexts(list(f)), QStringList({ "Norwalk Hill" }));
+    }
     QVERIFY(w.close());
 }
 
@@ -709,18 +719,33 @@ void MainWindowTest::fieldListDialog()
     f.BitBtn4Click();
     QCOMPARE(title, QString(" Select file for the list of fields"));
     QCOMPARE(folder, QString::fromStdString(w.home.documentsFolder()));
-    QCOMPARE(filters, QStringList({ "All files (*)" }));
+    QCOMPARE(filters, QStringList({ "Field lists (*.xlsx *.xls *.csv)", "All files (*)" }));
     QCOMPARE(edit(f, "Edit2")->text(), QString());
 
-    // A chosen file is loaded.
-    answerer.then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        dialog->selectFile(QString::fromStdString(sampleWorkbook()));
-        QTimer::singleShot(0, dialog, &QDialog::accept);
-    });
-    f.BitBtn4Click();
-    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(sampleWorkbook()));
-    QCOMPARE(list(f)->count(), 28);
+    // A chosen file is loaded, and the next dialog opens in its folder, also after a refused file.
+    const QString lists = QString::fromStdString(w.home.dir().makeFolder("lists"));
+    const std::string csv
+        = w.home.dir().write("lists/fields.csv", "name,latitude,longitude\nOak,41.9,-83.6\n");
+    const std::string refused = w.home.dir().write("fields.xls", "no workbook");
+    for (const std::string& chosen : { sampleWorkbook(), csv, refused }) {
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->selectFile(QString::fromStdString(chosen));
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+        });
+        if (chosen == refused)
+            answerer.pressInMessageBox();
+        f.BitBtn4Click();
+        answerer.then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            folder = dialog->directory().absolutePath();
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        f.BitBtn4Click();
+        QCOMPARE(folder, QFileInfo(QString::fromStdString(chosen)).absolutePath());
+    }
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(csv));
+    QCOMPARE(itemTexts(list(f)), QStringList({ "Oak" }));
     QVERIFY(w.close());
 }
 
@@ -1141,7 +1166,8 @@ void SettingsWindowTest::noWorkbookAtSavedPath()
     answerer.pressInMessageBox();
     w.open();
     QCOMPARE(answerer.texts, QStringList({ "Sorry, Can't open field list file." }));
-    QCOMPARE(edit(*w.form, "Edit2")->text().toStdString(), text);
+    // No list is shown, so the path box names none.
+    QCOMPARE(edit(*w.form, "Edit2")->text(), QString());
     QCOMPARE(edit(*w.form, "Edit6")->text().toStdString(), out);
     QVERIFY(w.close());
 }
@@ -1601,6 +1627,8 @@ void WindowRunTest::checksBeforeTheRun()
             },
             "Step 4b, \"Select folder of source rainfall files\": the folder \"{dir}/rain\" does not "
             "exist." },
+        { "no field ticked", [](RunWindow& w) { control<QPushButton>(*w.form, "BitBtn3")->click(); },
+            "Step 3, \"Select fields of interest\": no field is ticked: tick the fields to process first." },
         { "missing output folder", setText("Edit6", "{dir}/out/new"),
             "Step 5, \"Select folder of output files\": the folder \"{dir}/out/new\" does not exist." },
     };
@@ -1855,4 +1883,216 @@ void WindowRunTest::checkStationFoldersDialog()
     QVERIFY2(csv.find(",TOLEDO.TXT,9,1/5/1990,repeated day,1/5/1990 again,warning\r\n") != std::string::npos,
         csv.c_str());
     QVERIFY(w.close());
+}
+
+void MainWindowTest::keyboardShortcuts()
+{
+    // Ctrl+O opens the field list dialog in list mode only, F1 the manual, Ctrl+Q closes the window.
+    Window w;
+    w.open();
+    w.show();
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    ModalAnswerer answerer;
+    QString opened;
+    answerer.then([&](QWidget* modal) {
+        opened = modal->metaObject()->className();
+        QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_Escape); });
+    });
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(opened, QString("QFileDialog"));
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+
+    control<QRadioButton>(f, "RadioButton1")->click();
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(50);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // The manual is not beside the test program: the message says so.
+    answerer.pressInMessageBox();
+    QTest::keyClick(&f, Qt::Key_F1);
+    QCOMPARE(answerer.texts.size(), 1);
+    QVERIFY2(answerer.texts[0].startsWith("The user manual"), qPrintable(answerer.texts[0]));
+
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!f.isVisible());
+    QVERIFY(QFileInfo::exists(QString::fromStdString(w.home.settingsFile())));
+}
+
+void WindowRunTest::escapeClosesEveryDialog()
+{
+    // Each window the user can open from the main window, the end of a run's message among them.
+    struct EscapeCase {
+        const char* name;
+        std::function<void(TForm1&)> open;
+    };
+    const EscapeCase cases[] = {
+        { "end message",
+            [](TForm1& f) {
+                tick(list(f), "Palmyra Bottom");
+                control<QPushButton>(f, "BitBtn1")->click();
+            } },
+        { "check before the run",
+            [](TForm1& f) {
+                edit(f, "Edit1")->setText("0");
+                control<QPushButton>(f, "BitBtn1")->click();
+            } },
+        { "station check", [](TForm1& f) { f.findChild<QAction*>("CheckStationFolders1")->trigger(); } },
+        { "field list file", [](TForm1& f) { f.BitBtn4Click(); } },
+    };
+    for (const auto& c : cases) {
+        RunWindow w;
+        w.prepare();
+        ModalAnswerer answerer;
+        bool opened = false;
+        QPointer<QWidget> seen; // null once a closed window is gone
+        answerer.then([&](QWidget* modal) {
+            opened = true;
+            seen = modal;
+            QTimer::singleShot(0, modal, [modal] { QTest::keyClick(modal, Qt::Key_Escape); });
+        });
+        // A window that Escape leaves open is closed after a while, and the case fails.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        bool rescued = false;
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                rescued = true;
+                // A message box without an Escape button does not close by itself either.
+                if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->defaultButton())
+                    box->defaultButton()->click();
+                else
+                    modal->close();
+            }
+        });
+        rescue.start(3000);
+        c.open(*w.form);
+        QVERIFY2(opened, c.name);
+        QVERIFY2(!rescued, c.name);
+        QVERIFY2(!seen || !seen->isVisible(), c.name);
+        QVERIFY(w.close());
+    }
+}
+
+void WindowRunTest::csvFieldListRun()
+{
+    // A CSV list shows sorted like a workbook's; its fields are made from their own rows, and a name
+    // given twice is refused on its later row, as on the command line.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    const std::string csv = w.home.dir().write("fields.csv",
+        "name,latitude,longitude\r\nZeta,41.856,-83.942\r\nAlpha,42.1,-83.5\r\nAlpha,41.0,-84.0\r\n");
+    f.openFieldListBook(QString::fromStdString(csv));
+    QCOMPARE(edit(f, "Edit2")->text(), QString::fromStdString(csv));
+    QCOMPARE(itemTexts(list(f)), QStringList({ "Alpha", "Alpha", "Zeta" }));
+    control<QPushButton>(f, "BitBtn2")->click();
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    QCOMPARE(answerer.texts, QStringList({ "3 fields were processed" }));
+    QCOMPARE(answerer.details,
+        QStringList({ "Alpha: \"" + QString::fromStdString(csv)
+            + "\" row 4: the name \"Alpha\" is already the name of row 3" }));
+    QCOMPARE(w.outputs(), (std::vector<std::string> { "Alpha.wth", "Zeta.wth" }));
+    QVERIFY(w.home.dir().read("out/Zeta.wth").rfind("Zeta, Lat(deg)=41", 0) == 0);
+    QVERIFY(w.home.dir().read("out/Alpha.wth").rfind("Alpha, Lat(deg)=42", 0) == 0);
+
+    // A workbook loaded afterwards takes the list's place.
+    f.openFieldListBook(QString::fromStdString(sampleWorkbook()));
+    QCOMPARE(list(f)->count(), 28);
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::progressNamesTheField()
+{
+    // While a run goes on, the bar says which of the ticked fields is in progress and the label beside
+    // the time left names it; unticked items between them are not counted.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    for (const char* name : { "Palmyra Bottom", "Dundee North 80" })
+        tick(list(f), name);
+    auto* bar = control<QProgressBar>(f, "ProgressBar1");
+    QLabel* field = f.findChild<QLabel*>("Label19");
+    QVERIFY(field);
+    QVERIFY(field->isHidden());
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!field->isVisible())
+            return;
+        const QString now = bar->text() + " | " + field->text();
+        if (seen.isEmpty() || seen.last() != now)
+            seen << now;
+    });
+    watch.start(0);
+    ModalAnswerer answerer;
+    answerer.pressInMessageBox();
+    control<QPushButton>(f, "BitBtn1")->click();
+    watch.stop();
+    QCOMPARE(answerer.texts, QStringList({ "2 fields were processed" }));
+    QCOMPARE(seen, QStringList({ " | ", "1 of 2 | Dundee North 80", "2 of 2 | Palmyra Bottom" }));
+    QVERIFY(field->isHidden());
+    QVERIFY(w.close());
+}
+
+void WindowRunTest::checkDialogColumnsAndFilters()
+{
+    // Two stations with findings of two kinds, one with a long value: the severity stays in view,
+    // the filters show one kind or one station, and files go by their names in the checked folder.
+    TempDir dir;
+    const std::string weather = dir.makeFolder("weather");
+    std::vector<std::string> lines = { "Akron Lat= 41.0 Long= 81.4 Elev= 300", "labels", "units" };
+    for (int day = 1; day <= 12; ++day)
+        lines.push_back("1 " + std::to_string(day) + " 1990 " + std::to_string(day) + " 5 1 80 2 1 9 0 1");
+    dir.write("weather/AKRON.TXT", crlf(lines));
+    lines[0] = "Copy of Akron Lat= 41.0 Long= 81.4 Elev= 300";
+    lines.push_back("1 13 1990 13 5 1 80 2 1 9 0 1 " + std::string(400, '7'));
+    dir.write("weather/COPY.TXT", crlf(lines));
+    TCheckDialog dialog(QString::fromStdString(weather), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QPushButton*>("CheckButton1")->click();
+    auto* table = dialog.findChild<QTableWidget*>("FindingsTable1");
+    QVERIFY(table->rowCount() >= 3);
+    QStringList kinds;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QCOMPARE(table->item(row, 0)->text(), QString("weather"));
+        QCOMPARE(table->item(row, 0)->toolTip(), QDir::cleanPath(QString::fromStdString(weather)));
+        QVERIFY2(!table->item(row, 5)->text().contains(QString::fromStdString(weather)),
+            qPrintable(table->item(row, 5)->text()));
+        kinds << table->item(row, 4)->text();
+    }
+    QVERIFY2(kinds.contains("same position") && kinds.contains("stuck value"), qPrintable(kinds.join(", ")));
+    QCOMPARE(table->horizontalHeaderItem(6)->text(), QString("Severity"));
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(table->horizontalHeader()->sectionViewportPosition(6) + table->columnWidth(6)
+        <= table->viewport()->width());
+
+    auto* kind = dialog.findChild<QComboBox*>("KindFilter1");
+    auto* station = dialog.findChild<QComboBox*>("StationFilter1");
+    QVERIFY(kind && station);
+    QCOMPARE(station->count(), 3); // all, AKRON.TXT, COPY.TXT
+    const auto shown = [table] {
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (!table->isRowHidden(row))
+                rows << table->item(row, 1)->text() + " " + table->item(row, 4)->text();
+        rows.sort();
+        return rows;
+    };
+    kind->setCurrentText("same position");
+    QCOMPARE(shown(), QStringList({ "AKRON.TXT same position", "COPY.TXT same position" }));
+    station->setCurrentText("COPY.TXT");
+    QCOMPARE(shown(), QStringList({ "COPY.TXT same position" }));
+    kind->setCurrentIndex(0);
+    for (const QString& row : shown())
+        QVERIFY2(row.startsWith("COPY.TXT "), qPrintable(row));
+    station->setCurrentIndex(0);
+    QCOMPARE(shown().size(), table->rowCount());
 }

@@ -22,6 +22,7 @@ private slots:
     void userManualBesideTheProgram();
     void windowIcon();
     void fieldListDialog();
+    void keyboardShortcuts();
     void folderPickers();
     void rainfallOption();
     void replacingAfterResize_data();
@@ -81,4 +82,8 @@ private slots:
     void refusedFolders_data();
     void refusedFolders();
     void closeDuringRun();
+    void escapeClosesEveryDialog();
+    void csvFieldListRun();
+    void progressNamesTheField();
+    void checkDialogColumnsAndFilters();
 };

@@ -80,6 +80,45 @@ TEST(CliValidate, WritesTheCsvFilesThePlotsAndTheSummary)
     EXPECT_EQ(result.err.substr(result.err.size() - 4), "\r\x1b[K");
 }
 
+TEST(CliValidate, MissingOutFolderIsMadeWithItsParents)
+{
+    struct OutCase {
+        const char* name;
+        std::string weather; // "" for the fixture's folder
+        std::string out; // under the fixture's folder
+        int status;
+        std::string err; // "{dir}" stands for the fixture's folder
+        bool made;
+    };
+    const OutCase cases[] = {
+        { "two levels missing", "", "results/2001", 0, "", true },
+        { "under a file", "", "weather/NEAR.TXT/results", 2,
+            "sorrelby-cli validate: cannot make the output folder \"{dir}weather/NEAR.TXT/results\": Not a "
+            "directory\n",
+            false },
+        // A mistyped input leaves no folder behind.
+        { "weather folder missing", "/nonexistent", "results", 2,
+            "sorrelby-cli validate: cannot use \"/nonexistent\" as the weather folder: No such file or "
+            "directory\n",
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValidateFixture f;
+        const std::string out = f.dir.file(c.out);
+        CliResult result = run({ "--weather", c.weather.empty() ? f.weather : c.weather, "--out", out });
+        EXPECT_EQ(result.status, c.status) << result.err;
+        std::string err = c.err;
+        if (auto at = err.find("{dir}"); at != std::string::npos)
+            err.replace(at, 5, f.dir.folder());
+        EXPECT_EQ(result.err, err);
+        EXPECT_EQ(f.dir.exists(c.out + "/validation-summary.csv"), c.made);
+        if (!c.made) {
+            EXPECT_FALSE(f.dir.exists(c.out));
+        }
+    }
+}
+
 TEST(CliValidate, NoStationValidatedIsExitStatusOne)
 {
     ValidateFixture f;
