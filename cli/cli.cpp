@@ -2,7 +2,6 @@
 
 #include "cli/arguments.h"
 #include "cli/check_command.h"
-#include "cli/csv_field_list.h"
 #include "cli/import_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_guard.h"
@@ -15,6 +14,7 @@
 #include "engine/work_files.h"
 #include "engine/work_folder.h"
 #include "fieldlist/field_list_book.h"
+#include "run/csv_field_list.h"
 #include "run/field_source.h"
 #include "run/processing_run.h"
 #include "run/run_report.h"

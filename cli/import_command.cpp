@@ -1,6 +1,5 @@
 #include "cli/import_command.h"
 
-#include "cli/csv_field_list.h"
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
@@ -17,6 +16,7 @@
 #include "import/selection.h"
 #include "import/source_files.h"
 #include "import/station_writer.h"
+#include "run/csv_field_list.h"
 #include "run/field_source.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Feeds any bytes to the command line's CSV field list and to the lookups a run makes in it.
-#include "cli/csv_field_list.h"
 #include "core/errors.h"
+#include "run/csv_field_list.h"
 
 #include <cstddef>
 #include <cstdint>

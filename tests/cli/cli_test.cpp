@@ -1,10 +1,10 @@
 #include "cli/cli.h"
-#include "cli/csv_field_list.h"
 #include "cli/interrupt.h"
 #include "core/errors.h"
 #include "engine/output_file.h"
 #include "engine/work_files.h"
 #include "engine/work_folder.h"
+#include "run/csv_field_list.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 

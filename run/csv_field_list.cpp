@@ -1,4 +1,4 @@
-#include "cli/csv_field_list.h"
+#include "run/csv_field_list.h"
 
 #include "core/errors.h"
 #include "core/number_forms.h"
