@@ -1803,6 +1803,8 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
             "is of a list of 27 fields" },
         { "a report of a run without --shard", { "{dir}/single.csv" },
             "\"{dir}/single.csv\" is no shard's report" },
+        { "no report", {}, "report-merge: give the shards' reports" },
+        { "an unknown option", { "--colour", "{dir}/r1.csv" }, "report-merge: unknown option --colour" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
