@@ -1619,17 +1619,6 @@ std::vector<std::string> sampleRun(const std::string& out, std::vector<std::stri
     return arguments;
 }
 
-/// The field names of the sample list in the order a run takes them.
-std::vector<std::string> sampleNames(const CliFixture& f)
-{
-    CliResult listed = runIn(f, { "--list-fields", std::string(SORRELBY_SAMPLES) + "/fields.xlsx" });
-    std::vector<std::string> names;
-    std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);)
-        names.push_back(line);
-    return names;
-}
-
 /// The status column of name's row in a report (names of the sample list need no quoting).
 std::string reportStatus(const std::string& report, const std::string& name)
 {
@@ -1677,30 +1666,44 @@ TEST(Cli, ShardedRunsLeaveTheFilesAndTheReportOfOneRun)
 
 TEST(CliProcess, ARunKilledAtAFieldAndResumedLeavesTheFilesOfOneRun)
 {
+    // 300 fields over the samples' stations, so that the child, held by its small stderr pipe,
+    // cannot finish before the line it is killed at has been read.
     CliFixture f;
+    const int total = 300;
+    std::string csv = "name,latitude,longitude\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < total; ++i) {
+        names.push_back("f" + std::to_string(i));
+        csv += names.back() + ",4" + std::to_string(i % 3) + "." + std::to_string(i % 10) + ",-8"
+            + std::to_string(1 + i / 10 % 4) + "." + std::to_string(i / 40) + "\n";
+    }
+    f.dir.write("fields.csv", csv);
+    auto run = [](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> arguments = sampleRun(out, std::move(more));
+        *(std::find(arguments.begin(), arguments.end(), "--fields") + 1) = "{dir}/fields.csv";
+        return arguments;
+    };
     f.dir.makeFolder("single");
-    ASSERT_EQ(runChild(f, sampleRun("{dir}/single")).status, 0);
+    ASSERT_EQ(runChild(f, run("{dir}/single", {})).status, 0);
     const auto expected = folderFiles(f.dir, "single");
-    const std::vector<std::string> names = sampleNames(f);
-    ASSERT_EQ(names.size(), 28u);
 
     // Killed outright (no chance to clean up) as the k-th field is told, with later fields of
     // the pool still being written; k drawn once per case from a fixed seed.
     std::mt19937 draw(25);
-    for (int run = 0; run < 3; ++run) {
-        const int k = std::uniform_int_distribution<int>(1, static_cast<int>(names.size()) - 1)(draw);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = std::uniform_int_distribution<int>(1, 100)(draw);
         SCOPED_TRACE("killed at field " + std::to_string(k));
-        const std::string out = "out-" + std::to_string(run);
+        const std::string out = "out-" + std::to_string(attempt);
         f.dir.makeFolder(out);
-        const std::string kth = "sorrelby-cli: " + std::to_string(k) + "/28 ";
-        ChildResult killed = runChild(
-            f, sampleRun("{dir}/" + out, { "--verbose" }), [&](pid_t pid, const std::string& line) {
-                if (line.starts_with(kth))
-                    kill(pid, SIGKILL);
-            });
+        const std::string kth = "sorrelby-cli: " + std::to_string(k) + "/" + std::to_string(total) + " ";
+        ChildResult killed
+            = runChild(f, run("{dir}/" + out, { "--verbose" }), [&](pid_t pid, const std::string& line) {
+                  if (line.starts_with(kth))
+                      kill(pid, SIGKILL);
+              });
         ASSERT_EQ(killed.signal, SIGKILL);
         ChildResult resumed
-            = runChild(f, sampleRun("{dir}/" + out, { "--resume", "--report", "{dir}/" + out + ".csv" }));
+            = runChild(f, run("{dir}/" + out, { "--resume", "--report", "{dir}/" + out + ".csv" }));
         EXPECT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_EQ(folderFiles(f.dir, out), expected);
         // The fields told before the kill that got their model file were left as they were.
