@@ -7,7 +7,7 @@ CLI        := $(BUILD)/cli/sorrelby-cli
 
 PREFIX     ?= /usr/local
 
-.PHONY: deps build test test-asan test-tsan format format-check demo run bench fuzz clean install package
+.PHONY: deps build test test-asan test-tsan format format-check demo run bench soak fuzz clean install package
 
 deps:
 	@scripts/install-deps
@@ -62,6 +62,11 @@ run: build
 bench: build
 	@scripts/install-deps bench
 	@bench/run-bench $(BUILD)
+
+# A list of 100,000 fields beside one of 1,000 (bench/run-soak --help); smaller with, for example,
+# make soak SOAK_ARGS="--fields 20000 --years 5". Not part of make test.
+soak: build
+	@bench/run-soak $(BUILD) $(SOAK_ARGS)
 
 fuzz:
 	@scripts/install-deps fuzz

@@ -41,6 +41,8 @@ enum OptionCode : int {
     dssatWndhtOption,
     versionOption,
     reportOption,
+    shardOption,
+    resumeOption,
 };
 
 const option longOptions[] = {
@@ -58,6 +60,8 @@ const option longOptions[] = {
     { "verbose", no_argument, nullptr, verboseOption },
     { "beep", no_argument, nullptr, beepOption },
     { "report", required_argument, nullptr, reportOption },
+    { "shard", required_argument, nullptr, shardOption },
+    { "resume", no_argument, nullptr, resumeOption },
     { "export", required_argument, nullptr, exportOption },
     { "dssat-insi", required_argument, nullptr, dssatInsiOption },
     { "dssat-names", no_argument, nullptr, dssatNamesOption },
@@ -106,6 +110,18 @@ double readHeight(const char* option, const std::string& value)
             + " once rounded to one decimal, too wide for its column of the DSSAT header: give less than "
               "999.95");
     return metres;
+}
+
+/// --shard's "K/N": whole numbers, 1 <= K <= N.
+CliOptions::Shard readShard(const std::string& value)
+{
+    CliOptions::Shard shard;
+    auto slash = value.find('/');
+    if (slash == std::string::npos || !parseWhole(value.substr(0, slash), shard.shard)
+        || !parseWhole(value.substr(slash + 1), shard.shards) || shard.shards < 1 || shard.shard < 1
+        || shard.shard > shard.shards)
+        throw UsageError("--shard " + quote(value) + ": give K/N, whole numbers with 1 <= K <= N");
+    return shard;
 }
 
 } // namespace
@@ -165,6 +181,12 @@ CliOptions parseArguments(int argc, char** argv)
         case reportOption:
             options.report = value;
             break;
+        case shardOption:
+            options.shard = readShard(value);
+            break;
+        case resumeOption:
+            options.resume = true;
+            break;
         case exportOption:
             readExports(value, options.exports);
             break;
@@ -214,6 +236,14 @@ CliOptions parseArguments(int argc, char** argv)
         throw UsageError("give --lat and --lon (one field) or --fields FILE (a list)");
     if (!options.select.empty() && options.fields.empty())
         throw UsageError("--select needs --fields");
+    if (options.shard && options.fields.empty())
+        throw UsageError("--shard needs --fields");
+    if (options.resume && options.fields.empty())
+        throw UsageError("--resume needs --fields");
+    // A --dssat-names file's name hangs on the fields before it: a part of the list cannot know it.
+    if ((options.shard || options.resume) && options.exports.dssatNames)
+        throw UsageError(
+            std::string(options.shard ? "--shard" : "--resume") + " cannot go with --dssat-names");
 
     // Values that are numbers but no place on earth, or no distance. A text that is no number at all
     // is left to the run, whose message the window shows too.
@@ -244,6 +274,7 @@ std::string usageText()
   sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
   sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]...
   sorrelby-cli --list-fields FILE
+  sorrelby-cli report-merge REPORT... [--out FILE]
   sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
                         [--out DIR]
@@ -283,6 +314,17 @@ A list of fields:
   --select N          process only the field named N of the list (repeatable);
                       default: every field
   --list-fields FILE  print the names of the list, one per line, and exit
+  --shard K/N         process only part K of N of the list's fields (those
+                      --select leaves): counting them from 0 in the order
+                      they are processed, field i belongs to part
+                      (i mod N) + 1; join the parts' --report files with
+                      sorrelby-cli report-merge
+  --resume            leave a field whose files an earlier run completed:
+                      every file this run would write for it is in the
+                      output folder, none is older than the newest station
+                      file or station folder, and no <field>.txt is left
+                      beside its <field>.wth; such a field is counted and
+                      reported as "already done"
 
 Crop-model files, made from each field's final file beside it (--export):
   --export LIST       dssat, apsim, csv or several of them comma-separated
@@ -341,7 +383,8 @@ The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
 stations interpolate each other (sorrelby-cli validate --help); import makes
 station files from the records of the public archives (sorrelby-cli import
---help).
+--help); report-merge joins the reports of a sharded run (sorrelby-cli
+report-merge --help).
 
 Examples:
   sorrelby-cli --weather samples/weather --out out --lat 41.2 --lon -83.6
@@ -355,6 +398,8 @@ Examples:
   sorrelby-cli --weather samples/weather --out out \
       --fields samples/fields.xlsx --export dssat,apsim
   sorrelby-cli --list-fields samples/fields.xlsx
+  sorrelby-cli --weather wx --out out --fields fields.csv --shard 3/8 \
+      --resume --report report-3.csv
 )";
 }
 

@@ -33,6 +33,13 @@ struct CliOptions {
     bool beep = false;
     std::optional<std::string> report; ///< --report FILE: one CSV row per field
     ExportOptions exports; ///< --export dssat,apsim and the --dssat-* options
+    /// --shard K/N: this run makes the list's fields at positions K-1, K-1+N, K-1+2N ... (from 0).
+    struct Shard {
+        int shard = 1;
+        int shards = 1;
+    };
+    std::optional<Shard> shard;
+    bool resume = false; ///< --resume: fields whose files are complete are left as they are
 };
 
 /// Reads the arguments; throws UsageError naming the option at fault.

@@ -5,6 +5,8 @@
 #include "cli/import_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_guard.h"
+#include "cli/report_merge.h"
+#include "cli/resume_check.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
 #include "core/number_forms.h"
@@ -271,6 +273,8 @@ static int runCommand(
         return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal, outIsTerminal);
     if (argc > 1 && std::string(argv[1]) == "validate")
         return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
+    if (argc > 1 && std::string(argv[1]) == "report-merge")
+        return runReportMergeCommand(argc - 1, argv + 1, out, err);
     if (argc > 1 && std::string(argv[1]) == "import")
         return runImportCommand(argc - 1, argv + 1, out, err);
 
@@ -328,6 +332,7 @@ static int runCommand(
     inputs.longitude = options.longitude.value_or("");
 
     LoadedList list;
+    long long listFields = 0; ///< the fields of the whole list, all shards together
     if (inputs.list) {
         try {
             list.load(options.fields);
@@ -343,6 +348,13 @@ static int runCommand(
         for (const auto& name : list.names)
             inputs.checked.push_back(options.select.empty()
                 || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
+        // Every N-th field from the shard's own: neighbours in a list (often neighbours on the
+        // map, so of like cost) go to different shards.
+        if (options.shard) {
+            for (std::size_t i = 0; i < inputs.checked.size(); ++i)
+                if (inputs.checked[i])
+                    inputs.checked[i] = listFields++ % options.shard->shards == options.shard->shard - 1;
+        }
     }
 
     // ... nor one of the files the run writes for its fields; nor may those replace the field list
@@ -394,7 +406,10 @@ static int runCommand(
     std::optional<RunReport> report;
     if (options.report) {
         try {
-            report.emplace(*options.report);
+            std::optional<RunReport::Shard> shard;
+            if (options.shard)
+                shard = RunReport::Shard { options.shard->shard, options.shard->shards, listFields };
+            report.emplace(*options.report, shard);
         } catch (const std::exception& error) {
             err << "sorrelby-cli: " << error.what() << '\n';
             return 2;
@@ -418,6 +433,19 @@ static int runCommand(
         environment.fields = &workbook.emplace(list.book);
     environment.book = &list.book;
     environment.exports = options.exports;
+    std::optional<ResumeCheck> resume;
+    if (options.resume) {
+        try {
+            std::vector<std::string> stationFolders = { options.weatherFolder };
+            if (options.rainfallFolder)
+                stationFolders.push_back(*options.rainfallFolder);
+            resume.emplace(options.outputFolder, options.model, options.exports, stationFolders);
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+        environment.alreadyDone = [&resume](const std::string& name) { return resume->done(name); };
+    }
     // The options are fixed for the whole run here, so the fields can share the cores.
     environment.fieldWorkers = FieldPool::workersForMachine();
     environment.fieldProcessed = [&window](int done, const std::string& name, const FieldFailure* failure) {

@@ -262,6 +262,7 @@ void ProcessingRun::runList(runContext& context)
     for (int i = 0; i < items; ++i) {
         std::optional<FieldFailure> failure;
         bool located = false;
+        bool done = false;
         const std::size_t warningsBefore = listFieldBegins(context);
         try {
             m_window.processEvents();
@@ -287,14 +288,20 @@ void ProcessingRun::runList(runContext& context)
             context.fieldLatitude = latitude;
             context.fieldLongitude = longitude;
             located = true;
-            processField(context);
-            refuseRecordWithoutDays(context.record);
-            countFinishedField(context);
+            done = m_environment.alreadyDone && m_environment.alreadyDone(context.fieldName);
+            if (!done) {
+                processField(context);
+                refuseRecordWithoutDays(context.record);
+                countFinishedField(context);
+            }
         } catch (const std::exception& error) {
             failure = fieldFailed(context, error.what(), warningsBefore);
             stopWhenOutputFolderGone(context, *failure);
         }
-        listFieldEnded(context, located, failure ? &*failure : nullptr);
+        if (done)
+            listFieldAlreadyDone(context);
+        else
+            listFieldEnded(context, located, failure ? &*failure : nullptr);
         if (m_outputFolderGone)
             break;
     }
@@ -311,11 +318,13 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [model] { return model; };
 
-    enum class Kind { unchecked, notFound, failed, given };
+    enum class Kind { unchecked, notFound, failed, given, alreadyDone };
     struct Item {
         int index = 0;
         Kind what = Kind::unchecked;
         std::string fieldName;
+        double latitude = 0; ///< of a field already done, which the pool never sees
+        double longitude = 0;
         std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
     };
     constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
@@ -347,6 +356,13 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
                     continue;
                 }
                 auto [latitude, longitude] = source.readFieldCoordinates(*row);
+                if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
+                    looked.what = Kind::alreadyDone;
+                    looked.latitude = latitude;
+                    looked.longitude = longitude;
+                    ahead.push_back(std::move(looked));
+                    continue;
+                }
                 if (!pool)
                     pool.emplace(context, m_environment.fieldWorkers);
                 FieldJob job;
@@ -379,6 +395,12 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
             if (taken.what == Kind::notFound) {
                 if (m_environment.fieldReported)
                     m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
+                continue;
+            }
+            if (taken.what == Kind::alreadyDone) {
+                context.fieldLatitude = taken.latitude;
+                context.fieldLongitude = taken.longitude;
+                listFieldAlreadyDone(context);
                 continue;
             }
             if (taken.what == Kind::failed)
@@ -465,6 +487,25 @@ bool ProcessingRun::stopWhenOutputFolderGone(const runContext& context, FieldFai
 void ProcessingRun::listFieldEnded(const runContext& context, bool located, const FieldFailure* failure)
 {
     fieldEnded(context, located, failure);
+    countListField(context, failure);
+}
+
+void ProcessingRun::listFieldAlreadyDone(const runContext& context)
+{
+    ++m_summary.alreadyDone;
+    if (m_environment.fieldReported) {
+        FieldOutcome outcome;
+        outcome.fieldName = context.fieldName;
+        outcome.latitude = context.fieldLatitude;
+        outcome.longitude = context.fieldLongitude;
+        outcome.status = FieldStatus::alreadyDone;
+        m_environment.fieldReported(outcome);
+    }
+    countListField(context, nullptr);
+}
+
+void ProcessingRun::countListField(const runContext& context, const FieldFailure* failure)
+{
     ++m_processedCount;
     m_remainingCount = m_checkedCount - m_processedCount;
     trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());

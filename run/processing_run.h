@@ -41,6 +41,9 @@ struct RunEnvironment {
     /// options cannot change during the run (the command line): the options are then read once,
     /// and the window still sees every field in display order, as in a run in turn.
     int fieldWorkers = 1;
+    /// A resumed list run: true when a located field's files are already complete in the output
+    /// folder, so it is left as it is and reported "already done". Must not throw; optional.
+    std::function<bool(const std::string& fieldName)> alreadyDone;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -122,6 +125,10 @@ private:
     void noteStationsLeftOut(const runContext& context);
     /// What every ended field of a list gets after its report row: its count, the time left, the progress.
     void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
+    /// A located field whose files a former run completed: reported and counted, not processed.
+    void listFieldAlreadyDone(const runContext& context);
+    /// The count, the time left and the progress of a list field that ended.
+    void countListField(const runContext& context, const FieldFailure* failure);
 
     runWindow& m_window;
     RunEnvironment m_environment;

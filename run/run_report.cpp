@@ -38,6 +38,8 @@ const char* fieldStatusText(FieldStatus status)
         return "not found";
     case FieldStatus::cutShort:
         return "cut short";
+    case FieldStatus::alreadyDone:
+        return "already done";
     }
     return "";
 }
@@ -79,11 +81,14 @@ const char* RunReport::columns()
            "precipitation set to 0,rainfall set to 0,error,DSSAT file";
 }
 
-RunReport::RunReport(std::string path)
+const char* RunReport::shardColumns() { return "shard,list position,list fields"; }
+
+RunReport::RunReport(std::string path, std::optional<Shard> shard)
     : m_file(std::move(path))
+    , m_shard(shard)
 {
     m_file.keepTargetMode();
-    m_file.writeLine(columns());
+    m_file.writeLine(m_shard ? std::string(columns()) + ',' + shardColumns() : std::string(columns()));
 }
 
 void RunReport::add(const FieldOutcome& outcome)
@@ -128,6 +133,13 @@ void RunReport::add(const FieldOutcome& outcome)
     row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);
     row += ',' + csvField(outcome.error);
     row += ',' + csvField(r.dssatFile);
+    if (m_shard) {
+        // A shard's fields are every shards-th of the list from its own: its n-th row is that field.
+        long long position = m_rows * m_shard->shards + (m_shard->shard - 1);
+        row += ',' + std::to_string(m_shard->shard) + '/' + std::to_string(m_shard->shards) + ','
+            + std::to_string(position + 1) + ',' + std::to_string(m_shard->fields);
+    }
+    ++m_rows;
     m_file.writeLine(row);
 }
 

@@ -10,9 +10,18 @@
 namespace sorrelby {
 
 /// How a field of a run ended, as the run report names it.
-enum class FieldStatus { written, failed, noStationInRange, noCloserCoopGauge, notFound, cutShort };
+enum class FieldStatus {
+    written,
+    failed,
+    noStationInRange,
+    noCloserCoopGauge,
+    notFound,
+    cutShort,
+    alreadyDone
+};
 
-/// "written", "failed", "no station in range", "no closer COOP gauge", "not found", "cut short".
+/// "written", "failed", "no station in range", "no closer COOP gauge", "not found", "cut short",
+/// "already done".
 const char* fieldStatusText(FieldStatus status);
 
 /// One field of a run as the report shows it.
@@ -41,16 +50,28 @@ void refuseRecordWithoutDays(const FieldRecord& record);
 /// at commit(), so a report is never seen half-written. Failures throw OutputFileError naming it.
 class RunReport {
 public:
-    explicit RunReport(std::string path);
+    /// The part of a list a shard's report covers: its rows carry their place in the whole list, so
+    /// that the shards' reports can be joined back in list order.
+    struct Shard {
+        int shard = 1; ///< 1 to shards
+        int shards = 1;
+        long long fields = 0; ///< fields of the whole list
+    };
+
+    explicit RunReport(std::string path, std::optional<Shard> shard = std::nullopt);
 
     void add(const FieldOutcome& outcome);
     void commit() { m_file.commit(); }
 
     /// The header row.
     static const char* columns();
+    /// The columns a shard's report adds after columns().
+    static const char* shardColumns();
 
 private:
     OutputFile m_file;
+    std::optional<Shard> m_shard;
+    long long m_rows = 0;
 };
 
 } // namespace sorrelby

@@ -41,6 +41,9 @@ std::vector<std::string> summaryLines(const RunSummary& summary, const SummaryWo
     else
         lines.push_back(
             "Weather files written: " + fields(static_cast<std::size_t>(summary.written + kept)) + ".");
+    if (summary.alreadyDone > 0)
+        lines.push_back("Already done by an earlier run, left as they were: "
+            + fields(static_cast<std::size_t>(summary.alreadyDone)) + ".");
     if (!summary.failures.empty())
         lines.push_back("Failed: " + fields(summary.failures.size()) + " (reasons " + words.details + ").");
     if (kept > 0)

@@ -37,6 +37,7 @@ struct RunSummary {
     int noRainGaugeModelSkipped = 0; ///< of those, fields asked a model file, which needs a gauge
     long long miles = 0; ///< the run's distance limit, named by the rain gauge line
     int keptRainfall = 0; ///< written with their interpolated rainfall: no COOP gauge was closer
+    int alreadyDone = 0; ///< fields a resumed run left as a former run completed them
     bool stopped = false; ///< Abort ended the run before the last item
     std::vector<FieldWarning> warnings; ///< of written fields, a field's warnings one after another
     /// Station files no field could use, each with why (a file that cannot be read, a name with a

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,6 +147,30 @@ TEST(Cli, TableOfArguments)
         { "select without a list",
             { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--select", "a" }, {}, 2, "",
             "sorrelby-cli: --select needs --fields\nTry 'sorrelby-cli --help'.\n", {} },
+        { "shard without a list",
+            { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--shard", "1/2" }, {}, 2, "",
+            "sorrelby-cli: --shard needs --fields\nTry 'sorrelby-cli --help'.\n", {} },
+        { "resume without a list", { "--weather", "w", "--out", "o", "--lat", "1", "--lon", "2", "--resume" },
+            {}, 2, "", "sorrelby-cli: --resume needs --fields\nTry 'sorrelby-cli --help'.\n", {} },
+        { "shard 0", { "--weather", "w", "--out", "o", "--fields", "f", "--shard", "0/3" }, {}, 2, "",
+            "sorrelby-cli: --shard \"0/3\": give K/N, whole numbers with 1 <= K <= N\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "shard beyond the parts", { "--weather", "w", "--out", "o", "--fields", "f", "--shard", "4/3" }, {},
+            2, "",
+            "sorrelby-cli: --shard \"4/3\": give K/N, whole numbers with 1 <= K <= N\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "shard without its parts", { "--weather", "w", "--out", "o", "--fields", "f", "--shard", "3" }, {},
+            2, "",
+            "sorrelby-cli: --shard \"3\": give K/N, whole numbers with 1 <= K <= N\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "resume with DSSAT names",
+            { "--weather", "w", "--out", "o", "--fields", "f", "--resume", "--export", "dssat",
+                "--dssat-names" },
+            {}, 2, "", "sorrelby-cli: --resume cannot go with --dssat-names\nTry 'sorrelby-cli --help'.\n",
+            {} },
         { "unknown option", { "--weather", "w", "--colour" }, {}, 2, "",
             "sorrelby-cli: unknown option --colour\nTry 'sorrelby-cli --help'.\n", {} },
         { "option without its value", { "--weather" }, {}, 2, "",
@@ -534,7 +560,7 @@ TEST(Cli, HelpDocumentsEveryOption)
     EXPECT_EQ(result.out.rfind("Usage:", 0), 0u);
     for (const char* option : { "--weather", "--out", "--distance", "--rainfall", "--model", "--no-model",
              "--lat", "--lon", "--fields", "--select", "--list-fields", "--verbose", "--beep", "--help",
-             "--version", "Examples:", "Exit status" }) {
+             "--version", "--shard", "--resume", "report-merge", "Examples:", "Exit status" }) {
         SCOPED_TRACE(option);
         EXPECT_NE(result.out.find(option), std::string::npos);
     }
@@ -1568,4 +1594,231 @@ TEST(Cli, CropModelExports)
         SCOPED_TRACE(option);
         EXPECT_NE(help.out.find(option), std::string::npos);
     }
+}
+
+// Large lists: shards, their merged report, and resumed runs.
+namespace {
+
+/// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> folderFiles(const TempDir& dir, const std::string& sub)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& name : dir.list(sub))
+        files[name] = dir.read(sub + "/" + name);
+    return files;
+}
+
+/// The sample list run: rainfall, model file and the CSV export, so that a field has one, two or
+/// three files.
+std::vector<std::string> sampleRun(const std::string& out, std::vector<std::string> more = {})
+{
+    const std::string samples = SORRELBY_SAMPLES;
+    std::vector<std::string> arguments = { "--weather", samples + "/weather", "--rainfall",
+        samples + "/rainfall", "--fields", samples + "/fields.xlsx", "--export", "csv", "--out", out };
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+/// The status column of name's row in a report (names of the sample list need no quoting).
+std::string reportStatus(const std::string& report, const std::string& name)
+{
+    std::istringstream rows(report);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with(name + ",")) {
+            std::size_t at = 0;
+            for (int comma = 0; comma < 3; ++comma)
+                at = row.find(',', at) + 1;
+            return row.substr(at, row.find(',', at) - at);
+        }
+    return "<no row>";
+}
+
+} // namespace
+
+TEST(Cli, ShardedRunsLeaveTheFilesAndTheReportOfOneRun)
+{
+    CliFixture f;
+    f.dir.makeFolder("single");
+    CliResult single = runIn(f, sampleRun("{dir}/single", { "--report", "{dir}/single.csv" }));
+    ASSERT_EQ(single.status, 0) << single.err;
+    const auto expected = folderFiles(f.dir, "single");
+    ASSERT_GT(expected.size(), 28u);
+
+    for (int shards : { 1, 2, 3, 7 }) {
+        SCOPED_TRACE(std::to_string(shards) + " shards");
+        const std::string out = "out-" + std::to_string(shards);
+        f.dir.makeFolder(out);
+        // Given to the merge last shard first: it puts the rows in list order itself.
+        std::vector<std::string> merge = { "report-merge", "--out", "{dir}/" + out + ".csv" };
+        for (int shard = 1; shard <= shards; ++shard) {
+            const std::string part = std::to_string(shard) + "/" + std::to_string(shards);
+            const std::string report = "{dir}/" + out + "-" + std::to_string(shard) + ".csv";
+            CliResult run = runIn(f, sampleRun("{dir}/" + out, { "--shard", part, "--report", report }));
+            EXPECT_EQ(run.status, 0) << part << run.err;
+            merge.insert(merge.begin() + 3, report);
+        }
+        CliResult merged = runIn(f, merge);
+        EXPECT_EQ(merged.status, 0) << merged.err;
+        EXPECT_EQ(f.dir.read(out + ".csv"), f.dir.read("single.csv"));
+        EXPECT_EQ(folderFiles(f.dir, out), expected);
+    }
+}
+
+TEST(CliProcess, ARunKilledAtAFieldAndResumedLeavesTheFilesOfOneRun)
+{
+    // 300 fields over the samples' stations, so that the child, held by its small stderr pipe,
+    // cannot finish before the line it is killed at has been read.
+    CliFixture f;
+    const int total = 300;
+    std::string csv = "name,latitude,longitude\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < total; ++i) {
+        names.push_back("f" + std::to_string(i));
+        csv += names.back() + ",4" + std::to_string(i % 3) + "." + std::to_string(i % 10) + ",-8"
+            + std::to_string(1 + i / 10 % 4) + "." + std::to_string(i / 40) + "\n";
+    }
+    f.dir.write("fields.csv", csv);
+    auto run = [](const std::string& out, std::vector<std::string> more) {
+        std::vector<std::string> arguments = sampleRun(out, std::move(more));
+        *(std::find(arguments.begin(), arguments.end(), "--fields") + 1) = "{dir}/fields.csv";
+        return arguments;
+    };
+    f.dir.makeFolder("single");
+    ASSERT_EQ(runChild(f, run("{dir}/single", {})).status, 0);
+    const auto expected = folderFiles(f.dir, "single");
+
+    // Killed outright (no chance to clean up) as the k-th field is told, with later fields of
+    // the pool still being written; k drawn once per case from a fixed seed.
+    std::mt19937 draw(25);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = std::uniform_int_distribution<int>(1, 100)(draw);
+        SCOPED_TRACE("killed at field " + std::to_string(k));
+        const std::string out = "out-" + std::to_string(attempt);
+        f.dir.makeFolder(out);
+        const std::string kth = "sorrelby-cli: " + std::to_string(k) + "/" + std::to_string(total) + " ";
+        ChildResult killed
+            = runChild(f, run("{dir}/" + out, { "--verbose" }), [&](pid_t pid, const std::string& line) {
+                  if (line.starts_with(kth))
+                      kill(pid, SIGKILL);
+              });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        ChildResult resumed
+            = runChild(f, run("{dir}/" + out, { "--resume", "--report", "{dir}/" + out + ".csv" }));
+        EXPECT_EQ(resumed.status, 0) << resumed.err;
+        EXPECT_EQ(folderFiles(f.dir, out), expected);
+        // The fields told before the kill that got their model file were left as they were.
+        const std::string report = f.dir.read(out + ".csv");
+        for (int i = 0; i < k; ++i) {
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            if (expected.count(name + ".wth")) {
+                EXPECT_EQ(reportStatus(report, name), "already done") << name;
+            }
+        }
+        EXPECT_NE(resumed.err.find("Already done by an earlier run, left as they were: "), std::string::npos);
+    }
+}
+
+TEST(Cli, ResumeLeavesOnlyAFieldWhoseFilesAreCompleteAndNewerThanEveryStation)
+{
+    struct ResumeCase {
+        const char* name;
+        std::function<void(CliFixture&)> change; // after the first run
+        bool leftAsItWas;
+    };
+    const ResumeCase cases[] = {
+        { "every file there and newer than the stations", [](CliFixture&) {}, true },
+        { "a station file changed since",
+            [](CliFixture& f) { f.dir.write("weather/NEAR.TXT", stationFile("40.1", "100.0")); }, false },
+        { "a station file added since",
+            [](CliFixture& f) { f.dir.write("weather/FAR.TXT", stationFile("10.0", "10.0")); }, false },
+        { "a station file removed since",
+            [](CliFixture& f) { std::filesystem::remove(f.dir.file("weather/MEDINA.TXT")); }, false },
+        { "its export missing", [](CliFixture& f) { std::filesystem::remove(f.dir.file("out/f.csv")); },
+            false },
+        { "an interpolated file left beside the model file",
+            [](CliFixture& f) { f.dir.write("out/f.txt", "earlier"); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliFixture f;
+        f.dir.write("fields.csv", "name,latitude,longitude\nf,40,-100\n");
+        const std::vector<std::string> run = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+            "{dir}/fields.csv", "--export", "csv", "--report", "{dir}/report.csv" };
+        ASSERT_EQ(runIn(f, run).status, 0);
+        const std::string written = f.dir.read("out/f.wth");
+        // The stations an hour old and the field's files a minute old, then marked so that a field
+        // left as it was is told from one made again.
+        const auto now = std::filesystem::file_time_type::clock::now();
+        for (const auto& name : f.dir.list("weather"))
+            std::filesystem::last_write_time(f.dir.file("weather/" + name), now - std::chrono::hours(1));
+        std::filesystem::last_write_time(f.dir.file("weather"), now - std::chrono::hours(1));
+        f.dir.write("out/f.wth", "mark");
+        for (const auto& name : f.dir.list("out"))
+            std::filesystem::last_write_time(f.dir.file("out/" + name), now - std::chrono::minutes(1));
+        c.change(f);
+
+        std::vector<std::string> resumed = run;
+        resumed.push_back("--resume");
+        CliResult result = runIn(f, resumed);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(f.dir.read("out/f.wth"), c.leftAsItWas ? "mark" : written);
+        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "f.csv", "f.wth" }));
+        EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "f"), c.leftAsItWas ? "already done" : "written");
+    }
+}
+
+TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
+{
+    CliFixture f;
+    f.dir.makeFolder("single");
+    f.dir.makeFolder("out");
+    ASSERT_EQ(
+        runIn(f, sampleRun("{dir}/single", { "--no-model", "--report", "{dir}/single.csv" })).status, 0);
+    for (const char* part : { "1/3", "2/3", "3/3" })
+        runIn(f,
+            sampleRun("{dir}/out",
+                { "--no-model", "--shard", part, "--report", std::string("{dir}/r") + part[0] + ".csv" }));
+    // A shard stopped before its last field: its report ends early.
+    {
+        const std::string whole = f.dir.read("r2.csv");
+        f.dir.write("r2-cut.csv", whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2));
+    }
+    // A shard's report of a shorter list.
+    {
+        std::string other = f.dir.read("r3.csv");
+        for (std::size_t at; (at = other.find(",28\r\n")) != std::string::npos;)
+            other.replace(at, 5, ",27\r\n");
+        f.dir.write("r3-other.csv", other);
+    }
+    struct MergeCase {
+        const char* name;
+        std::vector<std::string> reports;
+        std::string err;
+    };
+    const MergeCase cases[] = {
+        { "a shard's report missing", { "{dir}/r1.csv", "{dir}/r3.csv" },
+            "the field at list position 2 is in none of the reports" },
+        { "a shard cut short", { "{dir}/r1.csv", "{dir}/r2-cut.csv", "{dir}/r3.csv" },
+            "the field at list position 26 is in none of the reports" },
+        { "a shard's report twice", { "{dir}/r1.csv", "{dir}/r2.csv", "{dir}/r3.csv", "{dir}/r2.csv" },
+            "the field at list position 2 (" },
+        { "reports of two lists", { "{dir}/r1.csv", "{dir}/r2.csv", "{dir}/r3-other.csv" },
+            "is of a list of 27 fields" },
+        { "a report of a run without --shard", { "{dir}/single.csv" },
+            "\"{dir}/single.csv\" is no shard's report" },
+        { "no report", {}, "report-merge: give the shards' reports" },
+        { "an unknown option", { "--colour", "{dir}/r1.csv" }, "report-merge: unknown option --colour" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = { "report-merge", "--out", "{dir}/merged.csv" };
+        arguments.insert(arguments.end(), c.reports.begin(), c.reports.end());
+        CliResult result = runIn(f, arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(f.expand(c.err)), std::string::npos) << result.err;
+        EXPECT_FALSE(f.dir.exists("merged.csv"));
+    }
+    CliResult whole = runIn(f, { "report-merge", "{dir}/r2.csv", "{dir}/r1.csv", "{dir}/r3.csv" });
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, f.dir.read("single.csv"));
 }

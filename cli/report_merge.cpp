@@ -1,0 +1,246 @@
+#include "cli/report_merge.h"
+
+#include "core/errors.h"
+#include "core/number_forms.h"
+#include "engine/output_file.h"
+#include "run/run_report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <getopt.h>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+namespace {
+
+constexpr const char* mergeUsage = R"(Usage:
+  sorrelby-cli report-merge REPORT... [--out FILE]
+
+Joins the --report files of the shards of one list run (sorrelby-cli --shard
+K/N ... --report FILE) into the report one run over the whole list writes:
+its rows in list order, without the shard columns. The reports may be given
+in any order.
+
+  --out FILE          write the report to FILE (default: standard output);
+                      FILE is replaced only once the whole report is made
+  -h, --help          this text
+
+Exit status: 0 done, 2 wrong usage, a report that cannot be read or is no
+shard report, reports of different runs, or a field of the list that is in
+none of the reports (a shard that did not finish) or in more than one.
+)";
+
+/// One shard's report, read a CSV record at a time (a quoted field may hold a line break).
+struct ShardReport {
+    std::string path;
+    std::ifstream in;
+    std::string record; ///< the current row without its shard columns
+    int position = 0; ///< of the current row, 1-based; 0 at the end
+    std::string shard; ///< "K/N" of the rows read
+    int fields = -1;
+
+    /// The next record, without its CR LF; false at the end of the file.
+    bool readRecord(std::string& text)
+    {
+        text.clear();
+        std::string line;
+        bool quoted = false;
+        bool any = false;
+        while (std::getline(in, line)) {
+            // A line break inside a quoted field stays as it was written.
+            if (any)
+                text += '\n';
+            text += line;
+            any = true;
+            for (char c : line)
+                if (c == '"')
+                    quoted = !quoted;
+            if (!quoted) {
+                if (!text.empty() && text.back() == '\r')
+                    text.pop_back();
+                return true;
+            }
+        }
+        if (in.bad())
+            throw SorrelbyError("cannot read " + quote(path) + ": " + std::strerror(errno));
+        if (quoted)
+            throw SorrelbyError(quote(path) + " ends inside a quoted field");
+        return any;
+    }
+
+    /// Reads the next row and takes its shard columns off; position 0 at the end.
+    void next()
+    {
+        std::string text;
+        if (!readRecord(text)) {
+            position = 0;
+            return;
+        }
+        // The shard columns are plain numbers, never quoted: the last three commas end the row.
+        std::size_t cut[3];
+        std::size_t end = text.size();
+        for (auto& at : cut) {
+            at = end == 0 ? std::string::npos : text.rfind(',', end - 1);
+            if (at == std::string::npos)
+                throw SorrelbyError(quote(path) + ": a row without its shard columns");
+            end = at;
+        }
+        std::string rowShard = text.substr(cut[2] + 1, cut[1] - cut[2] - 1);
+        int rowPosition = 0;
+        int rowFields = 0;
+        if (!parseWhole(text.substr(cut[1] + 1, cut[0] - cut[1] - 1), rowPosition)
+            || !parseWhole(text.substr(cut[0] + 1), rowFields) || rowPosition < 1 || rowPosition > rowFields)
+            throw SorrelbyError(
+                quote(path) + ": a row whose list position is not a number from 1 to " + "the list's fields");
+        if (!shard.empty() && (rowShard != shard || rowFields != fields))
+            throw SorrelbyError(quote(path) + ": rows of different shards");
+        if (rowPosition <= position)
+            throw SorrelbyError(quote(path) + ": its rows are not in list order");
+        shard = rowShard;
+        fields = rowFields;
+        position = rowPosition;
+        record = text.substr(0, cut[2]);
+    }
+
+    /// The field's name as the row has it, for messages.
+    std::string fieldText() const
+    {
+        if (record.empty() || record[0] != '"')
+            return record.substr(0, record.find(','));
+        std::string name;
+        for (std::size_t i = 1; i < record.size(); ++i) {
+            if (record[i] == '"') {
+                if (i + 1 < record.size() && record[i + 1] == '"')
+                    ++i;
+                else
+                    break;
+            }
+            name += record[i];
+        }
+        return name;
+    }
+};
+
+int usage(std::ostream& err, const std::string& message)
+{
+    err << "sorrelby-cli: report-merge: " << message << "\nTry 'sorrelby-cli report-merge --help'.\n";
+    return 2;
+}
+
+/// Writes the merged rows to out, or throws naming the report or the field at fault.
+template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& reports, Sink& sink)
+{
+    const std::string header = std::string(RunReport::columns()) + ',' + RunReport::shardColumns();
+    int fields = -1;
+    const ShardReport* fieldsFrom = nullptr;
+    for (auto& report : reports) {
+        report->in.open(report->path, std::ios::binary);
+        if (!report->in)
+            throw SorrelbyError("cannot open " + quote(report->path) + ": " + std::strerror(errno));
+        std::string first;
+        if (!report->readRecord(first) || first != header)
+            throw SorrelbyError(quote(report->path)
+                + " is no shard's report: its first row is not the "
+                  "header of a report made with --shard");
+        report->next();
+        if (report->position == 0)
+            continue; // a shard with no field of the list
+        if (fields >= 0 && report->fields != fields)
+            throw SorrelbyError(quote(report->path) + " is of a list of " + std::to_string(report->fields)
+                + " fields, " + quote(fieldsFrom->path) + " of " + std::to_string(fields));
+        fields = report->fields;
+        fieldsFrom = report.get();
+    }
+    sink(header.substr(0, header.size() - std::strlen(RunReport::shardColumns()) - 1));
+    for (int expected = 1;; ++expected) {
+        ShardReport* first = nullptr;
+        for (auto& report : reports) {
+            if (report->position == 0)
+                continue;
+            if (report->fields != fields)
+                throw SorrelbyError(quote(report->path) + " is of a list of " + std::to_string(report->fields)
+                    + " fields, " + quote(fieldsFrom->path) + " of " + std::to_string(fields));
+            if (first && report->position == first->position)
+                throw SorrelbyError("the field at list position " + std::to_string(first->position) + " ("
+                    + quote(first->fieldText()) + ") is in both " + quote(first->path) + " and "
+                    + quote(report->path));
+            if (!first || report->position < first->position)
+                first = report.get();
+        }
+        if (!first) {
+            if (expected <= fields)
+                throw SorrelbyError("the fields from list position " + std::to_string(expected) + " to "
+                    + std::to_string(fields) + " are in none of the reports");
+            return;
+        }
+        if (first->position != expected)
+            throw SorrelbyError("the field at list position " + std::to_string(expected)
+                + " is in none of the reports (the next one, " + quote(first->fieldText()) + " in "
+                + quote(first->path) + ", is at " + std::to_string(first->position) + ")");
+        sink(first->record);
+        first->next();
+    }
+}
+
+} // namespace
+
+int runReportMergeCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    enum OptionCode : int { outOption = 1000 };
+    const option longOptions[] = {
+        { "out", required_argument, nullptr, outOption },
+        { "help", no_argument, nullptr, 'h' },
+        { nullptr, 0, nullptr, 0 },
+    };
+    std::optional<std::string> outPath;
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv, ":h", longOptions, nullptr);
+        if (code == -1)
+            break;
+        switch (code) {
+        case outOption:
+            outPath = optarg;
+            break;
+        case 'h':
+            out << mergeUsage;
+            return 0;
+        case ':':
+            return usage(err, shownText(argv[optind - 1]) + " needs a value");
+        default:
+            return usage(err, "unknown option " + shownText(argv[optind - 1]));
+        }
+    }
+    if (optind >= argc)
+        return usage(err, "give the shards' reports");
+    std::vector<std::unique_ptr<ShardReport>> reports;
+    for (int i = optind; i < argc; ++i) {
+        reports.push_back(std::make_unique<ShardReport>());
+        reports.back()->path = argv[i];
+    }
+    try {
+        if (outPath) {
+            OutputFile file(*outPath);
+            file.keepTargetMode();
+            auto sink = [&file](const std::string& row) { file.writeLine(row); };
+            merge(reports, sink);
+            file.commit();
+        } else {
+            auto sink = [&out](const std::string& row) { out << row << "\r\n"; };
+            merge(reports, sink);
+        }
+    } catch (const std::exception& error) {
+        err << "sorrelby-cli: report-merge: " << error.what() << '\n';
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace sorrelby
