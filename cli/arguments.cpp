@@ -244,15 +244,14 @@ CliOptions parseArguments(int argc, char** argv)
 
 std::string usageText()
 {
-    return R"(Usage:
-  sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
-  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]...
-  sorrelby-cli --list-fields FILE
-  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
-  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
-                        [--out DIR]
-  sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
-  sorrelby-cli --help | --version
+    // The "Usage: ... or: ..." form, one line each, is what help2man makes the manual page's synopsis of.
+    return R"(Usage: sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
+  or:  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]
+  or:  sorrelby-cli --list-fields FILE
+  or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
+  or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
+  or:  sorrelby-cli import --from ghcn|power SOURCE... --weather DIR [options]
+  or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
 three within the distance) of the weather folder: <field>.txt, or <field>.wth
