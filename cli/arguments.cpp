@@ -378,7 +378,7 @@ std::string didYouMean(const std::string& word, const std::vector<std::string>& 
             }
         return d[a.size()][b.size()];
     };
-    // Words far longer than any name are no typo of one, and cost nothing to measure.
+    // A word far longer than every name is no typo of one: its table is not worth building.
     if (word.size() > 64)
         return {};
     const std::string* best = nullptr;
