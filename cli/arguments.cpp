@@ -2,6 +2,7 @@
 
 #include "core/number_forms.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -215,9 +216,12 @@ CliOptions parseArguments(int argc, char** argv)
         case ':':
             throw UsageError(shownText(argv[optind - 1]) + " needs a value");
         default:
-            throw UsageError("unknown option " + shownText(argv[optind - 1]));
+            throw UsageError(unknownOption(argv[optind - 1], longOptions));
         }
     }
+    if (optind == 1 && optind < argc)
+        throw UsageError("unexpected argument " + shownText(argv[optind])
+            + didYouMean(argv[optind], { "check", "validate", "import", "report-merge" }));
     if (optind < argc)
         throw UsageError("unexpected argument " + shownText(argv[optind]));
     if (options.help || options.version || !options.listFields.empty())
@@ -270,17 +274,15 @@ CliOptions parseArguments(int argc, char** argv)
 
 std::string usageText()
 {
-    return R"(Usage:
-  sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
-  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]...
-  sorrelby-cli --list-fields FILE
-  sorrelby-cli report-merge REPORT... [--out FILE]
-  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
-  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
-                        [--out DIR]
-  sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR
-                      [options]
-  sorrelby-cli --help | --version
+    // The "Usage: ... or: ..." form, one line each, is what help2man makes the manual page's synopsis of.
+    return R"(Usage: sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
+  or:  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]
+  or:  sorrelby-cli --list-fields FILE
+  or:  sorrelby-cli report-merge REPORT... [--out FILE]
+  or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
+  or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
+  or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
+  or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
 three within the distance) of the weather folder: <field>.txt, or <field>.wth
@@ -401,6 +403,56 @@ Examples:
   sorrelby-cli --weather wx --out out --fields fields.csv --shard 3/8 \
       --resume --report report-3.csv
 )";
+}
+
+std::string didYouMean(const std::string& word, const std::vector<std::string>& names)
+{
+    // Optimal string alignment distance: a swap of two neighbouring letters counts as one typo.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i)
+            d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                d[i][j] = std::min(
+                    { d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1]) });
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        return d[a.size()][b.size()];
+    };
+    // A word far longer than every name is no typo of one: its table is not worth building.
+    if (word.size() > 64)
+        return {};
+    const std::string* best = nullptr;
+    std::size_t bestDistance = 3;
+    // Measured without the leading dashes, which every option shares.
+    auto bare = [](const std::string& text) {
+        return text.substr(std::min(text.find_first_not_of('-'), text.size()));
+    };
+    for (const auto& name : names) {
+        const std::size_t d = distance(bare(word), bare(name));
+        if (d < bestDistance && 2 * d < bare(name).size()) {
+            best = &name;
+            bestDistance = d;
+        }
+    }
+    return best ? " (did you mean " + *best + "?)" : std::string();
+}
+
+std::string unknownOption(const char* argument, const option* options)
+{
+    std::string word = argument;
+    // "--wether=DIR": the name alone is what was mistyped.
+    std::vector<std::string> names;
+    if (word.starts_with("--")) {
+        word = word.substr(0, word.find('='));
+        for (const option* o = options; o->name; ++o)
+            names.push_back(std::string("--") + o->name);
+    }
+    return "unknown option " + shownText(argument) + didYouMean(word, names);
 }
 
 std::string versionText() { return "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n"; }

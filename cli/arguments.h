@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "engine/model_exports.h"
 
+#include <getopt.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,15 @@ std::string usageText();
 /// first that cannot: `cannot use "X" as the weather folder: reason`.
 std::string unusableFolder(
     const std::string& weather, const std::string& output, const std::optional<std::string>& rainfall);
+
+/// The closest of `names` to `word` as " (did you mean NAME?)", or empty when none is close enough to
+/// be the one meant: at most two letters added, dropped, changed or swapped, and fewer than half of
+/// the name's (leading dashes not counted).
+std::string didYouMean(const std::string& word, const std::vector<std::string>& names);
+
+/// "unknown option WORD", shown escaped, with the closest long option of `options` (a getopt_long
+/// table) suggested.
+std::string unknownOption(const char* argument, const option* options);
 
 /// The --version text: program, package and version, as GNU programs print it.
 std::string versionText();

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "cli/arguments.h"
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
@@ -277,7 +278,7 @@ int runCheckCommand(
         case ':':
             return usage(shownText(argv[optind - 1]) + " needs a value");
         default:
-            return usage("unknown option " + shownText(argv[optind - 1]));
+            return usage(unknownOption(argv[optind - 1], longOptions));
         }
     }
     if (optind < argc)

@@ -1,5 +1,6 @@
 #include "cli/import_command.h"
 
+#include "cli/arguments.h"
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
@@ -321,7 +322,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         case ':':
             return usage(name + " needs a value");
         default:
-            return usage("unknown option " + name);
+            return usage(unknownOption(name.c_str(), longOptions));
         }
     }
     if (options.from.empty())

@@ -103,7 +103,7 @@ ValidateOptions parse(int argc, char** argv)
         case ':':
             throw SorrelbyError(std::string(argv[optind - 1]) + " needs a value");
         default:
-            throw SorrelbyError("unknown option " + std::string(argv[optind - 1]));
+            throw SorrelbyError(unknownOption(argv[optind - 1], longOptions));
         }
     }
     if (optind < argc)

@@ -1,5 +1,8 @@
-// Turns the user manual (Markdown) into "User instruction.pdf" with Qt's own PDF writer:
+// Turns the user manual (Markdown) into "User instruction.pdf" with Qt's own PDF writer, then
+// gives it bookmarks with qpdf:
 //   QT_QPA_PLATFORM=offscreen sorrelby-manual-pdf VERSION manual.md "User instruction.pdf"
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -7,6 +10,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -14,8 +18,17 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 /// Code blocks are commands to copy: a line of one is never broken, so that what a reader selects
 /// is what the shell needs; a smaller fixed font keeps them within the page.
@@ -41,7 +54,8 @@ static void keepCommandsWhole(QTextDocument& document)
     }
 }
 
-/// Screenshots as wide as a column of text at most, height in proportion.
+/// Screenshots as wide as a column of text at most, height in proportion; throws when one cannot
+/// be read.
 static void fitPictures(QTextDocument& document, double maxWidth)
 {
     QTextCursor cursor(&document);
@@ -51,8 +65,14 @@ static void fitPictures(QTextDocument& document, double maxWidth)
             if (!fragment.charFormat().isImageFormat())
                 continue;
             QTextImageFormat image = fragment.charFormat().toImageFormat();
-            const QImage picture(document.baseUrl().resolved(QUrl(image.name())).toLocalFile());
-            if (picture.isNull() || picture.width() <= maxWidth)
+            const QString file = document.baseUrl().resolved(QUrl(image.name())).toLocalFile();
+            const QImage picture(file);
+            if (picture.isNull())
+                throw std::runtime_error("cannot read the picture \"" + file.toStdString() + "\"");
+            // Registered with the document itself: printing works on a copy that knows no base URL,
+            // and would leave the picture out.
+            document.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
+            if (picture.width() <= maxWidth)
                 continue;
             image.setWidth(maxWidth);
             image.setHeight(maxWidth * picture.height() / picture.width());
@@ -60,6 +80,89 @@ static void fitPictures(QTextDocument& document, double maxWidth)
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
         }
+}
+
+/// A section of the manual and where it starts in the PDF.
+struct Section {
+    QString title;
+    int page = 0; ///< from 0
+    double top = 0; ///< device pixels below the top of the page's text area
+};
+
+/// The level-2 headings of the laid-out document, in order, with their pages.
+static std::vector<Section> sections(const QTextDocument& document, double pageHeight)
+{
+    std::vector<Section> found;
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 2)
+            continue;
+        const double top = layout->blockBoundingRect(block).top();
+        const int page = static_cast<int>(std::floor(top / pageHeight));
+        found.push_back({ block.text(), page, top - page * pageHeight });
+    }
+    return found;
+}
+
+/// The manual with its table of contents after the version line: every section (the contents'
+/// own heading left out) with its page, counted from 1.
+static QString withContents(const QString& text, const std::vector<Section>& found)
+{
+    QString contents = "\n## Contents\n\n| Section | Page |\n|:--|--:|\n";
+    for (const Section& section : found)
+        if (section.title != "Contents")
+            contents += "| " + QString(section.title).replace('|', "\\|") + " | "
+                + QString::number(section.page + 1) + " |\n";
+    const qsizetype version = text.indexOf("\nVersion ");
+    const qsizetype after = version < 0 ? -1 : text.indexOf('\n', version + 1);
+    if (after < 0)
+        throw std::runtime_error("the manual has no \"Version\" line to put the contents after");
+    return text.left(after + 1) + contents + text.mid(after + 1);
+}
+
+/// Adds a bookmark per section, pointing at its heading, and opens the PDF with them shown.
+static QByteArray withBookmarks(const QByteArray& pdf, const std::vector<Section>& found,
+    double pageHeightPoints, double textTopPoints, double pointsPerPixel)
+{
+    QPDF document;
+    document.processMemoryFile("manual", pdf.constData(), static_cast<std::size_t>(pdf.size()));
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
+    QPDFObjectHandle outlines = document.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+    std::vector<QPDFObjectHandle> items;
+    for (const Section& section : found) {
+        if (section.page < 0 || static_cast<std::size_t>(section.page) >= pages.size())
+            throw std::runtime_error("the section \"" + section.title.toStdString() + "\" lies on no page");
+        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
+        destination.appendItem(pages[static_cast<std::size_t>(section.page)].getObjectHandle());
+        destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
+        destination.appendItem(QPDFObjectHandle::newNull());
+        destination.appendItem(
+            QPDFObjectHandle::newReal(pageHeightPoints - textTopPoints - section.top * pointsPerPixel, 1));
+        destination.appendItem(QPDFObjectHandle::newNull());
+        QPDFObjectHandle item = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(section.title.toStdString()));
+        item.replaceKey("/Parent", outlines);
+        item.replaceKey("/Dest", destination);
+        if (!items.empty()) {
+            item.replaceKey("/Prev", items.back());
+            items.back().replaceKey("/Next", item);
+        }
+        items.push_back(item);
+    }
+    if (!items.empty()) {
+        outlines.replaceKey("/First", items.front());
+        outlines.replaceKey("/Last", items.back());
+        outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(items.size())));
+        document.getRoot().replaceKey("/Outlines", outlines);
+        document.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+    }
+    QPDFWriter writer(document);
+    writer.setOutputMemory();
+    writer.setDeterministicID(true);
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return QByteArray(
+        reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
 }
 
 int main(int argc, char** argv)
@@ -109,26 +212,90 @@ int main(int argc, char** argv)
     document.setDefaultStyleSheet("table { border-collapse: collapse; } th, td { padding: 3px; }");
     // Pictures are named relative to the manual's own folder.
     document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(input).absolutePath() + "/"));
-    document.setMarkdown(text);
-    keepCommandsWhole(document);
-    fitPictures(document, 440);
+
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setTitle("Sorrelby - User instruction");
+    writer.setCreator("Sorrelby " + version);
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
+    // Laid out on the writer itself, in pages of its text area, so that the pages of the sections
+    // are known before anything is drawn. The root frame's bottom margin, on every page, holds the
+    // page number.
+    const QSizeF page(writer.width(), writer.height());
+    document.documentLayout()->setPaintDevice(&writer);
+    document.setPageSize(page);
+    auto layOut = [&](const QString& markdown) {
+        document.setMarkdown(markdown);
+        QTextFrameFormat frame = document.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        frame.setBottomMargin(30);
+        document.rootFrame()->setFrameFormat(frame);
+        keepCommandsWhole(document);
+        fitPictures(document, 600);
+        return sections(document, page.height());
+    };
+    std::vector<Section> found;
+    try {
+        // The contents list moves what follows it: lay out again until its page numbers hold.
+        found = layOut(text);
+        for (int attempt = 0;; ++attempt) {
+            std::vector<Section> again = layOut(withContents(text, found));
+            auto pagesOf = [](const std::vector<Section>& list) {
+                std::vector<std::pair<QString, int>> pages;
+                for (const Section& section : list)
+                    if (section.title != "Contents")
+                        pages.emplace_back(section.title, section.page);
+                return pages;
+            };
+            const bool same = pagesOf(again) == pagesOf(found);
+            found = again;
+            if (same)
+                break;
+            if (attempt == 3)
+                throw std::runtime_error("the pages of the contents do not settle");
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sorrelby-manual-pdf: %s\n", e.what());
+        return 1;
+    }
+
+    const int pages = document.pageCount();
+    {
+        QPainter painter(&writer);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        for (int number = 0; number < pages; ++number) {
+            if (number > 0)
+                writer.newPage();
+            const QRectF area(0, number * page.height(), page.width(), page.height());
+            painter.save();
+            painter.translate(0, -area.top());
+            painter.setClipRect(area);
+            context.clip = area;
+            document.documentLayout()->draw(&painter, context);
+            painter.restore();
+            painter.setFont(QFont(font, &writer));
+            painter.drawText(
+                QRectF(QPointF(0, 0), page), Qt::AlignRight | Qt::AlignBottom, QString::number(number + 1));
+        }
+    }
+    pdf.close();
+
+    QByteArray bookmarked;
+    try {
+        const QPageLayout layout = writer.pageLayout();
+        bookmarked = withBookmarks(pdf.data(), found, layout.fullRect(QPageLayout::Point).height(),
+            layout.paintRect(QPageLayout::Point).top(), 72.0 / writer.resolution());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot add the bookmarks: %s\n", e.what());
+        return 1;
+    }
 
     // Written under another name and moved into place only when complete.
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3],
-            qPrintable(file.errorString()));
-        return 1;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle("Sorrelby - User instruction");
-        writer.setCreator("Sorrelby " + version);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-            QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
-        document.print(&writer);
-    }
-    if (!file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bookmarked) != bookmarked.size() || !file.commit()) {
         std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3],
             qPrintable(file.errorString()));
         return 1;

@@ -173,6 +173,21 @@ TEST(Cli, TableOfArguments)
             {} },
         { "unknown option", { "--weather", "w", "--colour" }, {}, 2, "",
             "sorrelby-cli: unknown option --colour\nTry 'sorrelby-cli --help'.\n", {} },
+        // A typo near one long option or subcommand names it; a word near none is left alone.
+        { "mistyped option", { "--wether", "w" }, {}, 2, "",
+            "sorrelby-cli: unknown option --wether (did you mean --weather?)\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "mistyped option with its value attached", { "--weather", "w", "--ot=o" }, {}, 2, "",
+            "sorrelby-cli: unknown option --ot=o (did you mean --out?)\nTry 'sorrelby-cli --help'.\n", {} },
+        { "option with two letters swapped", { "--weather", "w", "--vebrose" }, {}, 2, "",
+            "sorrelby-cli: unknown option --vebrose (did you mean --verbose?)\nTry 'sorrelby-cli --help'.\n",
+            {} },
+        { "mistyped subcommand", { "valdate", "--weather", "w" }, {}, 2, "",
+            "sorrelby-cli: unexpected argument valdate (did you mean validate?)\nTry 'sorrelby-cli "
+            "--help'.\n",
+            {} },
+        { "a stray word after the options is no subcommand", { "--weather", "w", "check" }, {}, 2, "",
+            "sorrelby-cli: unexpected argument check\nTry 'sorrelby-cli --help'.\n", {} },
         { "option without its value", { "--weather" }, {}, 2, "",
             "sorrelby-cli: --weather needs a value\nTry 'sorrelby-cli --help'.\n", {} },
         { "stray argument", { "--weather", "w", "extra" }, {}, 2, "",
@@ -1191,6 +1206,10 @@ TEST(Cli, CheckSubcommand)
             "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
             "sorrelby-cli check: unknown option --out\nTry 'sorrelby-cli check --help'.\n" },
+        { "mistyped option", { "check", "--weather", "{dir}/weather", "--rianfall", "x" }, {}, 2, "",
+            "sorrelby-cli check: unknown option --rianfall (did you mean --rainfall?)\nTry 'sorrelby-cli "
+            "check "
+            "--help'.\n" },
         { "an argument with a control character, escaped as the run does",
             { "check", "--weather", "{dir}/weather", "x\x1b[2J" }, {}, 2, "",
             "sorrelby-cli check: unexpected argument x\\x1b[2J\nTry 'sorrelby-cli check --help'.\n" },

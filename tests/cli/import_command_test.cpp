@@ -135,6 +135,10 @@ TEST(ImportCommand, TableOfArguments)
         { "a report that cannot be made: nothing is imported", with({ "--report", "{dir}/gone/report.csv" }),
             2, "",
             "sorrelby-cli import: cannot create \"{dir}/gone/report.csv\": No such file or directory\n", {} },
+        { "a mistyped option", with({ "--strat", "2001-01-01" }), 2, "",
+            "sorrelby-cli import: unknown option --strat (did you mean --start?)\nTry 'sorrelby-cli import "
+            "--help'.\n",
+            {} },
         { "a date that is none", with({ "--end", "2001-02-29" }), 2, "",
             "sorrelby-cli import: --end \"2001-02-29\": give a date as YYYY-MM-DD\nTry 'sorrelby-cli import "
             "--help'.\n",

@@ -169,6 +169,9 @@ TEST(CliValidate, WrongUsage)
             "--help'.\n" },
         { { "--weather", "w", "--lat", "4" },
             "sorrelby-cli validate: unknown option --lat\nTry 'sorrelby-cli validate --help'.\n" },
+        { { "--weather", "w", "--distnce", "4" },
+            "sorrelby-cli validate: unknown option --distnce (did you mean --distance?)\nTry 'sorrelby-cli "
+            "validate --help'.\n" },
         { { "--weather", "/nonexistent" },
             "sorrelby-cli validate: cannot use \"/nonexistent\" as the weather folder: No such file or "
             "directory\n" },
