@@ -540,6 +540,8 @@ void ProcessingRun::fieldEnded(const runContext& context, bool located, const Fi
     } else if (context.record.cut) {
         outcome.status = FieldStatus::cutShort;
         outcome.error = context.record.cut->reason;
+    } else if (context.rainfallDecision == RainfallOutcome::noCoopStation) {
+        outcome.status = FieldStatus::noRainGaugeInRange;
     } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
         outcome.status = FieldStatus::noCloserCoopGauge;
     }

@@ -34,6 +34,8 @@ const char* fieldStatusText(FieldStatus status)
         return "no station in range";
     case FieldStatus::noCloserCoopGauge:
         return "no closer COOP gauge";
+    case FieldStatus::noRainGaugeInRange:
+        return "no rain gauge in range";
     case FieldStatus::notFound:
         return "not found";
     case FieldStatus::cutShort:

@@ -15,13 +15,14 @@ enum class FieldStatus {
     failed,
     noStationInRange,
     noCloserCoopGauge,
+    noRainGaugeInRange,
     notFound,
     cutShort,
     alreadyDone
 };
 
-/// "written", "failed", "no station in range", "no closer COOP gauge", "not found", "cut short",
-/// "already done".
+/// "written", "failed", "no station in range", "no closer COOP gauge", "no rain gauge in range",
+/// "not found", "cut short", "already done".
 const char* fieldStatusText(FieldStatus status);
 
 /// One field of a run as the report shows it.

@@ -731,6 +731,18 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
             "bad: failed", "missing: not found" }));
     EXPECT_EQ(outcomes[0].record.stations.size(), 3u);
     EXPECT_EQ(outcomes[2].error, "the latitude cell of row 3 is empty");
+
+    // With the rainfall option and no rain gauge within the limit, the field keeps its interpolated
+    // file: its own status, not that of a field whose gauges are all farther than its stations.
+    f.dir.write("rain/FAR.TXT", stationFile("FAR", "45.0", "100.0"));
+    f.window.rainfall = true;
+    f.window.rainfallFolder = f.dir.path().string() + "/rain";
+    f.window.items = { { "near", true } };
+    outcomes.clear();
+    ProcessingRun again(f.window, f.environment);
+    again.BitBtn1Click();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_STREQ(fieldStatusText(outcomes[0].status), "no rain gauge in range");
 }
 
 TEST(RunReport, OneRowPerFieldWithItsColumns)
