@@ -52,17 +52,6 @@ constexpr const char* variableNames[variableCount]
 constexpr const char* variableUnits[variableCount]
     = { "", "", "(s)", "(mm/day)", "(W/m^2)", "(deg c)", "(deg c)", "(Pa)" };
 
-std::string positionId(double latitude, double longitude)
-{
-    auto part = [](double value, char positive, char negative, int width) {
-        std::string digits = std::to_string(static_cast<long>(std::lround(std::fabs(value) * 100)));
-        return std::string(1, value < 0 ? negative : positive)
-            + std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0')
-            + digits;
-    };
-    return "DAYMET_" + part(latitude, 'N', 'S', 4) + "_" + part(longitude, 'E', 'W', 5);
-}
-
 } // namespace
 
 StationRecord readDaymet(const SourceFile& file, const Period& period)
@@ -90,7 +79,7 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
         lineFault(file, "the header states no position on the earth");
     record.latitude = *latitude;
     record.longitude = *longitude;
-    record.id = positionId(record.latitude, record.longitude);
+    record.id = positionId("DAYMET", record.latitude, record.longitude);
     record.name = "Daymet";
     record.notes.push_back("RH from vp; solar from srad x dayl");
 

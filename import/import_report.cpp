@@ -24,15 +24,6 @@ constexpr const char* estimateMethods[columnCount] = {
     "ASCE standardized tall reference, daily",
 };
 
-std::string isoDate(std::int32_t day)
-{
-    int year, month, dayOfMonth;
-    civilFromDays(day, year, month, dayOfMonth);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
-    return text;
-}
-
 std::string rangesText(const std::vector<DayRange>& ranges)
 {
     std::string text;

@@ -82,17 +82,6 @@ Conversion conversionOf(const SourceFile& file, const std::string& parameter, co
     return { -1 };
 }
 
-std::string positionId(double latitude, double longitude)
-{
-    auto part = [](double value, char positive, char negative, int width) {
-        std::string digits = std::to_string(static_cast<long>(std::lround(std::fabs(value) * 100)));
-        return std::string(1, value < 0 ? negative : positive)
-            + std::string(digits.size() < static_cast<std::size_t>(width) ? width - digits.size() : 0, '0')
-            + digits;
-    };
-    return "POWER_" + part(latitude, 'N', 'S', 4) + "_" + part(longitude, 'E', 'W', 5);
-}
-
 } // namespace
 
 StationRecord readNasaPower(const SourceFile& file, const Period& period)
@@ -145,7 +134,7 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
         lineFault(file, "the header states no fill value for missing data");
     record.latitude = *latitude;
     record.longitude = *longitude;
-    record.id = positionId(record.latitude, record.longitude);
+    record.id = positionId("POWER", record.latitude, record.longitude);
     record.name = "NASA POWER";
 
     if (!file.lines.next(line))

@@ -17,15 +17,6 @@ namespace {
 /// Days on each side of a gap over which two stations' difference is taken.
 constexpr std::int32_t differenceDays = 15;
 
-std::string isoDate(std::int32_t day)
-{
-    int year, month, dayOfMonth;
-    civilFromDays(day, year, month, dayOfMonth);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
-    return text;
-}
-
 /// A station's record with what the fill has put in, so that only read values are passed on.
 struct Station {
     StationRecord* record;

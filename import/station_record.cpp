@@ -1,6 +1,10 @@
 #include "import/station_record.h"
 
+#include "core/dates.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace sorrelby {
 
@@ -53,6 +57,25 @@ bool isStationId(const std::string& id)
                 || c == '-'))
             return false;
     return true;
+}
+
+std::string positionId(const std::string& source, double latitude, double longitude)
+{
+    auto part = [](double value, char positive, char negative, std::size_t width) {
+        std::string digits = std::to_string(std::lround(std::fabs(value) * 100));
+        return std::string(1, value < 0 ? negative : positive)
+            + std::string(digits.size() < width ? width - digits.size() : 0, '0') + digits;
+    };
+    return source + "_" + part(latitude, 'N', 'S', 4) + "_" + part(longitude, 'E', 'W', 5);
+}
+
+std::string isoDate(std::int32_t day)
+{
+    int year, month, dayOfMonth;
+    civilFromDays(day, year, month, dayOfMonth);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dayOfMonth);
+    return text;
 }
 
 } // namespace sorrelby

@@ -88,4 +88,11 @@ void mergeRecord(StationRecord& record, StationRecord&& more);
 /// True when the id can name a file: letters, digits, "_" and "-", 1 to 64 of them.
 bool isStationId(const std::string& id);
 
+/// The id of a gridded source's point: the source's name, then the position in hundredths of a
+/// degree (e.g. POWER_N4013_W08375), as the files of no station have one.
+std::string positionId(const std::string& source, double latitude, double longitude);
+
+/// A day number as YYYY-MM-DD, for the report and its notes.
+std::string isoDate(std::int32_t day);
+
 } // namespace sorrelby
