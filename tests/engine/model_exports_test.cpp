@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -204,6 +205,31 @@ struct ModelExportsFixture : RunContextFixture {
         dir.write("weather/A.TXT", stationText("40.1", "100", "300", days));
         context.weatherFiles = listStationFiles(context.weatherFolder);
     }
+
+    /// Runs the field over 40 days of two stations and of one, with and without the model file, and
+    /// checks each with check(model) once the field's files are written without a warning.
+    void forEachLayout(const std::function<void(bool model)>& check)
+    {
+        for (bool model : { true, false }) {
+            for (bool single : { false, true }) {
+                SCOPED_TRACE(std::string(model ? "model file" : "interpolated file")
+                    + (single ? ", one station" : ""));
+                std::filesystem::remove_all(dir.path() / "weather");
+                std::filesystem::remove_all(dir.path() / "out");
+                context.weatherFolder = dir.makeFolder("weather");
+                context.outputFolder = dir.makeFolder("out");
+                if (single)
+                    oneStation(varyingDays({ 2011, 12, 20 }, 40, 0));
+                else
+                    twoStations(40);
+                context.modelOption = [model] { return model; };
+                warnings.clear();
+                processField(context);
+                EXPECT_EQ(warnings, std::vector<std::string>());
+                check(model);
+            }
+        }
+    }
 };
 
 /// Checks that the exports give the field's values of each day to the precision they are written in.
@@ -254,60 +280,41 @@ void expectExportsMatch(
 
 TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
 {
-    for (bool model : { true, false }) {
-        for (bool single : { false, true }) {
-            SCOPED_TRACE(
-                std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
-            std::filesystem::remove_all(dir.path() / "weather");
-            std::filesystem::remove_all(dir.path() / "out");
-            context.weatherFolder = dir.makeFolder("weather");
-            context.outputFolder = dir.makeFolder("out");
-            if (single)
-                oneStation(varyingDays({ 2011, 12, 20 }, 40, 0));
-            else
-                twoStations(40);
-            context.modelOption = [model] { return model; };
-            warnings.clear();
-            processField(context);
-            EXPECT_EQ(warnings, std::vector<std::string>());
+    forEachLayout([&](bool model) {
+        std::string final = dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt"));
+        auto field = finalDays(final, model ? 4 : 3);
+        ASSERT_EQ(field.size(), 40u);
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+        expectExportsMatch(field, model, dssat, apsim);
 
-            std::string final = dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt"));
-            auto field = finalDays(final, model ? 4 : 3);
-            ASSERT_EQ(field.size(), 40u);
-            DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
-            ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
-            expectExportsMatch(field, model, dssat, apsim);
-
-            EXPECT_EQ(dssat.title, "*WEATHER DATA : North Field");
-            EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
-            EXPECT_EQ(dssat.station.at("LAT"), 40);
-            EXPECT_EQ(dssat.station.at("LONG"), -100);
-            EXPECT_NEAR(dssat.station.at("ELEV"), context.fieldElevation, 0.5);
-            EXPECT_EQ(dssat.station.at("REFHT"), 2);
-            EXPECT_EQ(dssat.station.at("WNDHT"), 2);
-            // 40 days, no whole year: the normals of the days there, and a note saying so.
-            EXPECT_EQ(dssat.comments,
-                std::vector<std::string> {
-                    " TAV and AMP from fewer than one whole calendar year: the 40 days from "
-                    "12/20/2011 to 1/28/2012" });
-            EXPECT_EQ(apsim.section, "[weather.met.weather]");
-            EXPECT_EQ(apsim.constants.at("latitude"), "40.000");
-            EXPECT_EQ(apsim.constantUnits.at("latitude"), "(DECIMAL DEGREES)");
-            EXPECT_EQ(apsim.constants.at("longitude"), "-100.000");
-            EXPECT_EQ(apsim.constantUnits.at("tav"), "(oC)");
-            EXPECT_EQ(apsim.constantUnits.at("amp"), "(oC)");
-            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), dssat.station.at("TAV"),
-                0.05 + 1e-9);
-            EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), dssat.station.at("AMP"),
-                0.05 + 1e-9);
-            EXPECT_EQ(apsim.columns,
-                (std::vector<std::string> {
-                    "year", "day", "radn", "maxt", "mint", "rain", "rh", "windspeed" }));
-            EXPECT_EQ(apsim.units,
-                (std::vector<std::string> {
-                    "()", "()", "(MJ/m^2)", "(oC)", "(oC)", "(mm)", "(%)", "(m/s)" }));
-        }
-    }
+        EXPECT_EQ(dssat.title, "*WEATHER DATA : North Field");
+        EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
+        EXPECT_EQ(dssat.station.at("LAT"), 40);
+        EXPECT_EQ(dssat.station.at("LONG"), -100);
+        EXPECT_NEAR(dssat.station.at("ELEV"), context.fieldElevation, 0.5);
+        EXPECT_EQ(dssat.station.at("REFHT"), 2);
+        EXPECT_EQ(dssat.station.at("WNDHT"), 2);
+        // 40 days, no whole year: the normals of the days there, and a note saying so.
+        EXPECT_EQ(dssat.comments,
+            std::vector<std::string> {
+                " TAV and AMP from fewer than one whole calendar year: the 40 days from "
+                "12/20/2011 to 1/28/2012" });
+        EXPECT_EQ(apsim.section, "[weather.met.weather]");
+        EXPECT_EQ(apsim.constants.at("latitude"), "40.000");
+        EXPECT_EQ(apsim.constantUnits.at("latitude"), "(DECIMAL DEGREES)");
+        EXPECT_EQ(apsim.constants.at("longitude"), "-100.000");
+        EXPECT_EQ(apsim.constantUnits.at("tav"), "(oC)");
+        EXPECT_EQ(apsim.constantUnits.at("amp"), "(oC)");
+        EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), dssat.station.at("TAV"),
+            0.05 + 1e-9);
+        EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), dssat.station.at("AMP"),
+            0.05 + 1e-9);
+        EXPECT_EQ(apsim.columns,
+            (std::vector<std::string> { "year", "day", "radn", "maxt", "mint", "rain", "rh", "windspeed" }));
+        EXPECT_EQ(apsim.units,
+            (std::vector<std::string> { "()", "()", "(MJ/m^2)", "(oC)", "(oC)", "(mm)", "(%)", "(m/s)" }));
+    });
 }
 
 TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
@@ -635,46 +642,29 @@ TEST_F(ModelExportsFixture, TheCsvFileHoldsEveryValueOfTheFieldsFinalFileUnderAn
 {
     context.exports = {};
     context.exports.csv = true;
-    for (bool model : { true, false }) {
-        for (bool single : { false, true }) {
-            SCOPED_TRACE(
-                std::string(model ? "model file" : "interpolated file") + (single ? ", one station" : ""));
-            std::filesystem::remove_all(dir.path() / "weather");
-            std::filesystem::remove_all(dir.path() / "out");
-            context.weatherFolder = dir.makeFolder("weather");
-            context.outputFolder = dir.makeFolder("out");
-            if (single)
-                oneStation(varyingDays({ 2011, 12, 20 }, 40, 0));
+    forEachLayout([&](bool model) {
+        std::string header;
+        auto rows = csvRows(dir.file("out/North Field.csv"), &header);
+        EXPECT_EQ(header, "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,ETr_mm");
+        auto field
+            = finalDays(dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt")), model ? 4 : 3);
+        ASSERT_EQ(rows.size(), field.size());
+        EXPECT_EQ(rows.front()[0], "2011-12-20");
+        EXPECT_EQ(rows.back()[0], "2012-01-28");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE("day " + std::to_string(i));
+            ASSERT_EQ(rows[i].size(), 9u);
+            const auto& f = field[i];
+            // The CSV's order is the interpolated file's: Tmax Tmin RH WndSpd Soil_T solar Precip ETr.
+            std::vector<double> expected;
+            if (model)
+                expected = { f[3], f[4], f[5], f[8], f[9], f[2], f[6], f[7] };
             else
-                twoStations(40);
-            context.modelOption = [model] { return model; };
-            processField(context);
-            EXPECT_EQ(warnings, std::vector<std::string>());
-
-            std::string header;
-            auto rows = csvRows(dir.file("out/North Field.csv"), &header);
-            EXPECT_EQ(header, "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,ETr_mm");
-            auto field = finalDays(
-                dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt")), model ? 4 : 3);
-            ASSERT_EQ(rows.size(), field.size());
-            EXPECT_EQ(rows.front()[0], "2011-12-20");
-            EXPECT_EQ(rows.back()[0], "2012-01-28");
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                SCOPED_TRACE("day " + std::to_string(i));
-                ASSERT_EQ(rows[i].size(), 9u);
-                const auto& f = field[i];
-                // The CSV's order is the interpolated file's: Tmax Tmin RH WndSpd Soil_T solar Precip ETr.
-                std::vector<double> expected;
-                if (model)
-                    expected = { f[3], f[4], f[5], f[8], f[9], f[2], f[6], f[7] };
-                else
-                    expected.assign(f.end() - 8, f.end());
-                for (std::size_t k = 0; k < 8; ++k)
-                    EXPECT_EQ(cropModelReaders::number(rows[i][k + 1]).value(), expected[k])
-                        << rows[i][k + 1];
-            }
+                expected.assign(f.end() - 8, f.end());
+            for (std::size_t k = 0; k < 8; ++k)
+                EXPECT_EQ(cropModelReaders::number(rows[i][k + 1]).value(), expected[k]) << rows[i][k + 1];
         }
-    }
+    });
 }
 
 TEST_F(ModelExportsFixture, TheCsvFileGivesTheValuesAsWrittenWithoutTrailingZeros)
