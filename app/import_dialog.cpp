@@ -311,6 +311,8 @@ void TImportDialog::ImportButtonClick()
                               .arg(static_cast<long>(m_outcome.stations.size()) - written);
         if (m_outcome.cancelled)
             summary = "Cancelled; the files written before are kept. " + summary;
+        else if (m_outcome.stations.empty())
+            summary = "No station was selected from the sources.";
         m_summary->setText(summary);
         fillTable();
         m_useFoldersButton->setEnabled(written > 0);

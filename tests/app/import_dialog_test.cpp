@@ -101,6 +101,52 @@ void ImportDialogTest::importsTheStationsNearTheLoadedFields()
     QVERIFY(station.lastDay > station.firstDay);
 }
 
+void ImportDialogTest::pointOrBoxSelectsTheDaymetPixel_data()
+{
+    // The pixel lies at 36.0133 N, 84.2625 W.
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("files");
+    QTest::newRow("a point 5 miles off") << "NearPoint1"
+                                         << "36.05,-84.2" << 1;
+    QTest::newRow("a point 30 miles off") << "NearPoint1"
+                                          << "36.4,-84.2" << 0;
+    QTest::newRow("a box around it") << "InBox1"
+                                     << "35.5,-84.5,36.5,-84" << 1;
+    QTest::newRow("a box beside it") << "InBox1"
+                                     << "35.5,-84,36.5,-83.5" << 0;
+}
+
+void ImportDialogTest::pointOrBoxSelectsTheDaymetPixel()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, place);
+    QFETCH(int, files);
+    ImportSetup s;
+    const std::string daymet = s.home.dir().write("daymet.csv", fixture("daymet-oak-ridge-2000-2010.csv"));
+    // No field list: a point or a box needs none.
+    TImportDialog dialog(QString(), "10", s.q(s.weather), QString());
+    dialog.show();
+    auto* kind = dialog.findChild<QComboBox*>("SourceKind1");
+    kind->setCurrentIndex(kind->findData("daymet"));
+    QVERIFY(!dialog.findChild<QLineEdit*>("StationsFile1")->isEnabled());
+    dialog.findChild<QLineEdit*>("Sources1")->setText(s.q(daymet));
+    dialog.findChild<QRadioButton*>(selection)->setChecked(true);
+    const QStringList numbers = place.split(',');
+    if (selection == "NearPoint1") {
+        dialog.findChild<QLineEdit*>("Latitude1")->setText(numbers[0]);
+        dialog.findChild<QLineEdit*>("Longitude1")->setText(numbers[1]);
+    } else {
+        dialog.findChild<QLineEdit*>("BoxEdges1")->setText(place);
+    }
+    dialog.findChild<QPushButton*>("ImportButton1")->click();
+    QCOMPARE(dialog.findChild<QLabel*>("ImportSummary1")->text(),
+        files ? QString("1 station files written, 0 stations without a file")
+              : QString("No station was selected from the sources."));
+    QCOMPARE(s.home.dir().list("weather"),
+        files ? std::vector<std::string> { "DAYMET_N3601_W08426.TXT" } : std::vector<std::string> {});
+}
+
 void ImportDialogTest::menuOpensTheDialogAndItsFoldersGoIntoSteps4aAnd4b()
 {
     ImportSetup s;

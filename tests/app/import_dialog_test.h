@@ -8,6 +8,8 @@ class ImportDialogTest : public QObject {
 private slots:
     void importsTheStationsNearTheLoadedFields_data();
     void importsTheStationsNearTheLoadedFields();
+    void pointOrBoxSelectsTheDaymetPixel_data();
+    void pointOrBoxSelectsTheDaymetPixel();
     void menuOpensTheDialogAndItsFoldersGoIntoSteps4aAnd4b();
     void cancelStopsBeforeTheNextFile();
     void missingChoicesAreSaid_data();
