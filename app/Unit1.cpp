@@ -4,6 +4,7 @@
 #include "app/check_dialog.h"
 #include "app/folder_dialog.h"
 #include "app/fonts.h"
+#include "app/import_dialog.h"
 #include "app/settings_file.h"
 #include "app/validate_dialog.h"
 #include "engine/run_context.h"
@@ -215,6 +216,9 @@ TForm1::TForm1(QWidget* parent)
     // The validation joins the menu, after a separator; Quit ends it.
     sorrelby::installValidationTool(*this);
     QMenu* tools = findChild<QMenu*>("Tools1");
+    ImportStationRecords1 = tools->addAction("&Import station records...");
+    ImportStationRecords1->setObjectName("ImportStationRecords1");
+    connect(ImportStationRecords1, &QAction::triggered, this, &TForm1::ImportStationRecords1Click);
     tools->addSeparator();
     Quit1 = tools->addAction("&Quit");
     Quit1->setObjectName("Quit1");
@@ -500,6 +504,25 @@ void TForm1::CheckStationFolders1Click()
 {
     TCheckDialog dialog(ui->Edit4->text(), ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), this);
     dialog.exec();
+}
+
+void TForm1::ImportStationRecords1Click()
+{
+    // A run reads the station folders the import writes into.
+    if (runActive())
+        return;
+    TImportDialog dialog(ui->Edit2->text(), ui->Edit1->text(), ui->Edit4->text(),
+        ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), this);
+    connect(&dialog, &TImportDialog::useFolders, this, &TForm1::useImportedFolders);
+    dialog.exec();
+}
+
+void TForm1::useImportedFolders(const QString& weather, const QString& rainfall)
+{
+    ui->Edit4->setText(weather);
+    if (!rainfall.isEmpty())
+        ui->Edit5->setText(rainfall);
+    ui->CheckBox1->setChecked(!rainfall.isEmpty());
 }
 
 void TForm1::showError(const QString& text)

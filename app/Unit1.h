@@ -86,6 +86,11 @@ public slots:
     void AboutSorrelby1Click();
     /// Tools, "Check station folders...".
     void CheckStationFolders1Click();
+    /// Tools, "Import station records...".
+    void ImportStationRecords1Click();
+    /// Takes the folders an import wrote into as Steps 4a and 4b; an empty rainfall folder turns
+    /// the rainfall stations off.
+    void useImportedFolders(const QString& weather, const QString& rainfall);
     void ElasticForm1AfterResize();
 
     /// Loads the names of the field list at path (a workbook, or a CSV file named *.csv) into the
@@ -141,6 +146,7 @@ private:
     QPointer<TForm2> Form2;
     QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one
     QAction* CheckStationFolders1 = nullptr;
+    QAction* ImportStationRecords1 = nullptr; ///< Tools, "Import station records..."
     sorrelby::ProcessingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;

@@ -6,23 +6,13 @@
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/output_file.h"
-#include "fieldlist/field_list_book.h"
 #include "import/completion.h"
-#include "import/daymet.h"
-#include "import/ghcn_daily.h"
-#include "import/gsod.h"
 #include "import/import_report.h"
-#include "import/nasa_power.h"
-#include "import/neighbour_fill.h"
 #include "import/selection.h"
-#include "import/source_files.h"
-#include "import/station_writer.h"
-#include "run/csv_field_list.h"
-#include "run/field_source.h"
+#include "run/import_run.h"
 
 #include <filesystem>
 #include <getopt.h>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -30,8 +20,6 @@
 namespace sorrelby {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* program = "sorrelby-cli import: ";
 
@@ -49,17 +37,9 @@ private:
 };
 
 struct ImportOptions {
-    std::string from;
-    std::vector<std::string> sources;
-    std::string stations;
-    std::string weather;
-    std::optional<std::string> rainfall;
+    ImportJob job;
     std::optional<std::string> report;
     std::optional<std::string> near;
-    double fillDistance = 30;
-    Selection selection;
-    Period period;
-    CompletionOptions completion;
 };
 
 /// A date YYYY-MM-DD as a day number.
@@ -71,43 +51,6 @@ std::optional<std::int32_t> parseDate(const std::string& text)
         || !isCalendarDate(year, month, day))
         return std::nullopt;
     return dayNumber(year, month, day);
-}
-
-/// The positions of the fields of a field list: a workbook's named rows, or a CSV file's rows.
-/// Throws SorrelbyError naming the file and the row at fault.
-std::vector<std::pair<double, double>> fieldPositions(const std::string& path)
-{
-    std::vector<std::pair<double, double>> positions;
-    auto readAll = [&](FieldSource& source, const std::vector<std::string>& names) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            auto row = source.findFieldRow(static_cast<int>(i), names[i]);
-            if (!row)
-                throw SorrelbyError(quote(path) + ": the field " + quote(names[i]) + " has no row");
-            auto position = source.readFieldCoordinates(*row);
-            if (!(position.first >= -90 && position.first <= 90 && position.second >= -180
-                    && position.second <= 180))
-                throw SorrelbyError(quote(path) + " row " + std::to_string(*row) + ": the position of "
-                    + quote(names[i]) + " lies outside the earth's range");
-            positions.push_back(position);
-        }
-    };
-    if (endsWithNoCase(path, ".xlsx") || endsWithNoCase(path, ".xls") || looksLikeWorkbook(path)) {
-        fieldListBook book;
-        book.open(path);
-        WorkbookFieldSource source(book, ".");
-        readAll(source, book.fieldNames("."));
-    } else {
-        CsvFieldList list(path);
-        readAll(list, list.names());
-    }
-    if (positions.empty())
-        throw SorrelbyError(quote(path) + " holds no field");
-    return positions;
-}
-
-std::string folderPath(const std::string& folder, const std::string& name)
-{
-    return (fs::path(folder) / name).string();
 }
 
 } // namespace
@@ -227,34 +170,34 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         std::optional<double> parsed;
         switch (code) {
         case 1:
-            options.sources.push_back(value);
+            options.job.sources.push_back(value);
             break;
         case fromOption:
-            options.from = value;
+            options.job.from = value;
             break;
         case stationsOption:
-            options.stations = value;
+            options.job.stations = value;
             break;
         case weatherOption:
-            options.weather = value;
+            options.job.weather = value;
             break;
         case rainfallOption:
-            options.rainfall = value;
+            options.job.rainfall = value;
             break;
         case latOption:
             if (!(parsed = number(value, -90, 90)))
                 return usage("--lat " + quote(value) + ": give a latitude from -90 to 90");
-            options.selection.latitude = parsed;
+            options.job.selection.latitude = parsed;
             break;
         case lonOption:
             if (!(parsed = number(value, -180, 180)))
                 return usage("--lon " + quote(value) + ": give a longitude from -180 to 180");
-            options.selection.longitude = parsed;
+            options.job.selection.longitude = parsed;
             break;
         case distanceOption:
             if (!(parsed = number(value, 0, 1e6)) || *parsed <= 0)
                 return usage("--distance " + quote(value) + ": give a distance in miles above 0");
-            options.selection.distance = *parsed;
+            options.job.selection.distance = *parsed;
             break;
         case boxOption: {
             std::array<double, 4> box {};
@@ -273,13 +216,13 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             if (!good || count != 4 || box[0] > box[2])
                 return usage("--box " + quote(value)
                     + ": give SOUTH,WEST,NORTH,EAST in degrees, south not above north");
-            options.selection.box = box;
+            options.job.selection.box = box;
             break;
         }
         case idOption: {
             std::istringstream parts(value);
             for (std::string id; std::getline(parts, id, ',');)
-                options.selection.ids.push_back(id);
+                options.job.selection.ids.push_back(id);
             break;
         }
         case startOption:
@@ -287,26 +230,26 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             auto day = parseDate(value);
             if (!day)
                 return usage(name + " " + quote(value) + ": give a date as YYYY-MM-DD");
-            (code == startOption ? options.period.first : options.period.last) = *day;
+            (code == startOption ? options.job.period.first : options.job.period.last) = *day;
             break;
         }
         case fillDaysOption: {
             int days = 0;
             if (!parseWhole(value, days) || days < 0)
                 return usage("--fill-days " + quote(value) + ": give a whole number of days, 0 or more");
-            options.completion.fillDays = days;
+            options.job.completion.fillDays = days;
             break;
         }
         case krsOption:
             if (!(parsed = number(value, 0.1, 0.25)))
                 return usage("--krs " + quote(value) + ": give a coefficient from 0.1 to 0.25");
-            options.completion.krs = *parsed;
+            options.job.completion.krs = *parsed;
             break;
         case reportOption:
             options.report = value;
             break;
         case compareOption:
-            options.completion.compareEstimates = true;
+            options.job.completion.compareEstimates = true;
             break;
         case nearOption:
             options.near = value;
@@ -314,7 +257,7 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         case fillDistanceOption:
             if (!(parsed = number(value, 0, 1e6)))
                 return usage("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
-            options.fillDistance = *parsed;
+            options.job.fillDistance = *parsed;
             break;
         case 'h':
             out << importUsageText();
@@ -325,48 +268,48 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
             return usage(unknownOption(name.c_str(), longOptions));
         }
     }
-    if (options.from.empty())
+    if (options.job.from.empty())
         return usage("--from ghcn|gsod|daymet|power is required");
-    if (options.from != "ghcn" && options.from != "gsod" && options.from != "daymet"
-        && options.from != "power")
-        return usage("--from " + quote(options.from) + ": give ghcn, gsod, daymet or power");
-    if (options.sources.empty())
+    if (options.job.from != "ghcn" && options.job.from != "gsod" && options.job.from != "daymet"
+        && options.job.from != "power")
+        return usage("--from " + quote(options.job.from) + ": give ghcn, gsod, daymet or power");
+    if (options.job.sources.empty())
         return usage("give the files, folders or archives to read");
-    if (options.weather.empty())
+    if (options.job.weather.empty())
         return usage("--weather DIR is required");
-    if (options.from == "ghcn" && options.stations.empty())
+    if (options.job.from == "ghcn" && options.job.stations.empty())
         return usage("--from ghcn needs --stations ghcnd-stations.txt for the stations' positions");
-    if (options.selection.latitude.has_value() != options.selection.longitude.has_value())
+    if (options.job.selection.latitude.has_value() != options.job.selection.longitude.has_value())
         return usage("--lat and --lon go together");
-    if (options.period.first > options.period.last)
+    if (options.job.period.first > options.job.period.last)
         return usage("--start lies after --end");
-    if (options.near && options.selection.latitude)
+    if (options.near && options.job.selection.latitude)
         return usage("--near and --lat/--lon exclude each other");
     if (options.near) {
         try {
-            options.selection.fields = fieldPositions(*options.near);
+            options.job.selection.fields = fieldPositions(*options.near);
         } catch (const std::exception& error) {
             err << program << "--near: " << error.what() << '\n';
             return 2;
         }
-        options.selection.fieldReach = options.selection.distance + options.fillDistance;
+        options.job.selection.fieldReach = options.job.selection.distance + options.job.fillDistance;
     }
 
-    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.weather } };
-    if (options.rainfall)
-        folders.emplace_back("--rainfall", *options.rainfall);
+    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.job.weather } };
+    if (options.job.rainfall)
+        folders.emplace_back("--rainfall", *options.job.rainfall);
     for (const auto& [option, folder] : folders) {
         std::error_code code;
-        if (!fs::is_directory(folder, code)) {
+        if (!std::filesystem::is_directory(folder, code)) {
             err << program << option << " " << quote(folder) << " is not a folder\n";
             return 2;
         }
     }
     if (options.report) {
         GuardedInputs guarded;
-        guarded.folders.emplace_back("weather folder", options.weather);
-        if (options.rainfall)
-            guarded.folders.emplace_back("rainfall folder", *options.rainfall);
+        guarded.folders.emplace_back("weather folder", options.job.weather);
+        if (options.job.rainfall)
+            guarded.folders.emplace_back("rainfall folder", *options.job.rainfall);
         if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
             err << "sorrelby-cli: " << why << '\n';
             return 2;
@@ -386,133 +329,28 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         }
     }
 
-    std::map<std::string, GhcnStation> ghcnStations;
-    if (options.from == "ghcn") {
-        try {
-            readSourceFiles(
-                { options.stations }, [](const std::string&) { return true; },
-                [&](const SourceFile& file) { ghcnStations = readGhcnStations(file, options.selection); },
-                [](const std::string&, const std::exception&) { throw; });
-        } catch (const std::exception& error) {
-            err << program << error.what() << '\n';
-            return 2;
-        }
-        if (ghcnStations.empty()) {
-            err << program << "no station of " << quote(options.stations) << " is selected\n";
-            return 2;
-        }
-    }
-
-    std::vector<ImportedStation> summaries;
-    bool failed = false;
-    // Every selected station is read before any is written: a station's gaps are filled from its
-    // neighbours, and a GSOD station's years come in separate files, often in separate archives.
-    struct Gathered {
-        StationRecord record;
-        std::vector<std::string> files;
-    };
-    std::vector<Gathered> gathered;
-    std::map<std::string, std::size_t> gatheredAt; // station id: its place in gathered
-    auto gather = [&](StationRecord&& record, const std::string& source) {
-        if ((options.from == "power" || options.from == "daymet")
-            && !options.selection.selects(record.id, record.latitude, record.longitude))
-            return;
-        auto earlier = gatheredAt.find(record.id);
-        if (earlier == gatheredAt.end()) {
-            gatheredAt.emplace(record.id, gathered.size());
-            gathered.push_back({ std::move(record), { source } });
-        } else if (options.from == "gsod") {
-            mergeRecord(gathered[earlier->second].record, std::move(record));
-            gathered[earlier->second].files.push_back(source);
-        } else {
-            // Two sources of one station (or one position) would write one file twice.
-            ImportedStation summary;
-            summary.id = record.id;
-            summary.source = source;
-            summary.problem
-                = "its file is written from " + quote(gathered[earlier->second].files.front()) + " already";
-            summaries.push_back(std::move(summary));
-        }
-    };
-    auto importRecord = [&](StationRecord& record, const std::string& source) {
-        const StationKind kind = completeRecord(record, options.completion);
-        ImportedStation summary = summaryOf(record, kind, source);
-        if (kind == StationKind::none) {
-            summary.problem = "no day with both temperatures nor rainfall in the period";
-        } else if (kind == StationKind::rainGauge && !options.rainfall) {
-            summary.problem = "rainfall only: give --rainfall DIR for its rain-gauge file";
-        } else {
-            const std::string& folder = kind == StationKind::weather ? options.weather : *options.rainfall;
-            try {
-                OutputFile file(folderPath(folder, stationFileName(record)));
-                FileLines lines(file);
-                writeStationFile(record, kind, lines);
-                file.commit();
-                summary.file = file.target();
-            } catch (const std::exception& error) {
-                summary.problem = error.what();
-                err << program << error.what() << '\n';
-            }
-        }
-        summaries.push_back(std::move(summary));
-    };
-    auto wanted = [&](const std::string& name) {
-        if (options.from != "ghcn")
-            return endsWithNoCase(name, ".csv");
-        if (!endsWithNoCase(name, ".dly"))
-            return false;
-        return ghcnStations.count(name.substr(0, name.size() - 4)) > 0;
-    };
-    auto read = [&](const SourceFile& file) {
-        if (options.from == "gsod") {
-            if (auto record = readGsod(file, options.selection, options.period))
-                gather(std::move(*record), file.shownName);
-        } else if (options.from == "daymet") {
-            gather(readDaymet(file, options.period), file.shownName);
-        } else if (options.from == "power") {
-            gather(readNasaPower(file, options.period), file.shownName);
-        } else if (auto record = readGhcnDaily(file, ghcnStations, options.period)) {
-            gather(std::move(*record), file.shownName);
-        }
-    };
-    auto onError = [&](const std::string& shownName, const std::exception& error) {
-        failed = true;
-        err << program << error.what() << '\n';
-        ImportedStation summary;
-        summary.id = "-";
-        summary.source = shownName;
-        summary.problem = error.what();
-        summaries.push_back(std::move(summary));
-    };
+    ImportOutcome outcome;
     try {
-        readSourceFiles(options.sources, wanted, read, onError);
+        outcome = importStations(
+            options.job, { [&](const std::string& message) { err << program << message << '\n'; }, {} });
     } catch (const std::exception& error) {
         err << program << error.what() << '\n';
-        failed = true;
+        return 2;
     }
-    std::vector<StationRecord*> records;
-    for (auto& station : gathered)
-        records.push_back(&station.record);
-    fillFromNeighbours(records, options.completion.fillDays, options.fillDistance);
-    for (auto& station : gathered) {
-        const auto& files = station.files;
-        importRecord(station.record,
-            files.size() == 1 ? files.front()
-                              : files.front() + " and " + std::to_string(files.size() - 1) + " more files");
-        station.record = StationRecord {};
-    }
+    const auto& summaries = outcome.stations;
+    const bool failed = outcome.failed;
 
     if (summaries.empty()) {
         err << program << "no station was selected from the sources\n";
         return 2;
     }
     writeImportTable(summaries, out);
-    if (options.completion.compareEstimates)
+    if (options.job.completion.compareEstimates)
         writeEstimateTable(summaries, out);
     if (reportFile) {
         try {
             FileLines lines(*reportFile);
-            writeImportReport(summaries, lines, options.completion.compareEstimates);
+            writeImportReport(summaries, lines, options.job.completion.compareEstimates);
             reportFile->commit();
         } catch (const std::exception& error) {
             err << program << error.what() << '\n';

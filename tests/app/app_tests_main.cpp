@@ -1,4 +1,5 @@
 #include "app/fonts.h"
+#include "tests/app/import_dialog_test.h"
 #include "tests/app/settings_file_test.h"
 #include "tests/app/validate_dialog_test.h"
 #include "tests/app/window_test.h"
@@ -24,8 +25,9 @@ int main(int argc, char** argv)
     AboutWindowTest aboutWindow;
     WindowRunTest windowRun;
     ValidateDialogTest validateDialog;
-    QList<QObject*> tests
-        = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun, &validateDialog };
+    ImportDialogTest importDialog;
+    QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun,
+        &validateDialog, &importDialog };
     // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
     if (argc > 1) {
         for (QObject* test : tests)

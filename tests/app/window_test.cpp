@@ -240,7 +240,7 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(menus[0]->text(), QString("&Tools"));
     QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 12);
+    QCOMPARE(tools.size(), 13);
     QCOMPARE(tools[0]->objectName(), QString("OpenFieldList1"));
     QCOMPARE(tools[0]->text(), QString("&Open field list..."));
     QCOMPARE(tools[0]->shortcut(), QKeySequence("Ctrl+O"));
@@ -259,10 +259,12 @@ void MainWindowTest::controlsAtDesign()
     QVERIFY(tools[8]->isSeparator());
     QCOMPARE(tools[9]->objectName(), QString("ValidateStationNetwork1"));
     QCOMPARE(tools[9]->text(), QString("&Validate station network..."));
-    QVERIFY(tools[10]->isSeparator());
-    QCOMPARE(tools[11]->objectName(), QString("Quit1"));
-    QCOMPARE(tools[11]->text(), QString("&Quit"));
-    QCOMPARE(tools[11]->shortcut(), QKeySequence("Ctrl+Q"));
+    QCOMPARE(tools[10]->objectName(), QString("ImportStationRecords1"));
+    QCOMPARE(tools[10]->text(), QString("&Import station records..."));
+    QVERIFY(tools[11]->isSeparator());
+    QCOMPARE(tools[12]->objectName(), QString("Quit1"));
+    QCOMPARE(tools[12]->text(), QString("&Quit"));
+    QCOMPARE(tools[12]->shortcut(), QKeySequence("Ctrl+Q"));
     QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("&Help"));
     const auto items = menus[1]->menu()->actions();

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "run/import_run.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+/// Tools, "Import station records...": station files from a public archive's daily records, by
+/// the same import as `sorrelby-cli import`, with its report as a table.
+class TImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// The fields of fieldList within distance miles are the default selection; the folders start
+    /// as the main window holds them.
+    TImportDialog(const QString& fieldList, const QString& distance, const QString& weatherFolder,
+        const QString& rainfallFolder, QWidget* parent = nullptr);
+
+    const sorrelby::ImportOutcome& result() const { return m_outcome; }
+    bool running() const { return m_running; }
+
+signals:
+    /// The user takes the folders just imported into for the run's station folders; rainfall is
+    /// empty when no rainfall folder was given.
+    void useFolders(const QString& weather, const QString& rainfall);
+
+public slots:
+    /// Imports now and fills the table; what is wrong with the choices is said in the summary.
+    void ImportButtonClick();
+    /// Stops the import after the file or station in progress; the files written are kept.
+    void cancel() { m_cancelRequested = true; }
+    /// Close: during an import, stops it after the step in progress and closes then.
+    void reject() override;
+    void UseFoldersButtonClick();
+
+private:
+    /// The import the choices describe; throws SorrelbyError naming the choice at fault.
+    sorrelby::ImportJob job() const;
+    void fillTable();
+    void sourceKindChanged();
+
+    QString m_fieldList;
+    QComboBox* m_kind;
+    QLineEdit* m_sources;
+    QLineEdit* m_stations;
+    QPushButton* m_stationsButton;
+    QRadioButton* m_nearFields;
+    QRadioButton* m_point;
+    QRadioButton* m_box;
+    QLineEdit* m_latitude;
+    QLineEdit* m_longitude;
+    QLineEdit* m_distance;
+    QLineEdit* m_boxEdges;
+    QLineEdit* m_weather;
+    QLineEdit* m_rainfall;
+    QPushButton* m_importButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_useFoldersButton;
+    QProgressBar* m_progress;
+    QLabel* m_summary;
+    QTableWidget* m_table;
+    sorrelby::ImportOutcome m_outcome;
+    bool m_running = false;
+    bool m_cancelRequested = false;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "import/completion.h"
+#include "import/import_report.h"
+#include "import/selection.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorrelby {
+
+/// One import: where the records come from, which stations, and where their files go.
+struct ImportJob {
+    std::string from; ///< ghcn, gsod, daymet or power
+    std::vector<std::string> sources;
+    std::string stations; ///< ghcnd-stations.txt, for ghcn
+    std::string weather;
+    std::optional<std::string> rainfall;
+    double fillDistance = 30;
+    Selection selection;
+    Period period;
+    CompletionOptions completion;
+};
+
+/// What an import did: a summary per station or unreadable file, and whether a file failed.
+struct ImportOutcome {
+    std::vector<ImportedStation> stations;
+    bool failed = false;
+    bool cancelled = false;
+};
+
+/// Callbacks of an import: a source file's or station file's error as it happens, and the step
+/// just reached (a file read, a station written); returning false from it stops the import there,
+/// with the files written so far kept.
+struct ImportProgress {
+    std::function<void(const std::string& message)> error;
+    std::function<bool(const std::string& step)> step;
+};
+
+/// Reads the sources, fills and completes every selected station and writes its file. Throws
+/// SorrelbyError when the GHCN stations file cannot be read or selects no station.
+ImportOutcome importStations(const ImportJob& job, const ImportProgress& progress = {});
+
+/// The positions (latitude, longitude) of the fields of a field list: a workbook's named rows,
+/// or a CSV file's rows. Throws SorrelbyError naming the file and the row at fault.
+std::vector<std::pair<double, double>> fieldPositions(const std::string& path);
+
+} // namespace sorrelby
