@@ -4,6 +4,8 @@
 #include "core/number_forms.h"
 #include "import/estimates.h"
 
+#include <vector>
+
 namespace sorrelby {
 
 namespace {
@@ -80,80 +82,157 @@ std::map<std::string, GhcnStation> readGhcnStations(const SourceFile& file, cons
     return stations;
 }
 
+namespace {
+
+/// The record's column an element fills, or -1 for an element not imported. MDPR is a total of
+/// several days; it is counted, never spread over them.
+int elementColumn(std::string_view element)
+{
+    if (element == "TMAX")
+        return tmaxColumn;
+    if (element == "TMIN")
+        return tminColumn;
+    if (element == "PRCP" || element == "MDPR")
+        return precipColumn;
+    if (element == "AWND")
+        return windColumn;
+    return -1;
+}
+
+/// Puts one day's value of an element into the record by the rules both forms share: the value
+/// is in the element's tenths, -9999 is missing, a quality flag drops it, a trace is 0.
+void addValue(StationRecord& record, std::string_view element, std::int32_t day, int value, char measurement,
+    char quality, const Period& period)
+{
+    const int column = elementColumn(element);
+    if (value == -9999 || column < 0 || !period.contains(day))
+        return;
+    ColumnCounts& counts = record.counts[column];
+    if (quality != ' ') {
+        ++counts.dropped;
+        return;
+    }
+    if (element == "MDPR") {
+        ++counts.multiDay;
+        return;
+    }
+    double converted = value / 10.0;
+    if (column == precipColumn && measurement == 'T')
+        converted = 0;
+    else if (column == windColumn)
+        converted = windAtTwoMetres(converted, 10);
+    record.day(day)[column] = converted;
+}
+
+/// Takes the station of a file's first line, or of each further line, where it must be the same.
+/// False when the first station is not among stations.
+bool takeStation(const SourceFile& file, StationRecord& record, const std::string& id,
+    const std::map<std::string, GhcnStation>& stations)
+{
+    if (!record.id.empty()) {
+        if (id != record.id)
+            lineFault(file, "the station " + quote(id) + " follows " + quote(record.id) + " in one file");
+        return true;
+    }
+    auto found = stations.find(id);
+    if (found == stations.end())
+        return false;
+    record.id = id;
+    record.name = found->second.name;
+    record.latitude = found->second.latitude;
+    record.longitude = found->second.longitude;
+    record.elevation = found->second.elevation;
+    return true;
+}
+
+/// A .dly line: a month of one element, 31 days in fixed columns.
+bool readDlyLine(const SourceFile& file, std::string& line, StationRecord& record,
+    const std::map<std::string, GhcnStation>& stations, const Period& period)
+{
+    // Blanks at the end of a line may be lost on the way; anything shorter is cut.
+    if (line.size() < dlyLineLength - 3 || line.size() > dlyLineLength)
+        lineFault(file, "it is " + std::to_string(line.size()) + " characters long, not 269");
+    line.resize(dlyLineLength, ' ');
+    if (!takeStation(file, record, std::string(field(line, 1, 11)), stations))
+        return false;
+    const int year = wholeField(file, line, 12, 15, "a year");
+    const int month = wholeField(file, line, 16, 17, "a month");
+    if (!isCalendarDate(year, month, 1))
+        lineFault(file,
+            "month " + std::to_string(month) + " of " + std::to_string(year) + " is not a calendar month");
+    const std::string element = line.substr(17, 4);
+    for (int day = 1; day <= 31; ++day) {
+        const std::size_t at = 22 + 8 * static_cast<std::size_t>(day - 1);
+        const int value = wholeField(file, line, at, at + 4, "a whole number");
+        if (value == -9999 || elementColumn(element) < 0)
+            continue;
+        if (!isCalendarDate(year, month, day))
+            lineFault(file,
+                "day " + std::to_string(day) + " of " + element + " holds a value in a month of fewer days");
+        addValue(record, element, dayNumber(year, month, day), value, line[at + 4], line[at + 5], period);
+    }
+    return true;
+}
+
+/// A by-station CSV line: ID,YYYYMMDD,ELEMENT,DATA_VALUE,M_FLAG,Q_FLAG,S_FLAG,OBS_TIME, one day of
+/// one element, with the .dly's values and flags.
+bool readCsvLine(const SourceFile& file, const std::string& line, StationRecord& record,
+    const std::map<std::string, GhcnStation>& stations, const Period& period)
+{
+    std::vector<std::string_view> fields;
+    std::string_view rest(line);
+    for (;;) {
+        const auto comma = rest.find(',');
+        fields.push_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (fields.size() != 8)
+        lineFault(file, "it has " + std::to_string(fields.size()) + " fields, not 8");
+    if (!takeStation(file, record, std::string(fields[0]), stations))
+        return false;
+    const std::string_view date = fields[1];
+    int year = 0, month = 0, day = 0;
+    if (date.size() != 8 || !parseWhole(date.substr(0, 4), year) || !parseWhole(date.substr(4, 2), month)
+        || !parseWhole(date.substr(6, 2), day) || !isCalendarDate(year, month, day))
+        lineFault(file, quote(std::string(date)) + " is not a calendar date (YYYYMMDD)");
+    int value = 0;
+    if (!parseWhole(fields[3], value))
+        lineFault(file, quote(std::string(fields[3])) + " is not a whole number");
+    auto flag = [&](std::string_view text, const char* what) {
+        if (text.size() > 1)
+            lineFault(file, quote(std::string(text)) + " is not a " + what + " flag (one letter)");
+        return text.empty() ? ' ' : text.front();
+    };
+    const char measurement = flag(fields[4], "measurement");
+    const char quality = flag(fields[5], "quality");
+    addValue(record, fields[2], dayNumber(year, month, day), value, measurement, quality, period);
+    return true;
+}
+
+} // namespace
+
 std::optional<StationRecord> readGhcnDaily(
     const SourceFile& file, const std::map<std::string, GhcnStation>& stations, const Period& period)
 {
     StationRecord record;
-    const GhcnStation* station = nullptr;
+    // A .dly line never holds a comma, so a file not named .csv is told by its first line.
+    std::optional<bool> csv;
+    if (endsWithNoCase(file.baseName, ".csv") || endsWithNoCase(file.baseName, ".csv.gz"))
+        csv = true;
     std::string line;
     while (file.lines.next(line)) {
         if (line.empty())
             continue;
-        // Blanks at the end of a line may be lost on the way; anything shorter is cut.
-        if (line.size() < dlyLineLength - 3 || line.size() > dlyLineLength)
-            lineFault(file, "it is " + std::to_string(line.size()) + " characters long, not 269");
-        line.resize(dlyLineLength, ' ');
-        const std::string id(field(line, 1, 11));
-        if (!station) {
-            auto found = stations.find(id);
-            if (found == stations.end())
-                return std::nullopt;
-            station = &found->second;
-            record.id = id;
-            record.name = station->name;
-            record.latitude = station->latitude;
-            record.longitude = station->longitude;
-            record.elevation = station->elevation;
-        } else if (id != record.id) {
-            lineFault(file, "the station " + quote(id) + " follows " + quote(record.id) + " in one file");
-        }
-        const int year = wholeField(file, line, 12, 15, "a year");
-        const int month = wholeField(file, line, 16, 17, "a month");
-        if (!isCalendarDate(year, month, 1))
-            lineFault(file,
-                "month " + std::to_string(month) + " of " + std::to_string(year)
-                    + " is not a calendar month");
-        const std::string element = line.substr(17, 4);
-        int column = -1;
-        if (element == "TMAX")
-            column = tmaxColumn;
-        else if (element == "TMIN")
-            column = tminColumn;
-        else if (element == "PRCP" || element == "MDPR")
-            column = precipColumn;
-        else if (element == "AWND")
-            column = windColumn;
-        for (int day = 1; day <= 31; ++day) {
-            const std::size_t at = 22 + 8 * static_cast<std::size_t>(day - 1);
-            const int value = wholeField(file, line, at, at + 4, "a whole number");
-            if (value == -9999 || column < 0)
-                continue;
-            if (!isCalendarDate(year, month, day))
-                lineFault(file,
-                    "day " + std::to_string(day) + " of " + element
-                        + " holds a value in a month of fewer days");
-            const std::int32_t dayNumber = sorrelby::dayNumber(year, month, day);
-            if (!period.contains(dayNumber))
-                continue;
-            const char measurement = line[at + 4], quality = line[at + 5];
-            ColumnCounts& counts = record.counts[column];
-            if (quality != ' ') {
-                ++counts.dropped;
-                continue;
-            }
-            if (element == "MDPR") {
-                ++counts.multiDay;
-                continue;
-            }
-            double converted = value / 10.0;
-            if (column == precipColumn && measurement == 'T')
-                converted = 0;
-            else if (column == windColumn)
-                converted = windAtTwoMetres(converted, 10);
-            record.day(dayNumber)[column] = converted;
-        }
+        if (!csv)
+            csv = line.find(',') != std::string::npos;
+        const bool known = *csv ? readCsvLine(file, line, record, stations, period)
+                                : readDlyLine(file, line, record, stations, period);
+        if (!known)
+            return std::nullopt;
     }
-    if (!station)
+    if (record.id.empty())
         return std::nullopt;
     return record;
 }

@@ -23,11 +23,14 @@ struct GhcnStation {
 /// the file and line of a line that is not in that layout.
 std::map<std::string, GhcnStation> readGhcnStations(const SourceFile& file, const Selection& selection);
 
-/// Reads one station's .dly file: TMAX and TMIN in tenths of a degree Celsius, PRCP in tenths of
-/// a millimetre (a trace is 0), AWND in tenths of m/s at 10 m (taken to 2 m); a value with a
-/// quality flag is dropped and counted, a multi-day total (MDPR) counted and its day left missing,
-/// -9999 is missing; days outside the period are passed over. Nothing when the file's station is
-/// not among stations. Throws SourceFileError naming the file and line of a damaged line.
+/// Reads one station's GHCN-Daily file, either a .dly (a month of an element a line) or a
+/// by-station CSV (ID,YYYYMMDD,ELEMENT,DATA_VALUE,M_FLAG,Q_FLAG,S_FLAG,OBS_TIME, no header), told
+/// by a ".csv" or ".csv.gz" name or else by a comma in the first line. Both hold TMAX and TMIN in
+/// tenths of a degree Celsius, PRCP in tenths of a millimetre (a trace is 0), AWND in tenths of
+/// m/s at 10 m (taken to 2 m); a value with a quality flag is dropped and counted, a multi-day
+/// total (MDPR) counted and its day left missing, -9999 is missing; days outside the period are
+/// passed over. Nothing when the file's station is not among stations. Throws SourceFileError
+/// naming the file and line of a damaged line.
 std::optional<StationRecord> readGhcnDaily(
     const SourceFile& file, const std::map<std::string, GhcnStation>& stations, const Period& period);
 

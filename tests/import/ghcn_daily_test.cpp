@@ -152,3 +152,126 @@ TEST(GhcnDaily, StationsFileByItsColumnsAndTheSelection)
     EXPECT_THROW_MSG(readGhcnStations(damaged.file, {}), SourceFileError,
         "cannot read \"X.dly\": line 2: \"3x.0500\" is not a latitude");
 }
+
+namespace {
+
+/// A by-station CSV text read under a ".csv" name, so that messages name "X.csv".
+struct CsvSource {
+    TextSource text;
+    SourceFile file { "X.csv", "X.csv", text.lines };
+    explicit CsvSource(std::string content)
+        : text(std::move(content))
+    {
+    }
+};
+
+void expectSameDays(const StationRecord& csv, const StationRecord& dly, const Period& period)
+{
+    EXPECT_EQ(csv.id, dly.id);
+    EXPECT_EQ(csv.name, dly.name);
+    EXPECT_EQ(csv.latitude, dly.latitude);
+    EXPECT_EQ(csv.firstDay, dly.firstDay);
+    EXPECT_EQ(csv.lastDay(), dly.lastDay());
+    for (std::int32_t day = period.first; day <= period.last; ++day)
+        for (int column = 0; column < columnCount; ++column) {
+            SCOPED_TRACE("day " + std::to_string(day) + ", column " + std::to_string(column));
+            const double a = csv.days.at(day - csv.firstDay)[column];
+            const double b = dly.days.at(day - dly.firstDay)[column];
+            EXPECT_TRUE(a == b || (isMissing(a) && isMissing(b))) << a << " " << b;
+        }
+    for (int column = 0; column < columnCount; ++column) {
+        EXPECT_EQ(csv.counts[column].dropped, dly.counts[column].dropped);
+        EXPECT_EQ(csv.counts[column].multiDay, dly.counts[column].multiDay);
+    }
+}
+
+} // namespace
+
+TEST(GhcnDailyCsv, FixtureGivesTheSameRecordAsTheDlyOnItsDays)
+{
+    // The fixture holds 1912-01-26 to 1912-02-05 and 1912-08-01 to 02 of the .dly, one of them
+    // with a quality flag.
+    for (const Period period : { Period { dayNumber(1912, 1, 26), dayNumber(1912, 2, 5) },
+             Period { dayNumber(1912, 8, 1), dayNumber(1912, 8, 2) } }) {
+        CsvSource csv(importFixture("USC00411885.csv"));
+        TextSource dly(importFixture("USC00411885.dly"));
+        auto fromCsv = readGhcnDaily(csv.file, corsicana, period);
+        auto fromDly = readGhcnDaily(dly.file, corsicana, period);
+        ASSERT_TRUE(fromCsv);
+        ASSERT_TRUE(fromDly);
+        expectSameDays(*fromCsv, *fromDly, period);
+    }
+    CsvSource csv(importFixture("USC00411885.csv"));
+    auto record = readGhcnDaily(csv.file, corsicana, {});
+    ASSERT_TRUE(record);
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(1912, 1, 26))[tmaxColumn], 22.2);
+    EXPECT_EQ(record->counts[tminColumn].dropped, 1);
+}
+
+TEST(GhcnDailyCsv, FlagsUnitsAndElementsAsInTheDly)
+{
+    const std::string text = "USC00411885,20000701,PRCP,25,,,7,0700\n"
+                             "USC00411885,20000702,PRCP,0,T,,7,0700\n"
+                             "USC00411885,20000703,PRCP,12,,D,7,0700\n"
+                             "USC00411885,20000704,MDPR,300,,,7,0700\n"
+                             "USC00411885,20000704,DAPR,3,,,7,0700\n"
+                             "USC00411885,20000701,AWND,32,,,W,\n"
+                             "USC00411885,20000701,SNOW,100,,,7,\n"
+                             "USC00411885,20000705,TMAX,-9999,,,7,\n";
+    CsvSource source(text);
+    auto record = readGhcnDaily(source.file, corsicana, {});
+    ASSERT_TRUE(record);
+    const auto& first = record->day(dayNumber(2000, 7, 1));
+    EXPECT_DOUBLE_EQ(first[precipColumn], 2.5);
+    EXPECT_DOUBLE_EQ(first[windColumn], windAtTwoMetres(3.2, 10));
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 2))[precipColumn], 0.0);
+    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 3))[precipColumn]));
+    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 4))[precipColumn]));
+    EXPECT_EQ(record->lastDay(), dayNumber(2000, 7, 4));
+    EXPECT_EQ(record->counts[precipColumn].dropped, 1);
+    EXPECT_EQ(record->counts[precipColumn].multiDay, 1);
+
+    // Under any other name the first line's commas tell the form.
+    TextSource unnamed(text);
+    record = readGhcnDaily(unnamed.file, corsicana, {});
+    ASSERT_TRUE(record);
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 1))[precipColumn], 2.5);
+
+    CsvSource elsewhere("USW00013904,20000701,PRCP,25,,,7,\n");
+    EXPECT_FALSE(readGhcnDaily(elsewhere.file, corsicana, {}));
+}
+
+TEST(GhcnDailyCsv, DamagedLinesNameTheFileAndLine)
+{
+    const std::string good = "USC00411885,20000701,TMAX,250,,,7,\n";
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a cut line", "USC00411885,20000702,TMA", "cannot read \"X.csv\": line 2: it has 3 fields, not 8" },
+        { "a field too many", "USC00411885,20000702,TMAX,250,,,7,,",
+            "cannot read \"X.csv\": line 2: it has 9 fields, not 8" },
+        { "letters in the value", "USC00411885,20000702,TMAX,2x0,,,7,",
+            "cannot read \"X.csv\": line 2: \"2x0\" is not a whole number" },
+        { "an empty value", "USC00411885,20000702,TMAX,,,,7,",
+            "cannot read \"X.csv\": line 2: \"\" is not a whole number" },
+        { "letters in the date", "USC00411885,2000O702,TMAX,250,,,7,",
+            "cannot read \"X.csv\": line 2: \"2000O702\" is not a calendar date (YYYYMMDD)" },
+        { "31 June", "USC00411885,20000631,TMAX,250,,,7,",
+            "cannot read \"X.csv\": line 2: \"20000631\" is not a calendar date (YYYYMMDD)" },
+        { "a short date", "USC00411885,2000072,TMAX,250,,,7,",
+            "cannot read \"X.csv\": line 2: \"2000072\" is not a calendar date (YYYYMMDD)" },
+        { "a flag of two letters", "USC00411885,20000702,TMAX,250,,IX,7,",
+            "cannot read \"X.csv\": line 2: \"IX\" is not a quality flag (one letter)" },
+        { "another station in the file", "USC00411886,20000702,TMAX,250,,,7,",
+            "cannot read \"X.csv\": line 2: the station \"USC00411886\" follows \"USC00411885\" in one "
+            "file" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CsvSource source(good + c.line + "\n");
+        EXPECT_THROW_MSG(readGhcnDaily(source.file, corsicana, {}), SourceFileError, c.message);
+    }
+}
