@@ -49,6 +49,32 @@ void readPlainFile(const std::string& path, const std::function<void(const Sourc
     read(SourceFile { path, lastPart(path), lines });
 }
 
+/// A single gzip-compressed file (such as a by-station "X.csv.gz"), read as a stream.
+void readGzipFile(const std::string& path, const std::function<void(const SourceFile&)>& read)
+{
+    std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_raw(reader.get());
+    auto fail = [&](const std::string& what) {
+        const char* why = archive_error_string(reader.get());
+        throw SourceFileError("cannot " + what + " " + quote(path) + ": " + (why ? why : "not a gzip file"));
+    };
+    archive_entry* entry = nullptr;
+    if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK
+        || archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
+        fail("open");
+    // The raw format takes any bytes; only a gzip stream has its filter.
+    if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP)
+        throw SourceFileError("cannot open " + quote(path) + ": not a gzip file");
+    LineReader lines([&](char* data, std::size_t size) {
+        la_ssize_t n = archive_read_data(reader.get(), data, size);
+        if (n < 0)
+            fail("read");
+        return static_cast<std::size_t>(n);
+    });
+    read(SourceFile { path, lastPart(path), lines });
+}
+
 void readArchive(const std::string& path, const std::function<bool(const std::string&)>& wanted,
     const std::function<void(const SourceFile&)>& read,
     const std::function<void(const std::string&, const std::exception&)>& onError)
@@ -110,7 +136,10 @@ void readSourceFiles(const std::vector<std::string>& sources,
 {
     auto readOne = [&](const std::string& path) {
         try {
-            readPlainFile(path, read);
+            if (endsWithNoCase(path, ".gz"))
+                readGzipFile(path, read);
+            else
+                readPlainFile(path, read);
         } catch (const std::exception& error) {
             onError(path, error);
         }

@@ -18,9 +18,10 @@ struct SourceFile {
 
 /// Reads the sources in turn: a file as it is, a folder's regular files in name order, and a
 /// ".tar", ".tar.gz" or ".tgz" archive as a stream, member by member, never unpacked; only regular
-/// members are read, links and devices never. wanted(baseName) says which files to read; read gets
-/// each. A source that cannot be opened or read throws SourceFileError naming it; read's own
-/// errors go to its caller through onError with the file's shown name, and the next file follows.
+/// members are read, links and devices never. Any other file whose name ends in ".gz" is a single
+/// gzip-compressed file and is uncompressed as it is read. wanted(baseName) says which files to read; read
+/// gets each. A source that cannot be opened or read throws SourceFileError naming it; read's own errors go
+/// to its caller through onError with the file's shown name, and the next file follows.
 void readSourceFiles(const std::vector<std::string>& sources,
     const std::function<bool(const std::string&)>& wanted, const std::function<void(const SourceFile&)>& read,
     const std::function<void(const std::string& shownName, const std::exception&)>& onError);

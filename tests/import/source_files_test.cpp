@@ -130,3 +130,28 @@ TEST(SourceFiles, FoldersInNameOrderAndSourcesThatCannotBeRead)
             "cannot open \"" + dir.file("gone.dly") + "\": No such file or directory");
     }
 }
+
+TEST(SourceFiles, AGzipFileIsReadUncompressed)
+{
+    TempDir dir;
+    const std::string path = dir.file("A.csv.gz");
+    archive* writer = archive_write_new();
+    archive_write_set_format_raw(writer);
+    archive_write_add_filter_gzip(writer);
+    ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_write_header(writer, entry);
+    const std::string text = "one\r\ntwo\n";
+    archive_write_data(writer, text.data(), text.size());
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    ASSERT_NE(dir.read("A.csv.gz"), text);
+
+    dir.write("plain.csv.gz", "one\n");
+    const Seen seen = readAll({ path, dir.file("plain.csv.gz") });
+    EXPECT_EQ(seen.files, std::vector<std::string>({ "A.csv.gz:one|two|" }));
+    EXPECT_EQ(seen.errors,
+        std::vector<std::string>({ "cannot open \"" + dir.file("plain.csv.gz") + "\": not a gzip file" }));
+}
