@@ -65,7 +65,8 @@ rain-gauge kind (inches) for one with rainfall only. SOURCE: files, folders, or 
 .tar.gz archives, read as a stream and never unpacked. Every day from a station's first to its
 last is written; a column the source lacks is estimated and marked with "*" in line 2.
 
-  --from KIND          ghcn: GHCN-Daily .dly files (positions from --stations);
+  --from KIND          ghcn: GHCN-Daily .dly or by-station .csv(.gz) files
+                       (positions from --stations);
                        gsod: GSOD CSV files, one per station and year (the yearly
                        archives hold them), days in UTC;
                        daymet: Daymet single-pixel daily CSV files;

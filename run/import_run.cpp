@@ -13,6 +13,7 @@
 #include "run/csv_field_list.h"
 #include "run/field_source.h"
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -118,9 +119,10 @@ ImportOutcome importStations(const ImportJob& job, const ImportProgress& progres
     auto wanted = [&](const std::string& name) {
         if (job.from != "ghcn")
             return endsWithNoCase(name, ".csv");
-        if (!endsWithNoCase(name, ".dly"))
-            return false;
-        return ghcnStations.count(name.substr(0, name.size() - 4)) > 0;
+        for (const char* ending : { ".dly", ".csv", ".csv.gz" })
+            if (endsWithNoCase(name, ending))
+                return ghcnStations.count(name.substr(0, name.size() - std::strlen(ending))) > 0;
+        return false;
     };
     auto read = [&](const SourceFile& file) {
         step(file.shownName);

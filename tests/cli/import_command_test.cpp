@@ -365,3 +365,36 @@ TEST(ImportCommand, NearTheFieldsOfAWorkbook)
     EXPECT_EQ(firstLine(result.out), "1 station files written, 0 stations without a file");
     EXPECT_EQ(dir.list("weather"), std::vector<std::string> { "USC00411885.TXT" });
 }
+
+TEST(ImportCommand, GhcnByStationCsvFilesBesideDlyFiles)
+{
+    TempDir dir;
+    dir.makeFolder("rain");
+    dir.makeFolder("ghcn");
+    dir.write("stations.txt", stationsText);
+    // The rain-only gauge's July 1912 as NOAA's by_station/USC00410001.csv.gz, and a .csv of a
+    // station not in the stations file, which is passed over.
+    std::string csv;
+    for (int day = 1; day <= 31; ++day)
+        csv += "USC00410001,191207" + std::string(day < 10 ? "0" : "") + std::to_string(day)
+            + ",PRCP,50,,,7,0700\n";
+    archive* writer = archive_write_new();
+    archive_write_set_format_raw(writer);
+    archive_write_add_filter_gzip(writer);
+    archive_write_open_filename(writer, dir.file("ghcn/USC00410001.csv.gz").c_str());
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_write_header(writer, entry);
+    archive_write_data(writer, csv.data(), csv.size());
+    archive_entry_free(entry);
+    archive_write_close(writer);
+    archive_write_free(writer);
+    dir.write("ghcn/USC00999998.csv", "not read\n");
+    Result imported = run(dir,
+        { "import", "--from", "ghcn", "--stations", "{dir}/stations.txt", "{dir}/ghcn", "--weather",
+            "{dir}/rain", "--rainfall", "{dir}/rain" });
+    EXPECT_EQ(imported.err.find("USC00999998"), std::string::npos) << imported.err;
+    ASSERT_EQ(dir.list("rain"), std::vector<std::string> { "USC00410001.TXT" }) << imported.err;
+    const std::string gauge = dir.read("rain/USC00410001.TXT");
+    EXPECT_NE(gauge.find("\r\n7\t1\t1912\t183\t0.197\t0\r\n"), std::string::npos) << gauge;
+}
