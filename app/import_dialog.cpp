@@ -82,7 +82,7 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     setObjectName("ImportDialog1");
     m_kind = new QComboBox(this);
     m_kind->setObjectName("SourceKind1");
-    m_kind->addItem("GHCN-Daily (.dly files, ghcnd_all.tar.gz)", "ghcn");
+    m_kind->addItem("GHCN-Daily (.dly or by-station .csv files, ghcnd_all.tar.gz)", "ghcn");
     m_kind->addItem("GSOD (yearly CSV files or archives)", "gsod");
     m_kind->addItem("Daymet (single-pixel CSV files)", "daymet");
     m_kind->addItem("NASA POWER (daily point CSV files)", "power");
