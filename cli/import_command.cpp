@@ -23,19 +23,6 @@ namespace {
 
 constexpr const char* program = "sorrelby-cli import: ";
 
-/// Lines into an output file, each ended by CR LF.
-class FileLines final : public LineSink {
-public:
-    explicit FileLines(OutputFile& file)
-        : m_file(file)
-    {
-    }
-    void writeLine(std::string_view line) override { m_file.writeLine(line); }
-
-private:
-    OutputFile& m_file;
-};
-
 struct ImportOptions {
     ImportJob job;
     std::optional<std::string> report;

@@ -23,19 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Lines into an output file, each ended by CR LF.
-class FileLines final : public LineSink {
-public:
-    explicit FileLines(OutputFile& file)
-        : m_file(file)
-    {
-    }
-    void writeLine(std::string_view line) override { m_file.writeLine(line); }
-
-private:
-    OutputFile& m_file;
-};
-
 /// Thrown from a step the caller declined, to leave the import between two files; no
 /// std::exception, so that no file's error handling takes it for the file's fault.
 struct ImportCancelled { };

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "engine/output_file.h"
 #include "import/completion.h"
 #include "import/import_report.h"
 #include "import/selection.h"
+#include "import/station_writer.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace sorrelby {
+
+/// The import's lines into an output file (station files, the report), each ended by CR LF.
+class FileLines final : public LineSink {
+public:
+    explicit FileLines(OutputFile& file)
+        : m_file(file)
+    {
+    }
+    void writeLine(std::string_view line) override { m_file.writeLine(line); }
+
+private:
+    OutputFile& m_file;
+};
 
 /// One import: where the records come from, which stations, and where their files go.
 struct ImportJob {
