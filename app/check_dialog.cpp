@@ -49,7 +49,7 @@ struct CheckCancelled { };
 } // namespace
 
 TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent)
-    : QDialog(parent)
+    : WorkDialog(parent)
 {
     setWindowTitle("Check station folders");
     setObjectName("CheckDialog1");
@@ -182,19 +182,7 @@ void TCheckDialog::CheckButtonClick()
     m_weather->setEnabled(true);
     m_rainfall->setEnabled(true);
     m_checkButton->setEnabled(true);
-    if (m_closeRequested)
-        QDialog::reject();
-}
-
-void TCheckDialog::reject()
-{
-    if (m_running) { // the check ends after the file in progress, then the dialog closes
-        m_cancelRequested = true;
-        m_closeRequested = true;
-        return;
-    }
-    m_closeRequested = false;
-    QDialog::reject();
+    closeIfAsked();
 }
 
 void TCheckDialog::fillFilters()

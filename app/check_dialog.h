@@ -2,7 +2,7 @@
 
 #include "engine/station_check.h"
 
-#include <QDialog>
+#include "app/work_dialog.h"
 
 #include <optional>
 #include <string>
@@ -16,15 +16,13 @@ class QTableWidget;
 
 /// Tools, "Check station folders...": what a run would make of every station file of the weather
 /// and rainfall folders, as a table of findings that sorts by any column and saves as CSV.
-class TCheckDialog : public QDialog {
+class TCheckDialog : public sorrelby::WorkDialog {
     Q_OBJECT
 public:
     /// The folders start as the main window holds them; an empty rainfall folder is not checked.
     TCheckDialog(const QString& weatherFolder, const QString& rainfallFolder, QWidget* parent = nullptr);
 
     const sorrelby::FolderCheck& result() const { return m_check; }
-    /// True while a check is in progress.
-    bool running() const { return m_running; }
 
 public slots:
     /// Checks the folders now and fills the table; a folder that cannot be listed is said in the summary.
@@ -33,11 +31,6 @@ public slots:
     void SaveButtonClick();
     /// Saves the findings as CSV at path; false (after saying why) when it cannot be written.
     bool saveAs(const QString& path);
-    /// Stops the check in progress after the file being read; nothing of it is kept.
-    void cancel() { m_cancelRequested = true; }
-    /// Close: during a check, stops it after the file being read and closes then.
-    void reject() override;
-
     /// Shows only the findings of the kind and the station chosen above the table.
     void applyFilters();
 
@@ -57,7 +50,4 @@ private:
     QComboBox* m_stationFilter;
     QTableWidget* m_table;
     sorrelby::FolderCheck m_check;
-    bool m_running = false;
-    bool m_cancelRequested = false;
-    bool m_closeRequested = false;
 };

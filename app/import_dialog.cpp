@@ -75,7 +75,7 @@ double number(const QLineEdit* box, const char* what, double low, double high)
 
 TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, const QString& weatherFolder,
     const QString& rainfallFolder, QWidget* parent)
-    : QDialog(parent)
+    : WorkDialog(parent)
     , m_fieldList(fieldList)
 {
     setWindowTitle("Import station records");
@@ -323,19 +323,7 @@ void TImportDialog::ImportButtonClick()
     m_progress->hide();
     m_cancelButton->setEnabled(false);
     m_importButton->setEnabled(true);
-    if (m_closeRequested)
-        QDialog::reject();
-}
-
-void TImportDialog::reject()
-{
-    if (m_running) { // the import ends after the step in progress, then the dialog closes
-        m_cancelRequested = true;
-        m_closeRequested = true;
-        return;
-    }
-    m_closeRequested = false;
-    QDialog::reject();
+    closeIfAsked();
 }
 
 void TImportDialog::UseFoldersButtonClick()

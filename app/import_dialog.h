@@ -2,7 +2,7 @@
 
 #include "run/import_run.h"
 
-#include <QDialog>
+#include "app/work_dialog.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -15,7 +15,7 @@ class QTableWidget;
 
 /// Tools, "Import station records...": station files from a public archive's daily records, by
 /// the same import as `sorrelby-cli import`, with its report as a table.
-class TImportDialog : public QDialog {
+class TImportDialog : public sorrelby::WorkDialog {
     Q_OBJECT
 public:
     /// The fields of fieldList within distance miles are the default selection; the folders start
@@ -24,7 +24,6 @@ public:
         const QString& rainfallFolder, QWidget* parent = nullptr);
 
     const sorrelby::ImportOutcome& result() const { return m_outcome; }
-    bool running() const { return m_running; }
 
 signals:
     /// The user takes the folders just imported into for the run's station folders; rainfall is
@@ -34,10 +33,6 @@ signals:
 public slots:
     /// Imports now and fills the table; what is wrong with the choices is said in the summary.
     void ImportButtonClick();
-    /// Stops the import after the file or station in progress; the files written are kept.
-    void cancel() { m_cancelRequested = true; }
-    /// Close: during an import, stops it after the step in progress and closes then.
-    void reject() override;
     void UseFoldersButtonClick();
 
 private:
@@ -67,7 +62,4 @@ private:
     QLabel* m_summary;
     QTableWidget* m_table;
     sorrelby::ImportOutcome m_outcome;
-    bool m_running = false;
-    bool m_cancelRequested = false;
-    bool m_closeRequested = false;
 };

@@ -67,7 +67,7 @@ void PlotView::paintEvent(QPaintEvent*)
 
 ValidateDialog::ValidateDialog(
     QWidget* parent, const QString& weatherFolder, const QString& rainfallFolder, const QString& distance)
-    : QDialog(parent)
+    : WorkDialog(parent)
 {
     setWindowTitle("Validate station network");
     setObjectName("ValidateDialog");
@@ -200,8 +200,7 @@ void ValidateDialog::validate()
         setRunning(false);
         m_status->setText("Not validated.");
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()));
-        if (m_closeRequested)
-            QDialog::reject();
+        closeIfAsked();
         return;
     }
     setRunning(false);
@@ -211,20 +210,7 @@ void ValidateDialog::validate()
     QString done = QString("%1 of %2 stations validated").arg(validated).arg(m_report.stations.size());
     m_status->setText(m_report.cancelled ? "Cancelled: " + done + " so far." : done + ".");
     showReport();
-    if (m_closeRequested)
-        QDialog::reject();
-}
-
-void ValidateDialog::cancel() { m_cancelRequested = true; }
-
-void ValidateDialog::reject()
-{
-    if (m_running) { // the loop ends after the station in progress, then the dialog closes
-        m_cancelRequested = true;
-        m_closeRequested = true;
-        return;
-    }
-    QDialog::reject();
+    closeIfAsked();
 }
 
 void ValidateDialog::showReport()

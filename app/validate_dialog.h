@@ -2,7 +2,7 @@
 
 #include "run/validation.h"
 
-#include <QDialog>
+#include "app/work_dialog.h"
 #include <QImage>
 
 class QLabel;
@@ -37,14 +37,13 @@ private:
 /// Tools -> "Validate station network...": leaves each station of the weather folder (and each
 /// rain gauge) out in turn, shows the summary table and the plots, and saves the report. The
 /// validation runs on the window's thread like a processing run, with a progress bar and Cancel.
-class ValidateDialog : public QDialog {
+class ValidateDialog : public WorkDialog {
     Q_OBJECT
 public:
     /// Starts with the folders and the distance given (an empty rainfall folder: no gauges).
     ValidateDialog(QWidget* parent, const QString& weatherFolder, const QString& rainfallFolder,
         const QString& distance);
 
-    bool running() const { return m_running; }
     const ValidationReport& report() const { return m_report; }
 
     QLineEdit* weatherEdit() const { return m_weather; }
@@ -63,13 +62,10 @@ public:
 public slots:
     /// Runs the validation with the inputs in the boxes; returns when it has ended or was cancelled.
     void validate();
-    /// Asks the running validation to stop after the station in progress.
-    void cancel();
     /// Asks for a folder, then saves the report there.
     void saveReportClick();
     /// Writes the two CSV files and the two plots into folder; false (after saying why) on failure.
     bool saveReport(const QString& folder);
-    void reject() override;
 
 private:
     void showReport();
@@ -92,9 +88,6 @@ private:
     PlotView* m_maeDistance;
     ValidationReport m_report;
     bool m_haveReport = false;
-    bool m_running = false;
-    bool m_cancelRequested = false;
-    bool m_closeRequested = false;
 };
 
 /// Puts Tools -> "Validate station network..." into the main window's menu bar, before Help; the
