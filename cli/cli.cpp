@@ -74,11 +74,11 @@ std::size_t readFully(int fd, char* data, std::size_t size, const std::string& n
 }
 
 /// The field list of --fields or --list-fields: a workbook's names in the check list's order, or
-/// a CSV file's rows in file order. "-" is standard input.
+/// a CSV file's rows in file order, read as a stream. "-" is standard input.
 struct LoadedList {
     fieldListBook book;
-    std::optional<CsvFieldList> csv;
-    std::vector<std::string> names;
+    std::optional<CsvFieldStream> csv;
+    std::vector<std::string> names; ///< of a workbook
     std::string name; ///< the file as messages name it
 
     void load(const std::string& path)
@@ -105,8 +105,14 @@ struct LoadedList {
             loadWorkbookNames();
         } else {
             csv.emplace(path);
-            names = csv->names();
         }
+    }
+
+    int count() const { return csv ? csv->size() : static_cast<int>(names.size()); }
+    /// Item index's name; a CSV list is read on from the item asked for last.
+    const std::string& nameAt(int index)
+    {
+        return csv ? csv->name(index) : names.at(static_cast<std::size_t>(index));
     }
 
 private:
@@ -116,7 +122,6 @@ private:
         std::size_t size = readFully(fd, start, sizeof start, name);
         if (!workbook && !looksLikeWorkbook(start, size)) {
             csv.emplace(fd, std::string_view(start, size), name);
-            names = csv->names();
             return;
         }
         // A workbook's directory may come last: it is read whole, up to the size of a large part.
@@ -137,6 +142,49 @@ private:
         names = book.fieldNames(".");
         sortAsCheckList(names);
     }
+};
+
+/// The list's items as the run sees them: ticked when --select names them (or none is given), and
+/// of those, with --shard K/N, every N-th from the K-th. Neighbours in a list (often neighbours on
+/// the map, so of like cost) go to different shards. Worked out as the items are asked for in list
+/// order, so that nothing is kept per item.
+class SelectedItems : public TerminalListItems {
+public:
+    SelectedItems(LoadedList& list, const CliOptions& options)
+        : m_list(list)
+        , m_select(options.select)
+        , m_shard(options.shard)
+    {
+    }
+
+    int count() override { return m_list.count(); }
+    std::string text(int index) override { return m_list.nameAt(index); }
+    bool checked(int index) override
+    {
+        if (index < m_at) {
+            m_at = -1;
+            m_selectedBefore = 0;
+        }
+        // Forward only: a name behind the list's place would mean reading it again from its start.
+        for (; m_at < index; m_atSelected = selected(++m_at))
+            if (m_at >= 0 && m_atSelected)
+                ++m_selectedBefore;
+        return m_atSelected && (!m_shard || m_selectedBefore % m_shard->shards == m_shard->shard - 1);
+    }
+    /// True when --select names the item, or no --select is given.
+    bool selected(int index)
+    {
+        return m_select.empty()
+            || std::find(m_select.begin(), m_select.end(), m_list.nameAt(index)) != m_select.end();
+    }
+
+private:
+    LoadedList& m_list;
+    const std::vector<std::string>& m_select;
+    std::optional<CliOptions::Shard> m_shard;
+    int m_at = -1; ///< the item last asked for
+    bool m_atSelected = false; ///< whether --select names it
+    long long m_selectedBefore = 0; ///< the items before it that --select names
 };
 
 /// The workbook's lookups, with the coordinates of a row checked against the range of the earth.
@@ -194,8 +242,15 @@ int listFields(const std::string& path, std::ostream& out, std::ostream& err, bo
         return 2;
     }
     // The names as they are for a program that reads them; escaped where they would act on a terminal.
-    for (const auto& name : list.names)
-        out << (outIsTerminal ? shownText(name) : name) << '\n';
+    try {
+        for (int i = 0; i < list.count(); ++i) {
+            const std::string& name = list.nameAt(i);
+            out << (outIsTerminal ? shownText(name) : name) << '\n';
+        }
+    } catch (const std::exception& error) {
+        err << program << error.what() << '\n';
+        return 2;
+    }
     return 0;
 }
 
@@ -332,6 +387,7 @@ static int runCommand(
     inputs.longitude = options.longitude.value_or("");
 
     LoadedList list;
+    std::optional<SelectedItems> items;
     long long listFields = 0; ///< the fields of the whole list, all shards together
     if (inputs.list) {
         try {
@@ -340,46 +396,58 @@ static int runCommand(
             err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
-        for (const auto& name : options.select)
-            if (std::find(list.names.begin(), list.names.end(), name) == list.names.end())
-                return usage(
-                    err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
-        inputs.items = list.names;
-        for (const auto& name : list.names)
-            inputs.checked.push_back(options.select.empty()
-                || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
-        // Every N-th field from the shard's own: neighbours in a list (often neighbours on the
-        // map, so of like cost) go to different shards.
-        if (options.shard) {
-            for (std::size_t i = 0; i < inputs.checked.size(); ++i)
-                if (inputs.checked[i])
-                    inputs.checked[i] = listFields++ % options.shard->shards == options.shard->shard - 1;
-        }
+        items.emplace(list, options);
+        inputs.items = &*items;
     }
 
-    // ... nor one of the files the run writes for its fields; nor may those replace the field list
-    // (a CSV list in the output folder and --export csv).
-    std::vector<std::string> fieldNames;
-    if (inputs.list) {
-        for (std::size_t i = 0; i < inputs.items.size(); ++i)
-            if (inputs.checked[i])
-                fieldNames.push_back(inputs.items[i]);
-    } else {
-        fieldNames.push_back(inputs.latitude + ", " + inputs.longitude);
-    }
+    // One pass over the list before the run: every --select name must be in it, and neither the
+    // report nor the list may be one of the files the run writes for its fields (a CSV list in the
+    // output folder and --export csv).
     const auto endings = fieldFileEndings(options.model, options.exports);
+    std::optional<RunFileGuard> reportGuard;
     if (options.report)
-        if (auto why = refusedRunFile("--report", *options.report, options.outputFolder, fieldNames, endings,
-                options.exports.dssatNames);
-            !why.empty()) {
-            err << program << why << '\n';
+        reportGuard.emplace(
+            "--report", *options.report, options.outputFolder, endings, options.exports.dssatNames);
+    std::optional<RunFileGuard> listGuard;
+    if (inputs.list && options.fields != "-")
+        listGuard.emplace("--fields", options.fields, options.outputFolder, endings,
+            options.exports.dssatNames, "move the list or give another --out");
+    std::string reportRefused = reportGuard ? reportGuard->refusedAlone() : "";
+    std::string listRefused = listGuard ? listGuard->refusedAlone() : "";
+    auto guardField = [&](const std::string& fieldName) {
+        if (reportGuard && reportRefused.empty())
+            reportRefused = reportGuard->refusedFor(fieldName);
+        if (listGuard && listRefused.empty())
+            listRefused = listGuard->refusedFor(fieldName);
+    };
+    if (inputs.list) {
+        std::vector<bool> selectFound(options.select.size(), false);
+        try {
+            for (int i = 0; i < items->count(); ++i) {
+                const std::string& name = list.nameAt(i);
+                for (std::size_t s = 0; s < options.select.size(); ++s)
+                    if (options.select[s] == name)
+                        selectFound[s] = true;
+                if (items->selected(i))
+                    ++listFields;
+                if (items->checked(i))
+                    guardField(name);
+            }
+        } catch (const std::exception& error) {
+            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
             return 2;
         }
-    if (inputs.list && options.fields != "-")
-        if (auto why = refusedRunFile("--fields", options.fields, options.outputFolder, fieldNames, endings,
-                options.exports.dssatNames, "move the list or give another --out");
-            !why.empty()) {
-            err << program << why << '\n';
+        for (std::size_t s = 0; s < options.select.size(); ++s)
+            if (!selectFound[s])
+                return usage(err,
+                    "--select " + quote(options.select[s]) + ": no field of that name in "
+                        + quote(list.name));
+    } else {
+        guardField(inputs.latitude + ", " + inputs.longitude);
+    }
+    for (const std::string* why : { &reportRefused, &listRefused })
+        if (!why->empty()) {
+            err << program << *why << '\n';
             return 2;
         }
 

@@ -118,34 +118,49 @@ std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& expor
     return endings;
 }
 
-std::string refusedRunFile(const std::string& option, const std::string& path,
-    const std::string& outputFolder, const std::vector<std::string>& fieldNames,
-    const std::vector<std::string>& endings, bool dssatNames, const std::string& remedy)
+RunFileGuard::RunFileGuard(std::string option, std::string path, const std::string& outputFolder,
+    std::vector<std::string> endings, bool dssatNames, std::string remedy)
+    : m_option(std::move(option))
+    , m_path(std::move(path))
+    , m_outputFolder(withSlash(outputFolder))
+    , m_endings(std::move(endings))
+    , m_dssatNames(dssatNames)
+    , m_remedy(std::move(remedy))
 {
     struct stat folder { };
     struct stat output { };
-    if (::stat(outputFolder.c_str(), &output) != 0)
+    m_outputExists = ::stat(outputFolder.c_str(), &output) == 0;
+    m_name = std::filesystem::path(m_path).filename().string();
+    m_inOutput = m_outputExists && ::stat(folderOf(m_path).c_str(), &folder) == 0 && sameFile(folder, output);
+    m_exists = ::stat(m_path.c_str(), &m_file) == 0;
+}
+
+std::string RunFileGuard::refused(const std::string& runFile) const
+{
+    return m_option + " " + quote(m_path) + " would replace " + quote(runFile)
+        + ", a file this run writes: " + m_remedy;
+}
+
+std::string RunFileGuard::refusedAlone() const
+{
+    if (m_inOutput && m_dssatNames && dssatFileName(m_name))
+        return refused(m_outputFolder + m_name);
+    return {};
+}
+
+std::string RunFileGuard::refusedFor(const std::string& fieldName) const
+{
+    if (!m_outputExists)
         return {};
-    const std::string name = std::filesystem::path(path).filename().string();
-    const bool inOutput = ::stat(folderOf(path).c_str(), &folder) == 0 && sameFile(folder, output);
-    struct stat file { };
-    const bool exists = ::stat(path.c_str(), &file) == 0;
-    const std::string out = withSlash(outputFolder);
-    auto refused = [&](const std::string& runFile) {
-        return option + " " + quote(path) + " would replace " + quote(runFile)
-            + ", a file this run writes: " + remedy;
-    };
-    if (inOutput && dssatNames && dssatFileName(name))
-        return refused(out + name);
-    for (const auto& field : fieldNames)
-        for (const auto& ending : endings) {
-            const std::string runFile = field + ending;
-            if (inOutput && name == runFile)
-                return refused(out + runFile);
-            struct stat written { };
-            if (exists && ::stat((out + runFile).c_str(), &written) == 0 && sameFile(file, written))
-                return refused(out + runFile);
-        }
+    for (const auto& ending : m_endings) {
+        const std::string runFile = fieldName + ending;
+        if (m_inOutput && m_name == runFile)
+            return refused(m_outputFolder + runFile);
+        struct stat written { };
+        if (m_exists && ::stat((m_outputFolder + runFile).c_str(), &written) == 0
+            && sameFile(m_file, written))
+            return refused(m_outputFolder + runFile);
+    }
     return {};
 }
 

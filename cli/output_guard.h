@@ -3,6 +3,7 @@
 #include "engine/model_exports.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -25,12 +26,36 @@ std::string refusedOutputFile(
 /// The endings of the files a run writes for a field, in the output folder.
 std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& exports);
 
-/// Empty unless path is a file the run writes into outputFolder for one of the fields: the name of
+/// Tells whether path is a file the run writes into outputFolder for one of its fields: the name of
 /// a field and one of endings, in that folder (compared by name where the file does not exist yet,
-/// by device and inode where it does), or a DSSAT file name of --dssat-names. remedy ends the text.
-std::string refusedRunFile(const std::string& option, const std::string& path,
-    const std::string& outputFolder, const std::vector<std::string>& fieldNames,
-    const std::vector<std::string>& endings, bool dssatNames,
-    const std::string& remedy = "give another file");
+/// by device and inode where it does), or a DSSAT file name of --dssat-names. The fields are given
+/// one at a time, so that a list of any length can be checked as it is read.
+class RunFileGuard {
+public:
+    /// remedy ends the refusal's text.
+    RunFileGuard(std::string option, std::string path, const std::string& outputFolder,
+        std::vector<std::string> endings, bool dssatNames, std::string remedy = "give another file");
+
+    /// Empty unless path is a file of --dssat-names, else why not, as the message's text after
+    /// "sorrelby-cli: ".
+    std::string refusedAlone() const;
+    /// Empty unless path is one of fieldName's files, else why not.
+    std::string refusedFor(const std::string& fieldName) const;
+
+private:
+    std::string refused(const std::string& runFile) const;
+
+    std::string m_option;
+    std::string m_path;
+    std::string m_outputFolder; ///< ends with "/"
+    std::vector<std::string> m_endings;
+    bool m_dssatNames;
+    std::string m_remedy;
+    bool m_outputExists = false;
+    bool m_inOutput = false; ///< path is in the output folder
+    bool m_exists = false;
+    std::string m_name; ///< path's file name
+    struct stat m_file { };
+};
 
 } // namespace sorrelby

@@ -10,6 +10,15 @@
 
 namespace sorrelby {
 
+/// The items of a list run as the check list would hold them, asked for in list order.
+class TerminalListItems {
+public:
+    virtual ~TerminalListItems() = default;
+    virtual int count() = 0;
+    virtual std::string text(int index) = 0;
+    virtual bool checked(int index) = 0;
+};
+
 /// The inputs a terminal run shows the run, as the window's controls would hold them.
 struct TerminalInputs {
     std::string distance = "50";
@@ -21,8 +30,7 @@ struct TerminalInputs {
     bool rainfall = false;
     bool model = true;
     bool list = true;
-    std::vector<std::string> items;
-    std::vector<bool> checked;
+    TerminalListItems* items = nullptr; ///< of a list run, kept by the caller for the run
 };
 
 /// How the terminal shows a run.
@@ -56,9 +64,9 @@ public:
     bool rainfallOption() override { return m_inputs.rainfall; }
     bool modelOption() override { return m_inputs.model; }
     bool listMode() override { return m_inputs.list; }
-    int itemCount() override { return static_cast<int>(m_inputs.items.size()); }
-    std::string itemText(int index) override { return m_inputs.items.at(static_cast<std::size_t>(index)); }
-    bool itemChecked(int index) override { return m_inputs.checked.at(static_cast<std::size_t>(index)); }
+    int itemCount() override { return m_inputs.items ? m_inputs.items->count() : 0; }
+    std::string itemText(int index) override { return m_inputs.items->text(index); }
+    bool itemChecked(int index) override { return m_inputs.items->checked(index); }
 
     void showTimeLeft(bool visible) override;
     void setTimeLeft(const std::string& text) override;

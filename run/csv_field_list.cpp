@@ -2,13 +2,17 @@
 
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "engine/work_folder.h"
 
 #include <csv.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <unordered_map>
@@ -23,9 +27,7 @@ struct CsvReading {
     std::vector<std::string> values;
     long rowNumber = 0;
     std::string error;
-    std::vector<std::string> names;
-    std::vector<std::array<std::string, 2>> coordinates;
-    std::vector<long> rowNumbers;
+    std::deque<CsvFieldRow> rows; ///< read and not yet taken: at most a buffer's worth
 };
 
 void endOfValue(void* text, std::size_t size, void* data)
@@ -76,11 +78,9 @@ void endOfRow(int, void* data)
         if (reading.values.size() != 3)
             reading.error = "row " + std::to_string(reading.rowNumber) + " has "
                 + std::to_string(reading.values.size()) + " values, not name,latitude,longitude";
-        else {
-            reading.names.push_back(std::move(reading.values[0]));
-            reading.coordinates.push_back({ std::move(reading.values[1]), std::move(reading.values[2]) });
-            reading.rowNumbers.push_back(reading.rowNumber);
-        }
+        else
+            reading.rows.push_back({ std::move(reading.values[0]), std::move(reading.values[1]),
+                std::move(reading.values[2]), reading.rowNumber });
     }
     reading.values.clear();
 }
@@ -104,74 +104,173 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+/// The coordinates of a row; throws naming the file, row and value when one is no number or lies
+/// outside the range of the earth.
+std::pair<double, double> rowCoordinates(
+    const std::string& path, long rowNumber, const std::string& latitude, const std::string& longitude)
+{
+    auto number = [&](const std::string& text, const char* what, double limit) {
+        double value = 0;
+        if (!parseReal(trimmed(text), value))
+            throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
+                + quote(text) + " is not a number");
+        if (!(value >= -limit && value <= limit))
+            throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
+                + quote(text) + " lies outside " + coordinateRange(limit));
+        return value;
+    };
+    return { number(latitude, "latitude", 90), number(longitude, "longitude", 180) };
+}
+
+std::string repeatedNameError(const std::string& path, long row, const std::string& name, long earlier)
+{
+    return quote(path) + " row " + std::to_string(row) + ": the name " + quote(name)
+        + " is already the name of row " + std::to_string(earlier);
+}
+
+std::string noFieldsError(const std::string& path, long rowsRead)
+{
+    return "no fields in " + quote(path) + (rowsRead == 0 ? ": it is empty" : "");
+}
+
+std::uint64_t nameHash(const std::string& name) { return std::hash<std::string> {}(name); }
+
+int openToRead(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
+    return fd;
+}
+
+/// Writes all of data; throws naming the copy of the list.
+void writeAll(int fd, const char* data, std::size_t size, const std::string& path)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw SorrelbyError("cannot keep a copy of " + quote(path) + " in " + quote(temporaryFolder())
+                + ": " + std::strerror(errno));
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
 } // namespace
+
+/// The rows of a CSV field list, a buffer at a time, checked as they are read.
+class CsvRowReader {
+public:
+    /// start holds bytes already taken from fd; copyTo, when not -1, gets every byte read.
+    CsvRowReader(int fd, std::string_view start, const std::string& path, int copyTo = -1)
+        : m_fd(fd)
+        , m_start(start)
+        , m_path(path)
+        , m_copyTo(copyTo)
+    {
+        if (csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
+            throw SorrelbyError("cannot read " + quote(path) + ": out of memory");
+        csv_set_space_func(&m_parser, &noBlanks);
+    }
+    ~CsvRowReader() { csv_free(&m_parser); }
+    CsvRowReader(const CsvRowReader&) = delete;
+    CsvRowReader& operator=(const CsvRowReader&) = delete;
+
+    /// The next row after the header; false at the end of the file. Throws SorrelbyError naming the
+    /// file and the row at fault.
+    bool next(CsvFieldRow& row)
+    {
+        while (m_reading.rows.empty()) {
+            if (m_finished)
+                return false;
+            fill();
+        }
+        row = std::move(m_reading.rows.front());
+        m_reading.rows.pop_front();
+        return true;
+    }
+    /// Rows read so far, the header included.
+    long rowsRead() const { return m_reading.rowNumber; }
+
+private:
+    void fail(const std::string& why) { throw SorrelbyError("cannot read " + quote(m_path) + ": " + why); }
+
+    void parse(const char* bytes, std::size_t size)
+    {
+        if (m_copyTo >= 0)
+            writeAll(m_copyTo, bytes, size, m_path);
+        if (size > 0 && csv_parse(&m_parser, bytes, size, endOfValue, endOfRow, &m_reading) != size)
+            fail(parseError(m_parser, m_reading.rowNumber + 1));
+        if (!m_reading.error.empty())
+            fail(m_reading.error);
+    }
+
+    void fill()
+    {
+        if (!m_start.empty()) {
+            parse(m_start.data(), m_start.size());
+            m_start = {};
+            return;
+        }
+        ssize_t got = ::read(m_fd, m_buffer.get(), bufferSize);
+        if (got < 0 && errno == EINTR)
+            return;
+        if (got < 0)
+            fail(std::strerror(errno));
+        if (got > 0) {
+            parse(m_buffer.get(), static_cast<std::size_t>(got));
+            return;
+        }
+        m_finished = true;
+        if (csv_fini(&m_parser, endOfValue, endOfRow, &m_reading) != 0)
+            fail(parseError(m_parser, m_reading.rowNumber + 1));
+        if (!m_reading.error.empty())
+            fail(m_reading.error);
+    }
+
+    static constexpr std::size_t bufferSize = 1 << 16;
+    int m_fd;
+    std::string_view m_start;
+    const std::string& m_path;
+    int m_copyTo;
+    csv_parser m_parser {};
+    CsvReading m_reading;
+    std::unique_ptr<char[]> m_buffer = std::make_unique<char[]>(bufferSize);
+    bool m_finished = false;
+};
 
 std::string coordinateRange(double limit) { return generalForm(-limit) + " to " + generalForm(limit); }
 
 CsvFieldList::CsvFieldList(const std::string& path)
     : m_path(path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw SorrelbyError("cannot open " + quote(path) + ": " + std::strerror(errno));
+    int fd = openToRead(path);
     std::unique_ptr<int, void (*)(int*)> owner(&fd, [](int* open) { ::close(*open); });
-    read(fd, {});
+    CsvRowReader reader(fd, {}, m_path);
+    read(reader);
 }
 
 CsvFieldList::CsvFieldList(int fd, std::string_view start, const std::string& name)
     : m_path(name)
 {
-    read(fd, start);
+    CsvRowReader reader(fd, start, m_path);
+    read(reader);
 }
 
-void CsvFieldList::read(int fd, std::string_view start)
+void CsvFieldList::read(CsvRowReader& reader)
 {
-    const std::string& path = m_path;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        throw SorrelbyError("cannot read " + quote(path) + ": out of memory");
-    std::unique_ptr<csv_parser, void (*)(csv_parser*)> owner(&parser, &csv_free);
-    csv_set_space_func(&parser, &noBlanks);
-
-    CsvReading reading;
-    auto fail
-        = [&](const std::string& why) { throw SorrelbyError("cannot read " + quote(path) + ": " + why); };
-    auto parse = [&](const char* bytes, std::size_t size) {
-        if (size > 0 && csv_parse(&parser, bytes, size, endOfValue, endOfRow, &reading) != size)
-            fail(parseError(parser, reading.rowNumber + 1));
-        if (!reading.error.empty())
-            fail(reading.error);
-    };
-
-    parse(start.data(), start.size());
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail(std::strerror(errno));
-        if (got == 0)
-            break;
-        parse(buffer, static_cast<std::size_t>(got));
+    std::unordered_map<std::string, long> firstRows;
+    CsvFieldRow row;
+    while (reader.next(row)) {
+        auto [first, added] = firstRows.try_emplace(row.name, row.number);
+        m_rows.push_back(
+            { std::move(row.latitude), std::move(row.longitude), row.number, added ? 0 : first->second });
+        m_names.push_back(std::move(row.name));
     }
-    if (csv_fini(&parser, endOfValue, endOfRow, &reading) != 0)
-        fail(parseError(parser, reading.rowNumber + 1));
-    if (!reading.error.empty())
-        fail(reading.error);
-    if (reading.names.empty())
-        throw SorrelbyError("no fields in " + quote(path) + (reading.rowNumber == 0 ? ": it is empty" : ""));
-
-    m_names = std::move(reading.names);
-    m_rows.reserve(m_names.size());
-    std::unordered_map<std::string_view, long> firstRows;
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
-        m_rows.push_back({ std::move(reading.coordinates[i][0]), std::move(reading.coordinates[i][1]),
-            reading.rowNumbers[i] });
-        auto [first, added] = firstRows.try_emplace(m_names[i], reading.rowNumbers[i]);
-        if (!added)
-            m_rows.back().earlier = first->second;
-    }
+    if (m_names.empty())
+        throw SorrelbyError(noFieldsError(m_path, reader.rowsRead()));
 }
 
 std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fieldName)
@@ -179,8 +278,7 @@ std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fiel
     if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName) {
         // Both rows would make the same files: the later one is refused, not written over the first.
         if (const Row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
-            throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the name "
-                + quote(fieldName) + " is already the name of row " + std::to_string(r.earlier));
+            throw SorrelbyError(repeatedNameError(m_path, r.number, fieldName, r.earlier));
         return index;
     }
     for (std::size_t i = 0; i < m_names.size(); ++i)
@@ -192,17 +290,113 @@ std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fiel
 std::pair<double, double> CsvFieldList::readFieldCoordinates(int index)
 {
     const Row& r = m_rows.at(static_cast<std::size_t>(index));
-    auto number = [&](const std::string& text, const char* what, double limit) {
-        double value = 0;
-        if (!parseReal(trimmed(text), value))
-            throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the " + what + " "
-                + quote(text) + " is not a number");
-        if (!(value >= -limit && value <= limit))
-            throw SorrelbyError(quote(m_path) + " row " + std::to_string(r.number) + ": the " + what + " "
-                + quote(text) + " lies outside " + coordinateRange(limit));
-        return value;
-    };
-    return { number(r.latitude, "latitude", 90), number(r.longitude, "longitude", 180) };
+    return rowCoordinates(m_path, r.number, r.latitude, r.longitude);
+}
+
+CsvFieldStream::CsvFieldStream(const std::string& path)
+    : m_path(path)
+    , m_fd(openToRead(path))
+{
+    try {
+        CsvRowReader reader(m_fd, {}, m_path);
+        check(reader);
+    } catch (...) {
+        ::close(m_fd);
+        throw;
+    }
+}
+
+CsvFieldStream::CsvFieldStream(int fd, std::string_view start, const std::string& name)
+    : m_path(name)
+{
+    const std::string folder = temporaryFolder();
+    m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        throw SorrelbyError(
+            "cannot keep a copy of " + quote(name) + " in " + quote(folder) + ": " + std::strerror(errno));
+    try {
+        CsvRowReader reader(fd, start, m_path, m_fd);
+        check(reader);
+    } catch (...) {
+        ::close(m_fd);
+        throw;
+    }
+}
+
+CsvFieldStream::~CsvFieldStream()
+{
+    m_reader.reset();
+    ::close(m_fd);
+}
+
+void CsvFieldStream::check(CsvRowReader& reader)
+{
+    // A name's hash in place of the name: the check holds 8 bytes a row, and only for its own time.
+    std::vector<std::uint64_t> hashes;
+    CsvFieldRow row;
+    while (reader.next(row)) {
+        hashes.push_back(nameHash(row.name));
+        if (hashes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw SorrelbyError("cannot read " + quote(m_path) + ": it holds more than "
+                + std::to_string(std::numeric_limits<int>::max()) + " fields");
+    }
+    if (hashes.empty())
+        throw SorrelbyError(noFieldsError(m_path, reader.rowsRead()));
+    m_size = static_cast<int>(hashes.size());
+    std::sort(hashes.begin(), hashes.end());
+    for (auto at = std::adjacent_find(hashes.begin(), hashes.end()); at != hashes.end();
+         at = std::adjacent_find(at + 1, hashes.end()))
+        m_repeatedHashes.insert(*at);
+}
+
+void CsvFieldStream::moveTo(int index)
+{
+    if (index < 0 || index >= m_size)
+        throw SorrelbyError(quote(m_path) + " holds no item " + std::to_string(index));
+    if (index < m_index || !m_reader) {
+        m_reader.reset();
+        if (::lseek(m_fd, 0, SEEK_SET) != 0)
+            throw SorrelbyError("cannot read " + quote(m_path) + " again: " + std::strerror(errno));
+        m_reader = std::make_unique<CsvRowReader>(m_fd, std::string_view {}, m_path);
+        m_index = -1;
+    }
+    while (m_index < index) {
+        if (!m_reader->next(m_row))
+            throw SorrelbyError("cannot read " + quote(m_path) + " again: it now ends before row "
+                + std::to_string(index + 2));
+        ++m_index;
+        m_earlier = 0;
+        if (m_repeatedHashes.contains(nameHash(m_row.name))) {
+            auto [first, added] = m_firstRows.try_emplace(m_row.name, m_row.number);
+            if (!added && first->second < m_row.number)
+                m_earlier = first->second;
+        }
+    }
+}
+
+const std::string& CsvFieldStream::name(int index)
+{
+    moveTo(index);
+    return m_row.name;
+}
+
+std::optional<int> CsvFieldStream::findFieldRow(int index, const std::string& fieldName)
+{
+    if (index >= 0 && index < m_size && name(index) == fieldName) {
+        if (m_earlier != 0)
+            throw SorrelbyError(repeatedNameError(m_path, m_row.number, fieldName, m_earlier));
+        return index;
+    }
+    for (int i = 0; i < m_size; ++i)
+        if (name(i) == fieldName)
+            return i;
+    return std::nullopt;
+}
+
+std::pair<double, double> CsvFieldStream::readFieldCoordinates(int row)
+{
+    moveTo(row);
+    return rowCoordinates(m_path, m_row.number, m_row.latitude, m_row.longitude);
 }
 
 } // namespace sorrelby

@@ -2,11 +2,25 @@
 
 #include "run/field_source.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sorrelby {
+
+class CsvRowReader;
+
+/// One row of a CSV field list, as its text stands.
+struct CsvFieldRow {
+    std::string name;
+    std::string latitude;
+    std::string longitude;
+    long number = 0; ///< counted from 1, the header being row 1
+};
 
 /// A field list in a CSV file: the header row name,latitude,longitude (any letter case), then
 /// name, latitude, longitude per row (RFC 4180 quoting, "." as decimal mark). The rows are the list
@@ -37,11 +51,50 @@ private:
         long number; // counted from 1, the header being row 1
         long earlier = 0; // the row that holds the same name first, or 0
     };
-    void read(int fd, std::string_view start);
+    void read(CsvRowReader& reader);
 
     std::string m_path;
     std::vector<std::string> m_names;
     std::vector<Row> m_rows;
+};
+
+/// The same list read as a stream, for lists of any length: the file is checked whole once, then
+/// read again row by row as the items are asked for, so that memory does not grow with the list.
+/// Items are asked for in list order; asking for an earlier item reads the file again from its
+/// start. The same rules and messages as CsvFieldList.
+class CsvFieldStream : public FieldSource {
+public:
+    /// Opens and checks the file; throws SorrelbyError as CsvFieldList does.
+    explicit CsvFieldStream(const std::string& path);
+    /// A file that can be read only once (a pipe): it is copied, as it is checked, into an unnamed
+    /// file in temporaryFolder() that is read from then on. start holds the bytes already taken.
+    CsvFieldStream(int fd, std::string_view start, const std::string& name);
+    ~CsvFieldStream() override;
+    CsvFieldStream(const CsvFieldStream&) = delete;
+    CsvFieldStream& operator=(const CsvFieldStream&) = delete;
+
+    /// How many items (rows after the header) the list holds.
+    int size() const { return m_size; }
+    /// The name of item index; throws SorrelbyError when the file cannot be read again.
+    const std::string& name(int index);
+
+    std::optional<int> findFieldRow(int index, const std::string& fieldName) override;
+    std::pair<double, double> readFieldCoordinates(int row) override;
+
+private:
+    void check(CsvRowReader& reader);
+    void moveTo(int index);
+
+    std::string m_path;
+    int m_fd = -1;
+    int m_size = 0;
+    /// Hashes of names that more than one row may hold: only these rows are remembered by name.
+    std::unordered_set<std::uint64_t> m_repeatedHashes;
+    std::unordered_map<std::string, long> m_firstRows; ///< of those names, the first row met
+    std::unique_ptr<CsvRowReader> m_reader;
+    CsvFieldRow m_row;
+    int m_index = -1; ///< the item m_row holds, -1 before the first
+    long m_earlier = 0; ///< the row that holds m_row's name first, or 0
 };
 
 /// "-90 to 90": the range of a coordinate of at most limit either way, as messages write it.
