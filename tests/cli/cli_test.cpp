@@ -1652,56 +1652,186 @@ std::string reportStatus(const std::string& report, const std::string& name)
     return "<no row>";
 }
 
+/// A CSV list of fields over the samples' stations, written as fields.csv, longer than the buffer it
+/// is read with (64 KiB), so that rows straddle the buffers' ends; returns the names in list order.
+std::vector<std::string> writeLongSampleList(CliFixture& f, int total)
+{
+    std::string csv = "name,latitude,longitude\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < total; ++i) {
+        names.push_back("f" + std::to_string(i) + "-" + std::string(220, 'x'));
+        csv += names.back() + ",4" + std::to_string(i % 3) + "." + std::to_string(i % 10) + ",-8"
+            + std::to_string(1 + i / 10 % 4) + "." + std::to_string(i / 40) + "\n";
+    }
+    EXPECT_GT(csv.size(), std::size_t { 1 } << 16);
+    f.dir.write("fields.csv", csv);
+    return names;
+}
+
+/// The sample run over the list of writeLongSampleList.
+std::vector<std::string> longListRun(const std::string& out, std::vector<std::string> more = {})
+{
+    std::vector<std::string> arguments = sampleRun(out, std::move(more));
+    *(std::find(arguments.begin(), arguments.end(), "--fields") + 1) = "{dir}/fields.csv";
+    return arguments;
+}
+
 } // namespace
+
+TEST(CliProcess, AListLongerThanTheReadBufferGivesTheFilesAndReportRowsOfItsFieldsRunAlone)
+{
+    // 3,000 rows, some 190 KB: most fields far from every station, one in 500 near them, a quoted
+    // name across the end of the first 64 KiB buffer, and the last row repeating a near field's
+    // name from the first buffer. Read from the file and from standard input (a pipe's copy).
+    CliFixture f;
+    const int total = 3000;
+    const std::string quoted = "\"a name \"\"quoted\"\", with a comma, across the end of a buffer\"";
+    std::string csv = "name,latitude,longitude\n";
+    std::vector<std::string> names;
+    std::vector<bool> near;
+    bool straddled = false;
+    for (int i = 0; i < total; ++i) {
+        std::string name = "field " + std::to_string(i) + " of a list longer than the reading buffer";
+        bool isNear = i % 500 == 7;
+        if (i == total - 1)
+            name = names[7];
+        std::string row = name + ",";
+        // The quoted row is longer than the others: put in place of the first that would cross.
+        if (!straddled && csv.size() + row.size() + 20 > (1 << 16)) {
+            name = "a name \"quoted\", with a comma, across the end of a buffer";
+            row = quoted + ",";
+            isNear = straddled = true;
+        }
+        row += isNear ? "40.02,-100.01\n" : "-33.5,151.2\n";
+        csv += row;
+        names.push_back(name);
+        near.push_back(isNear);
+    }
+    ASSERT_GT(csv.size(), std::size_t { 2 } << 16);
+    ASSERT_NE(csv.find(quoted), std::string::npos);
+    ASSERT_LT(csv.find(quoted), std::size_t { 1 } << 16);
+    ASSERT_GT(csv.find(quoted) + quoted.size(), std::size_t { 1 } << 16);
+    const std::string list = f.dir.write("list.csv", csv);
+
+    // Each near field, and one far field, as a list of its own: their files and report rows.
+    f.dir.makeFolder("alone");
+    std::map<std::string, std::string> aloneRows;
+    std::string header;
+    for (int i = 0; i < total - 1; ++i) {
+        if (!near[static_cast<std::size_t>(i)] && i != 1)
+            continue;
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        f.dir.write("one.csv",
+            "name,latitude,longitude\n" + (name.find('"') != std::string::npos ? quoted : name)
+                + (near[static_cast<std::size_t>(i)] ? ",40.02,-100.01\n" : ",-33.5,151.2\n"));
+        CliResult alone = runIn(f,
+            { "--weather", "{dir}/weather", "--out", "{dir}/alone", "--fields", "{dir}/one.csv", "--report",
+                "{dir}/one-report.csv" });
+        ASSERT_LE(alone.status, 1) << alone.err;
+        std::istringstream rows(f.dir.read("one-report.csv"));
+        std::string line;
+        std::getline(rows, header);
+        std::getline(rows, line);
+        aloneRows[name] = line;
+    }
+    ASSERT_EQ(f.dir.list("alone").size(), 7u);
+    // A far field's row, but for its name.
+    const std::string farTail = aloneRows[names[1]].substr(names[1].size());
+
+    struct Way {
+        const char* name;
+        std::string fields;
+        std::string input;
+    };
+    const Way ways[] = { { "the file", list, "/dev/null" }, { "standard input", "-", list } };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string out = std::string("out-") + (way.fields == "-" ? "piped" : "file");
+        f.dir.makeFolder(out);
+        RedirectedResult run = runRedirected(f,
+            { "--weather", "{dir}/weather", "--out", "{dir}/" + out, "--fields", way.fields, "--report",
+                "{dir}/" + out + ".csv" },
+            way.input, f.dir.file("stdout"));
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "3000 fields were processed\n");
+        EXPECT_EQ(folderFiles(f.dir, out), folderFiles(f.dir, "alone"));
+
+        std::istringstream rows(f.dir.read(out + ".csv"));
+        std::string line;
+        std::getline(rows, line);
+        EXPECT_EQ(line, header);
+        for (int i = 0; i < total; ++i) {
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(std::getline(rows, line));
+            if (i == total - 1)
+                EXPECT_NE(line.find(",failed,"), std::string::npos) << line;
+            else if (near[static_cast<std::size_t>(i)])
+                EXPECT_EQ(line, aloneRows[name]);
+            else
+                EXPECT_EQ(line, name + farTail);
+        }
+        EXPECT_FALSE(std::getline(rows, line));
+        const std::string listName = way.fields == "-" ? "standard input" : list;
+        EXPECT_NE(run.err.find(names[7] + ": \"" + listName + "\" row 3001: the name \"" + names[7]
+                      + "\" is already the name of row 9"),
+            std::string::npos)
+            << run.err;
+    }
+}
 
 TEST(Cli, ShardedRunsLeaveTheFilesAndTheReportOfOneRun)
 {
-    CliFixture f;
-    f.dir.makeFolder("single");
-    CliResult single = runIn(f, sampleRun("{dir}/single", { "--report", "{dir}/single.csv" }));
-    ASSERT_EQ(single.status, 0) << single.err;
-    const auto expected = folderFiles(f.dir, "single");
-    ASSERT_GT(expected.size(), 28u);
+    // The sample workbook, and a CSV list read as a stream.
+    struct ListCase {
+        const char* name;
+        std::function<std::vector<std::string>(const std::string&, std::vector<std::string>)> run;
+        std::size_t leastFiles;
+    };
+    const ListCase lists[] = {
+        { "the sample workbook", sampleRun, 29 },
+        { "a CSV list longer than the read buffer", longListRun, 300 },
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        CliFixture f;
+        writeLongSampleList(f, 300);
+        f.dir.makeFolder("single");
+        CliResult single = runIn(f, list.run("{dir}/single", { "--report", "{dir}/single.csv" }));
+        ASSERT_EQ(single.status, 0) << single.err;
+        const auto expected = folderFiles(f.dir, "single");
+        ASSERT_GE(expected.size(), list.leastFiles);
 
-    for (int shards : { 1, 2, 3, 7 }) {
-        SCOPED_TRACE(std::to_string(shards) + " shards");
-        const std::string out = "out-" + std::to_string(shards);
-        f.dir.makeFolder(out);
-        // Given to the merge last shard first: it puts the rows in list order itself.
-        std::vector<std::string> merge = { "report-merge", "--out", "{dir}/" + out + ".csv" };
-        for (int shard = 1; shard <= shards; ++shard) {
-            const std::string part = std::to_string(shard) + "/" + std::to_string(shards);
-            const std::string report = "{dir}/" + out + "-" + std::to_string(shard) + ".csv";
-            CliResult run = runIn(f, sampleRun("{dir}/" + out, { "--shard", part, "--report", report }));
-            EXPECT_EQ(run.status, 0) << part << run.err;
-            merge.insert(merge.begin() + 3, report);
+        for (int shards : { 1, 2, 3, 7 }) {
+            SCOPED_TRACE(std::to_string(shards) + " shards");
+            const std::string out = "out-" + std::to_string(shards);
+            f.dir.makeFolder(out);
+            // Given to the merge last shard first: it puts the rows in list order itself.
+            std::vector<std::string> merge = { "report-merge", "--out", "{dir}/" + out + ".csv" };
+            for (int shard = 1; shard <= shards; ++shard) {
+                const std::string part = std::to_string(shard) + "/" + std::to_string(shards);
+                const std::string report = "{dir}/" + out + "-" + std::to_string(shard) + ".csv";
+                CliResult run = runIn(f, list.run("{dir}/" + out, { "--shard", part, "--report", report }));
+                EXPECT_EQ(run.status, 0) << part << run.err;
+                merge.insert(merge.begin() + 3, report);
+            }
+            CliResult merged = runIn(f, merge);
+            EXPECT_EQ(merged.status, 0) << merged.err;
+            EXPECT_EQ(f.dir.read(out + ".csv"), f.dir.read("single.csv"));
+            EXPECT_EQ(folderFiles(f.dir, out), expected);
         }
-        CliResult merged = runIn(f, merge);
-        EXPECT_EQ(merged.status, 0) << merged.err;
-        EXPECT_EQ(f.dir.read(out + ".csv"), f.dir.read("single.csv"));
-        EXPECT_EQ(folderFiles(f.dir, out), expected);
     }
 }
 
 TEST(CliProcess, ARunKilledAtAFieldAndResumedLeavesTheFilesOfOneRun)
 {
     // 300 fields over the samples' stations, so that the child, held by its small stderr pipe,
-    // cannot finish before the line it is killed at has been read.
+    // cannot finish before the line it is killed at has been read; a list longer than the buffer it
+    // is read with.
     CliFixture f;
     const int total = 300;
-    std::string csv = "name,latitude,longitude\n";
-    std::vector<std::string> names;
-    for (int i = 0; i < total; ++i) {
-        names.push_back("f" + std::to_string(i));
-        csv += names.back() + ",4" + std::to_string(i % 3) + "." + std::to_string(i % 10) + ",-8"
-            + std::to_string(1 + i / 10 % 4) + "." + std::to_string(i / 40) + "\n";
-    }
-    f.dir.write("fields.csv", csv);
-    auto run = [](const std::string& out, std::vector<std::string> more) {
-        std::vector<std::string> arguments = sampleRun(out, std::move(more));
-        *(std::find(arguments.begin(), arguments.end(), "--fields") + 1) = "{dir}/fields.csv";
-        return arguments;
-    };
+    const std::vector<std::string> names = writeLongSampleList(f, total);
+    const auto& run = longListRun;
     f.dir.makeFolder("single");
     ASSERT_EQ(runChild(f, run("{dir}/single", {})).status, 0);
     const auto expected = folderFiles(f.dir, "single");
