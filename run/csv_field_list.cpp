@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -311,6 +312,13 @@ CsvFieldStream::CsvFieldStream(int fd, std::string_view start, const std::string
 {
     const std::string folder = temporaryFolder();
     m_fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string name = folder + "/sorrelby-list-XXXXXX";
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd >= 0)
+            ::unlink(name.c_str());
+    }
     if (m_fd < 0)
         throw SorrelbyError(
             "cannot keep a copy of " + quote(name) + " in " + quote(folder) + ": " + std::strerror(errno));
