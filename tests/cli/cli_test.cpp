@@ -610,6 +610,23 @@ TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
     EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
 }
 
+TEST(Cli, CsvFieldStreamReadsItsFileAgainForAnEarlierItemAndRefusesTheLaterRowOfAName)
+{
+    TempDir dir;
+    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
+    CsvFieldStream list(path);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(list.name(2), "x");
+    const std::string refused = "\"" + path + "\" row 4: the name \"x\" is already the name of row 2";
+    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError, refused);
+    EXPECT_EQ(list.findFieldRow(0, "x"), 0);
+    EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
+    EXPECT_EQ(list.findFieldRow(5, "y"), 1);
+    EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
+    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError, refused);
+    EXPECT_EQ(list.readFieldCoordinates(1), (std::pair<double, double>(5, 6)));
+}
+
 TEST(Cli, WorkbookList)
 {
     CliFixture f;
