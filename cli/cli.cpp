@@ -178,12 +178,6 @@ public:
     HiddenFileTag& operator=(const HiddenFileTag&) = delete;
 };
 
-int usage(std::ostream& err, const std::string& message)
-{
-    err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";
-    return 2;
-}
-
 int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
 {
     LoadedList list;
@@ -262,64 +256,44 @@ private:
     char m_buffer[1 << 14];
 };
 
-} // namespace
-
-/// The command; runCli checks standard output after it.
-static int runCommand(
-    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+/// A text of a refusal before the run, and status 2.
+int refused(std::ostream& err, const std::string& why)
 {
-    // Subcommands come first; the plain form stays as it was.
-    if (argc > 1 && std::string(argv[1]) == "check")
-        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal, outIsTerminal);
-    if (argc > 1 && std::string(argv[1]) == "validate")
-        return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
-    if (argc > 1 && std::string(argv[1]) == "report-merge")
-        return runReportMergeCommand(argc - 1, argv + 1, out, err);
-    if (argc > 1 && std::string(argv[1]) == "import")
-        return runImportCommand(argc - 1, argv + 1, out, err);
+    err << program << why << '\n';
+    return 2;
+}
 
-    CliOptions options;
-    try {
-        options = parseArguments(argc, argv);
-    } catch (const UsageError& error) {
-        return usage(err, error.what());
-    }
-    if (options.help) {
-        out << usageText();
-        return 0;
-    }
-    if (options.version) {
-        out << versionText();
-        return 0;
-    }
-    if (!options.listFields.empty())
-        return listFields(options.listFields, out, err, outIsTerminal);
-
-    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
-        !why.empty()) {
-        err << "sorrelby-cli: " << why << '\n';
-        return 2;
-    }
-    // Output files named like station files would replace them.
-    std::vector<std::pair<const char*, std::string>> inputFolders
+/// The folders a run reads, by what they are.
+std::vector<std::pair<const char*, std::string>> inputFolders(const CliOptions& options)
+{
+    std::vector<std::pair<const char*, std::string>> folders
         = { { "weather folder", options.weatherFolder } };
     if (options.rainfallFolder)
-        inputFolders.emplace_back("rainfall folder", *options.rainfallFolder);
-    for (const auto& [what, folder] : inputFolders)
-        if (isSameFolder(options.outputFolder, folder)) {
-            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what
-                << " " << quote(folder) << ": give another --out\n";
-            return 2;
-        }
+        folders.emplace_back("rainfall folder", *options.rainfallFolder);
+    return folders;
+}
 
-    // A report that would replace an input is refused before anything is read.
-    GuardedInputs guarded { inputFolders, options.fields };
+/// Empty when the folders can be used and the report replaces no input, else why not; told before
+/// anything is read.
+std::string refusedInputs(const CliOptions& options)
+{
+    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
+        !why.empty())
+        return why;
+    // Output files named like station files would replace them.
+    for (const auto& [what, folder] : inputFolders(options))
+        if (isSameFolder(options.outputFolder, folder))
+            return "the output folder " + quote(options.outputFolder) + " is the " + what + " "
+                + quote(folder) + ": give another --out";
     if (options.report)
-        if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
-            err << program << why << '\n';
-            return 2;
-        }
+        return refusedOutputFile(
+            "--report", *options.report, GuardedInputs { inputFolders(options), options.fields });
+    return {};
+}
 
+/// The window's inputs as the command line gives them.
+TerminalInputs terminalInputs(const CliOptions& options)
+{
     TerminalInputs inputs;
     inputs.distance = options.distance;
     inputs.weatherFolder = options.weatherFolder;
@@ -330,35 +304,36 @@ static int runCommand(
     inputs.list = !options.fields.empty();
     inputs.latitude = options.latitude.value_or("");
     inputs.longitude = options.longitude.value_or("");
+    return inputs;
+}
 
-    LoadedList list;
-    long long listFields = 0; ///< the fields of the whole list, all shards together
-    if (inputs.list) {
-        try {
-            list.load(options.fields);
-        } catch (const std::exception& error) {
-            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
-            return 2;
-        }
-        for (const auto& name : options.select)
-            if (std::find(list.names.begin(), list.names.end(), name) == list.names.end())
-                return usage(
-                    err, "--select " + quote(name) + ": no field of that name in " + quote(list.name));
-        inputs.items = list.names;
-        for (const auto& name : list.names)
-            inputs.checked.push_back(options.select.empty()
-                || std::find(options.select.begin(), options.select.end(), name) != options.select.end());
-        // Every N-th field from the shard's own: neighbours in a list (often neighbours on the
-        // map, so of like cost) go to different shards.
-        if (options.shard) {
-            for (std::size_t i = 0; i < inputs.checked.size(); ++i)
-                if (inputs.checked[i])
-                    inputs.checked[i] = listFields++ % options.shard->shards == options.shard->shard - 1;
-        }
-    }
+/// Ticks the list's fields that --select and --shard leave; returns the fields of the whole list,
+/// all shards together. Throws UsageError for a --select name the list lacks.
+long long tickFields(const CliOptions& options, const LoadedList& list, TerminalInputs& inputs)
+{
+    const auto selected = [&options](const std::string& name) {
+        return std::find(options.select.begin(), options.select.end(), name) != options.select.end();
+    };
+    for (const auto& name : options.select)
+        if (std::find(list.names.begin(), list.names.end(), name) == list.names.end())
+            throw UsageError("--select " + quote(name) + ": no field of that name in " + quote(list.name));
+    inputs.items = list.names;
+    for (const auto& name : list.names)
+        inputs.checked.push_back(options.select.empty() || selected(name));
+    // Every N-th field from the shard's own: neighbours in a list (often neighbours on the map, so of
+    // like cost) go to different shards.
+    long long listFields = 0;
+    if (options.shard)
+        for (std::size_t i = 0; i < inputs.checked.size(); ++i)
+            if (inputs.checked[i])
+                inputs.checked[i] = listFields++ % options.shard->shards == options.shard->shard - 1;
+    return listFields;
+}
 
-    // ... nor one of the files the run writes for its fields; nor may those replace the field list
-    // (a CSV list in the output folder and --export csv).
+/// Empty unless the report is one of the files the run writes for its fields, or those would
+/// replace the field list (a CSV list in the output folder and --export csv); else why.
+std::string refusedRunFiles(const CliOptions& options, const TerminalInputs& inputs)
+{
     std::vector<std::string> fieldNames;
     if (inputs.list) {
         for (std::size_t i = 0; i < inputs.items.size(); ++i)
@@ -368,24 +343,31 @@ static int runCommand(
         fieldNames.push_back(inputs.latitude + ", " + inputs.longitude);
     }
     const auto endings = fieldFileEndings(options.model, options.exports);
+    const bool dssatNames = options.exports.dssatNames;
     if (options.report)
-        if (auto why = refusedRunFile("--report", *options.report, options.outputFolder, fieldNames, endings,
-                options.exports.dssatNames);
-            !why.empty()) {
-            err << program << why << '\n';
-            return 2;
-        }
+        if (auto why = refusedRunFile(
+                "--report", *options.report, options.outputFolder, fieldNames, endings, dssatNames);
+            !why.empty())
+            return why;
     if (inputs.list && options.fields != "-")
-        if (auto why = refusedRunFile("--fields", options.fields, options.outputFolder, fieldNames, endings,
-                options.exports.dssatNames, "move the list or give another --out");
-            !why.empty()) {
-            err << program << why << '\n';
-            return 2;
-        }
+        return refusedRunFile("--fields", options.fields, options.outputFolder, fieldNames, endings,
+            dssatNames, "move the list or give another --out");
+    return {};
+}
 
+/// What a run holds for its whole time: its work folder and lock, the tag of its hidden files, the
+/// report, the resume check and the Ctrl-C handler.
+struct RunHolds {
     std::optional<WorkFolder> work;
     std::optional<RunLock> lock;
-    try {
+    std::optional<HiddenFileTag> tag;
+    std::optional<RunReport> report;
+    std::optional<ResumeCheck> resume;
+    std::optional<InterruptHandler> interrupt;
+
+    /// Throws naming the file or folder that cannot be made or read.
+    void open(const CliOptions& options, long long listFields)
+    {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
         // The lock names the folders that get this run's hidden files, so that a later run can
         // remove them if this one is killed; then this run does the same for runs killed before.
@@ -395,74 +377,57 @@ static int runCommand(
         if (hiddenFolders.back().empty())
             hiddenFolders.back() = ".";
         lock.emplace(work->folder(), hiddenFolders);
-    } catch (const std::exception& error) {
-        err << "sorrelby-cli: " << error.what() << '\n';
-        return 2;
-    }
-    removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
-    HiddenFileTag tag(lock->tag());
-
-    // The report goes through a hidden file beside its name, renamed at the end of the run.
-    std::optional<RunReport> report;
-    if (options.report) {
-        try {
+        removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
+        tag.emplace(lock->tag());
+        // The report goes through a hidden file beside its name, renamed at the end of the run.
+        if (options.report) {
             std::optional<RunReport::Shard> shard;
             if (options.shard)
                 shard = RunReport::Shard { options.shard->shard, options.shard->shards, listFields };
             report.emplace(*options.report, shard);
-        } catch (const std::exception& error) {
-            err << "sorrelby-cli: " << error.what() << '\n';
-            return 2;
         }
-    }
-
-    TerminalSettings settings;
-    settings.progressLine = errIsTerminal;
-    settings.verbose = options.verbose;
-    settings.beep = options.beep;
-    TerminalWindow window(std::move(inputs), settings, out, err);
-
-    RunEnvironment environment;
-    environment.settingsFolder = work->folder();
-    environment.workFolder = work->folder();
-    environment.decimalMark = ".";
-    std::optional<CheckedWorkbookSource> workbook;
-    if (list.csv)
-        environment.fields = &*list.csv;
-    else if (inputs.list)
-        environment.fields = &workbook.emplace(list.book);
-    environment.book = &list.book;
-    environment.exports = options.exports;
-    std::optional<ResumeCheck> resume;
-    if (options.resume) {
-        try {
+        if (options.resume) {
             std::vector<std::string> stationFolders = { options.weatherFolder };
             if (options.rainfallFolder)
                 stationFolders.push_back(*options.rainfallFolder);
             resume.emplace(options.outputFolder, options.model, options.exports, stationFolders);
-        } catch (const std::exception& error) {
-            err << program << error.what() << '\n';
-            return 2;
         }
-        environment.alreadyDone = [&resume](const std::string& name) { return resume->done(name); };
+        interrupt.emplace(work->folder(), runLockName);
     }
+};
+
+/// The run's environment: its work folder, the list's lookups, and the report and terminal told of
+/// every field.
+RunEnvironment runEnvironment(const CliOptions& options, LoadedList& list, RunHolds& holds,
+    TerminalWindow& window, std::optional<CheckedWorkbookSource>& workbook)
+{
+    RunEnvironment environment;
+    environment.settingsFolder = holds.work->folder();
+    environment.workFolder = holds.work->folder();
+    environment.decimalMark = ".";
+    if (list.csv)
+        environment.fields = &*list.csv;
+    else if (!options.fields.empty())
+        environment.fields = &workbook.emplace(list.book);
+    environment.book = &list.book;
+    environment.exports = options.exports;
+    if (holds.resume)
+        environment.alreadyDone
+            = [&resume = *holds.resume](const std::string& name) { return resume.done(name); };
     // The options are fixed for the whole run here, so the fields can share the cores.
     environment.fieldWorkers = FieldPool::workersForMachine();
     environment.fieldProcessed = [&window](int done, const std::string& name, const FieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };
-    if (report)
-        environment.fieldReported = [&report](const FieldOutcome& outcome) { report->add(outcome); };
-    ProcessingRun run(window, std::move(environment));
-    window.attach(run);
+    if (holds.report)
+        environment.fieldReported
+            = [&report = *holds.report](const FieldOutcome& outcome) { report.add(outcome); };
+    return environment;
+}
 
-    std::optional<InterruptHandler> interrupt;
-    try {
-        interrupt.emplace(work->folder(), runLockName);
-    } catch (const std::exception& error) {
-        err << "sorrelby-cli: " << error.what() << '\n';
-        return 2;
-    }
+/// Runs the fields and commits the report; the exit status.
+int finishRun(ProcessingRun& run, TerminalWindow& window, std::optional<RunReport>& report)
+{
     auto commitReport = [&]() {
         if (!report)
             return true;
@@ -498,6 +463,100 @@ static int runCommand(
     return 0;
 }
 
+/// The processing run over the fields of the command line, through a terminal window.
+int runFields(const CliOptions& options, LoadedList& list, TerminalInputs inputs, long long listFields,
+    const CliStreams& streams)
+{
+    RunHolds holds;
+    try {
+        holds.open(options, listFields);
+    } catch (const std::exception& error) {
+        return refused(streams.err, error.what());
+    }
+    TerminalSettings settings;
+    settings.progressLine = streams.errIsTerminal;
+    settings.verbose = options.verbose;
+    settings.beep = options.beep;
+    TerminalWindow window(std::move(inputs), settings, streams.out, streams.err);
+    std::optional<CheckedWorkbookSource> workbook;
+    ProcessingRun run(window, runEnvironment(options, list, holds, window, workbook));
+    window.attach(run);
+    return finishRun(run, window, holds.report);
+}
+
+/// The plain form: one run over the typed field or a list's fields, or --list-fields.
+int runMainCommand(int argc, char** argv, const CliStreams& streams)
+{
+    const CliOptions options = parseArguments(argc, argv, subcommandNames());
+    if (options.help || options.version) {
+        streams.out << (options.help ? usageText() : versionText());
+        return 0;
+    }
+    if (!options.listFields.empty())
+        return listFields(options.listFields, streams.out, streams.err, streams.outIsTerminal);
+    if (auto why = refusedInputs(options); !why.empty())
+        return refused(streams.err, why);
+
+    TerminalInputs inputs = terminalInputs(options);
+    LoadedList list;
+    long long listFields = 0;
+    if (inputs.list) {
+        try {
+            list.load(options.fields);
+        } catch (const std::exception& error) {
+            streams.err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
+            return 2;
+        }
+        listFields = tickFields(options, list, inputs);
+    }
+    if (auto why = refusedRunFiles(options, inputs); !why.empty())
+        return refused(streams.err, why);
+    return runFields(options, list, std::move(inputs), listFields, streams);
+}
+
+/// A subcommand: argv[0] is its name. Returns the exit status; throws UsageError for wrong usage.
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv, const CliStreams& streams);
+    const char* program; ///< what starts its lines on stderr
+};
+
+/// The subcommands, in the order a mistyped one is matched against them.
+const Subcommand subcommands[] = {
+    { "check", runCheckCommand, "sorrelby-cli check: " },
+    { "validate", runValidateCommand, "sorrelby-cli validate: " },
+    { "import", runImportCommand, "sorrelby-cli import: " },
+    { "report-merge", runReportMergeCommand, "sorrelby-cli: report-merge: " },
+};
+
+/// The command; runCli checks standard output after it.
+int runCommand(int argc, char** argv, const CliStreams& streams)
+{
+    static const Subcommand plainForm = { "", runMainCommand, program };
+    const Subcommand* command = &plainForm;
+    for (const auto& subcommand : subcommands)
+        if (argc > 1 && std::string_view(argv[1]) == subcommand.name)
+            command = &subcommand;
+    const int skipped = command == &plainForm ? 0 : 1;
+    try {
+        return command->run(argc - skipped, argv + skipped, streams);
+    } catch (const UsageError& error) {
+        const std::string help = skipped ? std::string(command->name) + " --help" : "--help";
+        streams.err << command->program << error.what() << "\nTry 'sorrelby-cli " << help << "'.\n";
+        return 2;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> subcommandNames()
+{
+    std::vector<std::string> names;
+    for (const auto& subcommand : subcommands)
+        names.emplace_back(subcommand.name);
+    return names;
+}
+
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     bool errIsTerminal = &err == &std::cerr && isatty(STDERR_FILENO);
@@ -507,7 +566,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     std::cout.flush();
     DescriptorBuffer buffer(STDOUT_FILENO);
     std::streambuf* previous = std::cout.rdbuf(&buffer);
-    int status = runCommand(argc, argv, std::cout, err, errIsTerminal, isatty(STDOUT_FILENO));
+    int status = runCommand(argc, argv, { std::cout, err, errIsTerminal, isatty(STDOUT_FILENO) == 1 });
     std::cout.flush();
     bool failed = !std::cout || buffer.error() != 0;
     std::cout.rdbuf(previous); // clears the stream's state too
@@ -517,7 +576,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 int runCli(
     int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
-    return checkedOutput(runCommand(argc, argv, out, err, errIsTerminal, outIsTerminal), out, err);
+    return checkedOutput(runCommand(argc, argv, { out, err, errIsTerminal, outIsTerminal }), out, err);
 }
 
 } // namespace sorrelby
