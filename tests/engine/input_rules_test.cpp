@@ -28,8 +28,9 @@ TEST(InputRules, DistanceIsAWholeNumberOfMilesAboveZero)
         const auto distance = readDistance(c.text);
         EXPECT_EQ(distance.fault, c.fault);
         EXPECT_EQ(static_cast<bool>(distance), c.fault == InputFault::none);
-        if (c.fault != InputFault::notANumber)
+        if (c.fault != InputFault::notANumber) {
             EXPECT_EQ(distance.value, c.miles);
+        }
     }
 }
 
@@ -63,7 +64,8 @@ TEST(InputRules, CoordinatesLieOnTheEarth)
         SCOPED_TRACE(c.name);
         const auto coordinate = c.rule(c.text, c.decimalMark);
         EXPECT_EQ(coordinate.fault, c.fault);
-        if (c.fault != InputFault::notANumber)
+        if (c.fault != InputFault::notANumber) {
             EXPECT_EQ(coordinate.value, c.value);
+        }
     }
 }
