@@ -9,6 +9,7 @@
 #include "cli/resume_check.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field_pool.h"
 #include "engine/output_file.h"
@@ -159,8 +160,8 @@ public:
                 throw SorrelbyError(quote(m_book.path()) + " row " + std::to_string(row) + ": the " + what
                     + " " + generalForm(value) + " lies outside " + coordinateRange(limit));
         };
-        check(coordinates.first, "latitude", 90);
-        check(coordinates.second, "longitude", 180);
+        check(coordinates.first, "latitude", latitudeLimit);
+        check(coordinates.second, "longitude", longitudeLimit);
         return coordinates;
     }
 
