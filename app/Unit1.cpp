@@ -7,6 +7,7 @@
 #include "app/import_dialog.h"
 #include "app/settings_file.h"
 #include "app/validate_dialog.h"
+#include "core/input_rules.h"
 #include "engine/run_context.h"
 #include "engine/station_file.h"
 #include "engine/station_selection.h"
@@ -774,13 +775,10 @@ QString TForm1::checkBeforeRun()
     const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
 
     // A text that does not convert is left to the run, which reports it with its own message.
-    int distance = 0;
-    try {
-        distance = readWholeNumber(distanceText());
-    } catch (const std::exception&) {
+    const auto distance = readDistance(distanceText());
+    if (distance.fault == InputFault::notANumber)
         return {};
-    }
-    if (distance <= 0)
+    if (!distance)
         return stepBox(ui->Label3, ui->Label4->text())
             + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
             + ".";
@@ -814,25 +812,21 @@ QString TForm1::checkBeforeRun()
 
     if (!listMode()) {
         const QString fieldBox = "Step 2, \"" + ui->RadioButton1->text() + "\", ";
+        const auto latitude = readLatitude(latitudeText(), decimalMark());
+        if (latitude.fault == InputFault::outOfRange)
+            return fieldBox + ui->Label15->text() + ": " + quoted(ui->Edit7->text())
+                + " is not between -90 and 90.";
+        const auto longitude = readLongitude(longitudeText(), decimalMark());
+        if (longitude.fault == InputFault::outOfRange)
+            return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
+                + " is not between -180 and 180.";
         try {
-            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
-            if (latitude < -90 || latitude > 90)
-                return fieldBox + ui->Label15->text() + ": " + quoted(ui->Edit7->text())
-                    + " is not between -90 and 90.";
-        } catch (const std::exception&) {
-        }
-        try {
-            const double longitude = readDecimalNumber(longitudeText(), decimalMark());
-            if (longitude < -180 || longitude > 180)
-                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
-                    + " is not between -180 and 180.";
-            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
-            if (longitude > 0
-                && stationsOnlyWestAndFar(
-                    folderWithSeparator(weather.toStdString()), latitude, longitude, distance))
+            if (latitude && longitude && longitude.value > 0
+                && stationsOnlyWestAndFar(folderWithSeparator(weather.toStdString()), latitude.value,
+                    longitude.value, distance.value))
                 return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
                     + " lies east of Greenwich, but every station of the weather folder lies west of it"
-                    + " and none within " + QString::number(distance)
+                    + " and none within " + QString::number(distance.value)
                     + " miles. Longitude must be a negative value for western hemisphere: did you mean "
                     + quoted("-" + ui->Edit8->text().trimmed().remove('+')) + "?";
         } catch (const std::exception&) {

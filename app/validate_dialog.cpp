@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/folder_dialog.h"
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "plots/validation_plots.h"
 
@@ -169,16 +170,21 @@ void ValidateDialog::validate()
 {
     if (m_running)
         return;
-    int miles = 0;
-    if (!parseWhole(m_distance->text().trimmed().toStdString(), miles) || miles < 0) {
+    const auto miles = readDistance(m_distance->text().trimmed().toStdString());
+    // A limit below 0 is no count of miles at all; 0 is one that no station can meet.
+    if (miles.fault == InputFault::notANumber || (!miles && miles.value < 0)) {
         QMessageBox::warning(this, windowTitle(), "The distance limit must be a whole number of miles.");
+        return;
+    }
+    if (!miles) {
+        QMessageBox::warning(this, windowTitle(), "The distance limit must be more than 0 miles.");
         return;
     }
     ValidationInputs inputs;
     inputs.weatherFolder = folderText(m_weather).toStdString();
     if (!folderText(m_rainfall).isEmpty())
         inputs.rainfallFolder = folderText(m_rainfall).toStdString();
-    inputs.maxDistance = miles;
+    inputs.maxDistance = miles.value;
 
     m_cancelRequested = false;
     m_progress->setValue(0);

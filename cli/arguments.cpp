@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 
 #include <algorithm>
@@ -125,108 +126,99 @@ CliOptions::Shard readShard(const std::string& value)
     return shard;
 }
 
-} // namespace
-
-CliOptions parseArguments(int argc, char** argv)
+/// The options of the run's inputs; false for any other.
+bool takeInputOption(const ReadOption& read, CliOptions& options)
 {
-    CliOptions options;
-    // getopt keeps its state in globals: start afresh for every call, and report errors ourselves.
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        int index = -1;
-        int code = getopt_long(argc, argv, "+:h", longOptions, &index);
-        if (code == -1)
-            break;
-        std::string value = optarg ? optarg : "";
-        switch (code) {
-        case weatherOption:
-            options.weatherFolder = value;
-            break;
-        case outOption:
-            options.outputFolder = value;
-            break;
-        case distanceOption:
-            options.distance = value;
-            break;
-        case rainfallOption:
-            options.rainfallFolder = value;
-            break;
-        case modelOption:
-            options.model = true;
-            break;
-        case noModelOption:
-            options.model = false;
-            break;
-        case latOption:
-            options.latitude = value;
-            break;
-        case lonOption:
-            options.longitude = value;
-            break;
-        case fieldsOption:
-            options.fields = value;
-            break;
-        case selectOption:
-            options.select.push_back(value);
-            break;
-        case listFieldsOption:
-            options.listFields = value;
-            break;
-        case verboseOption:
-            options.verbose = true;
-            break;
-        case beepOption:
-            options.beep = true;
-            break;
-        case reportOption:
-            options.report = value;
-            break;
-        case shardOption:
-            options.shard = readShard(value);
-            break;
-        case resumeOption:
-            options.resume = true;
-            break;
-        case exportOption:
-            readExports(value, options.exports);
-            break;
-        case dssatInsiOption:
-            try {
-                options.exports.dssatInsi = checkedDssatInsi(value);
-            } catch (const SorrelbyError& error) {
-                throw UsageError(std::string("--dssat-insi: ") + error.what());
-            }
-            break;
-        case dssatNamesOption:
-            options.exports.dssatNames = true;
-            break;
-        case dssatRefhtOption:
-            options.exports.referenceHeight = readHeight("--dssat-refht", value);
-            break;
-        case dssatWndhtOption:
-            options.exports.windHeight = readHeight("--dssat-wndht", value);
-            break;
-        case 'h':
-            options.help = true;
-            break;
-        case versionOption:
-            options.version = true;
-            break;
-        case ':':
-            throw UsageError(shownText(argv[optind - 1]) + " needs a value");
-        default:
-            throw UsageError(unknownOption(argv[optind - 1], longOptions));
-        }
+    const std::string& value = read.value;
+    switch (read.code) {
+    case weatherOption:
+        options.weatherFolder = value;
+        break;
+    case outOption:
+        options.outputFolder = value;
+        break;
+    case distanceOption:
+        options.distance = value;
+        break;
+    case rainfallOption:
+        options.rainfallFolder = value;
+        break;
+    case modelOption:
+    case noModelOption:
+        options.model = read.code == modelOption;
+        break;
+    case latOption:
+        options.latitude = value;
+        break;
+    case lonOption:
+        options.longitude = value;
+        break;
+    case fieldsOption:
+        options.fields = value;
+        break;
+    case selectOption:
+        options.select.push_back(value);
+        break;
+    case listFieldsOption:
+        options.listFields = value;
+        break;
+    case shardOption:
+        options.shard = readShard(value);
+        break;
+    case resumeOption:
+        options.resume = true;
+        break;
+    default:
+        return false;
     }
-    if (optind == 1 && optind < argc)
-        throw UsageError("unexpected argument " + shownText(argv[optind])
-            + didYouMean(argv[optind], { "check", "validate", "import", "report-merge" }));
-    if (optind < argc)
-        throw UsageError("unexpected argument " + shownText(argv[optind]));
-    if (options.help || options.version || !options.listFields.empty())
-        return options;
+    return true;
+}
 
+/// The options of what the run writes beside the field files, and of the program itself.
+void takeOutputOption(const ReadOption& read, CliOptions& options)
+{
+    const std::string& value = read.value;
+    switch (read.code) {
+    case verboseOption:
+        options.verbose = true;
+        break;
+    case beepOption:
+        options.beep = true;
+        break;
+    case reportOption:
+        options.report = value;
+        break;
+    case exportOption:
+        readExports(value, options.exports);
+        break;
+    case dssatInsiOption:
+        try {
+            options.exports.dssatInsi = checkedDssatInsi(value);
+        } catch (const SorrelbyError& error) {
+            throw UsageError(std::string("--dssat-insi: ") + error.what());
+        }
+        break;
+    case dssatNamesOption:
+        options.exports.dssatNames = true;
+        break;
+    case dssatRefhtOption:
+        options.exports.referenceHeight = readHeight("--dssat-refht", value);
+        break;
+    case dssatWndhtOption:
+        options.exports.windHeight = readHeight("--dssat-wndht", value);
+        break;
+    case 'h':
+        options.help = true;
+        break;
+    case versionOption:
+        options.version = true;
+        break;
+    }
+}
+
+/// The options a run needs, and those that only go with others.
+void checkCombinations(const CliOptions& options)
+{
     if (options.weatherFolder.empty())
         throw UsageError("--weather DIR is required");
     if (options.outputFolder.empty())
@@ -248,22 +240,64 @@ CliOptions parseArguments(int argc, char** argv)
     if ((options.shard || options.resume) && options.exports.dssatNames)
         throw UsageError(
             std::string(options.shard ? "--shard" : "--resume") + " cannot go with --dssat-names");
+}
 
-    // Values that are numbers but no place on earth, or no distance. A text that is no number at all
-    // is left to the run, whose message the window shows too.
-    auto checkCoordinate = [](const std::optional<std::string>& text, const char* option, const char* what,
-                               double limit, const char* range) {
-        double value = 0;
-        if (text && parseReal(*text, value) && !(value >= -limit && value <= limit))
-            throw UsageError(
-                std::string(option) + " " + quote(*text) + ": the " + what + " must lie in " + range);
-    };
-    checkCoordinate(options.latitude, "--lat", "latitude", 90, "-90 to 90");
-    checkCoordinate(options.longitude, "--lon", "longitude", 180, "-180 to 180");
-    int distance = 0;
-    if (parseWhole(options.distance, distance) && distance <= 0)
+/// Numbers that are no place on earth, or no distance. A text that is no number at all is left to
+/// the run, whose message the window shows too.
+void checkNumbers(const CliOptions& options)
+{
+    if (options.latitude && readLatitude(*options.latitude).fault == InputFault::outOfRange)
+        throw UsageError("--lat " + quote(*options.latitude) + ": the latitude must lie in -90 to 90");
+    if (options.longitude && readLongitude(*options.longitude).fault == InputFault::outOfRange)
+        throw UsageError("--lon " + quote(*options.longitude) + ": the longitude must lie in -180 to 180");
+    if (readDistance(options.distance).fault == InputFault::notAboveZero)
         throw UsageError(
             "--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+}
+
+} // namespace
+
+int readOptions(int argc, char** argv, const char* shortOptions, const option* options,
+    const std::function<bool(const ReadOption&)>& take)
+{
+    // getopt keeps its state in globals: start afresh for every call, and report errors ourselves.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int index = -1;
+        const int code = getopt_long(argc, argv, shortOptions, options, &index);
+        if (code == -1)
+            break;
+        // The word read: the option without its value, the unknown option or the argument.
+        const char* word = argv[optind - 1];
+        if (code == ':')
+            throw UsageError(shownText(word) + " needs a value");
+        if (code == '?')
+            throw UsageError(unknownOption(word, options));
+        if (!take(
+                { code, optarg ? optarg : "", index >= 0 ? std::string("--") + options[index].name : word }))
+            break;
+    }
+    return optind;
+}
+
+CliOptions parseArguments(int argc, char** argv, const std::vector<std::string>& subcommands)
+{
+    CliOptions options;
+    const int first = readOptions(argc, argv, "+:h", longOptions, [&options](const ReadOption& read) {
+        if (!takeInputOption(read, options))
+            takeOutputOption(read, options);
+        return true;
+    });
+    if (first == 1 && first < argc)
+        throw UsageError(
+            "unexpected argument " + shownText(argv[first]) + didYouMean(argv[first], subcommands));
+    if (first < argc)
+        throw UsageError("unexpected argument " + shownText(argv[first]));
+    if (options.help || options.version || !options.listFields.empty())
+        return options;
+    checkCombinations(options);
+    checkNumbers(options);
 
     const bool dssatDetails = !options.exports.dssatInsi.empty() || options.exports.dssatNames
         || options.exports.referenceHeight != 2 || options.exports.windHeight != 2;
@@ -272,10 +306,10 @@ CliOptions parseArguments(int argc, char** argv)
     return options;
 }
 
-std::string usageText()
-{
-    // The "Usage: ... or: ..." form, one line each, is what help2man makes the manual page's synopsis of.
-    return R"(Usage: sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
+namespace {
+
+// The "Usage: ... or: ..." form, one line each, is what help2man makes the manual page's synopsis of.
+constexpr const char* mainUsage = R"(Usage: sorrelby-cli --weather DIR --out DIR [options] --lat X --lon Y
   or:  sorrelby-cli --weather DIR --out DIR [options] --fields FILE [--select N]
   or:  sorrelby-cli --list-fields FILE
   or:  sorrelby-cli report-merge REPORT... [--out FILE]
@@ -403,7 +437,10 @@ Examples:
   sorrelby-cli --weather wx --out out --fields fields.csv --shard 3/8 \
       --resume --report report-3.csv
 )";
-}
+
+} // namespace
+
+std::string usageText() { return mainUsage; }
 
 std::string didYouMean(const std::string& word, const std::vector<std::string>& names)
 {

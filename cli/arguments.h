@@ -3,7 +3,9 @@
 #include "core/errors.h"
 #include "engine/model_exports.h"
 
+#include <functional>
 #include <getopt.h>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +45,31 @@ struct CliOptions {
     bool resume = false; ///< --resume: fields whose files are complete are left as they are
 };
 
-/// Reads the arguments; throws UsageError naming the option at fault.
-CliOptions parseArguments(int argc, char** argv);
+/// Where a subcommand writes, and which of its streams are terminals.
+struct CliStreams {
+    std::ostream& out;
+    std::ostream& err;
+    bool errIsTerminal = false;
+    bool outIsTerminal = false;
+};
+
+/// One option that getopt_long read: its code, its value ("" for none) and its name as messages
+/// give it ("--start").
+struct ReadOption {
+    int code;
+    std::string value;
+    std::string name;
+};
+
+/// Reads argv's options with getopt_long (argv[0] is the command's name), calling take for each
+/// until it returns false; returns the index of the first argument left. Throws UsageError for an
+/// option without its value or an unknown one, with the closest of `options` suggested.
+int readOptions(int argc, char** argv, const char* shortOptions, const option* options,
+    const std::function<bool(const ReadOption&)>& take);
+
+/// Reads the arguments of the plain form; throws UsageError naming the option at fault. A stray
+/// first argument is told with the closest of `subcommands`.
+CliOptions parseArguments(int argc, char** argv, const std::vector<std::string>& subcommands = {});
 
 /// The --help text, every line within 80 columns.
 std::string usageText();

@@ -237,8 +237,19 @@ void writeCheckTable(const FolderCheck& check, std::ostream& out)
     table.write(check.stations, out);
 }
 
-int runCheckCommand(
-    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+namespace {
+
+constexpr const char* program = "sorrelby-cli check: ";
+
+struct CheckOptions {
+    bool help = false;
+    std::string weather;
+    std::optional<std::string> rainfall;
+    std::optional<std::string> csvPath;
+};
+
+/// The options; stops at --help, which is answered whatever follows.
+CheckOptions parseCheckOptions(int argc, char** argv)
 {
     enum : int { weatherOption = 1000, rainfallOption, csvOption };
     static const option longOptions[] = {
@@ -248,76 +259,68 @@ int runCheckCommand(
         { "help", no_argument, nullptr, 'h' },
         { nullptr, 0, nullptr, 0 },
     };
-    auto usage = [&](const std::string& message) {
-        err << "sorrelby-cli check: " << message << "\nTry 'sorrelby-cli check --help'.\n";
-        return 2;
-    };
-    std::string weather;
-    std::optional<std::string> rainfall;
-    std::optional<std::string> csvPath;
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        int code = getopt_long(argc, argv, "+:h", longOptions, nullptr);
-        if (code == -1)
-            break;
-        std::string value = optarg ? optarg : "";
-        switch (code) {
-        case weatherOption:
-            weather = value;
-            break;
-        case rainfallOption:
-            rainfall = value;
-            break;
-        case csvOption:
-            csvPath = value;
-            break;
-        case 'h':
-            out << checkUsageText();
-            return 0;
-        case ':':
-            return usage(shownText(argv[optind - 1]) + " needs a value");
-        default:
-            return usage(unknownOption(argv[optind - 1], longOptions));
-        }
-    }
-    if (optind < argc)
-        return usage("unexpected argument " + shownText(argv[optind]));
-    if (weather.empty())
-        return usage("--weather DIR is required");
+    CheckOptions options;
+    const int first = readOptions(argc, argv, "+:h", longOptions, [&options](const ReadOption& read) {
+        if (read.code == weatherOption)
+            options.weather = read.value;
+        else if (read.code == rainfallOption)
+            options.rainfall = read.value;
+        else if (read.code == csvOption)
+            options.csvPath = read.value;
+        options.help = read.code == 'h';
+        return !options.help;
+    });
+    if (options.help)
+        return options;
+    if (first < argc)
+        throw UsageError("unexpected argument " + shownText(argv[first]));
+    if (options.weather.empty())
+        throw UsageError("--weather DIR is required");
+    return options;
+}
 
+} // namespace
+
+int runCheckCommand(int argc, char** argv, const CliStreams& streams)
+{
+    const CheckOptions options = parseCheckOptions(argc, argv);
+    std::ostream& err = streams.err;
+    if (options.help) {
+        streams.out << checkUsageText();
+        return 0;
+    }
     // A CSV file that would replace a station file, or cannot be written, is refused before the check.
-    if (csvPath) {
+    if (options.csvPath) {
         GuardedInputs guarded;
-        guarded.folders.emplace_back("weather folder", weather);
-        if (rainfall)
-            guarded.folders.emplace_back("rainfall folder", *rainfall);
-        if (auto why = refusedOutputFile("--csv", *csvPath, guarded); !why.empty()) {
-            err << "sorrelby-cli check: " << why << '\n';
+        guarded.folders.emplace_back("weather folder", options.weather);
+        if (options.rainfall)
+            guarded.folders.emplace_back("rainfall folder", *options.rainfall);
+        if (auto why = refusedOutputFile("--csv", *options.csvPath, guarded); !why.empty()) {
+            err << program << why << '\n';
             return 2;
         }
     }
 
     // The findings go straight to the table and the CSV file, so memory stays flat however many there are.
     std::optional<CsvRows> csv;
-    if (csvPath)
-        csv.emplace(*csvPath);
+    if (options.csvPath)
+        csv.emplace(*options.csvPath);
     // On a terminal a name or value could move the cursor or end a row: shown escaped, as a run does.
-    CheckTable table(csv ? &*csv : nullptr, outIsTerminal);
+    CheckTable table(csv ? &*csv : nullptr, streams.outIsTerminal);
     FolderCheck check;
     try {
-        ProgressLine progress(err, errIsTerminal);
-        check = checkStationFolders(weather, rainfall, table,
+        ProgressLine progress(err, streams.errIsTerminal);
+        check = checkStationFolders(options.weather, options.rainfall, table,
             [&](std::size_t done, std::size_t total) { progress.update(done, total); });
     } catch (const std::exception& error) {
-        err << "sorrelby-cli check: " << error.what() << '\n';
+        err << program << error.what() << '\n';
         return 2;
     }
-    table.write(check.stations, out);
+    table.write(check.stations, streams.out);
     if (csv) {
         csv->commit();
         if (!csv->error().empty()) {
-            err << "sorrelby-cli check: " << csv->error() << '\n';
+            err << program << csv->error() << '\n';
             return 2;
         }
     }

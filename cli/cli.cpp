@@ -9,6 +9,7 @@
 #include "cli/resume_check.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field_pool.h"
 #include "engine/output_file.h"
@@ -207,8 +208,8 @@ public:
                 throw SorrelbyError(quote(m_book.path()) + " row " + std::to_string(row) + ": the " + what
                     + " " + generalForm(value) + " lies outside " + coordinateRange(limit));
         };
-        check(coordinates.first, "latitude", 90);
-        check(coordinates.second, "longitude", 180);
+        check(coordinates.first, "latitude", latitudeLimit);
+        check(coordinates.second, "longitude", longitudeLimit);
         return coordinates;
     }
 
@@ -225,12 +226,6 @@ public:
     HiddenFileTag(const HiddenFileTag&) = delete;
     HiddenFileTag& operator=(const HiddenFileTag&) = delete;
 };
-
-int usage(std::ostream& err, const std::string& message)
-{
-    err << "sorrelby-cli: " << message << "\nTry 'sorrelby-cli --help'.\n";
-    return 2;
-}
 
 int listFields(const std::string& path, std::ostream& out, std::ostream& err, bool outIsTerminal)
 {
@@ -317,64 +312,44 @@ private:
     char m_buffer[1 << 14];
 };
 
-} // namespace
-
-/// The command; runCli checks standard output after it.
-static int runCommand(
-    int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
+/// A text of a refusal before the run, and status 2.
+int refused(std::ostream& err, const std::string& why)
 {
-    // Subcommands come first; the plain form stays as it was.
-    if (argc > 1 && std::string(argv[1]) == "check")
-        return runCheckCommand(argc - 1, argv + 1, out, err, errIsTerminal, outIsTerminal);
-    if (argc > 1 && std::string(argv[1]) == "validate")
-        return runValidateCommand(argc - 1, argv + 1, out, err, errIsTerminal);
-    if (argc > 1 && std::string(argv[1]) == "report-merge")
-        return runReportMergeCommand(argc - 1, argv + 1, out, err);
-    if (argc > 1 && std::string(argv[1]) == "import")
-        return runImportCommand(argc - 1, argv + 1, out, err);
+    err << program << why << '\n';
+    return 2;
+}
 
-    CliOptions options;
-    try {
-        options = parseArguments(argc, argv);
-    } catch (const UsageError& error) {
-        return usage(err, error.what());
-    }
-    if (options.help) {
-        out << usageText();
-        return 0;
-    }
-    if (options.version) {
-        out << versionText();
-        return 0;
-    }
-    if (!options.listFields.empty())
-        return listFields(options.listFields, out, err, outIsTerminal);
-
-    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
-        !why.empty()) {
-        err << "sorrelby-cli: " << why << '\n';
-        return 2;
-    }
-    // Output files named like station files would replace them.
-    std::vector<std::pair<const char*, std::string>> inputFolders
+/// The folders a run reads, by what they are.
+std::vector<std::pair<const char*, std::string>> inputFolders(const CliOptions& options)
+{
+    std::vector<std::pair<const char*, std::string>> folders
         = { { "weather folder", options.weatherFolder } };
     if (options.rainfallFolder)
-        inputFolders.emplace_back("rainfall folder", *options.rainfallFolder);
-    for (const auto& [what, folder] : inputFolders)
-        if (isSameFolder(options.outputFolder, folder)) {
-            err << "sorrelby-cli: the output folder " << quote(options.outputFolder) << " is the " << what
-                << " " << quote(folder) << ": give another --out\n";
-            return 2;
-        }
+        folders.emplace_back("rainfall folder", *options.rainfallFolder);
+    return folders;
+}
 
-    // A report that would replace an input is refused before anything is read.
-    GuardedInputs guarded { inputFolders, options.fields };
+/// Empty when the folders can be used and the report replaces no input, else why not; told before
+/// anything is read.
+std::string refusedInputs(const CliOptions& options)
+{
+    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
+        !why.empty())
+        return why;
+    // Output files named like station files would replace them.
+    for (const auto& [what, folder] : inputFolders(options))
+        if (isSameFolder(options.outputFolder, folder))
+            return "the output folder " + quote(options.outputFolder) + " is the " + what + " "
+                + quote(folder) + ": give another --out";
     if (options.report)
-        if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
-            err << program << why << '\n';
-            return 2;
-        }
+        return refusedOutputFile(
+            "--report", *options.report, GuardedInputs { inputFolders(options), options.fields });
+    return {};
+}
 
+/// The window's inputs as the command line gives them.
+TerminalInputs terminalInputs(const CliOptions& options)
+{
     TerminalInputs inputs;
     inputs.distance = options.distance;
     inputs.weatherFolder = options.weatherFolder;
@@ -385,75 +360,85 @@ static int runCommand(
     inputs.list = !options.fields.empty();
     inputs.latitude = options.latitude.value_or("");
     inputs.longitude = options.longitude.value_or("");
+    return inputs;
+}
 
-    LoadedList list;
-    std::optional<SelectedItems> items;
-    long long listFields = 0; ///< the fields of the whole list, all shards together
-    if (inputs.list) {
-        try {
-            list.load(options.fields);
-        } catch (const std::exception& error) {
-            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
-            return 2;
-        }
-        items.emplace(list, options);
-        inputs.items = &*items;
+/// Neither the report nor the list may be one of the files the run writes for its fields (a CSV
+/// list in the output folder and --export csv): each field the run takes is put to both.
+struct RunFileGuards {
+    std::optional<RunFileGuard> report;
+    std::optional<RunFileGuard> list;
+    std::string reportRefused;
+    std::string listRefused;
+
+    RunFileGuards(const CliOptions& options, bool isList)
+    {
+        const auto endings = fieldFileEndings(options.model, options.exports);
+        if (options.report)
+            report.emplace(
+                "--report", *options.report, options.outputFolder, endings, options.exports.dssatNames);
+        if (isList && options.fields != "-")
+            list.emplace("--fields", options.fields, options.outputFolder, endings,
+                options.exports.dssatNames, "move the list or give another --out");
+        reportRefused = report ? report->refusedAlone() : "";
+        listRefused = list ? list->refusedAlone() : "";
     }
 
-    // One pass over the list before the run: every --select name must be in it, and neither the
-    // report nor the list may be one of the files the run writes for its fields (a CSV list in the
-    // output folder and --export csv).
-    const auto endings = fieldFileEndings(options.model, options.exports);
-    std::optional<RunFileGuard> reportGuard;
-    if (options.report)
-        reportGuard.emplace(
-            "--report", *options.report, options.outputFolder, endings, options.exports.dssatNames);
-    std::optional<RunFileGuard> listGuard;
-    if (inputs.list && options.fields != "-")
-        listGuard.emplace("--fields", options.fields, options.outputFolder, endings,
-            options.exports.dssatNames, "move the list or give another --out");
-    std::string reportRefused = reportGuard ? reportGuard->refusedAlone() : "";
-    std::string listRefused = listGuard ? listGuard->refusedAlone() : "";
-    auto guardField = [&](const std::string& fieldName) {
-        if (reportGuard && reportRefused.empty())
-            reportRefused = reportGuard->refusedFor(fieldName);
-        if (listGuard && listRefused.empty())
-            listRefused = listGuard->refusedFor(fieldName);
-    };
-    if (inputs.list) {
-        std::vector<bool> selectFound(options.select.size(), false);
-        try {
-            for (int i = 0; i < items->count(); ++i) {
-                const std::string& name = list.nameAt(i);
-                for (std::size_t s = 0; s < options.select.size(); ++s)
-                    if (options.select[s] == name)
-                        selectFound[s] = true;
-                if (items->selected(i))
-                    ++listFields;
-                if (items->checked(i))
-                    guardField(name);
-            }
-        } catch (const std::exception& error) {
-            err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
-            return 2;
-        }
+    void guard(const std::string& fieldName)
+    {
+        if (report && reportRefused.empty())
+            reportRefused = report->refusedFor(fieldName);
+        if (list && listRefused.empty())
+            listRefused = list->refusedFor(fieldName);
+    }
+
+    /// Empty when the run may write its files, else why not.
+    const std::string& refused() const { return reportRefused.empty() ? listRefused : reportRefused; }
+};
+
+/// A --select name that the list lacks.
+struct MissingSelect {
+    std::string name;
+};
+
+/// One pass over the list before the run: each field the run takes is guarded, and every --select
+/// name must be in the list. Returns the fields of the whole list, all shards together. Throws
+/// MissingSelect for the first --select name the list lacks; a list that cannot be read throws its
+/// error.
+long long passOverList(
+    const CliOptions& options, LoadedList& list, SelectedItems& items, RunFileGuards& guards)
+{
+    std::vector<bool> selectFound(options.select.size(), false);
+    long long listFields = 0;
+    for (int i = 0; i < items.count(); ++i) {
+        const std::string& name = list.nameAt(i);
         for (std::size_t s = 0; s < options.select.size(); ++s)
-            if (!selectFound[s])
-                return usage(err,
-                    "--select " + quote(options.select[s]) + ": no field of that name in "
-                        + quote(list.name));
-    } else {
-        guardField(inputs.latitude + ", " + inputs.longitude);
+            if (options.select[s] == name)
+                selectFound[s] = true;
+        if (items.selected(i))
+            ++listFields;
+        if (items.checked(i))
+            guards.guard(name);
     }
-    for (const std::string* why : { &reportRefused, &listRefused })
-        if (!why->empty()) {
-            err << program << *why << '\n';
-            return 2;
-        }
+    for (std::size_t s = 0; s < options.select.size(); ++s)
+        if (!selectFound[s])
+            throw MissingSelect { options.select[s] };
+    return listFields;
+}
 
+/// What a run holds for its whole time: its work folder and lock, the tag of its hidden files, the
+/// report, the resume check and the Ctrl-C handler.
+struct RunHolds {
     std::optional<WorkFolder> work;
     std::optional<RunLock> lock;
-    try {
+    std::optional<HiddenFileTag> tag;
+    std::optional<RunReport> report;
+    std::optional<ResumeCheck> resume;
+    std::optional<InterruptHandler> interrupt;
+
+    /// Throws naming the file or folder that cannot be made or read.
+    void open(const CliOptions& options, long long listFields)
+    {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
         // The lock names the folders that get this run's hidden files, so that a later run can
         // remove them if this one is killed; then this run does the same for runs killed before.
@@ -463,74 +448,57 @@ static int runCommand(
         if (hiddenFolders.back().empty())
             hiddenFolders.back() = ".";
         lock.emplace(work->folder(), hiddenFolders);
-    } catch (const std::exception& error) {
-        err << "sorrelby-cli: " << error.what() << '\n';
-        return 2;
-    }
-    removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
-    HiddenFileTag tag(lock->tag());
-
-    // The report goes through a hidden file beside its name, renamed at the end of the run.
-    std::optional<RunReport> report;
-    if (options.report) {
-        try {
+        removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
+        tag.emplace(lock->tag());
+        // The report goes through a hidden file beside its name, renamed at the end of the run.
+        if (options.report) {
             std::optional<RunReport::Shard> shard;
             if (options.shard)
                 shard = RunReport::Shard { options.shard->shard, options.shard->shards, listFields };
             report.emplace(*options.report, shard);
-        } catch (const std::exception& error) {
-            err << "sorrelby-cli: " << error.what() << '\n';
-            return 2;
         }
-    }
-
-    TerminalSettings settings;
-    settings.progressLine = errIsTerminal;
-    settings.verbose = options.verbose;
-    settings.beep = options.beep;
-    TerminalWindow window(std::move(inputs), settings, out, err);
-
-    RunEnvironment environment;
-    environment.settingsFolder = work->folder();
-    environment.workFolder = work->folder();
-    environment.decimalMark = ".";
-    std::optional<CheckedWorkbookSource> workbook;
-    if (list.csv)
-        environment.fields = &*list.csv;
-    else if (inputs.list)
-        environment.fields = &workbook.emplace(list.book);
-    environment.book = &list.book;
-    environment.exports = options.exports;
-    std::optional<ResumeCheck> resume;
-    if (options.resume) {
-        try {
+        if (options.resume) {
             std::vector<std::string> stationFolders = { options.weatherFolder };
             if (options.rainfallFolder)
                 stationFolders.push_back(*options.rainfallFolder);
             resume.emplace(options.outputFolder, options.model, options.exports, stationFolders);
-        } catch (const std::exception& error) {
-            err << program << error.what() << '\n';
-            return 2;
         }
-        environment.alreadyDone = [&resume](const std::string& name) { return resume->done(name); };
+        interrupt.emplace(work->folder(), runLockName);
     }
+};
+
+/// The run's environment: its work folder, the list's lookups, and the report and terminal told of
+/// every field.
+RunEnvironment runEnvironment(const CliOptions& options, LoadedList& list, RunHolds& holds,
+    TerminalWindow& window, std::optional<CheckedWorkbookSource>& workbook)
+{
+    RunEnvironment environment;
+    environment.settingsFolder = holds.work->folder();
+    environment.workFolder = holds.work->folder();
+    environment.decimalMark = ".";
+    if (list.csv)
+        environment.fields = &*list.csv;
+    else if (!options.fields.empty())
+        environment.fields = &workbook.emplace(list.book);
+    environment.book = &list.book;
+    environment.exports = options.exports;
+    if (holds.resume)
+        environment.alreadyDone
+            = [&resume = *holds.resume](const std::string& name) { return resume.done(name); };
     // The options are fixed for the whole run here, so the fields can share the cores.
     environment.fieldWorkers = FieldPool::workersForMachine();
     environment.fieldProcessed = [&window](int done, const std::string& name, const FieldFailure* failure) {
         window.fieldProcessed(done, name, failure);
     };
-    if (report)
-        environment.fieldReported = [&report](const FieldOutcome& outcome) { report->add(outcome); };
-    ProcessingRun run(window, std::move(environment));
-    window.attach(run);
+    if (holds.report)
+        environment.fieldReported
+            = [&report = *holds.report](const FieldOutcome& outcome) { report.add(outcome); };
+    return environment;
+}
 
-    std::optional<InterruptHandler> interrupt;
-    try {
-        interrupt.emplace(work->folder(), runLockName);
-    } catch (const std::exception& error) {
-        err << "sorrelby-cli: " << error.what() << '\n';
-        return 2;
-    }
+/// Runs the fields and commits the report; the exit status.
+int finishRun(ProcessingRun& run, TerminalWindow& window, std::optional<RunReport>& report)
+{
     auto commitReport = [&]() {
         if (!report)
             return true;
@@ -566,6 +534,114 @@ static int runCommand(
     return 0;
 }
 
+/// The processing run over the fields of the command line, through a terminal window.
+int runFields(const CliOptions& options, LoadedList& list, TerminalInputs inputs, long long listFields,
+    const CliStreams& streams)
+{
+    RunHolds holds;
+    try {
+        holds.open(options, listFields);
+    } catch (const std::exception& error) {
+        return refused(streams.err, error.what());
+    }
+    TerminalSettings settings;
+    settings.progressLine = streams.errIsTerminal;
+    settings.verbose = options.verbose;
+    settings.beep = options.beep;
+    TerminalWindow window(std::move(inputs), settings, streams.out, streams.err);
+    std::optional<CheckedWorkbookSource> workbook;
+    ProcessingRun run(window, runEnvironment(options, list, holds, window, workbook));
+    window.attach(run);
+    return finishRun(run, window, holds.report);
+}
+
+/// The plain form: one run over the typed field or a list's fields, or --list-fields.
+int runMainCommand(int argc, char** argv, const CliStreams& streams)
+{
+    const CliOptions options = parseArguments(argc, argv, subcommandNames());
+    if (options.help || options.version) {
+        streams.out << (options.help ? usageText() : versionText());
+        return 0;
+    }
+    if (!options.listFields.empty())
+        return listFields(options.listFields, streams.out, streams.err, streams.outIsTerminal);
+    if (auto why = refusedInputs(options); !why.empty())
+        return refused(streams.err, why);
+
+    TerminalInputs inputs = terminalInputs(options);
+    LoadedList list;
+    std::optional<SelectedItems> items;
+    std::optional<RunFileGuards> guards;
+    long long listFields = 0;
+    if (inputs.list) {
+        std::optional<MissingSelect> missing;
+        try {
+            list.load(options.fields);
+            items.emplace(list, options);
+            inputs.items = &*items;
+            guards.emplace(options, true);
+            listFields = passOverList(options, list, *items, *guards);
+        } catch (const MissingSelect& select) {
+            missing = select;
+        } catch (const std::exception& error) {
+            streams.err << program << cantOpenFieldList << '\n' << program << error.what() << '\n';
+            return 2;
+        }
+        if (missing)
+            throw UsageError(
+                "--select " + quote(missing->name) + ": no field of that name in " + quote(list.name));
+    } else {
+        guards.emplace(options, false);
+        guards->guard(inputs.latitude + ", " + inputs.longitude);
+    }
+    if (const auto& why = guards->refused(); !why.empty())
+        return refused(streams.err, why);
+    return runFields(options, list, std::move(inputs), listFields, streams);
+}
+
+/// A subcommand: argv[0] is its name. Returns the exit status; throws UsageError for wrong usage.
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv, const CliStreams& streams);
+    const char* program; ///< what starts its lines on stderr
+};
+
+/// The subcommands, in the order a mistyped one is matched against them.
+const Subcommand subcommands[] = {
+    { "check", runCheckCommand, "sorrelby-cli check: " },
+    { "validate", runValidateCommand, "sorrelby-cli validate: " },
+    { "import", runImportCommand, "sorrelby-cli import: " },
+    { "report-merge", runReportMergeCommand, "sorrelby-cli: report-merge: " },
+};
+
+/// The command; runCli checks standard output after it.
+int runCommand(int argc, char** argv, const CliStreams& streams)
+{
+    static const Subcommand plainForm = { "", runMainCommand, program };
+    const Subcommand* command = &plainForm;
+    for (const auto& subcommand : subcommands)
+        if (argc > 1 && std::string_view(argv[1]) == subcommand.name)
+            command = &subcommand;
+    const int skipped = command == &plainForm ? 0 : 1;
+    try {
+        return command->run(argc - skipped, argv + skipped, streams);
+    } catch (const UsageError& error) {
+        const std::string help = skipped ? std::string(command->name) + " --help" : "--help";
+        streams.err << command->program << error.what() << "\nTry 'sorrelby-cli " << help << "'.\n";
+        return 2;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> subcommandNames()
+{
+    std::vector<std::string> names;
+    for (const auto& subcommand : subcommands)
+        names.emplace_back(subcommand.name);
+    return names;
+}
+
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     bool errIsTerminal = &err == &std::cerr && isatty(STDERR_FILENO);
@@ -575,7 +651,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
     std::cout.flush();
     DescriptorBuffer buffer(STDOUT_FILENO);
     std::streambuf* previous = std::cout.rdbuf(&buffer);
-    int status = runCommand(argc, argv, std::cout, err, errIsTerminal, isatty(STDOUT_FILENO));
+    int status = runCommand(argc, argv, { std::cout, err, errIsTerminal, isatty(STDOUT_FILENO) == 1 });
     std::cout.flush();
     bool failed = !std::cout || buffer.error() != 0;
     std::cout.rdbuf(previous); // clears the stream's state too
@@ -585,7 +661,7 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err)
 int runCli(
     int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal, bool outIsTerminal)
 {
-    return checkedOutput(runCommand(argc, argv, out, err, errIsTerminal, outIsTerminal), out, err);
+    return checkedOutput(runCommand(argc, argv, { out, err, errIsTerminal, outIsTerminal }), out, err);
 }
 
 } // namespace sorrelby

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace sorrelby {
 
@@ -13,5 +15,8 @@ int runCli(int argc, char** argv, std::ostream& out, std::ostream& err);
 /// whether out is (names are then shown with their control characters escaped).
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
     bool outIsTerminal = false);
+
+/// The subcommands' names (check, validate ...), in the order a mistyped one is matched against them.
+std::vector<std::string> subcommandNames();
 
 } // namespace sorrelby

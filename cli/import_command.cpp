@@ -4,6 +4,7 @@
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/output_file.h"
 #include "import/completion.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* program = "sorrelby-cli import: ";
 
 struct ImportOptions {
+    bool help = false;
     ImportJob job;
     std::optional<std::string> report;
     std::optional<std::string> near;
@@ -38,6 +40,261 @@ std::optional<std::int32_t> parseDate(const std::string& text)
         || !isCalendarDate(year, month, day))
         return std::nullopt;
     return dayNumber(year, month, day);
+}
+
+enum : int {
+    fromOption = 1000,
+    stationsOption,
+    weatherOption,
+    rainfallOption,
+    latOption,
+    lonOption,
+    distanceOption,
+    boxOption,
+    idOption,
+    startOption,
+    endOption,
+    fillDaysOption,
+    krsOption,
+    reportOption,
+    nearOption,
+    fillDistanceOption,
+    compareOption,
+};
+
+const option longOptions[] = {
+    { "from", required_argument, nullptr, fromOption },
+    { "stations", required_argument, nullptr, stationsOption },
+    { "weather", required_argument, nullptr, weatherOption },
+    { "rainfall", required_argument, nullptr, rainfallOption },
+    { "lat", required_argument, nullptr, latOption },
+    { "lon", required_argument, nullptr, lonOption },
+    { "distance", required_argument, nullptr, distanceOption },
+    { "box", required_argument, nullptr, boxOption },
+    { "id", required_argument, nullptr, idOption },
+    { "start", required_argument, nullptr, startOption },
+    { "end", required_argument, nullptr, endOption },
+    { "fill-days", required_argument, nullptr, fillDaysOption },
+    { "krs", required_argument, nullptr, krsOption },
+    { "report", required_argument, nullptr, reportOption },
+    { "near", required_argument, nullptr, nearOption },
+    { "fill-distance", required_argument, nullptr, fillDistanceOption },
+    { "compare-estimates", no_argument, nullptr, compareOption },
+    { "help", no_argument, nullptr, 'h' },
+    { nullptr, 0, nullptr, 0 },
+};
+
+std::optional<double> number(const std::string& text, double low, double high)
+{
+    double value = 0;
+    if (!parseReal(text, value) || !(value >= low && value <= high))
+        return std::nullopt;
+    return value;
+}
+
+/// --box's "SOUTH,WEST,NORTH,EAST".
+std::array<double, 4> readBox(const std::string& value)
+{
+    std::array<double, 4> box {};
+    std::istringstream parts(value);
+    std::string part;
+    int count = 0;
+    bool good = true;
+    while (std::getline(parts, part, ',')) {
+        const double limit = count % 2 == 0 ? 90 : 180;
+        auto edge = count < 4 ? number(part, -limit, limit) : std::nullopt;
+        good = good && edge.has_value();
+        if (edge)
+            box[static_cast<std::size_t>(count)] = *edge;
+        ++count;
+    }
+    if (!good || count != 4 || box[0] > box[2])
+        throw UsageError(
+            "--box " + quote(value) + ": give SOUTH,WEST,NORTH,EAST in degrees, south not above north");
+    return box;
+}
+
+/// The options that choose the stations and days; false for any other.
+bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
+{
+    const std::string& value = read.value;
+    Selection& selection = options.job.selection;
+    switch (read.code) {
+    case latOption:
+        if (const auto latitude = readLatitude(value); latitude)
+            selection.latitude = latitude.value;
+        else
+            throw UsageError("--lat " + quote(value) + ": give a latitude from -90 to 90");
+        break;
+    case lonOption:
+        if (const auto longitude = readLongitude(value); longitude)
+            selection.longitude = longitude.value;
+        else
+            throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
+        break;
+    case distanceOption: {
+        const auto miles = number(value, 0, 1e6);
+        if (!miles || *miles <= 0)
+            throw UsageError("--distance " + quote(value) + ": give a distance in miles above 0");
+        selection.distance = *miles;
+        break;
+    }
+    case boxOption:
+        selection.box = readBox(value);
+        break;
+    case idOption: {
+        std::istringstream parts(value);
+        for (std::string id; std::getline(parts, id, ',');)
+            selection.ids.push_back(id);
+        break;
+    }
+    case startOption:
+    case endOption: {
+        auto day = parseDate(value);
+        if (!day)
+            throw UsageError(read.name + " " + quote(value) + ": give a date as YYYY-MM-DD");
+        (read.code == startOption ? options.job.period.first : options.job.period.last) = *day;
+        break;
+    }
+    case nearOption:
+        options.near = value;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+/// The options of the sources, the output and the filling of gaps.
+void takeJobOption(const ReadOption& read, ImportOptions& options)
+{
+    const std::string& value = read.value;
+    std::optional<double> parsed;
+    int days = 0;
+    switch (read.code) {
+    case 1: // "-" keeps the order: the sources are the arguments that are no option.
+        options.job.sources.push_back(value);
+        break;
+    case fromOption:
+        options.job.from = value;
+        break;
+    case stationsOption:
+        options.job.stations = value;
+        break;
+    case weatherOption:
+        options.job.weather = value;
+        break;
+    case rainfallOption:
+        options.job.rainfall = value;
+        break;
+    case fillDaysOption:
+        if (!parseWhole(value, days) || days < 0)
+            throw UsageError("--fill-days " + quote(value) + ": give a whole number of days, 0 or more");
+        options.job.completion.fillDays = days;
+        break;
+    case krsOption:
+        if (!(parsed = number(value, 0.1, 0.25)))
+            throw UsageError("--krs " + quote(value) + ": give a coefficient from 0.1 to 0.25");
+        options.job.completion.krs = *parsed;
+        break;
+    case reportOption:
+        options.report = value;
+        break;
+    case compareOption:
+        options.job.completion.compareEstimates = true;
+        break;
+    case fillDistanceOption:
+        if (!(parsed = number(value, 0, 1e6)))
+            throw UsageError("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
+        options.job.fillDistance = *parsed;
+        break;
+    }
+}
+
+/// The options; stops at --help, which is answered whatever follows.
+ImportOptions parseImportOptions(int argc, char** argv)
+{
+    ImportOptions options;
+    readOptions(argc, argv, "-:h", longOptions, [&options](const ReadOption& read) {
+        options.help = read.code == 'h';
+        if (!options.help && !takeSelectionOption(read, options))
+            takeJobOption(read, options);
+        return !options.help;
+    });
+    if (options.help)
+        return options;
+    const ImportJob& job = options.job;
+    if (job.from.empty())
+        throw UsageError("--from ghcn|gsod|daymet|power is required");
+    if (job.from != "ghcn" && job.from != "gsod" && job.from != "daymet" && job.from != "power")
+        throw UsageError("--from " + quote(job.from) + ": give ghcn, gsod, daymet or power");
+    if (job.sources.empty())
+        throw UsageError("give the files, folders or archives to read");
+    if (job.weather.empty())
+        throw UsageError("--weather DIR is required");
+    if (job.from == "ghcn" && job.stations.empty())
+        throw UsageError("--from ghcn needs --stations ghcnd-stations.txt for the stations' positions");
+    if (job.selection.latitude.has_value() != job.selection.longitude.has_value())
+        throw UsageError("--lat and --lon go together");
+    if (job.period.first > job.period.last)
+        throw UsageError("--start lies after --end");
+    if (options.near && job.selection.latitude)
+        throw UsageError("--near and --lat/--lon exclude each other");
+    return options;
+}
+
+/// Empty when the output folders are folders and the report may be written, else why not.
+std::string unusableOutputs(const ImportOptions& options)
+{
+    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.job.weather } };
+    if (options.job.rainfall)
+        folders.emplace_back("--rainfall", *options.job.rainfall);
+    for (const auto& [option, folder] : folders) {
+        std::error_code code;
+        if (!std::filesystem::is_directory(folder, code))
+            return program + std::string(option) + " " + quote(folder) + " is not a folder";
+    }
+    if (!options.report)
+        return {};
+    GuardedInputs guarded;
+    guarded.folders.emplace_back("weather folder", options.job.weather);
+    if (options.job.rainfall)
+        guarded.folders.emplace_back("rainfall folder", *options.job.rainfall);
+    if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty())
+        return "sorrelby-cli: " + why;
+    return {};
+}
+
+/// The tables on out and the report into its file; the exit status.
+int writeOutcome(const ImportOptions& options, const ImportOutcome& outcome,
+    std::optional<OutputFile>& reportFile, std::ostream& out, std::ostream& err)
+{
+    const auto& summaries = outcome.stations;
+    if (summaries.empty()) {
+        err << program << "no station was selected from the sources\n";
+        return 2;
+    }
+    writeImportTable(summaries, out);
+    if (options.job.completion.compareEstimates)
+        writeEstimateTable(summaries, out);
+    if (reportFile) {
+        try {
+            FileLines lines(*reportFile);
+            writeImportReport(summaries, lines, options.job.completion.compareEstimates);
+            reportFile->commit();
+        } catch (const std::exception& error) {
+            err << program << error.what() << '\n';
+            return 2;
+        }
+    }
+    bool written = false, madeUp = outcome.failed;
+    for (const auto& summary : summaries) {
+        written = written || !summary.file.empty();
+        madeUp = madeUp || anythingMadeUp(summary) || !summary.problem.empty();
+    }
+    if (!written)
+        return 2;
+    return madeUp ? 1 : 0;
 }
 
 } // namespace
@@ -89,190 +346,14 @@ or a source file could not be read, 2 nothing written, nothing selected or wrong
 )";
 }
 
-int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+int runImportCommand(int argc, char** argv, const CliStreams& streams)
 {
-    enum : int {
-        fromOption = 1000,
-        stationsOption,
-        weatherOption,
-        rainfallOption,
-        latOption,
-        lonOption,
-        distanceOption,
-        boxOption,
-        idOption,
-        startOption,
-        endOption,
-        fillDaysOption,
-        krsOption,
-        reportOption,
-        nearOption,
-        fillDistanceOption,
-        compareOption,
-    };
-    static const option longOptions[] = {
-        { "from", required_argument, nullptr, fromOption },
-        { "stations", required_argument, nullptr, stationsOption },
-        { "weather", required_argument, nullptr, weatherOption },
-        { "rainfall", required_argument, nullptr, rainfallOption },
-        { "lat", required_argument, nullptr, latOption },
-        { "lon", required_argument, nullptr, lonOption },
-        { "distance", required_argument, nullptr, distanceOption },
-        { "box", required_argument, nullptr, boxOption },
-        { "id", required_argument, nullptr, idOption },
-        { "start", required_argument, nullptr, startOption },
-        { "end", required_argument, nullptr, endOption },
-        { "fill-days", required_argument, nullptr, fillDaysOption },
-        { "krs", required_argument, nullptr, krsOption },
-        { "report", required_argument, nullptr, reportOption },
-        { "near", required_argument, nullptr, nearOption },
-        { "fill-distance", required_argument, nullptr, fillDistanceOption },
-        { "compare-estimates", no_argument, nullptr, compareOption },
-        { "help", no_argument, nullptr, 'h' },
-        { nullptr, 0, nullptr, 0 },
-    };
-    auto usage = [&](const std::string& message) {
-        err << program << message << "\nTry 'sorrelby-cli import --help'.\n";
-        return 2;
-    };
-    ImportOptions options;
-    auto number = [](const std::string& text, double low, double high) -> std::optional<double> {
-        double value = 0;
-        if (!parseReal(text, value) || !(value >= low && value <= high))
-            return std::nullopt;
-        return value;
-    };
-    optind = 0;
-    opterr = 0;
-    // "-" keeps the order: the sources are the arguments that are no option.
-    for (;;) {
-        int index = -1;
-        int code = getopt_long(argc, argv, "-:h", longOptions, &index);
-        if (code == -1)
-            break;
-        const std::string value = optarg ? optarg : "";
-        // The option as given; for a missing value or an unknown option, the word that was read.
-        std::string name = index >= 0 ? std::string("--") + longOptions[index].name : "";
-        if (index < 0 && optind > 0 && optind <= argc)
-            name = argv[optind - 1];
-        std::optional<double> parsed;
-        switch (code) {
-        case 1:
-            options.job.sources.push_back(value);
-            break;
-        case fromOption:
-            options.job.from = value;
-            break;
-        case stationsOption:
-            options.job.stations = value;
-            break;
-        case weatherOption:
-            options.job.weather = value;
-            break;
-        case rainfallOption:
-            options.job.rainfall = value;
-            break;
-        case latOption:
-            if (!(parsed = number(value, -90, 90)))
-                return usage("--lat " + quote(value) + ": give a latitude from -90 to 90");
-            options.job.selection.latitude = parsed;
-            break;
-        case lonOption:
-            if (!(parsed = number(value, -180, 180)))
-                return usage("--lon " + quote(value) + ": give a longitude from -180 to 180");
-            options.job.selection.longitude = parsed;
-            break;
-        case distanceOption:
-            if (!(parsed = number(value, 0, 1e6)) || *parsed <= 0)
-                return usage("--distance " + quote(value) + ": give a distance in miles above 0");
-            options.job.selection.distance = *parsed;
-            break;
-        case boxOption: {
-            std::array<double, 4> box {};
-            std::istringstream parts(value);
-            std::string part;
-            int count = 0;
-            bool good = true;
-            while (std::getline(parts, part, ',')) {
-                const double limit = count % 2 == 0 ? 90 : 180;
-                auto edge = count < 4 ? number(part, -limit, limit) : std::nullopt;
-                good = good && edge.has_value();
-                if (edge)
-                    box[static_cast<std::size_t>(count)] = *edge;
-                ++count;
-            }
-            if (!good || count != 4 || box[0] > box[2])
-                return usage("--box " + quote(value)
-                    + ": give SOUTH,WEST,NORTH,EAST in degrees, south not above north");
-            options.job.selection.box = box;
-            break;
-        }
-        case idOption: {
-            std::istringstream parts(value);
-            for (std::string id; std::getline(parts, id, ',');)
-                options.job.selection.ids.push_back(id);
-            break;
-        }
-        case startOption:
-        case endOption: {
-            auto day = parseDate(value);
-            if (!day)
-                return usage(name + " " + quote(value) + ": give a date as YYYY-MM-DD");
-            (code == startOption ? options.job.period.first : options.job.period.last) = *day;
-            break;
-        }
-        case fillDaysOption: {
-            int days = 0;
-            if (!parseWhole(value, days) || days < 0)
-                return usage("--fill-days " + quote(value) + ": give a whole number of days, 0 or more");
-            options.job.completion.fillDays = days;
-            break;
-        }
-        case krsOption:
-            if (!(parsed = number(value, 0.1, 0.25)))
-                return usage("--krs " + quote(value) + ": give a coefficient from 0.1 to 0.25");
-            options.job.completion.krs = *parsed;
-            break;
-        case reportOption:
-            options.report = value;
-            break;
-        case compareOption:
-            options.job.completion.compareEstimates = true;
-            break;
-        case nearOption:
-            options.near = value;
-            break;
-        case fillDistanceOption:
-            if (!(parsed = number(value, 0, 1e6)))
-                return usage("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
-            options.job.fillDistance = *parsed;
-            break;
-        case 'h':
-            out << importUsageText();
-            return 0;
-        case ':':
-            return usage(name + " needs a value");
-        default:
-            return usage(unknownOption(name.c_str(), longOptions));
-        }
+    ImportOptions options = parseImportOptions(argc, argv);
+    std::ostream& err = streams.err;
+    if (options.help) {
+        streams.out << importUsageText();
+        return 0;
     }
-    if (options.job.from.empty())
-        return usage("--from ghcn|gsod|daymet|power is required");
-    if (options.job.from != "ghcn" && options.job.from != "gsod" && options.job.from != "daymet"
-        && options.job.from != "power")
-        return usage("--from " + quote(options.job.from) + ": give ghcn, gsod, daymet or power");
-    if (options.job.sources.empty())
-        return usage("give the files, folders or archives to read");
-    if (options.job.weather.empty())
-        return usage("--weather DIR is required");
-    if (options.job.from == "ghcn" && options.job.stations.empty())
-        return usage("--from ghcn needs --stations ghcnd-stations.txt for the stations' positions");
-    if (options.job.selection.latitude.has_value() != options.job.selection.longitude.has_value())
-        return usage("--lat and --lon go together");
-    if (options.job.period.first > options.job.period.last)
-        return usage("--start lies after --end");
-    if (options.near && options.job.selection.latitude)
-        return usage("--near and --lat/--lon exclude each other");
     if (options.near) {
         try {
             options.job.selection.fields = fieldPositions(*options.near);
@@ -282,77 +363,26 @@ int runImportCommand(int argc, char** argv, std::ostream& out, std::ostream& err
         }
         options.job.selection.fieldReach = options.job.selection.distance + options.job.fillDistance;
     }
-
-    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.job.weather } };
-    if (options.job.rainfall)
-        folders.emplace_back("--rainfall", *options.job.rainfall);
-    for (const auto& [option, folder] : folders) {
-        std::error_code code;
-        if (!std::filesystem::is_directory(folder, code)) {
-            err << program << option << " " << quote(folder) << " is not a folder\n";
-            return 2;
-        }
+    if (auto why = unusableOutputs(options); !why.empty()) {
+        err << why << '\n';
+        return 2;
     }
-    if (options.report) {
-        GuardedInputs guarded;
-        guarded.folders.emplace_back("weather folder", options.job.weather);
-        if (options.job.rainfall)
-            guarded.folders.emplace_back("rainfall folder", *options.job.rainfall);
-        if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty()) {
-            err << "sorrelby-cli: " << why << '\n';
-            return 2;
-        }
-    }
-
     // The report's hidden file is made first, so that a report that cannot be written stops the
     // import before any station file is.
     std::optional<OutputFile> reportFile;
-    if (options.report) {
-        try {
-            reportFile.emplace(*options.report);
-            reportFile->keepTargetMode();
-        } catch (const std::exception& error) {
-            err << program << error.what() << '\n';
-            return 2;
-        }
-    }
-
     ImportOutcome outcome;
     try {
+        if (options.report) {
+            reportFile.emplace(*options.report);
+            reportFile->keepTargetMode();
+        }
         outcome = importStations(
             options.job, { [&](const std::string& message) { err << program << message << '\n'; }, {} });
     } catch (const std::exception& error) {
         err << program << error.what() << '\n';
         return 2;
     }
-    const auto& summaries = outcome.stations;
-    const bool failed = outcome.failed;
-
-    if (summaries.empty()) {
-        err << program << "no station was selected from the sources\n";
-        return 2;
-    }
-    writeImportTable(summaries, out);
-    if (options.job.completion.compareEstimates)
-        writeEstimateTable(summaries, out);
-    if (reportFile) {
-        try {
-            FileLines lines(*reportFile);
-            writeImportReport(summaries, lines, options.job.completion.compareEstimates);
-            reportFile->commit();
-        } catch (const std::exception& error) {
-            err << program << error.what() << '\n';
-            return 2;
-        }
-    }
-    bool written = false, madeUp = failed;
-    for (const auto& summary : summaries) {
-        written = written || !summary.file.empty();
-        madeUp = madeUp || anythingMadeUp(summary) || !summary.problem.empty();
-    }
-    if (!written)
-        return 2;
-    return madeUp ? 1 : 0;
+    return writeOutcome(options, outcome, reportFile, streams.out, err);
 }
 
 } // namespace sorrelby

@@ -1,5 +1,6 @@
 #include "cli/report_merge.h"
 
+#include "cli/arguments.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/output_file.h"
@@ -127,11 +128,7 @@ struct ShardReport {
     }
 };
 
-int usage(std::ostream& err, const std::string& message)
-{
-    err << "sorrelby-cli: report-merge: " << message << "\nTry 'sorrelby-cli report-merge --help'.\n";
-    return 2;
-}
+constexpr const char* program = "sorrelby-cli: report-merge: ";
 
 /// Writes the merged rows to out, or throws naming the report or the field at fault.
 template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& reports, Sink& sink)
@@ -190,7 +187,7 @@ template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& r
 
 } // namespace
 
-int runReportMergeCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
+int runReportMergeCommand(int argc, char** argv, const CliStreams& streams)
 {
     enum OptionCode : int { outOption = 1000 };
     const option longOptions[] = {
@@ -199,29 +196,22 @@ int runReportMergeCommand(int argc, char** argv, std::ostream& out, std::ostream
         { nullptr, 0, nullptr, 0 },
     };
     std::optional<std::string> outPath;
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        int code = getopt_long(argc, argv, ":h", longOptions, nullptr);
-        if (code == -1)
-            break;
-        switch (code) {
-        case outOption:
-            outPath = optarg;
-            break;
-        case 'h':
-            out << mergeUsage;
-            return 0;
-        case ':':
-            return usage(err, shownText(argv[optind - 1]) + " needs a value");
-        default:
-            return usage(err, "unknown option " + shownText(argv[optind - 1]));
-        }
+    bool help = false;
+    // Options may stand among the reports.
+    const int first = readOptions(argc, argv, ":h", longOptions, [&](const ReadOption& read) {
+        if (read.code == outOption)
+            outPath = read.value;
+        help = read.code == 'h';
+        return !help;
+    });
+    if (help) {
+        streams.out << mergeUsage;
+        return 0;
     }
-    if (optind >= argc)
-        return usage(err, "give the shards' reports");
+    if (first >= argc)
+        throw UsageError("give the shards' reports");
     std::vector<std::unique_ptr<ShardReport>> reports;
-    for (int i = optind; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         reports.push_back(std::make_unique<ShardReport>());
         reports.back()->path = argv[i];
     }
@@ -233,11 +223,11 @@ int runReportMergeCommand(int argc, char** argv, std::ostream& out, std::ostream
             merge(reports, sink);
             file.commit();
         } else {
-            auto sink = [&out](const std::string& row) { out << row << "\r\n"; };
+            auto sink = [&streams](const std::string& row) { streams.out << row << "\r\n"; };
             merge(reports, sink);
         }
     } catch (const std::exception& error) {
-        err << "sorrelby-cli: report-merge: " << error.what() << '\n';
+        streams.err << program << error.what() << '\n';
         return 2;
     }
     return 0;

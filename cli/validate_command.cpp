@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/interrupt.h"
 #include "core/errors.h"
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/work_folder.h"
 #include "plots/validation_plots.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <getopt.h>
 #include <optional>
 #include <ostream>
@@ -21,6 +23,8 @@ namespace sorrelby {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* program = "sorrelby-cli validate: ";
 
 enum OptionCode : int { weatherOption = 1000, rainfallOption, distanceOption, outOption };
 
@@ -70,152 +74,174 @@ struct ValidateOptions {
     std::string outputFolder = ".";
 };
 
+/// --distance: a whole number of miles above 0.
+double readLimit(const std::string& value)
+{
+    const auto miles = readDistance(value);
+    // A limit below 0 is no count of miles at all; 0 is one that no station can meet.
+    if (miles.fault == InputFault::notANumber || (!miles && miles.value < 0))
+        throw UsageError("--distance " + quote(value) + " is not a whole number of miles");
+    if (!miles)
+        throw UsageError("--distance " + quote(value) + ": the distance must be more than 0 miles");
+    return miles.value;
+}
+
 ValidateOptions parse(int argc, char** argv)
 {
     ValidateOptions options;
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        int code = getopt_long(argc, argv, "+:h", longOptions, nullptr);
-        if (code == -1)
-            break;
-        std::string value = optarg ? optarg : "";
-        switch (code) {
+    const int first = readOptions(argc, argv, "+:h", longOptions, [&options](const ReadOption& read) {
+        switch (read.code) {
         case weatherOption:
-            options.weatherFolder = value;
+            options.weatherFolder = read.value;
             break;
         case rainfallOption:
-            options.rainfallFolder = value;
+            options.rainfallFolder = read.value;
             break;
-        case distanceOption: {
-            int miles = 0;
-            if (!parseWhole(value, miles) || miles < 0)
-                throw SorrelbyError("--distance " + quote(value) + " is not a whole number of miles");
-            options.distance = miles;
+        case distanceOption:
+            options.distance = readLimit(read.value);
             break;
-        }
         case outOption:
-            options.outputFolder = value;
+            options.outputFolder = read.value;
             break;
         case 'h':
             options.help = true;
             break;
-        case ':':
-            throw SorrelbyError(std::string(argv[optind - 1]) + " needs a value");
-        default:
-            throw SorrelbyError(unknownOption(argv[optind - 1], longOptions));
         }
-    }
-    if (optind < argc)
-        throw SorrelbyError("unexpected argument " + std::string(argv[optind]));
+        return true;
+    });
+    if (first < argc)
+        throw UsageError("unexpected argument " + shownText(argv[first]));
     if (!options.help && options.weatherFolder.empty())
-        throw SorrelbyError("--weather DIR is required");
+        throw UsageError("--weather DIR is required");
     return options;
 }
 
-} // namespace
-
-int runValidateCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal)
+/// Empty when the folders can be used, making a missing output folder with its parents as the
+/// window's folder picker makes one; else why not. Nothing is made unless the inputs are folders,
+/// so that a mistyped command leaves nothing.
+std::string unusableFolders(const ValidateOptions& options)
 {
-    ValidateOptions options;
-    try {
-        options = parse(argc, argv);
-    } catch (const SorrelbyError& error) {
-        err << "sorrelby-cli validate: " << error.what() << "\nTry 'sorrelby-cli validate --help'.\n";
-        return 2;
-    }
-    if (options.help) {
-        out << validateUsage;
-        return 0;
-    }
-    // A missing output folder is made, parents and all, as the window's folder picker makes one;
-    // not before the inputs are known to be folders, so that a mistyped command leaves nothing.
     std::error_code error;
     const auto isFolder = [&](const std::string& folder) { return fs::is_directory(folder, error); };
     if (!fs::exists(options.outputFolder, error) && !error && isFolder(options.weatherFolder)
         && (!options.rainfallFolder || isFolder(*options.rainfallFolder))
-        && !fs::create_directories(options.outputFolder, error) && error) {
-        err << "sorrelby-cli validate: cannot make the output folder " << quote(options.outputFolder) << ": "
-            << error.message() << '\n';
-        return 2;
+        && !fs::create_directories(options.outputFolder, error) && error)
+        return "cannot make the output folder " + quote(options.outputFolder) + ": " + error.message();
+    return unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
+}
+
+/// The progress line on a terminal: the stations done, redrawn at most every 100 ms. Asks the
+/// validation to stop once Ctrl-C is pressed.
+class StationProgress {
+public:
+    StationProgress(std::ostream& err, bool shown)
+        : m_err(err)
+        , m_shown(shown)
+    {
     }
-    if (auto why = unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
-        !why.empty()) {
-        err << "sorrelby-cli validate: " << why << '\n';
-        return 2;
+    bool operator()(int done, int total, const std::string& station)
+    {
+        if (InterruptHandler::requested())
+            return false;
+        if (!m_shown)
+            return true;
+        if (station.empty()) {
+            clear();
+            return true;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (m_drawn && now - m_lastDraw < std::chrono::milliseconds(100))
+            return true;
+        m_lastDraw = now;
+        constexpr int barWidth = 30;
+        int filled = total > 0 ? done * barWidth / total : 0;
+        m_err << "\r[" << std::string(filled, '#') << std::string(barWidth - filled, '-') << "] " << done
+              << '/' << total << "  " << station << "\x1b[K" << std::flush;
+        m_drawn = true;
+        return true;
+    }
+    void clear()
+    {
+        if (m_drawn)
+            m_err << "\r\x1b[K" << std::flush;
+        m_drawn = false;
     }
 
+private:
+    std::ostream& m_err;
+    bool m_shown;
+    bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_lastDraw {};
+};
+
+/// The validation, its CSV files and plots; throws naming the file or folder at fault.
+ValidationReport validateInto(const ValidateOptions& options, StationProgress& progress)
+{
     ValidationInputs inputs;
     inputs.weatherFolder = options.weatherFolder;
     inputs.rainfallFolder = options.rainfallFolder;
     inputs.maxDistance = options.distance;
+    WorkFolder work(temporaryFolder(), "sorrelby-validate-");
+    inputs.workFolder = work.folder();
+    // Ctrl-C stops after the station in progress; a second press quits at once.
+    InterruptHandler interrupt(work.folder(), validationWorkFile);
+    ValidationReport report = validateStations(inputs, std::ref(progress));
+    progress.clear();
+    if (report.stations.empty() && !report.cancelled)
+        throw SorrelbyError("no station files in " + quote(options.weatherFolder));
+    writeValidationCsv(report, options.outputFolder);
+    writeValidationPlots(report, options.outputFolder);
+    return report;
+}
 
-    bool lineOnScreen = false;
-    auto lastDraw = std::chrono::steady_clock::time_point {};
-    auto progress = [&](int done, int total, const std::string& station) {
-        if (InterruptHandler::requested())
-            return false;
-        if (!errIsTerminal)
-            return true;
-        auto now = std::chrono::steady_clock::now();
-        if (station.empty()) {
-            if (lineOnScreen)
-                err << "\r\x1b[K" << std::flush;
-            lineOnScreen = false;
-            return true;
+/// Why no station could be validated, and status 1.
+int noneValidated(const ValidationReport& report, double distance, std::ostream& err)
+{
+    // Said as it stands where no station has another in range; otherwise the first other reason
+    // says why (stations in range that share no day, files that cannot be read).
+    const std::string outOfRange = " station within " + generalForm(distance) + " miles";
+    for (const auto& station : report.stations)
+        if (station.reason.find(outOfRange) == std::string::npos) {
+            err << program << "no station could be validated; " << shownText(station.fileName) << ": "
+                << station.reason << " (every station's reason is in validation-stations.csv)\n";
+            return 1;
         }
-        if (lineOnScreen && now - lastDraw < std::chrono::milliseconds(100))
-            return true;
-        lastDraw = now;
-        constexpr int barWidth = 30;
-        int filled = total > 0 ? done * barWidth / total : 0;
-        err << "\r[" << std::string(filled, '#') << std::string(barWidth - filled, '-') << "] " << done << '/'
-            << total << "  " << station << "\x1b[K" << std::flush;
-        lineOnScreen = true;
-        return true;
-    };
+    err << program << "no station could be validated within " << generalForm(distance) << " miles\n";
+    return 1;
+}
 
-    ValidationReport report;
-    try {
-        WorkFolder work(temporaryFolder(), "sorrelby-validate-");
-        inputs.workFolder = work.folder();
-        // Ctrl-C stops after the station in progress; a second press quits at once.
-        InterruptHandler interrupt(work.folder(), validationWorkFile);
-        report = validateStations(inputs, progress);
-        if (lineOnScreen)
-            err << "\r\x1b[K" << std::flush;
-        lineOnScreen = false;
-        if (report.stations.empty() && !report.cancelled)
-            throw SorrelbyError("no station files in " + quote(options.weatherFolder));
-        writeValidationCsv(report, options.outputFolder);
-        writeValidationPlots(report, options.outputFolder);
-    } catch (const std::exception& error) {
-        if (lineOnScreen)
-            err << "\r\x1b[K";
-        err << "sorrelby-cli validate: " << error.what() << '\n';
+} // namespace
+
+int runValidateCommand(int argc, char** argv, const CliStreams& streams)
+{
+    const ValidateOptions options = parse(argc, argv);
+    if (options.help) {
+        streams.out << validateUsage;
+        return 0;
+    }
+    if (auto why = unusableFolders(options); !why.empty()) {
+        streams.err << program << why << '\n';
         return 2;
     }
-    out << summaryTable(report);
+    StationProgress progress(streams.err, streams.errIsTerminal);
+    ValidationReport report;
+    try {
+        report = validateInto(options, progress);
+    } catch (const std::exception& error) {
+        progress.clear();
+        streams.err << program << error.what() << '\n';
+        return 2;
+    }
+    streams.out << summaryTable(report);
     if (report.cancelled) {
-        err << "sorrelby-cli validate: stopped after " << report.stations.size()
-            << " stations; the report holds those\n";
+        streams.err << program << "stopped after " << report.stations.size()
+                    << " stations; the report holds those\n";
         return 1;
     }
     for (const auto& station : report.stations)
         if (station.validated)
             return 0;
-    // Said as it stands where no station has another in range; otherwise the first other reason
-    // says why (stations in range that share no day, files that cannot be read).
-    const std::string outOfRange = " station within " + generalForm(options.distance) + " miles";
-    for (const auto& station : report.stations)
-        if (station.reason.find(outOfRange) == std::string::npos) {
-            err << "sorrelby-cli validate: no station could be validated; " << shownText(station.fileName)
-                << ": " << station.reason << " (every station's reason is in validation-stations.csv)\n";
-            return 1;
-        }
-    err << "sorrelby-cli validate: no station could be validated within " << generalForm(options.distance)
-        << " miles\n";
-    return 1;
+    return noneValidated(report, options.distance, streams.err);
 }
 
 } // namespace sorrelby

@@ -1,5 +1,6 @@
 #include "run/processing_run.h"
 
+#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field_pool.h"
 #include "engine/run_context.h"
@@ -73,25 +74,17 @@ std::string fieldsProcessedMessage(int count) { return std::to_string(count) + "
 
 int readWholeNumber(const std::string& text)
 {
-    int value = 0;
-    if (!parseWhole(text, value))
+    // The distance rule's number, whatever its sign: the run converts, the front ends judge.
+    const auto distance = readDistance(text);
+    if (distance.fault == InputFault::notANumber)
         throw RunInputError(quote(text) + " is not a valid whole number");
-    return value;
+    return distance.value;
 }
 
 double readDecimalNumber(const std::string& text, const std::string& decimalMark)
 {
-    std::string token = text;
-    bool valid = true;
-    if (!decimalMark.empty() && decimalMark != ".") {
-        // Only the regional mark separates the decimals; a "." is then no part of a number.
-        if (token.find('.') != std::string::npos)
-            valid = false;
-        else if (auto at = token.find(decimalMark); at != std::string::npos)
-            token.replace(at, decimalMark.size(), ".");
-    }
     double value = 0;
-    if (!valid || !parseReal(token, value) || !std::isfinite(value))
+    if (!parseDecimalText(text, decimalMark, value))
         throw RunInputError(quote(text) + " is not a valid decimal number");
     return value;
 }

@@ -169,14 +169,28 @@ void ValidateDialogTest::closingDuringTheValidationClosesAfterIt()
     QVERIFY(!dialog.isVisible());
 }
 
+void ValidateDialogTest::badDistanceIsRefused_data()
+{
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no number") << "fifty"
+                               << "The distance limit must be a whole number of miles.";
+    QTest::newRow("below 0") << "-5"
+                             << "The distance limit must be a whole number of miles.";
+    QTest::newRow("0, which no station meets") << "0"
+                                               << "The distance limit must be more than 0 miles.";
+}
+
 void ValidateDialogTest::badDistanceIsRefused()
 {
+    QFETCH(QString, distance);
+    QFETCH(QString, message);
     ValidateSetup s;
-    ValidateDialog dialog(nullptr, s.folder(), QString(), "fifty");
+    ValidateDialog dialog(nullptr, s.folder(), QString(), distance);
     dialog.show();
     ModalAnswerer answerer;
     answerer.pressInMessageBox();
     dialog.validateButton()->click();
-    QCOMPARE(answerer.texts, QStringList({ "The distance limit must be a whole number of miles." }));
+    QCOMPARE(answerer.texts, QStringList({ message }));
     QVERIFY(dialog.report().stations.empty());
 }

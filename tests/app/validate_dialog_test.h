@@ -10,5 +10,6 @@ private slots:
     void validateShowsTheSummaryAndPlotsAndSavesTheReport();
     void cancelStopsAfterTheStationInProgress();
     void closingDuringTheValidationClosesAfterIt();
+    void badDistanceIsRefused_data();
     void badDistanceIsRefused();
 };

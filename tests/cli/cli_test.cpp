@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -594,6 +595,22 @@ TEST(Cli, Version)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "sorrelby-cli (Sorrelby) " SORRELBY_VERSION "\n");
     EXPECT_EQ(result.err, "");
+}
+
+TEST(Cli, BashCompletionKnowsEverySubcommand)
+{
+    std::ifstream in(SORRELBY_SOURCE "/cli/sorrelby-cli.bash-completion");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    std::string words, alternatives;
+    for (const auto& name : subcommandNames()) {
+        words += (words.empty() ? "" : " ") + name;
+        alternatives += (alternatives.empty() ? "" : " | ") + name;
+    }
+    // Offered as the first word, and told apart when they stand there.
+    EXPECT_NE(script.find("compgen -W \"" + words + "\""), std::string::npos) << words;
+    EXPECT_NE(script.find("case ${COMP_WORDS[1]} in " + alternatives + ")"), std::string::npos)
+        << alternatives;
 }
 
 TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
@@ -1974,6 +1991,9 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
             "\"{dir}/single.csv\" is no shard's report" },
         { "no report", {}, "report-merge: give the shards' reports" },
         { "an unknown option", { "--colour", "{dir}/r1.csv" }, "report-merge: unknown option --colour" },
+        { "a mistyped option", { "--ot", "{dir}/other.csv", "{dir}/r1.csv" },
+            "report-merge: unknown option --ot (did you mean --out?)\nTry 'sorrelby-cli report-merge "
+            "--help'.\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

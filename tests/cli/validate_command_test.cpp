@@ -167,6 +167,15 @@ TEST(CliValidate, WrongUsage)
             "sorrelby-cli validate: --distance \"ten\" is not a whole number of miles\nTry 'sorrelby-cli "
             "validate "
             "--help'.\n" },
+        { { "--weather", "w", "--distance", "-5" },
+            "sorrelby-cli validate: --distance \"-5\" is not a whole number of miles\nTry 'sorrelby-cli "
+            "validate --help'.\n" },
+        { { "--weather", "w", "--distance", "0" },
+            "sorrelby-cli validate: --distance \"0\": the distance must be more than 0 miles\nTry "
+            "'sorrelby-cli validate --help'.\n" },
+        { { "--weather", "w", "stray\x1b[2J" },
+            "sorrelby-cli validate: unexpected argument stray\\x1b[2J\nTry 'sorrelby-cli validate "
+            "--help'.\n" },
         { { "--weather", "w", "--lat", "4" },
             "sorrelby-cli validate: unknown option --lat\nTry 'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distnce", "4" },
