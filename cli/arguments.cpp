@@ -221,7 +221,7 @@ CliOptions parseArguments(int argc, char** argv)
     }
     if (optind == 1 && optind < argc)
         throw UsageError("unexpected argument " + shownText(argv[optind])
-            + didYouMean(argv[optind], { "check", "validate", "import", "report-merge" }));
+            + didYouMean(argv[optind], { "check", "validate", "import", "map", "report-merge" }));
     if (optind < argc)
         throw UsageError("unexpected argument " + shownText(argv[optind]));
     if (options.help || options.version || !options.listFields.empty())
@@ -282,6 +282,7 @@ std::string usageText()
   or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
   or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
+  or:  sorrelby-cli map --weather DIR (--fields FILE | --lat X --lon Y) --out FILE
   or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
@@ -385,6 +386,7 @@ The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
 stations interpolate each other (sorrelby-cli validate --help); import makes
 station files from the records of the public archives (sorrelby-cli import
+--help); map draws the fields and stations as PNG or SVG (sorrelby-cli map
 --help); report-merge joins the reports of a sharded run (sorrelby-cli
 report-merge --help).
 

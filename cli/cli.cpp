@@ -4,6 +4,7 @@
 #include "cli/check_command.h"
 #include "cli/import_command.h"
 #include "cli/interrupt.h"
+#include "cli/map_command.h"
 #include "cli/output_guard.h"
 #include "cli/report_merge.h"
 #include "cli/resume_check.h"
@@ -277,6 +278,8 @@ static int runCommand(
         return runReportMergeCommand(argc - 1, argv + 1, out, err);
     if (argc > 1 && std::string(argv[1]) == "import")
         return runImportCommand(argc - 1, argv + 1, out, err);
+    if (argc > 1 && std::string(argv[1]) == "map")
+        return runMapCommand(argc - 1, argv + 1, out, err);
 
     CliOptions options;
     try {

@@ -1,0 +1,102 @@
+#include "run/field_map.h"
+
+#include "engine/day_table.h"
+#include "engine/station_file.h"
+#include "fieldlist/field_list_book.h"
+#include "run/csv_field_list.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sorrelby {
+
+FieldMapStations::FieldMapStations(
+    const std::string& weatherFolder, const std::string& rainfallFolder, double maxDistance)
+{
+    m_context.maxDistance = maxDistance;
+    m_context.weatherFolder = folderWithSeparator(weatherFolder);
+    m_context.weatherFiles = listStationFiles(m_context.weatherFolder);
+    if (!rainfallFolder.empty()) {
+        m_context.rainfallFolder = folderWithSeparator(rainfallFolder);
+        m_context.rainfallFiles = listStationFiles(m_context.rainfallFolder);
+    }
+    auto add = [this](const std::string& folder, const std::vector<std::string>& files,
+                   StationHeaderCache& cache, LongitudeSearch search, bool gauge) {
+        readStationHeaders(folder, files, cache, search);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (const auto& position = *cache.entries[i]) {
+                m_index.emplace(folder + files[i], m_stations.size());
+                m_stations.push_back({ files[i], position->latitude, position->longitude, gauge });
+            }
+    };
+    add(m_context.weatherFolder, m_context.weatherFiles, m_context.weatherHeaders,
+        LongitudeSearch::acrossLines, false);
+    if (rainfall())
+        add(m_context.rainfallFolder, m_context.rainfallFiles, m_context.rainfallHeaders,
+            LongitudeSearch::lineOne, true);
+}
+
+std::vector<std::string> FieldMapStations::leftOut() const
+{
+    std::vector<std::string> all = m_context.weatherHeaders.leftOut;
+    all.insert(all.end(), m_context.rainfallHeaders.leftOut.begin(), m_context.rainfallHeaders.leftOut.end());
+    return all;
+}
+
+std::vector<ChosenStation> FieldMapStations::chosen(const std::vector<stationRec>& stations, int n) const
+{
+    std::vector<double> raw(static_cast<std::size_t>(n));
+    std::vector<double> weights(static_cast<std::size_t>(n));
+    inverseDistanceWeights(stations, n, raw, weights);
+    std::vector<ChosenStation> result;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        result.push_back({ m_index.at(stations[i].path()), stations[i].distance, weights[i] });
+    return result;
+}
+
+FieldChoice FieldMapStations::choose(double latitude, double longitude)
+{
+    // The run's own steps on a context of our own, so that the map cannot tell another story.
+    m_context.fieldLatitude = latitude;
+    m_context.fieldLongitude = longitude;
+    FieldChoice choice;
+    selectNearStations(m_context);
+    if (m_context.nearCount == 0)
+        return choice;
+    choice.stations = chosen(m_context.nearStations, m_context.usedCount);
+    if (rainfall() && selectRainfallStations(m_context) == RainfallOutcome::substitute)
+        choice.gauges = chosen(
+            m_context.mixStations, static_cast<int>(std::min<std::size_t>(m_context.mixStations.size(), 3)));
+    return choice;
+}
+
+std::vector<MapField> readMapFields(const std::string& path)
+{
+    std::vector<MapField> fields;
+    std::string name = std::filesystem::path(path).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (name.ends_with(".xlsx") || name.ends_with(".xls") || looksLikeWorkbook(path)) {
+        fieldListBook book;
+        book.open(path);
+        for (const auto& name : book.fieldNames(".")) {
+            auto row = book.findFieldRow(name, ".");
+            if (!row)
+                continue;
+            auto [latitude, longitude] = book.readFieldCoordinates(*row, ".");
+            fields.push_back({ name, latitude, longitude });
+        }
+        return fields;
+    }
+    CsvFieldList list(path);
+    for (std::size_t i = 0; i < list.names().size(); ++i) {
+        auto row = list.findFieldRow(static_cast<int>(i), list.names()[i]);
+        if (!row)
+            continue;
+        auto [latitude, longitude] = list.readFieldCoordinates(*row);
+        fields.push_back({ list.names()[i], latitude, longitude });
+    }
+    return fields;
+}
+
+} // namespace sorrelby
