@@ -282,7 +282,7 @@ std::string usageText()
   or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
   or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
-  or:  sorrelby-cli map --weather DIR (--fields FILE | --lat X --lon Y) --out FILE
+  or:  sorrelby-cli map --weather DIR --out FILE.png|FILE.svg [options]
   or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to

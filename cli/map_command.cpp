@@ -42,23 +42,25 @@ const option longOptions[] = {
 };
 
 constexpr const char* mapUsage = R"(Usage:
-  sorrelby-cli map --weather DIR [--rainfall DIR] (--fields FILE | --lat X --lon Y)
-                   [--distance MILES] [--select NAME] --out FILE.png|FILE.svg
+  sorrelby-cli map --weather DIR [--rainfall DIR] --out FILE.png|FILE.svg
+                   (--fields FILE [--select NAME] | --lat X --lon Y)
+                   [--distance MILES]
 
-Draws the fields and the station files of the folders on a map: weather stations,
-rain gauges and fields each with their own symbol, a graticule, a scale bar in miles
-and a legend. A field outside the triangle of the three stations a run would use
-(its values are extrapolated) is ringed; a field with no station within the distance
-is crossed out. For the field at --lat/--lon, or the
-field --select names, the map shows the distance limit and lines to the stations a
-run would use, each labelled with its distance and weight, and the rain gauges
-whose rainfall the run would take.
+Draws the fields and the station files of the folders on a map: weather
+stations, rain gauges and fields each with their own symbol, a graticule, a
+scale bar in miles and a legend. A field outside the triangle of the three
+stations a run would use (its values are extrapolated) is ringed; a field with
+no station within the distance is crossed out. For the field at --lat/--lon,
+or the field --select names, the map shows the distance limit and lines to the
+stations a run would use, each labelled with its distance and weight, and the
+rain gauges whose rainfall the run would take.
 
   --weather DIR       folder of the primary network's station files
   --rainfall DIR      folder of the COOP rain gauges (the rainfall option on)
   --fields FILE       field list: a workbook (.xls, .xlsx) or a CSV file
   --lat X, --lon Y    one field, in decimal degrees (west and south negative)
-  --distance MILES    largest station distance, a whole number above 0 (default 50)
+  --distance MILES    largest station distance, a whole number above 0
+                      (default 50)
   --select NAME       the field of the list whose stations are drawn
   --out FILE          the map, as PNG or, for a name ending in .svg, SVG
   -h, --help          this text
