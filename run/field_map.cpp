@@ -20,20 +20,51 @@ FieldMapStations::FieldMapStations(
         m_context.rainfallFolder = folderWithSeparator(rainfallFolder);
         m_context.rainfallFiles = listStationFiles(m_context.rainfallFolder);
     }
-    auto add = [this](const std::string& folder, const std::vector<std::string>& files,
-                   StationHeaderCache& cache, LongitudeSearch search, bool gauge) {
+    auto add = [this](const std::string& folder, std::vector<std::string>& files, StationHeaderCache& cache,
+                   LongitudeSearch search, Folder& kept, bool gauge) {
         readStationHeaders(folder, files, cache, search);
         for (std::size_t i = 0; i < files.size(); ++i)
             if (const auto& position = *cache.entries[i]) {
                 m_index.emplace(folder + files[i], m_stations.size());
                 m_stations.push_back({ files[i], position->latitude, position->longitude, gauge });
+                kept.files.push_back(std::move(files[i]));
+                kept.positions.push_back(*position);
             }
+        kept.byLatitude.resize(kept.files.size());
+        for (std::size_t i = 0; i < kept.byLatitude.size(); ++i)
+            kept.byLatitude[i] = i;
+        std::sort(kept.byLatitude.begin(), kept.byLatitude.end(), [&kept](std::size_t a, std::size_t b) {
+            return kept.positions[a].latitude < kept.positions[b].latitude;
+        });
+        files.clear();
+        cache.entries.clear();
     };
     add(m_context.weatherFolder, m_context.weatherFiles, m_context.weatherHeaders,
-        LongitudeSearch::acrossLines, false);
+        LongitudeSearch::acrossLines, m_weather, false);
     if (rainfall())
         add(m_context.rainfallFolder, m_context.rainfallFiles, m_context.rainfallHeaders,
-            LongitudeSearch::lineOne, true);
+            LongitudeSearch::lineOne, m_rainfall, true);
+}
+
+void FieldMapStations::takeCandidates(
+    const Folder& folder, double latitude, std::vector<std::string>& files, StationHeaderCache& cache) const
+{
+    // No station further in latitude than the limit lies within it, whatever its longitude: the
+    // selection needs to see only those nearer, in their listing order, to choose as over them all.
+    const double band = m_context.maxDistance / (3963.1 / 57.2958) + 1e-6;
+    const auto& order = folder.byLatitude;
+    auto from = std::lower_bound(order.begin(), order.end(), latitude - band,
+        [&folder](std::size_t i, double value) { return folder.positions[i].latitude < value; });
+    auto to = std::upper_bound(from, order.end(), latitude + band,
+        [&folder](double value, std::size_t i) { return value < folder.positions[i].latitude; });
+    std::vector<std::size_t> candidates(from, to);
+    std::sort(candidates.begin(), candidates.end());
+    files.clear();
+    cache.entries.clear();
+    for (std::size_t i : candidates) {
+        files.push_back(folder.files[i]);
+        cache.entries.emplace_back(std::optional<StationPosition>(folder.positions[i]));
+    }
 }
 
 std::vector<std::string> FieldMapStations::leftOut() const
@@ -59,6 +90,9 @@ FieldChoice FieldMapStations::choose(double latitude, double longitude)
     // The run's own steps on a context of our own, so that the map cannot tell another story.
     m_context.fieldLatitude = latitude;
     m_context.fieldLongitude = longitude;
+    takeCandidates(m_weather, latitude, m_context.weatherFiles, m_context.weatherHeaders);
+    if (rainfall())
+        takeCandidates(m_rainfall, latitude, m_context.rainfallFiles, m_context.rainfallHeaders);
     FieldChoice choice;
     selectNearStations(m_context);
     if (m_context.nearCount == 0)

@@ -58,9 +58,20 @@ public:
     FieldChoice choose(double latitude, double longitude);
 
 private:
+    /// A folder's stations that have a position, in listing order, and their order by latitude.
+    struct Folder {
+        std::vector<std::string> files;
+        std::vector<StationPosition> positions;
+        std::vector<std::size_t> byLatitude;
+    };
     std::vector<ChosenStation> chosen(const std::vector<stationRec>& stations, int n) const;
+    /// Puts into files and cache the folder's stations that can lie within the limit of latitude.
+    void takeCandidates(const Folder& folder, double latitude, std::vector<std::string>& files,
+        StationHeaderCache& cache) const;
 
     runContext m_context;
+    Folder m_weather;
+    Folder m_rainfall;
     std::vector<MapStation> m_stations;
     std::unordered_map<std::string, std::size_t> m_index; ///< full path to index in m_stations
 };
