@@ -838,8 +838,11 @@ void TForm1::MapOfFieldsAndStations1Click()
             ui->CheckListBox1->setCurrentRow(item);
     });
     connect(ui->CheckListBox1, &QListWidget::currentRowChanged, m_mapWindow, &TMapWindow::selectItem);
+    // The map opens on the field the list is on, or on the typed field.
     if (!listMode())
         m_mapWindow->selectField(0);
+    else
+        m_mapWindow->selectItem(ui->CheckListBox1->currentRow());
     m_mapWindow->show();
 }
 

@@ -48,7 +48,7 @@ void TFieldMapCanvas::fitView()
 {
     if (m_scene)
         m_view = MapProjection::fitting(m_scene->points(), size());
-    m_fitted = !size().isEmpty();
+    m_moved = false;
     update();
 }
 
@@ -61,8 +61,9 @@ void TFieldMapCanvas::paintEvent(QPaintEvent*)
 
 void TFieldMapCanvas::resizeEvent(QResizeEvent* event)
 {
-    // The first size fits the map; later ones keep the scale and the centre where it was.
-    if (!m_fitted) {
+    // Until the user zooms or pans, the map fits the canvas; after that a new size keeps the scale
+    // and the centre where it was.
+    if (!m_moved) {
         fitView();
         return;
     }
@@ -79,6 +80,7 @@ void TFieldMapCanvas::zoom(QPointF at, double factor)
     if (pixelsPerMile > 5000 || pixelsPerMile * 25000 < std::min(width(), height()))
         return;
     m_view = m_view.zoomed(at, factor);
+    m_moved = true;
     update();
 }
 
@@ -110,6 +112,7 @@ void TFieldMapCanvas::mouseMoveEvent(QMouseEvent* event)
     m_dragged = true;
     setCursor(Qt::ClosedHandCursor);
     m_view = m_view.panned(event->position() - m_lastDrag);
+    m_moved = true;
     m_lastDrag = event->position();
     update();
 }
@@ -157,6 +160,7 @@ void TFieldMapCanvas::keyPressEvent(QKeyEvent* event)
     default:
         return QWidget::keyPressEvent(event);
     }
+    m_moved = event->key() != Qt::Key_Home && event->key() != Qt::Key_0;
     update();
 }
 

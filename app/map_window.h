@@ -42,7 +42,7 @@ private:
 
     const sorrelby::FieldMapScene* m_scene = nullptr;
     sorrelby::MapProjection m_view;
-    bool m_fitted = false;
+    bool m_moved = false; ///< zoomed or panned since the map was last fitted
     std::optional<QPointF> m_pressedAt; ///< where the left button went down
     QPointF m_lastDrag;
     bool m_dragged = false;

@@ -157,7 +157,7 @@ void drawScaleBar(QPainter& painter, QSizeF size, const MapProjection& view)
 void drawLegend(QPainter& painter, QSizeF size, const FieldMapScene& scene)
 {
     struct Row {
-        int kind; // 0 station, 1 gauge, 2 field, 3 outside, 4 none in range, 5 limit
+        int kind; // 0 station, 1 gauge, 2 field, 3 outside, 4 none in range, 5 limit, 6 and 7 lines
         QString text;
     };
     std::vector<Row> rows = { { 0, "Weather station" } };
@@ -167,6 +167,11 @@ void drawLegend(QPainter& painter, QSizeF size, const FieldMapScene& scene)
     rows.push_back({ 3, "Field outside the triangle of its stations" });
     rows.push_back({ 4, "Field with no station in range" });
     rows.push_back({ 5, QString("Distance limit, %1 miles").arg(scene.maxDistance, 0, 'g', 10) });
+    if (scene.selected) {
+        rows.push_back({ 6, "Station the run uses: miles, weight" });
+        if (scene.rainfall)
+            rows.push_back({ 7, "Rain gauge whose rainfall it takes" });
+    }
     painter.setFont(mapFont(12));
     const QFontMetricsF metrics(painter.font());
     double width = 0;
@@ -194,9 +199,12 @@ void drawLegend(QPainter& painter, QSizeF size, const FieldMapScene& scene)
             drawSymbol(painter, Symbol::field, at, mapSymbolRadius);
             drawMark(painter, rows[i].kind == 3 ? FieldMark::extrapolated : FieldMark::noStation, at);
             break;
-        default:
-            painter.setPen(QPen(limitColour, 2, Qt::DashLine));
+        default: {
+            const QPen pens[3] = { QPen(limitColour, 2, Qt::DashLine), QPen(stationColour, 2),
+                QPen(gaugeColour, 2, Qt::DashDotLine) };
+            painter.setPen(pens[rows[i].kind - 5]);
             painter.drawLine(at - QPointF(10, 0), at + QPointF(10, 0));
+        }
         }
         painter.setPen(Qt::black);
         painter.drawText(QRectF(at.x() + 18, at.y() - line / 2, width + 4, line),
@@ -216,6 +224,15 @@ void drawSelection(QPainter& painter, const FieldMapScene& scene, const MapProje
     painter.drawPolygon(ring);
 
     painter.setFont(mapFont(12));
+    const QFontMetricsF metrics(painter.font());
+    auto weightText = [](const ChosenStation& c) {
+        return QString("%1 mi, w %2").arg(c.distance, 0, 'f', 1).arg(c.weight, 0, 'f', 2);
+    };
+    // On a line too short to hold it, a label would hide the symbols: it goes after the name instead.
+    auto onLine = [&](const ChosenStation& c) {
+        const QPointF to = view.project(position(scene.stations[c.station]));
+        return QLineF(at, to).length() > metrics.horizontalAdvance(weightText(c)) + 4 * mapSymbolRadius;
+    };
     auto lines = [&](const std::vector<ChosenStation>& chosen, const QColor& colour, Qt::PenStyle style,
                      double labelAt) {
         for (const auto& c : chosen) {
@@ -223,11 +240,11 @@ void drawSelection(QPainter& painter, const FieldMapScene& scene, const MapProje
             painter.setPen(QPen(colour, 2, style));
             painter.drawLine(at, to);
         }
-        for (const auto& c : chosen) {
-            const QPointF to = view.project(position(scene.stations[c.station]));
-            drawLabel(painter, at + (to - at) * labelAt,
-                QString("%1 mi, w %2").arg(c.distance, 0, 'f', 1).arg(c.weight, 0, 'f', 2));
-        }
+        for (const auto& c : chosen)
+            if (onLine(c)) {
+                const QPointF to = view.project(position(scene.stations[c.station]));
+                drawLabel(painter, at + (to - at) * labelAt, weightText(c));
+            }
     };
     lines(scene.choice.stations, stationColour, Qt::SolidLine, 0.6);
     lines(scene.choice.gauges, gaugeColour, Qt::DashDotLine, 0.75);
@@ -236,8 +253,10 @@ void drawSelection(QPainter& painter, const FieldMapScene& scene, const MapProje
     for (const auto* list : { &scene.choice.stations, &scene.choice.gauges })
         for (const auto& c : *list) {
             const QPointF to = view.project(position(scene.stations[c.station]));
-            drawLabel(painter, to + QPointF(mapSymbolRadius + 4, 0), text(scene.stations[c.station].name),
-                Qt::AlignLeft);
+            QString label = text(scene.stations[c.station].name);
+            if (!onLine(c))
+                label += ": " + weightText(c);
+            drawLabel(painter, to + QPointF(mapSymbolRadius + 4, 0), label, Qt::AlignLeft);
         }
     useSymbolStyle(painter, Symbol::field);
     painter.setPen(QPen(Qt::black, 2));
@@ -361,7 +380,17 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
         app.emplace(argc, argv);
         qInstallMessageHandler(previous);
     }
-    const MapProjection view = MapProjection::fitting(scene.points(), size);
+    // A selected field is shown with its distance limit and stations, large enough to read; else
+    // everything.
+    std::vector<GeoPoint> shown = scene.points();
+    if (scene.selected) {
+        const MapField& field = scene.fields[*scene.selected];
+        shown = distanceRing(position(field), scene.maxDistance, 36);
+        for (const auto* list : { &scene.choice.stations, &scene.choice.gauges })
+            for (const auto& c : *list)
+                shown.push_back(position(scene.stations[c.station]));
+    }
+    const MapProjection view = MapProjection::fitting(shown, size);
     QSaveFile file(name);
     bool written = file.open(QIODevice::WriteOnly);
     if (written && svg) {

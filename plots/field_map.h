@@ -43,9 +43,10 @@ std::optional<std::size_t> fieldAt(const FieldMapScene& scene, const MapProjecti
 /// The index of the station or gauge whose symbol is under pixel, as fieldAt.
 std::optional<std::size_t> stationAt(const FieldMapScene& scene, const MapProjection& view, QPointF pixel);
 
-/// Writes the map at size as a PNG or, for a name ending in ".svg", an SVG file, under a hidden name
-/// that replaces path when complete. Draws offscreen when the program has no QGuiApplication.
-/// Throws SorrelbyError naming a file it cannot write or a name with another ending.
+/// Writes the map at size as a PNG or, for a name ending in ".svg", an SVG file, through a hidden
+/// file that replaces path when complete. The view holds the selected field's distance limit and
+/// stations, or every field and station when none is selected. Draws offscreen when the program has no
+/// QGuiApplication. Throws SorrelbyError naming a file it cannot write or a name with another ending.
 void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize size = { 1200, 900 });
 
 } // namespace sorrelby

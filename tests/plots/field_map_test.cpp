@@ -31,11 +31,12 @@ QImage draw(const FieldMapScene& scene, const MapProjection& view, QSize size)
     return image;
 }
 
-/// The smallest rectangle holding every pixel that differs between two drawings of one size.
-QRect changedPixels(const QImage& a, const QImage& b)
+/// The smallest rectangle holding every pixel that differs between two drawings of one size, within
+/// the top `height` rows.
+QRect changedPixels(const QImage& a, const QImage& b, int height = 1 << 30)
 {
     QRect changed;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < std::min(a.height(), height); ++y)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 changed |= QRect(x, y, 1, 1);
@@ -82,7 +83,8 @@ TEST(FieldMapDrawing, EachSymbolLiesAtItsProjectedPosition)
 
 TEST(FieldMapDrawing, TheSelectedFieldsCircleHasTheDistanceLimitAsRadius)
 {
-    const QSize size(600, 500);
+    // The legend, which grows by the selection's rows, stays below the circle.
+    const QSize size(600, 700);
     const MapProjection view({ 40, -100 }, 2, QPointF(300, 250));
     FieldMapScene scene;
     scene.maxDistance = 50; // 100 pixels
@@ -90,7 +92,7 @@ TEST(FieldMapDrawing, TheSelectedFieldsCircleHasTheDistanceLimitAsRadius)
     scene.marks.push_back(FieldMark::noStation);
     const QImage unselected = draw(scene, view, size);
     scene.selected = 0;
-    const QRect circle = changedPixels(unselected, draw(scene, view, size));
+    const QRect circle = changedPixels(unselected, draw(scene, view, size), 480);
     // The dashed ring's pen is 2 pixels wide, centred on the limit.
     EXPECT_NEAR(circle.left(), 300 - 100, 2);
     EXPECT_NEAR(circle.right(), 300 + 100, 2);
