@@ -200,7 +200,10 @@ int runMapCommand(int argc, char** argv, std::ostream& out, std::ostream& err)
                 *options.latitude, *options.longitude });
             selected = 0;
         } else {
-            fields = readMapFields(options.fields);
+            std::vector<std::string> leftOff;
+            fields = readMapFields(options.fields, leftOff);
+            for (const auto& why : leftOff)
+                err << program << "left off the map: " << why << '\n';
             if (options.select) {
                 auto found = std::find_if(fields.begin(), fields.end(),
                     [&](const MapField& f) { return f.name == *options.select; });

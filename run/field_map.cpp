@@ -1,9 +1,12 @@
 #include "run/field_map.h"
 
+#include "core/errors.h"
+#include "core/number_forms.h"
 #include "engine/day_table.h"
 #include "engine/station_file.h"
 #include "fieldlist/field_list_book.h"
 #include "run/csv_field_list.h"
+#include "run/field_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -104,7 +107,31 @@ FieldChoice FieldMapStations::choose(double latitude, double longitude)
     return choice;
 }
 
-std::vector<MapField> readMapFields(const std::string& path)
+namespace {
+
+void addField(FieldSource& source, int index, const std::string& name, const std::string& list,
+    std::vector<MapField>& fields, std::vector<std::string>& leftOff)
+{
+    try {
+        auto row = source.findFieldRow(index, name);
+        if (!row)
+            return leftOff.push_back(quote(list) + ": no row holds the field " + quote(name));
+        auto [latitude, longitude] = source.readFieldCoordinates(*row);
+        if (!(latitude >= -90 && latitude <= 90))
+            return leftOff.push_back(quote(list) + " row " + std::to_string(*row) + ": the latitude "
+                + generalForm(latitude) + " lies outside " + coordinateRange(90));
+        if (!(longitude >= -180 && longitude <= 180))
+            return leftOff.push_back(quote(list) + " row " + std::to_string(*row) + ": the longitude "
+                + generalForm(longitude) + " lies outside " + coordinateRange(180));
+        fields.push_back({ name, latitude, longitude });
+    } catch (const SorrelbyError& error) {
+        leftOff.push_back(error.what());
+    }
+}
+
+} // namespace
+
+std::vector<MapField> readMapFields(const std::string& path, std::vector<std::string>& leftOff)
 {
     std::vector<MapField> fields;
     std::string name = std::filesystem::path(path).filename().string();
@@ -113,23 +140,15 @@ std::vector<MapField> readMapFields(const std::string& path)
     if (name.ends_with(".xlsx") || name.ends_with(".xls") || looksLikeWorkbook(path)) {
         fieldListBook book;
         book.open(path);
-        for (const auto& name : book.fieldNames(".")) {
-            auto row = book.findFieldRow(name, ".");
-            if (!row)
-                continue;
-            auto [latitude, longitude] = book.readFieldCoordinates(*row, ".");
-            fields.push_back({ name, latitude, longitude });
-        }
+        WorkbookFieldSource source(book, ".");
+        const auto names = book.fieldNames(".");
+        for (std::size_t i = 0; i < names.size(); ++i)
+            addField(source, static_cast<int>(i), names[i], path, fields, leftOff);
         return fields;
     }
     CsvFieldList list(path);
-    for (std::size_t i = 0; i < list.names().size(); ++i) {
-        auto row = list.findFieldRow(static_cast<int>(i), list.names()[i]);
-        if (!row)
-            continue;
-        auto [latitude, longitude] = list.readFieldCoordinates(*row);
-        fields.push_back({ list.names()[i], latitude, longitude });
-    }
+    for (std::size_t i = 0; i < list.names().size(); ++i)
+        addField(list, static_cast<int>(i), list.names()[i], path, fields, leftOff);
     return fields;
 }
 

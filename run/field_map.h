@@ -76,8 +76,10 @@ private:
     std::unordered_map<std::string, std::size_t> m_index; ///< full path to index in m_stations
 };
 
-/// The fields of a list (a workbook or CSV file, as the command line takes it): each named field
-/// with its coordinates, in list order. Throws SorrelbyError naming the file, row or value at fault.
-std::vector<MapField> readMapFields(const std::string& path);
+/// The fields of a list (a workbook or CSV file, as the command line takes it), each with its
+/// coordinates, in list order. A field whose row or coordinates cannot be read, or lie off the globe,
+/// is left off, as a run drops it, and why is added to leftOff. Throws SorrelbyError naming the file
+/// when the list cannot be read at all.
+std::vector<MapField> readMapFields(const std::string& path, std::vector<std::string>& leftOff);
 
 } // namespace sorrelby

@@ -87,6 +87,22 @@ TEST(CliMap, WritesThePngOrSvgMap)
     EXPECT_EQ(dir.list(), (std::vector<std::string> { "list.SVG", "one.png" }));
 }
 
+TEST(CliMap, AFieldThatCannotBeReadIsLeftOffAndSaidSo)
+{
+    TempDir dir;
+    const std::string list
+        = dir.write("fields.csv", "name,latitude,longitude\r\nA,41.2,-83.6\r\nB,north,-83\r\nC,95,-83\r\n");
+    CliResult result = runMap(
+        { "--weather", samples + "/weather", "--fields", list, "--select", "A", "--out", dir.file("m.png") });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+        "sorrelby-cli map: left off the map: \"" + list
+            + "\" row 3: the latitude \"north\" is not a number\n"
+              "sorrelby-cli map: left off the map: \""
+            + list + "\" row 4: the latitude \"95\" lies outside -90 to 90\n");
+    EXPECT_TRUE(dir.exists("m.png"));
+}
+
 TEST(CliMap, WrongUsage)
 {
     const std::string weather = samples + "/weather";
@@ -157,7 +173,9 @@ TEST(CliMap, ChoosesTheStationsAndWeightsOfARun)
 
         FieldMapStations stations(
             samples + "/weather", c.rainfall ? samples + "/rainfall" : "", std::stod(c.distance));
-        const auto fields = readMapFields(samples + "/fields.xlsx");
+        std::vector<std::string> leftOff;
+        const auto fields = readMapFields(samples + "/fields.xlsx", leftOff);
+        EXPECT_EQ(leftOff, std::vector<std::string> {});
         std::ifstream report(dir.file("report.csv"));
         std::string line;
         std::getline(report, line);
