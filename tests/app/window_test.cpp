@@ -1415,6 +1415,19 @@ void WindowRunTest::mapOfFieldsAndStations()
         QString::fromStdString(scene.stations[scene.choice.stations[0].station].name));
     QCOMPARE(stations->item(0, 1)->text(), QString::number(scene.choice.stations[0].distance, 'f', 1));
 
+    // + zooms about the middle, an arrow moves the map a tenth of its width, Home fits it again.
+    const sorrelby::MapProjection fitted = canvas->view();
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    const sorrelby::GeoPoint centre = fitted.unproject(middle);
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    QCOMPARE(canvas->view().pixelsPerMile(), fitted.pixelsPerMile() * 1.25);
+    QVERIFY(std::abs(canvas->view().project(centre).x() - middle.x()) < 1e-6);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QVERIFY(std::abs(canvas->view().project(centre).x() - middle.x() - canvas->width() * 0.1) < 1e-6);
+    QTest::keyClick(canvas, Qt::Key_Home);
+    QCOMPARE(canvas->view().pixelsPerMile(), fitted.pixelsPerMile());
+    QCOMPARE(canvas->view().project(centre), middle);
+
     const auto items = list(f)->findItems("1207", Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
     list(f)->setCurrentItem(items[0]);
