@@ -9,6 +9,7 @@
 #include "run/field_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace sorrelby {
@@ -49,18 +50,32 @@ FieldMapStations::FieldMapStations(
             LongitudeSearch::lineOne, m_rainfall, true);
 }
 
-void FieldMapStations::takeCandidates(
-    const Folder& folder, double latitude, std::vector<std::string>& files, StationHeaderCache& cache) const
+void FieldMapStations::takeCandidates(const Folder& folder, double latitude, double longitude,
+    std::vector<std::string>& files, StationHeaderCache& cache) const
 {
-    // No station further in latitude than the limit lies within it, whatever its longitude: the
-    // selection needs to see only those nearer, in their listing order, to choose as over them all.
-    const double band = m_context.maxDistance / (3963.1 / 57.2958) + 1e-6;
+    // The selection needs to see only the stations that can lie within the limit, in their listing
+    // order, to choose as over them all. No station further in latitude than the limit lies within
+    // it; nor one further in longitude than the widest part of the circle of that radius on the
+    // sphere, unless the circle holds a pole. Both bounds are widened a little against rounding.
+    const double angle = m_context.maxDistance / 3963.1; // radians, as distanceInMile measures
+    const double band = angle * 57.2958 + 1e-6;
+    double longitudeBand = 360;
+    if (std::abs(latitude) + band < 89) {
+        const double ratio = std::sin(angle) / std::cos(latitude / 57.2958);
+        if (ratio < 1)
+            longitudeBand = std::asin(ratio) * 57.2958 * (1 + 1e-9) + 1e-6;
+    }
     const auto& order = folder.byLatitude;
     auto from = std::lower_bound(order.begin(), order.end(), latitude - band,
         [&folder](std::size_t i, double value) { return folder.positions[i].latitude < value; });
     auto to = std::upper_bound(from, order.end(), latitude + band,
         [&folder](double value, std::size_t i) { return value < folder.positions[i].latitude; });
-    std::vector<std::size_t> candidates(from, to);
+    std::vector<std::size_t> candidates;
+    for (auto i = from; i != to; ++i) {
+        double apart = std::abs(folder.positions[*i].longitude - longitude);
+        if (std::min(apart, 360 - apart) <= longitudeBand)
+            candidates.push_back(*i);
+    }
     std::sort(candidates.begin(), candidates.end());
     files.clear();
     cache.entries.clear();
@@ -93,9 +108,9 @@ FieldChoice FieldMapStations::choose(double latitude, double longitude)
     // The run's own steps on a context of our own, so that the map cannot tell another story.
     m_context.fieldLatitude = latitude;
     m_context.fieldLongitude = longitude;
-    takeCandidates(m_weather, latitude, m_context.weatherFiles, m_context.weatherHeaders);
+    takeCandidates(m_weather, latitude, longitude, m_context.weatherFiles, m_context.weatherHeaders);
     if (rainfall())
-        takeCandidates(m_rainfall, latitude, m_context.rainfallFiles, m_context.rainfallHeaders);
+        takeCandidates(m_rainfall, latitude, longitude, m_context.rainfallFiles, m_context.rainfallHeaders);
     FieldChoice choice;
     selectNearStations(m_context);
     if (m_context.nearCount == 0)

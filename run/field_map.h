@@ -65,9 +65,9 @@ private:
         std::vector<std::size_t> byLatitude;
     };
     std::vector<ChosenStation> chosen(const std::vector<stationRec>& stations, int n) const;
-    /// Puts into files and cache the folder's stations that can lie within the limit of latitude.
-    void takeCandidates(const Folder& folder, double latitude, std::vector<std::string>& files,
-        StationHeaderCache& cache) const;
+    /// Puts into files and cache the folder's stations that can lie within the limit of the point.
+    void takeCandidates(const Folder& folder, double latitude, double longitude,
+        std::vector<std::string>& files, StationHeaderCache& cache) const;
 
     runContext m_context;
     Folder m_weather;
