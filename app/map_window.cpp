@@ -197,9 +197,18 @@ TMapWindow::TMapWindow(const QString& weatherFolder, const QString& rainfallFold
     setAttribute(Qt::WA_DeleteOnClose);
     m_scene = makeFieldMapScene(*m_stations, std::move(fields), std::nullopt);
     m_panel->setObjectName("FieldStationsPanel1");
-    auto* hint = new QLabel("Wheel or +/- zooms, a drag or the arrow keys move the map, Home shows it all; "
-                            "click a field to select it.",
-        this);
+    QString hintText
+        = "Wheel or +/- zooms, a drag or the arrow keys move the map, Home shows it all; click a "
+          "field to select it.";
+    // Files a run would leave out are not on the map either; the station check says why.
+    if (const auto leftOut = m_stations->leftOut(); !leftOut.empty())
+        hintText += QString("\n%1 station file%2 left out, as a run leaves %3 out: Tools, \"Check station "
+                            "folders...\" says why.")
+                        .arg(leftOut.size())
+                        .arg(leftOut.size() == 1 ? " is" : "s are")
+                        .arg(leftOut.size() == 1 ? "it" : "them");
+    auto* hint = new QLabel(hintText, this);
+    hint->setObjectName("MapHint1");
     hint->setWordWrap(true);
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_canvas);

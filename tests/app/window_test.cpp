@@ -1385,6 +1385,9 @@ void WindowRunTest::mapOfFieldsAndStations()
     RunWindow w;
     w.prepare();
     TForm1& f = *w.form;
+    // A station off the globe is left off the map, as a run leaves it out, and the map says so.
+    w.home.dir().write(
+        "weather/NORTH.TXT", crlf({ "X Lat= 95 Long= 83.5 Elev= 200", "Month", "", "1 1 2001 1" }));
     f.findChild<QAction*>("MapOfFieldsAndStations1")->trigger();
     auto* map = f.findChild<TMapWindow*>("MapWindow1");
     QVERIFY(map);
@@ -1392,6 +1395,9 @@ void WindowRunTest::mapOfFieldsAndStations()
     QCOMPARE(map->windowTitle(), QString("Map of fields and stations"));
     const auto& scene = map->scene();
     QCOMPARE(scene.stations.size(), 2u);
+    QVERIFY(map->findChild<QLabel*>("MapHint1")
+                ->text()
+                .contains("1 station file is left out, as a run leaves it out"));
     QCOMPARE(int(scene.fields.size()), list(f)->count());
     auto fieldIndex = [&](const std::string& name) {
         auto found = std::find_if(scene.fields.begin(), scene.fields.end(),
