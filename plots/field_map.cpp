@@ -308,6 +308,8 @@ void drawFieldMap(QPainter& painter, QSizeF size, const FieldMapScene& scene, co
 
     // Symbols outside the view are passed over: a pan redraws only what shows.
     const QRectF shown = QRectF(QPointF(0, 0), size).adjusted(-10, -10, 10, 10);
+    // Thousands of symbols overlap anyway: without antialiasing they draw in two thirds of the time.
+    painter.setRenderHint(QPainter::Antialiasing, scene.stations.size() + scene.fields.size() <= 2000);
     for (Symbol symbol : { Symbol::station, Symbol::gauge }) {
         useSymbolStyle(painter, symbol);
         for (const auto& s : scene.stations)
@@ -323,6 +325,7 @@ void drawFieldMap(QPainter& painter, QSizeF size, const FieldMapScene& scene, co
         if (scene.marks[i] != FieldMark::none)
             if (const QPointF at = view.project(position(scene.fields[i])); shown.contains(at))
                 drawMark(painter, scene.marks[i], at);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     if (scene.selected && *scene.selected < scene.fields.size())
         drawSelection(painter, scene, view);
