@@ -18,6 +18,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace sorrelby;
@@ -25,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* usage = "Usage: sorrelby-bench-map [--stations N] [--fields N] [--repeat N] [--seed N]\n";
+constexpr const char* usage
+    = "Usage: sorrelby-bench-map [--stations N] [--fields N] [--repeat N] [--seed N]\n";
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -124,7 +126,8 @@ int main(int argc, char** argv)
     const MapProjection close = whole.zoomed(field, 8);
     const double closeDraw = timeDraws(close, { 12, 7 });
 
-    std::printf("map of %d stations (%zu with a readable header) and %d fields, %dx%d pixels, median of %d:\n",
+    std::printf(
+        "map of %d stations (%zu with a readable header) and %d fields, %dx%d pixels, median of %d:\n",
         stationCount, scene.stations.size(), fieldCount, size.width(), size.height(), repeat);
     std::printf("  reading the station headers           %8.1f ms\n", reading);
     std::printf("  choosing the stations of every field  %8.1f ms\n", choosing);
