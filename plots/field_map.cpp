@@ -226,7 +226,7 @@ void drawSelection(QPainter& painter, const FieldMapScene& scene, const MapProje
     painter.setFont(mapFont(12));
     const QFontMetricsF metrics(painter.font());
     auto weightText = [](const ChosenStation& c) {
-        return QString("%1 mi, w %2").arg(c.distance, 0, 'f', 1).arg(c.weight, 0, 'f', 2);
+        return QString("%1 mi, w %2").arg(c.distance, 0, 'f', 1).arg(c.weight, 0, 'f', 3);
     };
     // On a line too short to hold it, a label would hide the symbols: it goes after the name instead.
     auto onLine = [&](const ChosenStation& c) {
