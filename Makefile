@@ -62,6 +62,7 @@ run: build
 bench: build
 	@scripts/install-deps bench
 	@bench/run-bench $(BUILD)
+	@cmake --build $(BUILD) --target bench-map
 
 # A list of 100,000 fields beside one of 1,000 (bench/run-soak --help); smaller with, for example,
 # make soak SOAK_ARGS="--fields 20000 --years 5". Not part of make test.

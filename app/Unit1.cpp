@@ -5,6 +5,7 @@
 #include "app/folder_dialog.h"
 #include "app/fonts.h"
 #include "app/import_dialog.h"
+#include "app/map_window.h"
 #include "app/settings_file.h"
 #include "app/validate_dialog.h"
 #include "core/input_rules.h"
@@ -220,6 +221,9 @@ TForm1::TForm1(QWidget* parent)
     ImportStationRecords1 = tools->addAction("&Import station records...");
     ImportStationRecords1->setObjectName("ImportStationRecords1");
     connect(ImportStationRecords1, &QAction::triggered, this, &TForm1::ImportStationRecords1Click);
+    MapOfFieldsAndStations1 = tools->addAction("&Map of fields and stations");
+    MapOfFieldsAndStations1->setObjectName("MapOfFieldsAndStations1");
+    connect(MapOfFieldsAndStations1, &QAction::triggered, this, &TForm1::MapOfFieldsAndStations1Click);
     tools->addSeparator();
     Quit1 = tools->addAction("&Quit");
     Quit1->setObjectName("Quit1");
@@ -769,6 +773,79 @@ bool stationsOnlyWestAndFar(const std::string& folder, double latitude, double l
 }
 
 } // namespace
+
+void TForm1::MapOfFieldsAndStations1Click()
+{
+    const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
+    int distance = 0;
+    try {
+        distance = readWholeNumber(distanceText());
+    } catch (const std::exception&) {
+    }
+    if (distance <= 0)
+        return showError(stepBox(ui->Label3, ui->Label4->text())
+            + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
+            + ".");
+    const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
+    if (ui->Edit4->text().isEmpty())
+        return showError(weatherBox + ": the box is empty: choose a folder first.");
+    if (rainfallOption() && ui->Edit5->text().isEmpty())
+        return showError(
+            stepBox(ui->Label12, ui->BitBtn7->text()) + ": the box is empty: choose a folder first.");
+
+    // The fields as a run would find them; one whose row or coordinates cannot be read is left off.
+    std::vector<MapField> fields;
+    std::vector<int> items;
+    if (listMode()) {
+        std::optional<WorkbookFieldSource> workbook;
+        std::optional<CheckListCsvSource> csv;
+        FieldSource& source = m_csvList ? static_cast<FieldSource&>(csv.emplace(m_csvList, *this))
+                                        : workbook.emplace(m_fieldListBook, decimalMark());
+        for (int i = 0; i < itemCount(); ++i) {
+            try {
+                const std::string name = itemText(i);
+                if (auto row = source.findFieldRow(i, name)) {
+                    const auto [latitude, longitude] = source.readFieldCoordinates(*row);
+                    fields.push_back({ name, latitude, longitude });
+                    items.push_back(i);
+                }
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        try {
+            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
+            const double longitude = readDecimalNumber(longitudeText(), decimalMark());
+            fields.push_back({ latitudeText() + ", " + longitudeText(), latitude, longitude });
+            items.push_back(-1);
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (m_mapWindow)
+        m_mapWindow->close();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_mapWindow = new TMapWindow(ui->Edit4->text(), rainfallOption() ? ui->Edit5->text() : QString(),
+            distance, std::move(fields), std::move(items), this);
+    } catch (const std::exception& error) {
+        QApplication::restoreOverrideCursor();
+        return showError(QString::fromStdString(error.what()));
+    }
+    QApplication::restoreOverrideCursor();
+    // A click on the map selects the field in the list, and a field picked in the list on the map.
+    connect(m_mapWindow, &TMapWindow::itemClicked, this, [this](int item) {
+        if (item >= 0 && item < ui->CheckListBox1->count())
+            ui->CheckListBox1->setCurrentRow(item);
+    });
+    connect(ui->CheckListBox1, &QListWidget::currentRowChanged, m_mapWindow, &TMapWindow::selectItem);
+    // The map opens on the field the list is on, or on the typed field.
+    if (!listMode())
+        m_mapWindow->selectField(0);
+    else
+        m_mapWindow->selectItem(ui->CheckListBox1->currentRow());
+    m_mapWindow->show();
+}
 
 QString TForm1::checkBeforeRun()
 {

@@ -25,6 +25,7 @@ class ProcessingRun;
 }
 
 class TForm2;
+class TMapWindow;
 
 /// The main window: the six steps of a run's inputs, the run's progress, and the Help menu. It is
 /// the window of the runs it starts.
@@ -88,6 +89,9 @@ public slots:
     void CheckStationFolders1Click();
     /// Tools, "Import station records...".
     void ImportStationRecords1Click();
+    /// Tools, "Map of fields and stations": the fields of the list (or the typed field) and the
+    /// stations of Steps 4a and 4b, at the distance of Step 1.
+    void MapOfFieldsAndStations1Click();
     /// Takes the folders an import wrote into as Steps 4a and 4b; an empty rainfall folder turns
     /// the rainfall stations off.
     void useImportedFolders(const QString& weather, const QString& rainfall);
@@ -147,6 +151,8 @@ private:
     QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one
     QAction* CheckStationFolders1 = nullptr;
     QAction* ImportStationRecords1 = nullptr; ///< Tools, "Import station records..."
+    QAction* MapOfFieldsAndStations1 = nullptr; ///< Tools, "Map of fields and stations"
+    QPointer<TMapWindow> m_mapWindow; ///< the map on view, or null
     sorrelby::ProcessingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;

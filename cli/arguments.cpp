@@ -316,6 +316,7 @@ constexpr const char* mainUsage = R"(Usage: sorrelby-cli --weather DIR --out DIR
   or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
   or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
+  or:  sorrelby-cli map --weather DIR --out FILE.png|FILE.svg [options]
   or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
@@ -419,6 +420,7 @@ The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
 stations interpolate each other (sorrelby-cli validate --help); import makes
 station files from the records of the public archives (sorrelby-cli import
+--help); map draws the fields and stations as PNG or SVG (sorrelby-cli map
 --help); report-merge joins the reports of a sharded run (sorrelby-cli
 report-merge --help).
 

@@ -4,6 +4,7 @@
 #include "cli/check_command.h"
 #include "cli/import_command.h"
 #include "cli/interrupt.h"
+#include "cli/map_command.h"
 #include "cli/output_guard.h"
 #include "cli/report_merge.h"
 #include "cli/resume_check.h"
@@ -611,6 +612,7 @@ const Subcommand subcommands[] = {
     { "check", runCheckCommand, "sorrelby-cli check: " },
     { "validate", runValidateCommand, "sorrelby-cli validate: " },
     { "import", runImportCommand, "sorrelby-cli import: " },
+    { "map", runMapCommand, "sorrelby-cli map: " },
     { "report-merge", runReportMergeCommand, "sorrelby-cli: report-merge: " },
 };
 

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/check_list_box.h"
+#include "app/map_window.h"
 #include "run/field_source.h"
 #include "tests/app/app_test_support.h"
 
@@ -240,7 +241,7 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(menus[0]->text(), QString("&Tools"));
     QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 13);
+    QCOMPARE(tools.size(), 14);
     QCOMPARE(tools[0]->objectName(), QString("OpenFieldList1"));
     QCOMPARE(tools[0]->text(), QString("&Open field list..."));
     QCOMPARE(tools[0]->shortcut(), QKeySequence("Ctrl+O"));
@@ -261,10 +262,12 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(tools[9]->text(), QString("&Validate station network..."));
     QCOMPARE(tools[10]->objectName(), QString("ImportStationRecords1"));
     QCOMPARE(tools[10]->text(), QString("&Import station records..."));
-    QVERIFY(tools[11]->isSeparator());
-    QCOMPARE(tools[12]->objectName(), QString("Quit1"));
-    QCOMPARE(tools[12]->text(), QString("&Quit"));
-    QCOMPARE(tools[12]->shortcut(), QKeySequence("Ctrl+Q"));
+    QCOMPARE(tools[11]->objectName(), QString("MapOfFieldsAndStations1"));
+    QCOMPARE(tools[11]->text(), QString("&Map of fields and stations"));
+    QVERIFY(tools[12]->isSeparator());
+    QCOMPARE(tools[13]->objectName(), QString("Quit1"));
+    QCOMPARE(tools[13]->text(), QString("&Quit"));
+    QCOMPARE(tools[13]->shortcut(), QKeySequence("Ctrl+Q"));
     QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("&Help"));
     const auto items = menus[1]->menu()->actions();
@@ -1374,6 +1377,70 @@ struct RunWindow : Window {
 };
 
 } // namespace
+
+void WindowRunTest::mapOfFieldsAndStations()
+{
+    // The list's fields and the folder's two stations; a click on a field selects it in the list and
+    // shows its stations beside the map, and a field picked in the list is selected on the map.
+    RunWindow w;
+    w.prepare();
+    TForm1& f = *w.form;
+    // A station off the globe is left off the map, as a run leaves it out, and the map says so.
+    w.home.dir().write(
+        "weather/NORTH.TXT", crlf({ "X Lat= 95 Long= 83.5 Elev= 200", "Month", "", "1 1 2001 1" }));
+    f.findChild<QAction*>("MapOfFieldsAndStations1")->trigger();
+    auto* map = f.findChild<TMapWindow*>("MapWindow1");
+    QVERIFY(map);
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    QCOMPARE(map->windowTitle(), QString("Map of fields and stations"));
+    const auto& scene = map->scene();
+    QCOMPARE(scene.stations.size(), 2u);
+    QVERIFY(map->findChild<QLabel*>("MapHint1")
+                ->text()
+                .contains("1 station file is left out, as a run leaves it out"));
+    QCOMPARE(int(scene.fields.size()), list(f)->count());
+    auto fieldIndex = [&](const std::string& name) {
+        auto found = std::find_if(scene.fields.begin(), scene.fields.end(),
+            [&](const sorrelby::MapField& x) { return x.name == name; });
+        return std::size_t(found - scene.fields.begin());
+    };
+
+    const std::size_t palmyra = fieldIndex("Palmyra Bottom");
+    QVERIFY(palmyra < scene.fields.size());
+    TFieldMapCanvas* canvas = map->canvas();
+    const QPointF at
+        = canvas->view().project({ scene.fields[palmyra].latitude, scene.fields[palmyra].longitude });
+    QCOMPARE(sorrelby::fieldAt(scene, canvas->view(), at), palmyra);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(list(f)->currentItem()->text(), QString("Palmyra Bottom"));
+    QCOMPARE(scene.selected, palmyra);
+    auto* stations = map->findChild<QTableWidget*>("StationsTable1");
+    QCOMPARE(stations->rowCount(), int(scene.choice.stations.size()));
+    QVERIFY(stations->rowCount() > 0);
+    QCOMPARE(stations->item(0, 0)->text(),
+        QString::fromStdString(scene.stations[scene.choice.stations[0].station].name));
+    QCOMPARE(stations->item(0, 1)->text(), QString::number(scene.choice.stations[0].distance, 'f', 1));
+
+    // + zooms about the middle, an arrow moves the map a tenth of its width, Home fits it again.
+    const sorrelby::MapProjection fitted = canvas->view();
+    const QPointF middle(canvas->width() / 2.0, canvas->height() / 2.0);
+    const sorrelby::GeoPoint centre = fitted.unproject(middle);
+    QTest::keyClick(canvas, Qt::Key_Plus);
+    QCOMPARE(canvas->view().pixelsPerMile(), fitted.pixelsPerMile() * 1.25);
+    QVERIFY(std::abs(canvas->view().project(centre).x() - middle.x()) < 1e-6);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QVERIFY(std::abs(canvas->view().project(centre).x() - middle.x() - canvas->width() * 0.1) < 1e-6);
+    QTest::keyClick(canvas, Qt::Key_Home);
+    QCOMPARE(canvas->view().pixelsPerMile(), fitted.pixelsPerMile());
+    QCOMPARE(canvas->view().project(centre), middle);
+
+    const auto items = list(f)->findItems("1207", Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    list(f)->setCurrentItem(items[0]);
+    QCOMPARE(scene.selected, fieldIndex("1207"));
+    map->close();
+    QVERIFY(w.close());
+}
 
 void WindowRunTest::listRun()
 {

@@ -70,6 +70,7 @@ private slots:
     void listRun();
     void runReportInTheOutputFolder();
     void checkStationFoldersDialog();
+    void mapOfFieldsAndStations();
     void checkDialogStopsBetweenFiles_data();
     void checkDialogStopsBetweenFiles();
     void listRunWithFailure();
