@@ -221,7 +221,7 @@ CliOptions parseArguments(int argc, char** argv)
     }
     if (optind == 1 && optind < argc)
         throw UsageError("unexpected argument " + shownText(argv[optind])
-            + didYouMean(argv[optind], { "check", "validate", "import", "report-merge" }));
+            + didYouMean(argv[optind], { "check", "validate", "import", "plot", "report-merge" }));
     if (optind < argc)
         throw UsageError("unexpected argument " + shownText(argv[optind]));
     if (options.help || options.version || !options.listFields.empty())
@@ -282,6 +282,7 @@ std::string usageText()
   or:  sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
   or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
   or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
+  or:  sorrelby-cli plot FILE --out FILE.png|FILE.svg [--stations --weather DIR]
   or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
@@ -385,6 +386,7 @@ The check subcommand reports what a run would make of every station file of
 the folders (sorrelby-cli check --help); validate measures how well the
 stations interpolate each other (sorrelby-cli validate --help); import makes
 station files from the records of the public archives (sorrelby-cli import
+--help); plot draws a field's file as a PNG or SVG picture (sorrelby-cli plot
 --help); report-merge joins the reports of a sharded run (sorrelby-cli
 report-merge --help).
 

@@ -5,6 +5,7 @@
 #include "cli/import_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_guard.h"
+#include "cli/plot_command.h"
 #include "cli/report_merge.h"
 #include "cli/resume_check.h"
 #include "cli/terminal_window.h"
@@ -277,6 +278,8 @@ static int runCommand(
         return runReportMergeCommand(argc - 1, argv + 1, out, err);
     if (argc > 1 && std::string(argv[1]) == "import")
         return runImportCommand(argc - 1, argv + 1, out, err);
+    if (argc > 1 && std::string(argv[1]) == "plot")
+        return runPlotCommand(argc - 1, argv + 1, out, err);
 
     CliOptions options;
     try {
