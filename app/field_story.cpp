@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -71,7 +72,6 @@ QTableWidget* makeTable(const QStringList& headings, QWidget* parent)
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return table;
 }
@@ -86,6 +86,17 @@ void setRow(QTableWidget* table, int row, const QStringList& cells)
     }
 }
 
+/// As high as its rows, so that the panel needs no scrolling inside its tables.
+void fitHeight(QTableWidget* table)
+{
+    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    for (int row = 0; row < table->rowCount(); ++row)
+        height += table->rowHeight(row);
+    if (table->horizontalScrollBar()->isVisible())
+        height += table->horizontalScrollBar()->height();
+    table->setFixedHeight(height);
+}
+
 void fillStations(QTableWidget* table, const std::vector<StoryStation>& stations)
 {
     table->setRowCount(int(stations.size()));
@@ -95,6 +106,7 @@ void fillStations(QTableWidget* table, const std::vector<StoryStation>& stations
             { text(s.name), text(fixedForm(s.distance, 1)), text(fixedForm(s.weight, 4)), text(s.period) });
     }
     table->resizeColumnsToContents();
+    fitHeight(table);
     table->setVisible(!stations.empty());
 }
 
@@ -241,6 +253,7 @@ void FieldStoryWidget::setStory(const FieldStory& story)
                 text(e.unit), text(e.band) + (e.rainGauges ? " (rain gauges)" : "") });
     }
     m_errors->resizeColumnsToContents();
+    fitHeight(m_errors);
     m_errors->setVisible(!story.expectedErrors.empty());
     m_errorNote->setText(story.expectedErrors.empty()
             ? "Validate the station network of the same folders (Tools) to see the error expected here."

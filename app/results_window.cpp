@@ -108,11 +108,11 @@ ResultsWindow::ResultsWindow(
     layout->addWidget(splitter, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    m_openFile = buttons->addButton("Open file", QDialogButtonBox::ActionRole);
+    m_openFile = buttons->addButton("&Open file", QDialogButtonBox::ActionRole);
     m_openFile->setObjectName("OpenFile");
-    m_openFolder = buttons->addButton("Open folder", QDialogButtonBox::ActionRole);
+    m_openFolder = buttons->addButton("Open &folder", QDialogButtonBox::ActionRole);
     m_openFolder->setObjectName("OpenFolder");
-    m_storyButton = buttons->addButton("Field's story...", QDialogButtonBox::ActionRole);
+    m_storyButton = buttons->addButton("Field's &story...", QDialogButtonBox::ActionRole);
     m_storyButton->setObjectName("ShowStory");
     layout->addWidget(buttons);
 
@@ -126,9 +126,16 @@ ResultsWindow::ResultsWindow(
     connect(m_resetZoom, &QPushButton::clicked, m_plot, &FieldPlotView::resetZoom);
 
     fillTable();
-    resize(960, 720);
+    resize(1200, 760);
+    // The first field with a file, so that the plot shows something from the start.
+    int first = 0;
+    for (int row = 0; row < m_table->rowCount(); ++row)
+        if (!m_results->fields[row].record.outputFile.empty()) {
+            first = row;
+            break;
+        }
     if (m_table->rowCount() > 0)
-        m_table->selectRow(0);
+        m_table->selectRow(first);
     else
         plotSelected();
 }
@@ -161,8 +168,9 @@ void ResultsWindow::fillTable()
         QStringList stations;
         for (const auto& s : r.stations)
             stations << text(s.fileName) + " " + text(fixedForm(s.distance, 1)) + " mi";
-        m_table->setItem(
-            row, stationsColumn, new KeyedItem(stations.join(", "), qlonglong(r.stations.size())));
+        auto* stationItem = new KeyedItem(stations.join(", "), qlonglong(r.stations.size()));
+        stationItem->setToolTip(stations.join('\n'));
+        m_table->setItem(row, stationsColumn, stationItem);
         const QString period = r.days > 0 ? text(dateText(r.firstDay)) + " to " + text(dateText(r.lastDay))
                 + QString(" (%1 days)").arg(r.days)
                                           : QString();
@@ -186,7 +194,7 @@ void ResultsWindow::fillTable()
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     for (int column = 0; column < warningsColumn; ++column)
-        m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), 320));
+        m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), 380));
 }
 
 const FieldOutcome* ResultsWindow::selectedField() const

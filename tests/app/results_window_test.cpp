@@ -117,6 +117,10 @@ void ResultsWindowTest::showResultsAfterARun()
     QVERIFY(results && results->isVisible());
     QVERIFY(r.form->findChild<QAction*>("ResultsOfTheLastRun1")->isEnabled());
     QTableWidget* table = results->table();
+    // The first field with a file is plotted from the start.
+    QVERIFY(results->selectedField());
+    QCOMPARE(results->selectedField()->fieldName, std::string("Dundee North 80"));
+    QCOMPARE(results->plot()->data().title, std::string("Dundee North 80.txt"));
 
     // A row per field in the run's order, as the report has them.
     QCOMPARE(column(table, ResultsWindow::fieldColumn),
