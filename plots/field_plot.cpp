@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace sorrelby {
 
@@ -143,28 +145,64 @@ bool inRange(const PlotDay& day, const PlotRange& range)
     return day.dayNumber >= range.first && day.dayNumber <= range.last;
 }
 
-/// A line through the days' values, broken where a value or a day is missing.
+/// A line through the days' values, broken where a value or a day is missing. Where days are
+/// narrower than a pixel, each pixel column gets one stroke from its lowest to its highest value:
+/// the same picture, drawn in time with the width rather than the record's length.
 QPainterPath seriesPath(
     const std::vector<PlotDay>& days, double PlotDay::*value, const FieldPlotLayout& layout)
 {
     QPainterPath path;
     const PlotRange& range = layout.range();
+    const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 0.5;
     bool open = false;
     std::int32_t previous = 0;
+    std::optional<int> column;
+    double low = 0, high = 0;
+    auto endColumn = [&] {
+        if (!column)
+            return;
+        QPointF top(*column + 0.5, layout.yOfTemperature(high));
+        if (open)
+            path.lineTo(top);
+        else
+            path.moveTo(top);
+        path.lineTo(*column + 0.5, layout.yOfTemperature(low));
+        open = true;
+        column.reset();
+    };
     for (const PlotDay& day : days) {
         double v = day.*value;
-        if (!inRange(day, range) || std::isnan(v)) {
+        const bool gap = !inRange(day, range) || std::isnan(v)
+            || (open || column ? day.dayNumber != previous + 1 : false);
+        if (gap) {
+            endColumn();
             open = false;
+            if (!inRange(day, range) || std::isnan(v))
+                continue;
+        }
+        previous = day.dayNumber;
+        const double x = layout.xOf(day.dayNumber);
+        if (!byColumn) {
+            QPointF at(x, layout.yOfTemperature(v));
+            if (open)
+                path.lineTo(at);
+            else
+                path.moveTo(at);
+            open = true;
             continue;
         }
-        QPointF at(layout.xOf(day.dayNumber), layout.yOfTemperature(v));
-        if (open && day.dayNumber == previous + 1)
-            path.lineTo(at);
-        else
-            path.moveTo(at);
-        open = true;
-        previous = day.dayNumber;
+        const int c = int(std::floor(x));
+        if (column && *column != c)
+            endColumn();
+        if (!column) {
+            column = c;
+            low = high = v;
+        } else {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
     }
+    endColumn();
     return path;
 }
 
@@ -221,21 +259,24 @@ std::vector<std::string> sourceStations(const std::string& path)
 {
     StationReader reader(path);
     const std::string line = reader.readLine();
-    // "..., data of: NAME, 12.3miles" or "..., interpolated from 3 stations: A, 1.0miles; B, ...".
+    // "..., data of: NAME, 12.3miles" or "..., interpolated from 3 stations: A, 1.0miles; B, ...",
+    // either perhaps followed by the rainfall step's note, which names its own stations.
     std::string list;
+    std::size_t count = 1;
     if (auto at = line.find(", data of: "); at != std::string::npos) {
         list = line.substr(at + 11);
     } else if (auto from = line.find(", interpolated from "); from != std::string::npos) {
-        auto colon = line.find(": ", from);
+        auto colon = line.find(" stations: ", from);
         if (colon == std::string::npos)
             return {};
-        list = line.substr(colon + 2);
+        count = std::strtoul(line.c_str() + from + 20, nullptr, 10);
+        list = line.substr(colon + 11);
     } else {
         return {};
     }
     std::vector<std::string> names;
     std::size_t start = 0;
-    while (start < list.size()) {
+    while (names.size() < count && start < list.size()) {
         std::size_t end = list.find("miles", start);
         if (end == std::string::npos)
             break;
@@ -395,19 +436,40 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
     const double barWidth = std::max(1.0, slot * 0.8);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Days narrower than a pixel share one bar per pixel column, as high as their wettest.
+    const bool byColumn = slot < 0.5;
+    std::optional<int> column;
+    double wettest = 0;
+    auto bar = [&](double x, double mm) {
+        double top = layout.yOfPrecipitation(mm);
+        painter.fillRect(QRectF(x - barWidth / 2, top, barWidth, rain.bottom() - top), rainColour);
+    };
     for (const PlotDay& day : data.days) {
         if (!inRange(day, shown) || std::isnan(day.precipitation) || day.precipitation <= 0)
             continue;
-        double x = layout.xOf(day.dayNumber);
-        double top = layout.yOfPrecipitation(day.precipitation);
-        painter.fillRect(QRectF(x - barWidth / 2, top, barWidth, rain.bottom() - top), rainColour);
+        const double x = layout.xOf(day.dayNumber);
+        if (!byColumn) {
+            bar(x, day.precipitation);
+            continue;
+        }
+        const int c = int(std::floor(x));
+        if (column && *column != c)
+            bar(*column + 0.5, wettest);
+        if (!column || *column != c)
+            wettest = 0;
+        column = c;
+        wettest = std::max(wettest, day.precipitation);
     }
+    if (column)
+        bar(*column + 0.5, wettest);
     painter.restore();
 
-    // Temperatures: the stations' thin and dashed under the field's.
+    // Temperatures: the stations' thin and dashed under the field's. Strokes a pixel column each
+    // (a long record) need no smoothing, and smoothing such a dense line costs most of the drawing.
     painter.save();
     painter.setClipRect(temperature);
     painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, slot >= 0.5);
     for (std::size_t i = 0; i < data.stations.size(); ++i) {
         const auto& station = data.stations[i];
         painter.setPen(QPen(stationTmaxColours[i % 3], 1, Qt::DashLine));
@@ -415,9 +477,9 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         painter.setPen(QPen(stationTminColours[i % 3], 1, Qt::DashLine));
         painter.drawPath(seriesPath(station.days, &PlotDay::tmin, layout));
     }
-    painter.setPen(QPen(tmaxColour, 1.6));
+    painter.setPen(QPen(tmaxColour, slot >= 0.5 ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmax, layout));
-    painter.setPen(QPen(tminColour, 1.6));
+    painter.setPen(QPen(tminColour, slot >= 0.5 ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmin, layout));
     painter.restore();
 

@@ -100,6 +100,17 @@ TEST(FieldPlot, NamesTheSourceStationsOfLineOne)
     } cases[] = {
         { "two stations, a comma in a name", lineOne, { "AKRON.TXT", "NEW, TOWN.TXT" } },
         { "one station", oneStationLine, { "AKRON.TXT" } },
+        { "the rainfall step's note after the stations",
+            lineOne
+                + "; Rainfall data interpolated from 3 stations: AKRON.TXT, 12.0miles; JACKSON.TXT, "
+                  "20.1miles; "
+                  "NEW, TOWN.TXT, 30.5miles;  for the period from 2/28/2000 to 3/3/2000",
+            { "AKRON.TXT", "NEW, TOWN.TXT" } },
+        { "one station and the note",
+            oneStationLine
+                + "; Rainfall data interpolated from 2 stations: AKRON.TXT, 12.0miles; FINDLAY.TXT, "
+                  "24.2miles;  for the period from 2/28/2000 to 3/3/2000",
+            { "AKRON.TXT" } },
         { "a station file", stationLine, {} },
     };
     for (const auto& c : cases) {
