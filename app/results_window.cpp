@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
 
 namespace sorrelby {
@@ -44,6 +45,34 @@ public:
         return QString::localeAwareCompare(text(), other.text()) < 0;
     }
 };
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// A selection colour that some themes (Fusion's) make too light for its white text is darkened
+/// (lightened under dark text) until the selected row reads at 4.5:1.
+void legibleSelection(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        QColor back = palette.color(group, QPalette::Highlight);
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        const bool lightText = luminance(text) > 0.5;
+        for (int step = 0; step < 20 && contrast(back, text) < 4.5; ++step)
+            back = lightText ? back.darker(115) : back.lighter(115);
+        palette.setColor(group, QPalette::Highlight, back);
+    }
+    widget->setPalette(palette);
+}
 
 /// The role of the first cell that holds the field's place in the results.
 constexpr int fieldIndexRole = Qt::UserRole + 1;
@@ -83,6 +112,7 @@ ResultsWindow::ResultsWindow(
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
+    legibleSelection(m_table);
 
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
@@ -126,7 +156,7 @@ ResultsWindow::ResultsWindow(
     connect(m_resetZoom, &QPushButton::clicked, m_plot, &FieldPlotView::resetZoom);
 
     fillTable();
-    resize(1200, 760);
+    resize(1240, 720);
     // The first field with a file, so that the plot shows something from the start.
     int first = 0;
     for (int row = 0; row < m_table->rowCount(); ++row)
@@ -194,7 +224,7 @@ void ResultsWindow::fillTable()
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     for (int column = 0; column < warningsColumn; ++column)
-        m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), 380));
+        m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), 420));
 }
 
 const FieldOutcome* ResultsWindow::selectedField() const

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -121,6 +122,15 @@ void ResultsWindowTest::showResultsAfterARun()
     QVERIFY(results->selectedField());
     QCOMPARE(results->selectedField()->fieldName, std::string("Dundee North 80"));
     QCOMPARE(results->plot()->data().title, std::string("Dundee North 80.txt"));
+
+    // The selected row reads at 4.5:1 whatever the theme's selection colour.
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double back = luminance(table->palette().color(QPalette::Active, QPalette::Highlight));
+    const double text = luminance(table->palette().color(QPalette::Active, QPalette::HighlightedText));
+    QVERIFY((std::max(back, text) + 0.05) / (std::min(back, text) + 0.05) >= 4.5);
 
     // A row per field in the run's order, as the report has them.
     QCOMPARE(column(table, ResultsWindow::fieldColumn),
