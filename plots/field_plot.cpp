@@ -27,6 +27,10 @@ constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 /// it as 0, the plot leaves the day out.
 constexpr double largestRainfall = 300;
 
+/// Pixels per day from which the lines are smoothed and drawn wider: below it they are a dense
+/// band, drawn a pixel wide, since a wider or smoothed one costs ten to a hundred times as much.
+constexpr double smoothSlot = 2;
+
 const QColor tmaxColour(200, 30, 30);
 const QColor tminColour(20, 80, 190);
 const QColor rainColour(40, 120, 170);
@@ -153,7 +157,7 @@ QPainterPath seriesPath(
 {
     QPainterPath path;
     const PlotRange& range = layout.range();
-    const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 0.5;
+    const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 1;
     bool open = false;
     std::int32_t previous = 0;
     std::optional<int> column;
@@ -437,7 +441,7 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     const double barWidth = std::max(1.0, slot * 0.8);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Days narrower than a pixel share one bar per pixel column, as high as their wettest.
-    const bool byColumn = slot < 0.5;
+    const bool byColumn = slot < 1;
     std::optional<int> column;
     double wettest = 0;
     auto bar = [&](double x, double mm) {
@@ -464,12 +468,11 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         bar(*column + 0.5, wettest);
     painter.restore();
 
-    // Temperatures: the stations' thin and dashed under the field's. Strokes a pixel column each
-    // (a long record) need no smoothing, and smoothing such a dense line costs most of the drawing.
+    // Temperatures: the stations' thin and dashed under the field's.
     painter.save();
     painter.setClipRect(temperature);
     painter.setBrush(Qt::NoBrush);
-    painter.setRenderHint(QPainter::Antialiasing, slot >= 0.5);
+    painter.setRenderHint(QPainter::Antialiasing, slot >= smoothSlot);
     for (std::size_t i = 0; i < data.stations.size(); ++i) {
         const auto& station = data.stations[i];
         painter.setPen(QPen(stationTmaxColours[i % 3], 1, Qt::DashLine));
@@ -477,9 +480,9 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         painter.setPen(QPen(stationTminColours[i % 3], 1, Qt::DashLine));
         painter.drawPath(seriesPath(station.days, &PlotDay::tmin, layout));
     }
-    painter.setPen(QPen(tmaxColour, slot >= 0.5 ? 1.6 : 1.0));
+    painter.setPen(QPen(tmaxColour, slot >= smoothSlot ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmax, layout));
-    painter.setPen(QPen(tminColour, slot >= 0.5 ? 1.6 : 1.0));
+    painter.setPen(QPen(tminColour, slot >= smoothSlot ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmin, layout));
     painter.restore();
 
