@@ -6,6 +6,7 @@
 #include "app/fonts.h"
 #include "app/import_dialog.h"
 #include "app/map_window.h"
+#include "app/results_window.h"
 #include "app/settings_file.h"
 #include "app/validate_dialog.h"
 #include "core/input_rules.h"
@@ -224,6 +225,11 @@ TForm1::TForm1(QWidget* parent)
     MapOfFieldsAndStations1 = tools->addAction("&Map of fields and stations");
     MapOfFieldsAndStations1->setObjectName("MapOfFieldsAndStations1");
     connect(MapOfFieldsAndStations1, &QAction::triggered, this, &TForm1::MapOfFieldsAndStations1Click);
+    // Live once a run has ended.
+    ResultsOfTheLastRun1 = tools->addAction("Results of the &last run");
+    ResultsOfTheLastRun1->setObjectName("ResultsOfTheLastRun1");
+    ResultsOfTheLastRun1->setEnabled(false);
+    connect(ResultsOfTheLastRun1, &QAction::triggered, this, &TForm1::ResultsOfTheLastRun1Click);
     tools->addSeparator();
     Quit1 = tools->addAction("&Quit");
     Quit1->setObjectName("Quit1");
@@ -520,6 +526,32 @@ void TForm1::ImportStationRecords1Click()
         ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), this);
     connect(&dialog, &TImportDialog::useFolders, this, &TForm1::useImportedFolders);
     dialog.exec();
+}
+
+void TForm1::ResultsOfTheLastRun1Click()
+{
+    if (!m_lastResults)
+        return;
+    // One window, always of the last run.
+    if (m_resultsWindow)
+        m_resultsWindow->close();
+    m_resultsWindow = new ResultsWindow(
+        m_lastResults, [this] { return m_lastValidation; }, this);
+    m_resultsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    m_resultsWindow->show();
+    m_resultsWindow->raise();
+    m_resultsWindow->activateWindow();
+}
+
+ResultsWindow* TForm1::resultsWindow() const { return m_resultsWindow; }
+
+void TForm1::keepValidation(const ValidationReport& report, const ValidationInputs& inputs)
+{
+    auto kept = std::make_shared<SessionValidation>();
+    kept->report = report;
+    kept->weatherFolder = inputs.weatherFolder;
+    kept->rainfallFolder = inputs.rainfallFolder;
+    m_lastValidation = std::move(kept);
 }
 
 void TForm1::useImportedFolders(const QString& weather, const QString& rainfall)
@@ -957,8 +989,18 @@ void TForm1::BitBtn1Click()
             showError(QString::fromStdString(e.what()));
             return;
         }
-        environment.fieldReported = [&report](const FieldOutcome& outcome) { report->add(outcome); };
     }
+    // The results window shows what the report would hold, whether or not one is written.
+    m_runResults = std::make_shared<RunResults>();
+    m_runResults->outputFolder = ui->Edit6->text().toStdString();
+    m_runResults->weatherFolder = ui->Edit4->text().toStdString();
+    if (rainfallOption())
+        m_runResults->rainfallFolder = ui->Edit5->text().toStdString();
+    environment.fieldReported = [&report, results = m_runResults](const FieldOutcome& outcome) {
+        if (report)
+            report->add(outcome);
+        results->fields.push_back(outcome);
+    };
     environment.exports.dssat = ExportDSSAT1->isChecked();
     environment.exports.apsim = ExportAPSIM1->isChecked();
     environment.exports.csv = ExportCSV1->isChecked();
@@ -979,6 +1021,11 @@ void TForm1::BitBtn1Click()
         }
     }
     m_run = nullptr;
+    // A single field's error ends the run without an end message: its results still stand.
+    if (m_runResults && !m_runResults->fields.empty())
+        m_lastResults = m_runResults;
+    m_runResults.reset();
+    ResultsOfTheLastRun1->setEnabled(m_lastResults != nullptr);
     if (m_closeRequested) {
         m_closeRequested = false;
         close();
@@ -1083,10 +1130,18 @@ void TForm1::endMessage(const std::string& text, const RunSummary& summary)
     const QString folder = ui->Edit6->text();
     connect(open, &QPushButton::clicked, &box,
         [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    QPushButton* show = nullptr;
+    if (m_runResults && !m_runResults->fields.empty()) {
+        m_lastResults = m_runResults;
+        show = box.addButton("Show results", QMessageBox::AcceptRole);
+        show->setObjectName("ShowResults");
+    }
     box.setDefaultButton(QMessageBox::Ok);
     // With a second button Escape would find no button of its own.
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+    if (show && box.clickedButton() == show)
+        ResultsOfTheLastRun1Click();
 }
 
 void TForm1::widenDetails(QMessageBox& box)

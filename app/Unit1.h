@@ -22,6 +22,11 @@ class TForm1;
 namespace sorrelby {
 class CsvFieldList;
 class ProcessingRun;
+class ResultsWindow;
+struct RunResults;
+struct SessionValidation;
+struct ValidationInputs;
+struct ValidationReport;
 }
 
 class TForm2;
@@ -40,6 +45,11 @@ public:
     TForm2* aboutWindow() const;
     /// True while a run started by "Process..." is going on.
     bool runActive() const;
+    /// The window of the last run's results on view, or null.
+    sorrelby::ResultsWindow* resultsWindow() const;
+    /// Keeps a validation of this session, whose errors the fields' stories of runs over the same
+    /// folders quote.
+    void keepValidation(const sorrelby::ValidationReport& report, const sorrelby::ValidationInputs& inputs);
 
     // runWindow
     std::string distanceText() override;
@@ -92,6 +102,8 @@ public slots:
     /// Tools, "Map of fields and stations": the fields of the list (or the typed field) and the
     /// stations of Steps 4a and 4b, at the distance of Step 1.
     void MapOfFieldsAndStations1Click();
+    /// Tools, "Results of the last run", and "Show results" in the end message.
+    void ResultsOfTheLastRun1Click();
     /// Takes the folders an import wrote into as Steps 4a and 4b; an empty rainfall folder turns
     /// the rainfall stations off.
     void useImportedFolders(const QString& weather, const QString& rainfall);
@@ -153,6 +165,12 @@ private:
     QAction* ImportStationRecords1 = nullptr; ///< Tools, "Import station records..."
     QAction* MapOfFieldsAndStations1 = nullptr; ///< Tools, "Map of fields and stations"
     QPointer<TMapWindow> m_mapWindow; ///< the map on view, or null
+    QAction* ResultsOfTheLastRun1 = nullptr; ///< Tools, "Results of the last run": live once a run has ended
+    /// The fields of the run in progress as they end; the last run's once its end message is up.
+    std::shared_ptr<sorrelby::RunResults> m_runResults;
+    std::shared_ptr<const sorrelby::RunResults> m_lastResults;
+    std::shared_ptr<const sorrelby::SessionValidation> m_lastValidation;
+    QPointer<sorrelby::ResultsWindow> m_resultsWindow;
     sorrelby::ProcessingRun* m_run = nullptr;
     bool m_closeRequested = false;
     bool m_shown = false;

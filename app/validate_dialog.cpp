@@ -202,6 +202,7 @@ void ValidateDialog::validate()
             return !m_cancelRequested;
         });
         m_haveReport = true;
+        m_inputs = inputs;
     } catch (const std::exception& error) {
         setRunning(false);
         m_status->setText("Not validated.");
@@ -210,6 +211,8 @@ void ValidateDialog::validate()
         return;
     }
     setRunning(false);
+    if (!m_report.cancelled)
+        emit validated();
     int validated = 0;
     for (const auto& station : m_report.stations)
         validated += station.validated ? 1 : 0;
@@ -338,6 +341,9 @@ void installValidationTool(TForm1& window)
             window.rainfallOption() ? QString::fromStdString(window.rainfallFolderText()) : QString(),
             QString::fromStdString(window.distanceText()));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // A field's story quotes the errors the validation found.
+        QObject::connect(dialog, &ValidateDialog::validated, &window,
+            [&window, dialog] { window.keepValidation(dialog->report(), dialog->inputs()); });
         dialog->open();
     });
 }

@@ -45,6 +45,8 @@ public:
         const QString& distance);
 
     const ValidationReport& report() const { return m_report; }
+    /// The folders and distance of the last validation that ended with a report.
+    const ValidationInputs& inputs() const { return m_inputs; }
 
     QLineEdit* weatherEdit() const { return m_weather; }
     QLineEdit* rainfallEdit() const { return m_rainfall; }
@@ -58,6 +60,10 @@ public:
     /// A row per station and column, and one with the reason for a station not validated.
     QTableWidget* stationTable() const { return m_stationTable; }
     QTabWidget* tabs() const { return m_tabs; }
+
+signals:
+    /// A validation ran to its end (not cancelled); report() and inputs() hold it.
+    void validated();
 
 public slots:
     /// Runs the validation with the inputs in the boxes; returns when it has ended or was cancelled.
@@ -87,6 +93,7 @@ private:
     PlotView* m_scatter;
     PlotView* m_maeDistance;
     ValidationReport m_report;
+    ValidationInputs m_inputs;
     bool m_haveReport = false;
 };
 

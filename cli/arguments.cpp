@@ -317,6 +317,7 @@ constexpr const char* mainUsage = R"(Usage: sorrelby-cli --weather DIR --out DIR
   or:  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
   or:  sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
   or:  sorrelby-cli map --weather DIR --out FILE.png|FILE.svg [options]
+  or:  sorrelby-cli plot FILE --out FILE.png|FILE.svg [--stations --weather DIR]
   or:  sorrelby-cli --help | --version
 
 Makes the daily weather file of each field from the nearest stations (up to
@@ -421,6 +422,7 @@ the folders (sorrelby-cli check --help); validate measures how well the
 stations interpolate each other (sorrelby-cli validate --help); import makes
 station files from the records of the public archives (sorrelby-cli import
 --help); map draws the fields and stations as PNG or SVG (sorrelby-cli map
+--help); plot draws a field's file as a PNG or SVG picture (sorrelby-cli plot
 --help); report-merge joins the reports of a sharded run (sorrelby-cli
 report-merge --help).
 

@@ -6,6 +6,7 @@
 #include "cli/interrupt.h"
 #include "cli/map_command.h"
 #include "cli/output_guard.h"
+#include "cli/plot_command.h"
 #include "cli/report_merge.h"
 #include "cli/resume_check.h"
 #include "cli/terminal_window.h"
@@ -613,6 +614,7 @@ const Subcommand subcommands[] = {
     { "validate", runValidateCommand, "sorrelby-cli validate: " },
     { "import", runImportCommand, "sorrelby-cli import: " },
     { "map", runMapCommand, "sorrelby-cli map: " },
+    { "plot", runPlotCommand, "sorrelby-cli plot: " },
     { "report-merge", runReportMergeCommand, "sorrelby-cli: report-merge: " },
 };
 

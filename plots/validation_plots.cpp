@@ -1,6 +1,7 @@
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"
+#include "plots/offscreen.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -359,20 +360,7 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size)
 
 void writeValidationPlots(const ValidationReport& report, const std::string& folder)
 {
-    // Text needs a font database, which comes with a QGuiApplication; offscreen, no display needed.
-    std::optional<QGuiApplication> app;
-    static int argc = 1;
-    static char name[] = "sorrelby";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Quiet about what the offscreen platform lacks (a runtime folder, a display).
-        QtMessageHandler previous
-            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-        app.emplace(argc, argv);
-        qInstallMessageHandler(previous);
-    }
+    OffscreenGui gui;
     std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     writePng(scatterPlot(report), dir + scatterPlotFile);
     writePng(maeDistancePlot(report), dir + maeDistancePlotFile);

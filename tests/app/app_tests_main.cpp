@@ -1,5 +1,6 @@
 #include "app/fonts.h"
 #include "tests/app/import_dialog_test.h"
+#include "tests/app/results_window_test.h"
 #include "tests/app/settings_file_test.h"
 #include "tests/app/validate_dialog_test.h"
 #include "tests/app/window_test.h"
@@ -26,8 +27,9 @@ int main(int argc, char** argv)
     WindowRunTest windowRun;
     ValidateDialogTest validateDialog;
     ImportDialogTest importDialog;
+    ResultsWindowTest resultsWindow;
     QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun,
-        &validateDialog, &importDialog };
+        &validateDialog, &importDialog, &resultsWindow };
     // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
     if (argc > 1) {
         for (QObject* test : tests)

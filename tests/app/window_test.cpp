@@ -234,14 +234,15 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(list(f)->columns(), 7);
 
     // One Tools menu: opening a field list, the station check and the run report, the three
-    // exports, off, the validation and Quit, each group after a separator; then the Help menu with
-    // its two items. Every menu and item has its own Alt letter.
+    // exports, off, the validation, the import and the last run's results, and Quit, each group
+    // after a separator; then the Help menu with its two items. Every menu and item has its own
+    // Alt letter.
     const auto menus = f.menuBar()->actions();
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->text(), QString("&Tools"));
     QCOMPARE(menus[0]->menu()->objectName(), QString("Tools1"));
     const auto tools = menus[0]->menu()->actions();
-    QCOMPARE(tools.size(), 14);
+    QCOMPARE(tools.size(), 15);
     QCOMPARE(tools[0]->objectName(), QString("OpenFieldList1"));
     QCOMPARE(tools[0]->text(), QString("&Open field list..."));
     QCOMPARE(tools[0]->shortcut(), QKeySequence("Ctrl+O"));
@@ -264,10 +265,13 @@ void MainWindowTest::controlsAtDesign()
     QCOMPARE(tools[10]->text(), QString("&Import station records..."));
     QCOMPARE(tools[11]->objectName(), QString("MapOfFieldsAndStations1"));
     QCOMPARE(tools[11]->text(), QString("&Map of fields and stations"));
-    QVERIFY(tools[12]->isSeparator());
-    QCOMPARE(tools[13]->objectName(), QString("Quit1"));
-    QCOMPARE(tools[13]->text(), QString("&Quit"));
-    QCOMPARE(tools[13]->shortcut(), QKeySequence("Ctrl+Q"));
+    QCOMPARE(tools[12]->objectName(), QString("ResultsOfTheLastRun1"));
+    QCOMPARE(tools[12]->text(), QString("Results of the &last run"));
+    QVERIFY(!tools[12]->isEnabled());
+    QVERIFY(tools[13]->isSeparator());
+    QCOMPARE(tools[14]->objectName(), QString("Quit1"));
+    QCOMPARE(tools[14]->text(), QString("&Quit"));
+    QCOMPARE(tools[14]->shortcut(), QKeySequence("Ctrl+Q"));
     QCOMPARE(f.findChildren<QMenu*>("Tools1").size(), 1);
     QCOMPARE(menus[1]->text(), QString("&Help"));
     const auto items = menus[1]->menu()->actions();

@@ -1,0 +1,561 @@
+#include "plots/field_plot.h"
+
+#include "core/dates.h"
+#include "core/errors.h"
+#include "engine/station_file.h"
+#include "engine/station_reader.h"
+#include "plots/offscreen.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace sorrelby {
+
+namespace {
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+/// Rainfall above this is no day's rain but the archives' missing marker (999.0); the run counts
+/// it as 0, the plot leaves the day out.
+constexpr double largestRainfall = 300;
+
+/// Pixels per day from which the lines are smoothed and drawn wider: below it they are a dense
+/// band, drawn a pixel wide, since a wider or smoothed one costs ten to a hundred times as much.
+constexpr double smoothSlot = 2;
+
+const QColor tmaxColour(200, 30, 30);
+const QColor tminColour(20, 80, 190);
+const QColor rainColour(40, 120, 170);
+const QColor gridColour(225, 225, 225);
+const QColor axisTextColour(60, 60, 60); // 6.9:1 on white
+const QColor stationTmaxColours[3] = { { 235, 130, 90 }, { 200, 110, 170 }, { 160, 120, 60 } };
+const QColor stationTminColours[3] = { { 90, 170, 230 }, { 80, 170, 130 }, { 130, 130, 210 } };
+
+bool isModelFile(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).suffix().compare("wth", Qt::CaseInsensitive) == 0;
+}
+
+QFont plotFont(int pixels, bool bold = false)
+{
+    QFont font("Carlito");
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+/// Tick values at 1, 2 or 5 times a power of ten, four or more over [low, high].
+std::vector<double> niceTicks(double low, double high)
+{
+    double range = high - low;
+    if (!(range > 0))
+        return { low };
+    double widest = range / 4;
+    double power = std::pow(10.0, std::floor(std::log10(widest)));
+    double step = power;
+    for (double factor : { 2.0, 5.0 })
+        if (power * factor <= widest)
+            step = power * factor;
+    std::vector<double> values;
+    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
+        values.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+    return values;
+}
+
+QString numberText(double v) { return QString::number(v, 'g', 6); }
+
+const char* const monthNames[12]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+/// Date ticks over a range: years, months (every 1, 2, 3 or 6) or days (every 1, 2, 7 or 14), the
+/// finest that keeps at most maxTicks, each with its label.
+std::vector<std::pair<std::int32_t, QString>> dateTicks(PlotRange range, int maxTicks)
+{
+    std::vector<std::pair<std::int32_t, QString>> ticks;
+    int y0, m0, d0, y1, m1, d1;
+    civilFromDays(range.first, y0, m0, d0);
+    civilFromDays(range.last, y1, m1, d1);
+    std::int32_t span = range.last - range.first + 1;
+    if (span <= 62) {
+        for (int step : { 1, 2, 7, 14 }) {
+            if (span / step > maxTicks)
+                continue;
+            for (std::int32_t day = range.first; day <= range.last; day += step) {
+                int y, m, d;
+                civilFromDays(day, y, m, d);
+                ticks.push_back({ day, QString("%1 %2").arg(monthNames[m - 1]).arg(d) });
+            }
+            return ticks;
+        }
+    }
+    int months = (y1 - y0) * 12 + (m1 - m0) + 1;
+    for (int step : { 1, 2, 3, 6 }) {
+        if (months / step > maxTicks)
+            continue;
+        int y = y0, m = m0;
+        if (d0 > 1 && ++m > 12) {
+            m = 1;
+            ++y;
+        }
+        while ((m - 1) % step != 0)
+            if (++m > 12) {
+                m = 1;
+                ++y;
+            }
+        for (std::int32_t day = dayNumber(y, m, 1); day <= range.last; day = dayNumber(y, m, 1)) {
+            ticks.push_back({ day, m == 1 ? QString::number(y) : QString(monthNames[m - 1]) });
+            m += step;
+            if (m > 12) {
+                m -= 12;
+                ++y;
+            }
+        }
+        return ticks;
+    }
+    int years = y1 - y0 + 1;
+    int step = 1;
+    while (years / step > maxTicks)
+        step = step == 1 ? 2 : step == 2 ? 5 : step * 2;
+    for (int y = (y0 + (d0 > 1 || m0 > 1) + step - 1) / step * step; y <= y1; y += step)
+        ticks.push_back({ dayNumber(y, 1, 1), QString::number(y) });
+    return ticks;
+}
+
+std::optional<PlotRange> dataRange(const FieldPlotData& data)
+{
+    std::optional<PlotRange> range;
+    auto take = [&range](const std::vector<PlotDay>& days) {
+        for (const PlotDay& d : days) {
+            if (!range)
+                range = PlotRange { d.dayNumber, d.dayNumber };
+            range->first = std::min(range->first, d.dayNumber);
+            range->last = std::max(range->last, d.dayNumber);
+        }
+    };
+    take(data.days);
+    return range;
+}
+
+bool inRange(const PlotDay& day, const PlotRange& range)
+{
+    return day.dayNumber >= range.first && day.dayNumber <= range.last;
+}
+
+/// A line through the days' values, broken where a value or a day is missing. Where days are
+/// narrower than a pixel, each pixel column gets one stroke from its lowest to its highest value:
+/// the same picture, drawn in time with the width rather than the record's length.
+QPainterPath seriesPath(
+    const std::vector<PlotDay>& days, double PlotDay::*value, const FieldPlotLayout& layout)
+{
+    QPainterPath path;
+    const PlotRange& range = layout.range();
+    const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 1;
+    bool open = false;
+    std::int32_t previous = 0;
+    std::optional<int> column;
+    double low = 0, high = 0;
+    auto endColumn = [&] {
+        if (!column)
+            return;
+        QPointF top(*column + 0.5, layout.yOfTemperature(high));
+        if (open)
+            path.lineTo(top);
+        else
+            path.moveTo(top);
+        path.lineTo(*column + 0.5, layout.yOfTemperature(low));
+        open = true;
+        column.reset();
+    };
+    for (const PlotDay& day : days) {
+        double v = day.*value;
+        const bool gap = !inRange(day, range) || std::isnan(v)
+            || (open || column ? day.dayNumber != previous + 1 : false);
+        if (gap) {
+            endColumn();
+            open = false;
+            if (!inRange(day, range) || std::isnan(v))
+                continue;
+        }
+        previous = day.dayNumber;
+        const double x = layout.xOf(day.dayNumber);
+        if (!byColumn) {
+            QPointF at(x, layout.yOfTemperature(v));
+            if (open)
+                path.lineTo(at);
+            else
+                path.moveTo(at);
+            open = true;
+            continue;
+        }
+        const int c = int(std::floor(x));
+        if (column && *column != c)
+            endColumn();
+        if (!column) {
+            column = c;
+            low = high = v;
+        } else {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    endColumn();
+    return path;
+}
+
+} // namespace
+
+std::vector<PlotDay> readPlotDays(const std::string& path)
+{
+    StationReader reader(path);
+    const bool model = isModelFile(path);
+    // A file made from two or three stations drops the day of the year that a station's lines
+    // hold, and so does the one-station file that copies them.
+    const std::string lineOne = reader.readLine();
+    const bool withDayOfYear = lineOne.find(", data of: ") != std::string::npos
+        || lineOne.find(", interpolated from ") == std::string::npos;
+    for (int line = 1; line < (model ? 4 : 3); ++line)
+        reader.skipLine();
+    std::vector<PlotDay> days;
+    while (!reader.seekEof()) {
+        const std::int64_t line = reader.line();
+        PlotDay day;
+        double reals[8];
+        if (model) {
+            // Year, day of the year, solar, Tmax, Tmin, RH, Precip, ETr, WndSpd, Soil_T.
+            int wholes[2];
+            reader.readNumberLine(wholes, 2, reals, 8);
+            int year = wholes[0];
+            int doy = wholes[1];
+            if (!isCalendarDate(year, 1, 1) || doy < 1 || doy > dayOfYear(year, 12, 31))
+                throw StationFileError("cannot read " + quote(path) + ": " + std::to_string(year) + " day "
+                    + std::to_string(doy) + " on line " + std::to_string(line) + " is no date");
+            day.dayNumber = dayNumber(year, 1, 1) + doy - 1;
+            day.tmax = reals[1];
+            day.tmin = reals[2];
+            day.precipitation = reals[4];
+        } else {
+            // Month, day, year (and the day of the year), then the eight values from Tmax on.
+            int wholes[4];
+            reader.readNumberLine(wholes, withDayOfYear ? 4 : 3, reals, 8);
+            day.dayNumber = checkedDayNumber({ wholes[0], wholes[1], wholes[2] }, reader, line);
+            day.tmax = reals[0];
+            day.tmin = reals[1];
+            day.precipitation = reals[6];
+        }
+        if (day.precipitation > largestRainfall)
+            day.precipitation = missing;
+        days.push_back(day);
+    }
+    if (days.empty())
+        throw StationFileError("cannot read " + quote(path) + ": it holds no day line");
+    return days;
+}
+
+std::vector<std::string> sourceStations(const std::string& path)
+{
+    StationReader reader(path);
+    const std::string line = reader.readLine();
+    // "..., data of: NAME, 12.3miles" or "..., interpolated from 3 stations: A, 1.0miles; B, ...",
+    // either perhaps followed by the rainfall step's note, which names its own stations.
+    std::string list;
+    std::size_t count = 1;
+    if (auto at = line.find(", data of: "); at != std::string::npos) {
+        list = line.substr(at + 11);
+    } else if (auto from = line.find(", interpolated from "); from != std::string::npos) {
+        auto colon = line.find(" stations: ", from);
+        if (colon == std::string::npos)
+            return {};
+        count = std::strtoul(line.c_str() + from + 20, nullptr, 10);
+        list = line.substr(colon + 11);
+    } else {
+        return {};
+    }
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (names.size() < count && start < list.size()) {
+        std::size_t end = list.find("miles", start);
+        if (end == std::string::npos)
+            break;
+        std::string entry = list.substr(start, end - start);
+        if (auto comma = entry.rfind(", "); comma != std::string::npos)
+            names.push_back(entry.substr(0, comma));
+        start = end + 5;
+        if (list.compare(start, 2, "; ") == 0)
+            start += 2;
+    }
+    return names;
+}
+
+FieldPlotData readFieldPlot(const std::string& path, const std::string& weatherFolder)
+{
+    FieldPlotData data;
+    data.title = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    data.days = readPlotDays(path);
+    if (!weatherFolder.empty()) {
+        std::string folder = weatherFolder.back() == '/' ? weatherFolder : weatherFolder + "/";
+        for (const std::string& name : sourceStations(path))
+            data.stations.push_back({ name, readPlotDays(folder + name) });
+    }
+    return data;
+}
+
+FieldPlotLayout::FieldPlotLayout(const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
+{
+    m_range = range ? *range : dataRange(data).value_or(PlotRange {});
+    if (m_range.last <= m_range.first)
+        m_range.last = m_range.first + 1;
+    const double left = area.left() + 62;
+    const double right = area.right() - 16;
+    const double top = area.top() + 64;
+    const double bottom = area.bottom() - 40;
+    const double gap = 30;
+    const double height = bottom - top - gap;
+    m_temperature = QRectF(QPointF(left, top), QPointF(right, top + height * 0.65));
+    m_precipitation = QRectF(QPointF(left, m_temperature.bottom() + gap), QPointF(right, bottom));
+
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    double rain = 0;
+    auto take = [&](const std::vector<PlotDay>& days, bool withRain) {
+        for (const PlotDay& d : days) {
+            if (!inRange(d, m_range))
+                continue;
+            for (double t : { d.tmax, d.tmin })
+                if (!std::isnan(t)) {
+                    low = std::min(low, t);
+                    high = std::max(high, t);
+                }
+            if (withRain && !std::isnan(d.precipitation))
+                rain = std::max(rain, d.precipitation);
+        }
+    };
+    take(data.days, true);
+    for (const auto& station : data.stations)
+        take(station.days, false);
+    if (low > high) {
+        low = 0;
+        high = 1;
+    }
+    // Whole multiples of 5 degrees around the values, with room above for the legend.
+    m_tLow = std::floor(low / 5) * 5;
+    m_tHigh = std::ceil(high / 5) * 5 + 5;
+    m_pHigh = rain > 0 ? std::ceil(rain / 5) * 5 : 5;
+}
+
+double FieldPlotLayout::xOf(std::int32_t day) const
+{
+    // Each day takes a slot; its value stands in the middle of it.
+    double slot = m_temperature.width() / (m_range.last - m_range.first + 1);
+    return m_temperature.left() + (day - m_range.first + 0.5) * slot;
+}
+
+double FieldPlotLayout::dayAt(double x) const
+{
+    double slot = m_temperature.width() / (m_range.last - m_range.first + 1);
+    return m_range.first + (x - m_temperature.left()) / slot - 0.5;
+}
+
+double FieldPlotLayout::yOfTemperature(double celsius) const
+{
+    return m_temperature.bottom() - (celsius - m_tLow) / (m_tHigh - m_tLow) * m_temperature.height();
+}
+
+double FieldPlotLayout::yOfPrecipitation(double mm) const
+{
+    return m_precipitation.bottom() - mm / m_pHigh * m_precipitation.height();
+}
+
+void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
+{
+    const FieldPlotLayout layout(data, area, range);
+    const QRectF temperature = layout.temperatureArea();
+    const QRectF rain = layout.precipitationArea();
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Title and the period shown.
+    painter.setPen(Qt::black);
+    painter.setFont(plotFont(18, true));
+    const QFontMetricsF titleMetrics(painter.font());
+    painter.drawText(QRectF(area.left() + 12, area.top() + 8, area.width() - 24, titleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(data.title));
+    painter.setFont(plotFont(13));
+    painter.setPen(axisTextColour);
+    const PlotRange shown = layout.range();
+    painter.drawText(QRectF(area.left() + 12, area.top() + 10 + titleMetrics.height(), area.width() - 24, 18),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QString("%1 to %2")
+            .arg(
+                QString::fromStdString(dateText(shown.first)), QString::fromStdString(dateText(shown.last))));
+
+    // Grids and axes.
+    const QFontMetricsF metrics(painter.font());
+    auto yAxis = [&](const QRectF& panel, double low, double high, auto yOf, const QString& unit) {
+        for (double v : niceTicks(low, high)) {
+            double y = yOf(v);
+            painter.setPen(QPen(gridColour, 1));
+            painter.drawLine(QPointF(panel.left(), y), QPointF(panel.right(), y));
+            painter.setPen(axisTextColour);
+            painter.drawText(QRectF(area.left(), y - 9, panel.left() - area.left() - 6, 18),
+                Qt::AlignRight | Qt::AlignVCenter, numberText(v));
+        }
+        painter.save();
+        painter.translate(area.left() + 14, panel.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRectF(-panel.height() / 2, -9, panel.height(), 18), Qt::AlignCenter, unit);
+        painter.restore();
+    };
+    yAxis(
+        temperature, layout.temperatureLow(), layout.temperatureHigh(),
+        [&](double v) { return layout.yOfTemperature(v); }, "\u00b0C");
+    yAxis(
+        rain, 0, layout.precipitationHigh(), [&](double v) { return layout.yOfPrecipitation(v); }, "mm");
+    const int maxTicks = std::max(2, int(temperature.width() / 70));
+    for (const auto& [day, label] : dateTicks(shown, maxTicks)) {
+        double x = layout.xOf(day) - (layout.xOf(day) - layout.xOf(day - 1)) / 2;
+        painter.setPen(QPen(gridColour, 1));
+        painter.drawLine(QPointF(x, temperature.top()), QPointF(x, temperature.bottom()));
+        painter.drawLine(QPointF(x, rain.top()), QPointF(x, rain.bottom()));
+        painter.setPen(axisTextColour);
+        double width = metrics.horizontalAdvance(label) + 8;
+        painter.drawText(QRectF(x - width / 2, rain.bottom() + 6, width, 18), Qt::AlignCenter, label);
+    }
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(temperature);
+    painter.drawRect(rain);
+
+    // Precipitation bars: at least a pixel wide, so that a wet day shows whatever the zoom.
+    painter.save();
+    painter.setClipRect(rain);
+    const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
+    const double barWidth = std::max(1.0, slot * 0.8);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Days narrower than a pixel share one bar per pixel column, as high as their wettest.
+    const bool byColumn = slot < 1;
+    std::optional<int> column;
+    double wettest = 0;
+    auto bar = [&](double x, double mm) {
+        double top = layout.yOfPrecipitation(mm);
+        painter.fillRect(QRectF(x - barWidth / 2, top, barWidth, rain.bottom() - top), rainColour);
+    };
+    for (const PlotDay& day : data.days) {
+        if (!inRange(day, shown) || std::isnan(day.precipitation) || day.precipitation <= 0)
+            continue;
+        const double x = layout.xOf(day.dayNumber);
+        if (!byColumn) {
+            bar(x, day.precipitation);
+            continue;
+        }
+        const int c = int(std::floor(x));
+        if (column && *column != c)
+            bar(*column + 0.5, wettest);
+        if (!column || *column != c)
+            wettest = 0;
+        column = c;
+        wettest = std::max(wettest, day.precipitation);
+    }
+    if (column)
+        bar(*column + 0.5, wettest);
+    painter.restore();
+
+    // Temperatures: the stations' thin and dashed under the field's.
+    painter.save();
+    painter.setClipRect(temperature);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, slot >= smoothSlot);
+    for (std::size_t i = 0; i < data.stations.size(); ++i) {
+        const auto& station = data.stations[i];
+        painter.setPen(QPen(stationTmaxColours[i % 3], 1, Qt::DashLine));
+        painter.drawPath(seriesPath(station.days, &PlotDay::tmax, layout));
+        painter.setPen(QPen(stationTminColours[i % 3], 1, Qt::DashLine));
+        painter.drawPath(seriesPath(station.days, &PlotDay::tmin, layout));
+    }
+    painter.setPen(QPen(tmaxColour, slot >= smoothSlot ? 1.6 : 1.0));
+    painter.drawPath(seriesPath(data.days, &PlotDay::tmax, layout));
+    painter.setPen(QPen(tminColour, slot >= smoothSlot ? 1.6 : 1.0));
+    painter.drawPath(seriesPath(data.days, &PlotDay::tmin, layout));
+    painter.restore();
+
+    // Legend along the top of the temperature panel.
+    struct Entry {
+        QString text;
+        QPen pen;
+        bool bar;
+    };
+    std::vector<Entry> entries = {
+        { "Tmax", QPen(tmaxColour, 2), false },
+        { "Tmin", QPen(tminColour, 2), false },
+        { "Precipitation", QPen(rainColour, 8), true },
+    };
+    for (std::size_t i = 0; i < data.stations.size(); ++i)
+        entries.push_back({ QString::fromStdString(data.stations[i].name) + " Tmax/Tmin",
+            QPen(stationTmaxColours[i % 3], 2, Qt::DashLine), false });
+    painter.setFont(plotFont(13));
+    double x = temperature.left() + 8;
+    double y = temperature.top() + 12;
+    for (const Entry& entry : entries) {
+        double width = 26 + metrics.horizontalAdvance(entry.text) + 16;
+        if (x + width > temperature.right() && x > temperature.left() + 8) {
+            x = temperature.left() + 8;
+            y += 18;
+        }
+        painter.setPen(entry.pen);
+        if (entry.bar)
+            painter.fillRect(QRectF(x + 6, y - 6, 8, 12), rainColour);
+        else
+            painter.drawLine(QPointF(x, y), QPointF(x + 20, y));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(x + 26, y - 9, width - 26, 18), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+        x += width;
+    }
+    painter.restore();
+}
+
+QImage fieldPlotImage(const FieldPlotData& data, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawFieldPlot(painter, data, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize size)
+{
+    OffscreenGui gui;
+    const QString name = QString::fromStdString(path);
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix != "png" && suffix != "svg")
+        throw SorrelbyError("cannot write " + quote(path) + ": the name ends neither in .png nor in .svg");
+    QSaveFile file(name);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && suffix == "png") {
+        written = fieldPlotImage(data, size).save(&file, "PNG");
+    } else if (written) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QString::fromStdString(data.title));
+        QPainter painter;
+        written = painter.begin(&svg);
+        if (written) {
+            drawFieldPlot(painter, data, QRectF(QPointF(0, 0), QSizeF(size)));
+            written = painter.end();
+        }
+    }
+    if (!written || !file.commit())
+        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+}
+
+} // namespace sorrelby
