@@ -5,7 +5,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "import/completion.h"
 #include "import/import_report.h"
 #include "import/selection.h"

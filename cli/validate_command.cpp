@@ -4,7 +4,7 @@
 #include "cli/interrupt.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/work_folder.h"
+#include "engine/files/work_folder.h"
 #include "plots/validation_plots.h"
 #include "run/validation.h"
 

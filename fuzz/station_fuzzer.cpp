@@ -3,9 +3,10 @@
 // rainfall it replaces (its kind, 2 or 3, taken from its line 2 as a run does), and to the check of
 // a weather and of a rainfall folder.
 #include "core/errors.h"
-#include "engine/run_context.h"
-#include "engine/station_check.h"
-#include "engine/station_file.h"
+#include "engine/check/station_check.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "fuzz/fuzz_folder.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "run/import_run.h"
 
 #include "core/errors.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "fieldlist/field_list_book.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"

@@ -1,11 +1,12 @@
 #include "run/processing_run.h"
 
 #include "core/number_forms.h"
-#include "engine/field_pool.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/work_folder.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/files/work_folder.h"
+#include "engine/stations/station_file.h"
 #include "fieldlist/field_list_book.h"
+#include "run/field_pool.h"
 #include "run/field_source.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-#include "engine/run_context.h"
-#include "engine/station_file.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 

@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "engine/interpolated_file.h"
-#include "engine/run_context.h"
+#include "engine/field/interpolated_file.h"
+#include "engine/field/run_context.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run_context.h"
+#include "engine/field/run_context.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/errors.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_selection.h"
+#include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "engine/csv_field.h"
+#include "engine/files/csv_field.h"
 
 namespace sorrelby {
 

@@ -1,4 +1,4 @@
-#include "engine/station_file.h"
+#include "engine/stations/station_file.h"
 
 #include "core/dates.h"
 #include "core/errors.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/output_file.h"
-#include "engine/station_reader.h"
+#include "engine/files/output_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <condition_variable>
 #include <deque>

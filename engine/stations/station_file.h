@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
-#include "engine/station_reader.h"
+#include "engine/stations/station_reader.h"
 
 #include <cstdint>
 #include <optional>

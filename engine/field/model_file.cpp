@@ -1,15 +1,15 @@
-#include "engine/model_file.h"
+#include "engine/field/model_file.h"
 
 #include "core/dates.h"
 #include "core/number_forms.h"
-#include "engine/day_lines.h"
-#include "engine/day_table.h"
-#include "engine/interpolated_file.h"
-#include "engine/model_exports.h"
-#include "engine/output_file.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
+#include "engine/field/day_table.h"
+#include "engine/field/interpolated_file.h"
+#include "engine/field/model_exports.h"
+#include "engine/field/run_context.h"
+#include "engine/files/output_file.h"
+#include "engine/parallel/day_lines.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <algorithm>
 #include <charconv>

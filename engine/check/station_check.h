@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/day_table.h"
-#include "engine/output_file.h"
+#include "engine/field/day_table.h"
+#include "engine/files/output_file.h"
 
 #include <cstdint>
 #include <deque>

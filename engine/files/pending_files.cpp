@@ -1,4 +1,4 @@
-#include "engine/pending_files.h"
+#include "engine/files/pending_files.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/run_context.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "engine/rainfall.h"
+#include "engine/field/rainfall.h"
 
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/day_lines.h"
-#include "engine/day_table.h"
-#include "engine/output_file.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
+#include "engine/field/day_table.h"
+#include "engine/field/run_context.h"
+#include "engine/files/output_file.h"
+#include "engine/parallel/day_lines.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
-#include "engine/field_pool.h"
+#include "run/field_pool.h"
 
 #include "core/errors.h"
-#include "engine/pending_files.h"
-#include "engine/quiet_thread.h"
-#include "engine/station_selection.h"
-#include "engine/work_files.h"
+#include "engine/field/station_selection.h"
+#include "engine/files/pending_files.h"
+#include "engine/files/work_files.h"
+#include "engine/parallel/quiet_thread.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/station_file.h"
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
+#include "engine/stations/station_file.h"
 
 #include <cstdint>
 #include <optional>

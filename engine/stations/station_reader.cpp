@@ -1,4 +1,4 @@
-#include "engine/station_reader.h"
+#include "engine/stations/station_reader.h"
 
 #include "core/errors.h"
 #include "core/number_forms.h"

@@ -1,9 +1,9 @@
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/run_context.h"
-#include "engine/station_reader.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/number_forms.h"
-#include "engine/station_file.h"
+#include "engine/stations/station_file.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/short_numbers.h"
+#include "engine/stations/short_numbers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "engine/day_lines.h"
+#include "engine/parallel/day_lines.h"
 
-#include "engine/quiet_thread.h"
+#include "engine/parallel/quiet_thread.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "engine/work_folder.h"
+#include "engine/files/work_folder.h"
 
 #include "core/errors.h"
-#include "engine/output_file.h"
-#include "engine/pending_files.h"
-#include "engine/work_files.h"
+#include "engine/files/output_file.h"
+#include "engine/files/pending_files.h"
+#include "engine/files/work_files.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 
 #include "core/errors.h"
-#include "engine/pending_files.h"
+#include "engine/files/pending_files.h"
 
 #include <cerrno>
 #include <cstdlib>

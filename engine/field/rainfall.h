@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 
 #include <string>
 #include <vector>

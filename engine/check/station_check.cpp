@@ -1,16 +1,16 @@
-#include "engine/station_check.h"
+#include "engine/check/station_check.h"
 
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/csv_field.h"
-#include "engine/output_file.h"
-#include "engine/rainfall.h"
-#include "engine/run_context.h"
-#include "engine/short_numbers.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
-#include "engine/station_selection.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
+#include "engine/files/csv_field.h"
+#include "engine/files/output_file.h"
+#include "engine/stations/short_numbers.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <algorithm>
 #include <array>

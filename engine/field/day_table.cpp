@@ -1,6 +1,6 @@
-#include "engine/day_table.h"
+#include "engine/field/day_table.h"
 
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 
 #include <algorithm>
 

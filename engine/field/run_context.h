@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/field_record.h"
-#include "engine/model_exports.h"
-#include "engine/rainfall.h"
-#include "engine/station_selection.h"
-#include "engine/work_files.h"
+#include "engine/field/export_options.h"
+#include "engine/field/field_record.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/station_selection.h"
+#include "engine/files/work_files.h"
 
 #include <functional>
 #include <memory>
@@ -128,13 +128,6 @@ void freeRunArrays(runContext& context) noexcept;
 
 /// The run's helper thread, started now if it is not yet; null where it does not pay.
 RunHelper* fieldHelper(runContext& context);
-
-/// Makes the files of the current field: selection, interpolated file, rainfall, model file, and
-/// the crop-model exports asked for.
-/// Returns normally after an early end (no station in range); any error of a step propagates.
-/// What a later step rewrites or removes stays in the work folder until that step is done; a field
-/// whose <field>.txt or <field>.wth is one of the run's station files fails before anything is written.
-void processField(runContext& context);
 
 /// Notes the device and inode of every listed station file (stationFileIds); processField does it
 /// for the first field that writes anything.
