@@ -173,7 +173,7 @@ std::unique_ptr<DayStream> interpolatedDays(
 double asWritten(double value, int column)
 {
     double written = value;
-    parseReal(fixedForm(value, dayValueDecimals[column]), written);
+    parseReal(fixedForm(value, dayValues[column].decimals), written);
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/field/station_selection.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
+#include "engine/stations/day_values.h"
 #include "engine/stations/short_numbers.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
@@ -104,8 +105,12 @@ double clearSkyRadiation(double latitude, int dayOfYear, double elevation)
 
 namespace {
 
-constexpr const char* weatherColumns[8]
-    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
+constexpr std::array<const char*, dayValueCount> weatherColumns = [] {
+    std::array<const char*, dayValueCount> labels {};
+    for (int k = 0; k < dayValueCount; ++k)
+        labels[static_cast<std::size_t>(k)] = dayValues[k].label;
+    return labels;
+}();
 constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
 constexpr const char* plainColumns[2] = { "Precip", "second depth" };
 
@@ -269,7 +274,7 @@ private:
     StationFinding m_finding;
     std::string m_path;
     int m_realCount = 8; // 8 for the weather kind, 4 for "T-High", 2 for plain
-    const char* const* m_columns = weatherColumns;
+    const char* const* m_columns = weatherColumns.data();
     std::size_t m_needed = 12;
     double m_elevation = 0;
     std::string m_line;
@@ -340,7 +345,7 @@ void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
     if (rainfallFolder) {
         int kind = rainfallFileKind({ m_summary.station, m_summary.folder, 0 }, weatherFolder);
         m_realCount = kind == 1 ? 8 : kind == 2 ? 4 : 2;
-        m_columns = kind == 1 ? weatherColumns : kind == 2 ? tHighColumns : plainColumns;
+        m_columns = kind == 1 ? weatherColumns.data() : kind == 2 ? tHighColumns : plainColumns;
         m_summary.kind = kind == 1 ? "weather" : kind == 2 ? "T-High" : "plain";
     } else {
         m_summary.kind = "weather";
@@ -422,40 +427,41 @@ void FileChecker::closeRuns()
 
 void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const StationDate& date)
 {
-    bool sentinel[8];
-    for (int k = 0; k < 8; ++k) {
+    bool sentinel[dayValueCount];
+    for (int k = 0; k < dayValueCount; ++k) {
         sentinel[k] = isSentinel(v[k]);
         if (sentinel[k]) {
             appendValue(startFinding(line, date, "sentinel value"), weatherColumns[k], v[k]);
             handOn();
         }
     }
-    if (!sentinel[0] && !sentinel[1] && v[0] < v[1])
+    if (!sentinel[tmaxValue] && !sentinel[tminValue] && v[tmaxValue] < v[tminValue])
         add(line, dateText(date), "Tmax below Tmin",
-            "Tmax " + generalForm(v[0]) + " < Tmin " + generalForm(v[1]));
-    if (!sentinel[2] && (v[2] < 0 || v[2] > 100))
-        add(line, dateText(date), "RH out of range", valueText("RH", v[2]));
-    for (int k : { 3, 5, 6 })
+            std::string(dayValues[tmaxValue].label) + " " + generalForm(v[tmaxValue]) + " < "
+                + dayValues[tminValue].label + " " + generalForm(v[tminValue]));
+    if (!sentinel[rhValue] && (v[rhValue] < 0 || v[rhValue] > 100))
+        add(line, dateText(date), "RH out of range", valueText(dayValues[rhValue].label, v[rhValue]));
+    for (int k : { windValue, solarValue, precipitationValue })
         if (!sentinel[k] && v[k] < 0)
-            add(line, dateText(date), "negative value", valueText(weatherColumns[k], v[k]));
-    if (!sentinel[5] && v[5] > 0) {
+            add(line, dateText(date), "negative value", valueText(dayValues[k].label, v[k]));
+    if (!sentinel[solarValue] && v[solarValue] > 0) {
         double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
-        if (v[5] > bound * clearSkyAllowance) {
+        if (v[solarValue] > bound * clearSkyAllowance) {
             std::string& text = startFinding(line, date, "solar above clear sky");
-            appendValue(text, "solar", v[5]);
+            appendValue(text, dayValues[solarValue].label, v[solarValue]);
             text += " > ";
             appendFixed(text, bound, 2);
             handOn();
         }
     }
-    if (v[6] > rainfallBound) {
+    if (v[precipitationValue] > rainfallBound) {
         std::string& text = startFinding(line, date, "precipitation above 300 mm");
-        appendValue(text, "Precip", v[6]);
+        appendValue(text, dayValues[precipitationValue].label, v[precipitationValue]);
         text += " counts as 0";
         handOn();
     }
-    for (int k = 0; k < 8; ++k)
-        stuck(k, v[k], !sentinel[k] && !(k == 6 && v[k] == 0), line, date);
+    for (int k = 0; k < dayValueCount; ++k)
+        stuck(k, v[k], !sentinel[k] && !(k == precipitationValue && v[k] == 0), line, date);
 }
 
 void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const StationDate& date)

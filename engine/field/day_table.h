@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/number_forms.h"
+#include "engine/stations/day_values.h"
 #include "engine/stations/station_file.h"
 
 #include <cstdint>
@@ -15,10 +16,6 @@ struct stationRec;
 // What the steps that write day lines of <field>.txt share: the table's columns and the way several
 // stations' values become one.
 
-/// Decimals of the eight daily values of a day line.
-inline constexpr int dayValueDecimals[8] = { 1, 1, 0, 1, 3, 3, 1, 1 };
-/// Index of the seventh daily value, the day's precipitation.
-inline constexpr int precipitationValue = 6;
 /// Precipitation or rainfall above this many millimetres is no measurement: a run takes it as 0.
 inline constexpr double rainfallBound = 300;
 /// Rain gauges record inches; the day lines hold millimetres.

@@ -20,7 +20,7 @@ namespace sorrelby {
 namespace {
 
 // Indices into the station arrays while this step uses them.
-enum : int { elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValueArray = 3 };
+constexpr int elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValueArray = 3;
 
 std::string lineOneStart(const runContext& context, double elevation)
 {
@@ -167,7 +167,7 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
     RunHelper* helper = fieldHelper(context);
     std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int i = 0; i < n; ++i)
-        days[i] = std::make_unique<DayLineReader>(*readers[i], 4, 8, helper, i == 0);
+        days[i] = std::make_unique<DayLineReader>(*readers[i], 4, dayValueCount, helper, i == 0);
 
     FieldRecord& record = context.record;
     for (;;) {
@@ -178,7 +178,7 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
                 const DayNumbers& day = days[i]->next();
                 date = { day.wholes[0], day.wholes[1], day.wholes[2] };
                 dates[i] = date;
-                for (int k = 0; k < 8; ++k)
+                for (int k = 0; k < dayValueCount; ++k)
                     arrays[firstValueArray + k][i] = day.reals[k];
                 if (arrays[firstValueArray + precipitationValue][i] > rainfallBound) {
                     arrays[firstValueArray + precipitationValue][i] = 0;
@@ -197,14 +197,14 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
             record.firstDay = date;
         record.lastDay = date;
         // The whole line is built in place, then appended once.
-        char line[dateColumnsMaxLength + 8 * (fixedFormMaxLength + 1) + 2];
+        char line[dateColumnsMaxLength + dayValueCount * (fixedFormMaxLength + 1) + 2];
         char* p = writeDateColumns(line, date);
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < dayValueCount; ++k) {
             double value = 0;
             for (int i = 0; i < n; ++i)
                 value += arrays[firstValueArray + k][i] * arrays[weightArray][i];
             *p++ = '\t';
-            p = writeFixed(p, value, dayValueDecimals[k]);
+            p = writeFixed(p, value, dayValues[k].decimals);
         }
         *p++ = '\r';
         *p++ = '\n';

@@ -6,6 +6,7 @@
 #include "engine/field/run_context.h"
 #include "engine/files/output_file.h"
 #include "engine/parallel/day_lines.h"
+#include "engine/stations/day_values.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 
@@ -582,14 +583,14 @@ void ModelExports::addModelDay(
     day.year = year;
     day.month = month;
     day.doy = doy;
-    day.tmax = values[0];
-    day.tmin = values[1];
-    day.rh = values[2];
-    day.wind = values[3];
-    day.soilTemperature = values[4];
-    day.solar = values[5];
-    day.rain = values[6];
-    day.etr = values[7];
+    day.tmax = values[tmaxValue];
+    day.tmin = values[tminValue];
+    day.rh = values[rhValue];
+    day.wind = values[windValue];
+    day.soilTemperature = values[soilTemperatureValue];
+    day.solar = values[solarValue];
+    day.rain = values[precipitationValue];
+    day.etr = values[etrValue];
     addDay(day, line);
 }
 

@@ -23,24 +23,11 @@ namespace sorrelby {
 
 namespace {
 
-// The table's columns: which of the eight daily values, and with how many decimals.
-struct ModelColumn {
-    int value;
-    int decimals;
-};
-constexpr ModelColumn modelColumns[8]
-    = { { 5, 3 }, { 0, 1 }, { 1, 1 }, { 2, 0 }, { 6, 1 }, { 7, 1 }, { 3, 1 }, { 4, 3 } };
-
-// Every column keeps the decimals of the interpolated file: a value of up to 15 digits read back
-// and written again with its own decimals gives its text back, so such texts are copied as they are.
-constexpr bool sameDecimals()
-{
-    for (const ModelColumn& column : modelColumns)
-        if (column.decimals != dayValueDecimals[column.value])
-            return false;
-    return true;
-}
-static_assert(sameDecimals());
+// The table's columns after Year and DOY. Each keeps the label and decimals of the interpolated
+// file: a value of up to 15 digits read back and written again with its own decimals gives its
+// text back, so such texts are copied as they are.
+constexpr DayValue modelColumns[dayValueCount] = { solarValue, tmaxValue, tminValue, rhValue,
+    precipitationValue, etrValue, windValue, soilTemperatureValue };
 
 // The value of a fixed form just written, as reading its text gives it. Up to 15 digits, the
 // digits and the power of ten are exact doubles, so their one quotient is the correctly rounded
@@ -103,7 +90,10 @@ void writeModelHeader(const runContext& context, OutputFile& work, std::string_v
     appendWhole(line, GetTimeZone(context.fieldLongitude));
     line += "\t(Lat, long, elevation (m), timezone)";
     work.writeLine(line);
-    work.writeLine("Year\tDOY\tsolar\tTmax\tTmin\tRH\tPrecip\tETr\tWndSpd\tSoil_T");
+    std::string labels = "Year\tDOY";
+    for (DayValue column : modelColumns)
+        labels.append("\t").append(dayValues[column].label);
+    work.writeLine(labels);
     work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
 }
 
@@ -118,13 +108,13 @@ void writeModelDay(OutputFile& work, const StationDate& date, std::int32_t numbe
     appendWhole(buffer, doy);
     // The exports take the values as written here. Two or three stations' values have these
     // decimals already; a station's own values are read back from their text.
-    double written[8];
-    for (const ModelColumn& column : modelColumns) {
+    double written[dayValueCount];
+    for (DayValue column : modelColumns) {
         buffer += '\t';
         const std::size_t at = buffer.size();
-        appendFixed(buffer, reals[column.value], column.decimals);
+        appendFixed(buffer, reals[column], dayValues[column].decimals);
         if (exports && oneStation)
-            written[column.value] = readBack(buffer.data() + at, buffer.data() + buffer.size());
+            written[column] = readBack(buffer.data() + at, buffer.data() + buffer.size());
     }
     buffer.append("\r\n", 2);
     if (exports) // the .wth has one header line more than the .txt
@@ -168,8 +158,8 @@ public:
         const char* p = line.data();
         const char* lineEnd = line.data() + line.size() - 1;
         int wholes[3];
-        double reals[8];
-        std::string_view texts[8];
+        double reals[dayValueCount];
+        std::string_view texts[dayValueCount];
         for (int& whole : wholes)
             if (!detail::parseShortWhole<false>(p, lineEnd + 1, whole) || *p++ != '\t')
                 return false;
@@ -189,13 +179,13 @@ public:
         const std::int64_t lineNumber = m_line++;
         return guarded([&] {
             const int doy = dayOfYear(date.year, date.month, date.day);
-            char line[2 * 24 + 8 * (1 + 16 + 1) + 2];
+            char line[2 * 24 + dayValueCount * (1 + 16 + 1) + 2];
             char* out = writeWhole(line, date.year);
             *out++ = '\t';
             out = writeWhole(out, doy);
-            for (const ModelColumn& column : modelColumns) {
+            for (DayValue column : modelColumns) {
                 *out++ = '\t';
-                const std::string_view text = texts[column.value];
+                const std::string_view text = texts[column];
                 out = std::copy(text.begin(), text.end(), out);
             }
             *out++ = '\r';

@@ -234,7 +234,7 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
     for (;;) {
         StationDate date;
         int fourth = 0;
-        double values[8];
+        double values[dayValueCount];
         StationDate held[3];
         try {
             for (int k = 0; k < n; ++k) {
@@ -244,7 +244,7 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
                     *rain.readers[k], context.record.rainfallZeroed);
             }
             int wholes[4] = {};
-            field.readNumberLine(wholes, oneStation ? 4 : 3, values, 8);
+            field.readNumberLine(wholes, oneStation ? 4 : 3, values, dayValueCount);
             date = { wholes[0], wholes[1], wholes[2] };
             fourth = wholes[3];
         } catch (const InvalidNumberError& error) {
@@ -273,9 +273,9 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
             buffer += '\t';
             appendWhole(buffer, fourth);
         }
-        for (int v = 0; v < 8; ++v) {
+        for (int v = 0; v < dayValueCount; ++v) {
             buffer += '\t';
-            appendFixed(buffer, values[v], dayValueDecimals[v]);
+            appendFixed(buffer, values[v], dayValues[v].decimals);
         }
         buffer.append("\r\n", 2);
         temp.flushIfFull();

@@ -882,7 +882,8 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
                 line += "\t" + day[static_cast<std::size_t>(v)];
                 double value = 0;
                 ASSERT_TRUE(parseReal(day[static_cast<std::size_t>(v)], value));
-                expected += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValueDecimals[v]));
+                expected
+                    += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValues[v].decimals));
             }
             SCOPED_TRACE(line);
             writeField({ line });
