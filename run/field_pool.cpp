@@ -37,8 +37,9 @@ int FieldPool::workersForMachine()
     return std::clamp(cores, 1, maxFieldWorkers);
 }
 
-FieldPool::FieldPool(runContext& context, int workers)
-    : m_capacity(2 * std::clamp(workers, 1, maxFieldWorkers))
+FieldPool::FieldPool(const runContext& context, int workers)
+    : m_context(context)
+    , m_capacity(2 * std::clamp(workers, 1, maxFieldWorkers))
 {
     workers = m_capacity / 2;
     // Read now what the first field would read, so that the workers only read it afterwards.
@@ -50,7 +51,6 @@ FieldPool::FieldPool(runContext& context, int workers)
         readStationHeaders(
             context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, LongitudeSearch::lineOne);
 
-    m_contexts.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) {
         std::string folder = context.settingsFolder + fieldWorkerFolderName(i);
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -61,13 +61,10 @@ FieldPool::FieldPool(runContext& context, int workers)
                 "cannot create the work folder " + quote(folder) + ": " + std::strerror(error));
         }
         m_folders.push_back(folder);
-        runContext& own = m_contexts.emplace_back(context);
-        own.settingsFolder = folder;
-        own.helper.reset();
-        own.readAhead = false; // both cores already go to fields
-        own.exportNames = {};
+        // No read-ahead helper: the cores already go to fields.
+        m_fieldWorks.emplace_back().workFolder = folder;
     }
-    for (auto& own : m_contexts)
+    for (auto& own : m_fieldWorks)
         m_threads.push_back(startQuietThread([this, &own] { work(own); }));
 }
 
@@ -81,8 +78,8 @@ FieldPool::~FieldPool()
     m_jobDone.notify_all();
     for (auto& thread : m_threads)
         thread.join();
-    for (auto& context : m_contexts)
-        freeRunArrays(context);
+    for (auto& own : m_fieldWorks)
+        freeRunArrays(own);
     for (const auto& folder : m_folders) {
         for (const char* name : { tempWorkName, modelTempWorkName, fieldWorkName })
             ::unlink((folder + name).c_str());
@@ -169,10 +166,8 @@ std::string FieldPool::claimName(std::uint64_t number, const DssatNameChoices& c
     return name;
 }
 
-void FieldPool::work(runContext& context)
+void FieldPool::work(FieldWork& fieldWork)
 {
-    std::vector<std::string> warnings;
-    context.fieldWarning = [&warnings](const std::string& text) { warnings.push_back(text); };
     std::unique_lock lock(m_mutex);
     for (;;) {
         Slot* job = nullptr;
@@ -182,27 +177,23 @@ void FieldPool::work(runContext& context)
         // The slot stays where it is until take(), which waits for it to be done.
         job->at = State::running;
         const std::uint64_t number = job->number;
-        context.fieldName = job->job.fieldName;
-        context.fieldLatitude = job->job.latitude;
-        context.fieldLongitude = job->job.longitude;
+        fieldWork.startField(job->job.fieldName, job->job.latitude, job->job.longitude);
         lock.unlock();
 
-        context.exportNames.claimName
+        fieldWork.exportNames.claimName
             = [this, number](const DssatNameChoices& choices) { return claimName(number, choices); };
-        warnings.clear();
+        FieldResult result;
         std::exception_ptr error;
         try {
-            processField(context);
+            result = processField(m_context, fieldWork);
         } catch (...) {
             error = std::current_exception();
+            result = resultOf(fieldWork);
         }
 
         lock.lock();
         FieldJob& done = job->job;
-        done.record = std::move(context.record);
-        done.nearCount = context.nearCount;
-        done.rainfallDecision = context.rainfallDecision;
-        done.warnings = std::move(warnings);
+        done.result = std::move(result);
         done.error = error;
         job->at = State::done;
         job->claimed = true;

@@ -22,20 +22,17 @@ struct FieldJob {
     double latitude = 0;
     double longitude = 0;
 
-    // What a run in turn reads from its context after processField.
-    FieldRecord record;
-    int nearCount = 0;
-    std::optional<RainfallOutcome> rainfallDecision;
-    std::vector<std::string> warnings; ///< what the field's steps warned of, in order
+    /// What processField returned, or what the field made before its error.
+    FieldResult result;
     std::exception_ptr error; ///< what processField threw, or null
 };
 
 /// The fields of a list run processed on a few threads at once, handed back in the order given.
 ///
-/// Each worker has a runContext of its own, copied from the run's when the pool starts: the
-/// run-wide inputs, the station headers and station file ids (read beforehand, so never written
-/// again), and a work folder of its own inside the run's, so the work files keep their names. The
-/// per-field values of a context are touched by its worker alone.
+/// The workers share the run's runContext, read only: its station headers and station file ids
+/// are read before they start, so never written again. Each worker has a FieldWork of its own,
+/// touched by that worker alone, with a work folder of its own inside the run's, so the work files
+/// keep their names.
 ///
 /// Shared, under m_mutex, and nowhere else:
 ///  - m_jobs: the jobs given and not yet taken, in the order given; each waiting, running or done.
@@ -53,9 +50,10 @@ struct FieldJob {
 class FieldPool {
 public:
     /// context: the run's, with its folders, file lists and options set (the options must give the
-    /// same answer all run long); workers at most maxFieldWorkers. Reads the station headers and
-    /// makes the workers' folders in the run's work folder (context.settingsFolder).
-    FieldPool(runContext& context, int workers);
+    /// same answer all run long), and outliving the pool; workers at most maxFieldWorkers. Reads
+    /// the station headers and makes the workers' folders in the run's work folder
+    /// (context.settingsFolder).
+    FieldPool(const runContext& context, int workers);
     /// Waits for the fields in progress, then removes the workers' folders.
     ~FieldPool();
     FieldPool(const FieldPool&) = delete;
@@ -82,12 +80,13 @@ private:
         bool claimed = false; ///< past its DSSAT name claim
     };
 
-    void work(runContext& context);
+    void work(FieldWork& fieldWork);
     Slot* nextToStart();
     std::string claimName(std::uint64_t number, const DssatNameChoices& choices);
     Slot* find(std::uint64_t number);
 
-    std::vector<runContext> m_contexts;
+    const runContext& m_context;
+    std::deque<FieldWork> m_fieldWorks; ///< one per worker
     std::vector<std::string> m_folders;
     int m_capacity;
 

@@ -14,6 +14,7 @@ namespace sorrelby {
 
 class fieldListBook;
 class FieldSource;
+struct FieldResult;
 struct runContext;
 
 /// What a run needs besides its window.
@@ -109,26 +110,31 @@ public:
 private:
     void runList(runContext& context);
     void runListAtOnce(runContext& context, FieldSource& source);
-    void runSingleField(runContext& context);
+    void runSingleField(const runContext& context);
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.
-    void countFinishedField(const runContext& context);
-    void fieldEnded(const runContext& context, bool located, const FieldFailure* failure);
-    /// Clears what the last list field left in the context; returns how many warnings came before.
-    std::size_t listFieldBegins(runContext& context);
-    /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
-    FieldFailure fieldFailed(const runContext& context, const char* reason, std::size_t warningsBefore);
+    void countFinishedField(const runContext& context, const FieldResult& field);
+    void fieldEnded(
+        const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure);
+    /// A ticked item the list does not hold, for the run report.
+    void reportNotFound(const std::string& fieldName);
+    /// Adds to the summary what the field's steps warned of.
+    void addFieldWarnings(const FieldResult& field);
+    /// Records a list field's failure and returns it.
+    FieldFailure fieldFailed(const FieldResult& field, const char* reason);
     /// After a failed list field: when the output folder is gone, says so in its reason and marks
     /// the run to stop. Returns whether it did.
     bool stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure);
     /// Adds to the summary the station files left out that the run has not told yet.
     void noteStationsLeftOut(const runContext& context);
-    /// What every ended field of a list gets after its report row: its count, the time left, the progress.
-    void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
+    /// What every ended field of a list gets after its report row: its warnings, its count, the time
+    /// left, the progress.
+    void listFieldEnded(
+        const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure);
     /// A located field whose files a former run completed: reported and counted, not processed.
-    void listFieldAlreadyDone(const runContext& context);
+    void listFieldAlreadyDone(const FieldResult& field);
     /// The count, the time left and the progress of a list field that ended.
-    void countListField(const runContext& context, const FieldFailure* failure);
+    void countListField(const std::string& fieldName, const FieldFailure* failure);
 
     runWindow& m_window;
     RunEnvironment m_environment;

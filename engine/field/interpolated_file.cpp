@@ -22,10 +22,10 @@ namespace {
 // Indices into the station arrays while this step uses them.
 constexpr int elevationArray = 0, rawWeightArray = 1, weightArray = 2, firstValueArray = 3;
 
-std::string lineOneStart(const runContext& context, double elevation)
+std::string lineOneStart(const runContext& context, const FieldWork& fieldWork, double elevation)
 {
-    return context.fieldName + ", Lat(deg)=" + generalForm(context.fieldLatitude, context.decimalMark)
-        + ", Long(deg)=" + generalForm(context.fieldLongitude, context.decimalMark)
+    return fieldWork.fieldName + ", Lat(deg)=" + generalForm(fieldWork.fieldLatitude, context.decimalMark)
+        + ", Long(deg)=" + generalForm(fieldWork.fieldLongitude, context.decimalMark)
         + ", Elev(m)=" + wholeForm(elevation);
 }
 
@@ -49,9 +49,9 @@ StationDate leadingDate(const std::string& line)
 
 // Names the station whose line stands out: with three stations the farthest when the other two
 // agree, else the first that differs from the date written (the farthest station's).
-void noteDateMismatch(runContext& context, const StationDate* dates, int n)
+void noteDateMismatch(FieldWork& fieldWork, const StationDate* dates, int n)
 {
-    DateMismatch& mismatch = context.record.weatherDates;
+    DateMismatch& mismatch = fieldWork.record.weatherDates;
     if (mismatch.count++ > 0)
         return;
     const StationDate& written = dates[n - 1];
@@ -64,15 +64,15 @@ void noteDateMismatch(runContext& context, const StationDate* dates, int n)
     mismatch.written = written;
     mismatch.held = dates[odd];
     mismatch.paired = odd == n - 1 ? dates[0] : written;
-    mismatch.station = context.nearStations[static_cast<std::size_t>(odd)].fileName;
+    mismatch.station = fieldWork.nearStations[static_cast<std::size_t>(odd)].fileName;
 }
 
 // Days from startDay to the last day every used station holds, for the message of a cut record.
-std::int64_t sharedDays(const runContext& context, std::int32_t startDay)
+std::int64_t sharedDays(const FieldWork& fieldWork, std::int32_t startDay)
 {
     std::optional<std::int32_t> end;
-    for (int i = 0; i < context.usedCount; ++i) {
-        auto last = lastRecordDay(context.nearStations[static_cast<std::size_t>(i)].path());
+    for (int i = 0; i < fieldWork.usedCount; ++i) {
+        auto last = lastRecordDay(fieldWork.nearStations[static_cast<std::size_t>(i)].path());
         if (!last)
             return 0;
         end = end ? std::min(*end, *last) : *last;
@@ -80,15 +80,15 @@ std::int64_t sharedDays(const runContext& context, std::int32_t startDay)
     return end && *end >= startDay ? *end - startDay + 1 : 0;
 }
 
-void writeOneStation(runContext& context)
+void writeOneStation(const runContext& context, FieldWork& fieldWork)
 {
-    const stationRec& station = context.nearStations[0];
+    const stationRec& station = fieldWork.nearStations[0];
     StationReader reader(station.path());
-    context.fieldElevation = readStationElevation(reader);
+    fieldWork.fieldElevation = readStationElevation(reader);
     reader.rewind();
-    OutputFile out(context.fieldTextOut());
-    out.writeLine(lineOneStart(context, context.fieldElevation) + ", data of: " + station.fileName + ", "
-        + fixedForm(station.distance, 1) + "miles");
+    OutputFile out(fieldWork.fieldTextOut());
+    out.writeLine(lineOneStart(context, fieldWork, fieldWork.fieldElevation)
+        + ", data of: " + station.fileName + ", " + fixedForm(station.distance, 1) + "miles");
     reader.skipLine();
     std::string& buffer = out.buffer();
     // The lines are copied as they stand; the record keeps the last one that holds a date.
@@ -101,27 +101,27 @@ void writeOneStation(runContext& context)
             buffer.pop_back(); // a CR left over when the buffer split the CR LF
         if (line > 3 && buffer.find_first_not_of(" \t\r", mark) != std::string::npos) {
             lastDayLine.assign(buffer, mark);
-            if (context.record.days++ == 0)
-                context.record.firstDay = leadingDate(lastDayLine);
+            if (fieldWork.record.days++ == 0)
+                fieldWork.record.firstDay = leadingDate(lastDayLine);
         }
         buffer.append("\r\n", 2);
         out.flushIfFull();
     }
-    context.record.lastDay = leadingDate(lastDayLine);
-    out.commit(fieldHelper(context));
+    fieldWork.record.lastDay = leadingDate(lastDayLine);
+    out.commit(fieldWork.helper());
 }
 
 // Without a sink the lines go to the field's interpolated file; with one, to the sink only.
-bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
+bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, InterpolatedLineSink* sink)
 {
-    const int n = context.usedCount;
-    if (context.arrays.size() != static_cast<std::size_t>(n))
-        sizeStationArrays(context, static_cast<std::size_t>(n));
-    auto& arrays = context.arrays;
+    const int n = fieldWork.usedCount;
+    if (fieldWork.arrays.size() != static_cast<std::size_t>(n))
+        sizeStationArrays(fieldWork, static_cast<std::size_t>(n));
+    auto& arrays = fieldWork.arrays;
     // One reader per station serves its elevation too: the rewinds stay inside the first buffer.
     std::array<std::unique_ptr<StationReader>, 3> readers;
     for (int i = 0; i < n; ++i) {
-        readers[i] = std::make_unique<StationReader>(context.nearStations[i].path());
+        readers[i] = std::make_unique<StationReader>(fieldWork.nearStations[i].path());
         arrays[elevationArray][i] = readStationElevation(*readers[i]);
     }
 
@@ -136,19 +136,19 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
     for (int i = 0; i < n; ++i)
         alignStationFile(*readers[i], startDay);
 
-    inverseDistanceWeights(context.nearStations, n, arrays[rawWeightArray], arrays[weightArray]);
-    context.fieldElevation = 0;
+    inverseDistanceWeights(fieldWork.nearStations, n, arrays[rawWeightArray], arrays[weightArray]);
+    fieldWork.fieldElevation = 0;
     for (int i = 0; i < n; ++i)
-        context.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
+        fieldWork.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
 
     std::optional<OutputFile> out;
     if (!sink)
-        out.emplace(context.fieldTextOut());
-    std::string lineOne = lineOneStart(context, context.fieldElevation) + ", interpolated from "
+        out.emplace(fieldWork.fieldTextOut());
+    std::string lineOne = lineOneStart(context, fieldWork, fieldWork.fieldElevation) + ", interpolated from "
         + std::to_string(n) + " stations: ";
     for (int i = 0; i < n; ++i) {
-        lineOne += context.nearStations[i].fileName + ", " + fixedForm(context.nearStations[i].distance, 1)
-            + "miles";
+        lineOne += fieldWork.nearStations[i].fileName + ", "
+            + fixedForm(fieldWork.nearStations[i].distance, 1) + "miles";
         if (i < 2)
             lineOne += "; ";
     }
@@ -164,12 +164,12 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
     // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
     // stations' lines are read ahead on the run's helper thread; the nearest station's are read
     // here, and by the helper only when it has time to spare, since this thread also writes.
-    RunHelper* helper = fieldHelper(context);
+    RunHelper* helper = fieldWork.helper();
     std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int i = 0; i < n; ++i)
         days[i] = std::make_unique<DayLineReader>(*readers[i], 4, dayValueCount, helper, i == 0);
 
-    FieldRecord& record = context.record;
+    FieldRecord& record = fieldWork.record;
     for (;;) {
         StationDate date;
         StationDate dates[3];
@@ -187,12 +187,12 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
             }
         } catch (const InvalidNumberError& error) {
             // A bad token ends the record at the day before; the run tells how much is missing.
-            record.cut = RecordCut { error.what(), sharedDays(context, startDay) };
+            record.cut = RecordCut { error.what(), sharedDays(fieldWork, startDay) };
             break;
         }
         // The lines are paired by position; the written date is the farthest station's.
         if (!sameDate(dates[0], date) || !sameDate(dates[1], date))
-            noteDateMismatch(context, dates, n);
+            noteDateMismatch(fieldWork, dates, n);
         if (record.days++ == 0)
             record.firstDay = date;
         record.lastDay = date;
@@ -229,21 +229,19 @@ bool writeSeveralStations(runContext& context, InterpolatedLineSink* sink)
 
 } // namespace
 
-void writeInterpolatedFile(runContext& context)
+void writeInterpolatedFile(const runContext& context, FieldWork& fieldWork)
 {
-    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
-    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
-    if (context.usedCount == 1)
-        writeOneStation(context);
+    nameFieldFiles(context, fieldWork);
+    if (fieldWork.usedCount == 1)
+        writeOneStation(context, fieldWork);
     else
-        writeSeveralStations(context, nullptr);
+        writeSeveralStations(context, fieldWork, nullptr);
 }
 
-bool streamInterpolatedLines(runContext& context, InterpolatedLineSink& sink)
+bool streamInterpolatedLines(const runContext& context, FieldWork& fieldWork, InterpolatedLineSink& sink)
 {
-    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
-    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
-    return writeSeveralStations(context, &sink);
+    nameFieldFiles(context, fieldWork);
+    return writeSeveralStations(context, fieldWork, &sink);
 }
 
 } // namespace sorrelby

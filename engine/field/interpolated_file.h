@@ -4,11 +4,12 @@
 
 namespace sorrelby {
 
+struct FieldWork;
 struct runContext;
 
 /// Writes <field>.txt from the first usedCount stations of nearStations and sets fieldElevation
 /// and the names of <field>.txt and <field>.wth.
-void writeInterpolatedFile(runContext& context);
+void writeInterpolatedFile(const runContext& context, FieldWork& fieldWork);
 
 /// Takes the lines of a field's interpolated content as they are made, in place of the file.
 class InterpolatedLineSink {
@@ -26,6 +27,6 @@ protected:
 /// With two or three stations, makes the field's interpolated content as writeInterpolatedFile
 /// does, but hands its lines to sink and writes no file. Returns false as soon as the sink refuses
 /// a line; the field's record then holds part of the days.
-bool streamInterpolatedLines(runContext& context, InterpolatedLineSink& sink);
+bool streamInterpolatedLines(const runContext& context, FieldWork& fieldWork, InterpolatedLineSink& sink);
 
 } // namespace sorrelby

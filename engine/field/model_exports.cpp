@@ -427,15 +427,16 @@ std::string dssatFileName(const std::string& insi, int firstYear, int lastYear)
     return insi + digits + ".WTH";
 }
 
-ModelExports::ModelExports(runContext& context)
+ModelExports::ModelExports(const runContext& context, FieldWork& fieldWork)
     : m_context(context)
+    , m_fieldWork(fieldWork)
 {
     if (context.exports.dssat)
-        m_dssat = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.dssatBody);
+        m_dssat = std::make_unique<detail::SpoolFile>(context.outputFolder, fieldWork.exportNames.dssatBody);
     if (context.exports.apsim)
-        m_apsim = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.apsimBody);
+        m_apsim = std::make_unique<detail::SpoolFile>(context.outputFolder, fieldWork.exportNames.apsimBody);
     if (context.exports.csv)
-        m_csv = std::make_unique<detail::SpoolFile>(context.outputFolder, context.exportNames.csvBody);
+        m_csv = std::make_unique<detail::SpoolFile>(context.outputFolder, fieldWork.exportNames.csvBody);
 }
 
 const char* const csvExportHeader = "date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,"
@@ -596,10 +597,11 @@ void ModelExports::addModelDay(
 
 void ModelExports::finish(const std::string& source)
 {
-    runContext& context = m_context;
+    const runContext& context = m_context;
+    FieldWork& fieldWork = m_fieldWork;
     const ExportOptions& options = context.exports;
     const std::string label = exportsLabel(options.dssat, options.apsim, options.csv);
-    auto warn = [&](const std::string& text) { context.fieldWarning(text); };
+    auto warn = [&](const std::string& text) { fieldWork.warn(text); };
 
     const std::string sourceName = quote(source);
     if (m_noDate > 0)
@@ -643,8 +645,8 @@ void ModelExports::finish(const std::string& source)
     std::optional<OutputFile> apsimOut;
     std::string dssatName;
     if (m_dssat) {
-        std::string insi = options.dssatInsi.empty() ? dssatInsiOf(context.fieldName) : options.dssatInsi;
-        std::string name = context.fieldName + ".WTH";
+        std::string insi = options.dssatInsi.empty() ? dssatInsiOf(fieldWork.fieldName) : options.dssatInsi;
+        std::string name = fieldWork.fieldName + ".WTH";
         bool write = true;
         if (options.dssatNames) {
             name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
@@ -655,7 +657,7 @@ void ModelExports::finish(const std::string& source)
             } else {
                 // A name an earlier field has goes to the next free code built from this one's.
                 const std::string own = name;
-                name = context.exportNames.claimDssatName([&](int n) {
+                name = fieldWork.exportNames.claimDssatName([&](int n) {
                     const std::string code = dssatCodeVariant(insi, n);
                     return code.empty() ? code : dssatFileName(code, firstYear, lastYear);
                 });
@@ -672,61 +674,61 @@ void ModelExports::finish(const std::string& source)
                         + quote(name) + ", station code " + insi);
                 }
             }
-        } else if (sameFile(context.outputFolder + name, context.fieldWthFile)) {
+        } else if (sameFile(outputFilePath(context, name), fieldWork.fieldWthFile)) {
             warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
-                + quote(context.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
+                + quote(fieldWork.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
             write = false;
         }
         if (write && options.dssatNames)
-            refuseStationFile(context, context.outputFolder + name);
+            refuseStationFile(context, outputFilePath(context, name));
         if (write && m_dssatCut > 0)
             warn("DSSAT dates give the year by its last two digits, so the DSSAT file holds the last 100 "
                  "years of days, "
                 + dateText(dssatFirstDay) + " to " + dateText(m_lastDay) + ": the "
                 + std::to_string(m_dssatCut) + " day(s) before them are left out of it");
         if (write) {
-            std::string header = "*WEATHER DATA : " + context.fieldName + "\r\n";
+            std::string header = "*WEATHER DATA : " + fieldWork.fieldName + "\r\n";
             if (!note.empty())
                 header += "! " + note + "\r\n";
             header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
             header += insi;
-            appendHeaderValue(header, fixedForm(context.fieldLatitude, 3), 9, "LAT", warn);
-            appendHeaderValue(header, fixedForm(context.fieldLongitude, 3), 9, "LONG", warn);
-            appendHeaderValue(header, fixedForm(context.fieldElevation, 0), 6, "ELEV", warn);
+            appendHeaderValue(header, fixedForm(fieldWork.fieldLatitude, 3), 9, "LAT", warn);
+            appendHeaderValue(header, fixedForm(fieldWork.fieldLongitude, 3), 9, "LONG", warn);
+            appendHeaderValue(header, fixedForm(fieldWork.fieldElevation, 0), 6, "ELEV", warn);
             appendHeaderValue(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6, "TAV", warn);
             appendHeaderValue(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6, "AMP", warn);
             appendHeaderValue(header, fixedForm(options.referenceHeight, 1), 6, "REFHT", warn);
             appendHeaderValue(header, fixedForm(options.windHeight, 1), 6, "WNDHT", warn);
             header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
-            dssatOut.emplace(context.outputFolder + name);
+            dssatOut.emplace(outputFilePath(context, name));
             dssatOut->write(header);
             m_dssat->copyTo(*dssatOut);
             dssatName = name;
         }
     }
     if (m_apsim) {
-        std::string header = "[weather.met.weather]\r\n! " + context.fieldName + "\r\n";
-        header += "latitude = " + fixedForm(context.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
-        header += "longitude = " + fixedForm(context.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
+        std::string header = "[weather.met.weather]\r\n! " + fieldWork.fieldName + "\r\n";
+        header += "latitude = " + fixedForm(fieldWork.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
+        header += "longitude = " + fixedForm(fieldWork.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
         header += "tav = " + (normals.known ? fixedForm(normals.tav, 2) : std::string("-99")) + " (oC)\r\n";
         header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
         if (!note.empty())
             header += "! " + note + "\r\n";
         header
             += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
-        apsimOut.emplace(context.outputFolder + context.fieldName + ".met");
+        apsimOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".met"));
         apsimOut->write(header);
         m_apsim->copyTo(*apsimOut);
     }
     std::optional<OutputFile> csvOut;
     if (m_csv) {
-        csvOut.emplace(context.outputFolder + context.fieldName + ".csv");
+        csvOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".csv"));
         csvOut->write(std::string(csvExportHeader) + "\r\n");
         m_csv->copyTo(*csvOut);
     }
 
     // All or none: a field whose later file fails keeps none of the earlier ones.
-    RunHelper* helper = fieldHelper(context);
+    RunHelper* helper = fieldWork.helper();
     std::vector<std::string> committed;
     try {
         for (auto* out : { &dssatOut, &apsimOut, &csvOut })
@@ -739,22 +741,22 @@ void ModelExports::finish(const std::string& source)
             ::unlink(path.c_str());
         throw;
     }
-    context.record.dssatFile = dssatName;
+    fieldWork.record.dssatFile = dssatName;
 }
 
-void writeModelExports(runContext& context, bool model)
+void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model)
 {
-    const std::string& source = model ? context.fieldWthFile : context.fieldTxtFile;
-    ModelExports exports(context);
+    const std::string& source = model ? fieldWork.fieldWthFile : fieldWork.fieldTxtFile;
+    ModelExports exports(context, fieldWork);
     {
         StationReader field(source);
         // The model file has four lines before its days; the interpolated file three.
         for (int i = 0; i < (model ? 4 : 3); ++i)
             field.skipLine();
-        const bool oneStation = !model && context.usedCount == 1;
+        const bool oneStation = !model && fieldWork.usedCount == 1;
         const int wholes = model ? 2 : (oneStation ? 4 : 3);
         if (!field.seekEof()) {
-            DayLineReader days(field, wholes, 8, fieldHelper(context));
+            DayLineReader days(field, wholes, 8, fieldWork.helper());
             do {
                 const DayNumbers* numbers = nullptr;
                 try {

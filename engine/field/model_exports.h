@@ -12,6 +12,7 @@
 
 namespace sorrelby {
 
+struct FieldWork;
 struct runContext;
 
 /// TAV and AMP of a weather file, from the mean daily temperature (Tmax + Tmin) / 2.
@@ -85,7 +86,7 @@ extern const char* const csvExportHeader;
 /// Without finish() nothing is written.
 class ModelExports {
 public:
-    explicit ModelExports(runContext& context);
+    explicit ModelExports(const runContext& context, FieldWork& fieldWork);
     ~ModelExports();
     ModelExports(const ModelExports&) = delete;
     ModelExports& operator=(const ModelExports&) = delete;
@@ -99,9 +100,10 @@ public:
     void finish(const std::string& source);
 
 private:
-    friend void writeModelExports(runContext& context, bool model);
+    friend void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model);
 
-    runContext& m_context;
+    const runContext& m_context;
+    FieldWork& m_fieldWork;
     std::unique_ptr<detail::SpoolFile> m_dssat;
     std::unique_ptr<detail::SpoolFile> m_apsim;
     std::unique_ptr<detail::SpoolFile> m_csv;
@@ -127,6 +129,6 @@ private:
 /// (the model weather file, or with model false the interpolated file). Days the file cannot give
 /// are left out and reported through context.fieldWarning; a failure to write throws
 /// OutputFileError and leaves none of them.
-void writeModelExports(runContext& context, bool model);
+void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model);
 
 } // namespace sorrelby

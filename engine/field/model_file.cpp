@@ -78,16 +78,16 @@ int GetTimeZone(double longitude)
 namespace {
 
 // Lines 1 to 4 of the model file: the field's line 1 as it stands, then its place and the table's head.
-void writeModelHeader(const runContext& context, OutputFile& work, std::string_view lineOne)
+void writeModelHeader(const FieldWork& fieldWork, OutputFile& work, std::string_view lineOne)
 {
     work.writeLine(lineOne);
-    std::string line = fixedForm(context.fieldLatitude, 2);
+    std::string line = fixedForm(fieldWork.fieldLatitude, 2);
     line += '\t';
-    appendFixed(line, context.fieldLongitude, 2);
+    appendFixed(line, fieldWork.fieldLongitude, 2);
     line += '\t';
-    appendFixed(line, context.fieldElevation, 0);
+    appendFixed(line, fieldWork.fieldElevation, 0);
     line += '\t';
-    appendWhole(line, GetTimeZone(context.fieldLongitude));
+    appendWhole(line, GetTimeZone(fieldWork.fieldLongitude));
     line += "\t(Lat, long, elevation (m), timezone)";
     work.writeLine(line);
     std::string labels = "Year\tDOY";
@@ -133,8 +133,8 @@ bool plainLine(std::string_view line)
 // the line, and the field goes the file-based way.
 class ModelLineSink final : public InterpolatedLineSink {
 public:
-    ModelLineSink(runContext& context, ModelExports* exports)
-        : m_context(context)
+    ModelLineSink(FieldWork& fieldWork, ModelExports* exports)
+        : m_fieldWork(fieldWork)
         , m_exports(exports)
     {
     }
@@ -145,8 +145,8 @@ public:
         if (!plainLine(lineOne) || !plainLine(labelLine) || !plainLine(unitLine))
             return false;
         return guarded([&] {
-            m_work.emplace(m_context.modelTempFile());
-            writeModelHeader(m_context, *m_work, lineOne);
+            m_work.emplace(m_fieldWork.modelTempFile());
+            writeModelHeader(m_fieldWork, *m_work, lineOne);
         });
     }
 
@@ -202,7 +202,7 @@ public:
     {
         m_work->commit(helper);
         m_work.reset();
-        replaceFile(m_context.modelTempFile(), m_context.fieldWthFile, helper);
+        replaceFile(m_fieldWork.modelTempFile(), m_fieldWork.fieldWthFile, helper);
     }
 
 private:
@@ -218,7 +218,7 @@ private:
         }
     }
 
-    runContext& m_context;
+    FieldWork& m_fieldWork;
     ModelExports* m_exports;
     std::optional<OutputFile> m_work;
     std::int64_t m_line = 4; ///< the .txt line of the next day line
@@ -226,29 +226,29 @@ private:
 
 } // namespace
 
-bool writeModelFileFromSteps(runContext& context, ModelExports* exports)
+bool writeModelFileFromSteps(const runContext& context, FieldWork& fieldWork, ModelExports* exports)
 {
-    if (context.usedCount < 2)
+    if (fieldWork.usedCount < 2)
         return false;
-    ModelLineSink sink(context, exports);
-    if (!streamInterpolatedLines(context, sink))
+    ModelLineSink sink(fieldWork, exports);
+    if (!streamInterpolatedLines(context, fieldWork, sink))
         return false;
     try {
-        sink.finish(fieldHelper(context));
+        sink.finish(fieldWork.helper());
     } catch (const std::exception&) {
         return false;
     }
     return true;
 }
 
-void writeModelFile(runContext& context, ModelExports* exports)
+void writeModelFile(const runContext&, FieldWork& fieldWork, ModelExports* exports)
 {
-    const bool oneStation = context.usedCount == 1;
-    RunHelper* helper = fieldHelper(context);
+    const bool oneStation = fieldWork.usedCount == 1;
+    RunHelper* helper = fieldWork.helper();
     {
-        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
-        OutputFile work(context.modelTempFile());
-        writeModelHeader(context, work, field.readLine());
+        StationReader field(fieldWork.fieldTextIn(), fieldWork.fieldTxtFile);
+        OutputFile work(fieldWork.modelTempFile());
+        writeModelHeader(fieldWork, work, field.readLine());
 
         field.skipLine();
         field.skipLine();
@@ -265,8 +265,8 @@ void writeModelFile(runContext& context, ModelExports* exports)
         }
         work.commit(helper);
     }
-    replaceFile(context.modelTempFile(), context.fieldWthFile, helper);
-    removeFile(context.fieldTextIn(), helper);
+    replaceFile(fieldWork.modelTempFile(), fieldWork.fieldWthFile, helper);
+    removeFile(fieldWork.fieldTextIn(), helper);
 }
 
 } // namespace sorrelby

@@ -19,16 +19,16 @@ namespace {
 /// Removes the field's private work file at the end of the field, however it ends.
 class FieldWorkScope {
 public:
-    explicit FieldWorkScope(runContext& context)
-        : m_context(context)
+    explicit FieldWorkScope(FieldWork& fieldWork)
+        : m_fieldWork(fieldWork)
     {
     }
     ~FieldWorkScope()
     {
-        if (!m_context.fieldWorkFile.empty())
-            ::unlink(m_context.fieldWorkFile.c_str());
-        m_context.fieldWorkFile.clear();
-        m_context.fieldResultPrivate = false;
+        if (!m_fieldWork.fieldWorkFile.empty())
+            ::unlink(m_fieldWork.fieldWorkFile.c_str());
+        m_fieldWork.fieldWorkFile.clear();
+        m_fieldWork.fieldResultPrivate = false;
     }
     FieldWorkScope(const FieldWorkScope&) = delete;
     FieldWorkScope& operator=(const FieldWorkScope&) = delete;
@@ -44,139 +44,151 @@ public:
             return;
         m_holdsField = false;
         try {
-            replaceFile(m_context.fieldWorkFile, m_context.fieldTxtFile, fieldHelper(m_context));
-            m_context.record.outputFile = m_context.fieldTxtFile;
+            replaceFile(m_fieldWork.fieldWorkFile, m_fieldWork.fieldTxtFile, m_fieldWork.helper());
+            m_fieldWork.record.outputFile = m_fieldWork.fieldTxtFile;
         } catch (const std::exception&) {
         }
     }
 
 private:
-    runContext& m_context;
+    FieldWork& m_fieldWork;
     bool m_holdsField = false;
 };
 
-void finishModelFile(runContext& context, std::optional<ModelExports>& exports)
+void finishModelFile(FieldWork& fieldWork, std::optional<ModelExports>& exports)
 {
-    context.record.outputFile = context.fieldWthFile;
+    fieldWork.record.outputFile = fieldWork.fieldWthFile;
     // A <field>.txt of an earlier run goes, as the model step's own would.
-    removeFile(context.fieldTxtFile, fieldHelper(context));
+    removeFile(fieldWork.fieldTxtFile, fieldWork.helper());
     if (exports)
-        exports->finish(context.fieldWthFile);
+        exports->finish(fieldWork.fieldWthFile);
 }
 
-void finishField(runContext& context, bool rainfall, bool model, FieldWorkScope& work)
+void finishField(
+    const runContext& context, FieldWork& fieldWork, bool rainfall, bool model, FieldWorkScope& work)
 {
     if (rainfall) {
-        context.record.rainfallSelected = true;
-        RainfallOutcome outcome = selectRainfallStations(context);
-        context.rainfallDecision = outcome;
+        fieldWork.record.rainfallSelected = true;
+        RainfallOutcome outcome = selectRainfallStations(context, fieldWork);
+        fieldWork.rainfallDecision = outcome;
         if (outcome == RainfallOutcome::noCoopStation) {
             // <field>.txt as the interpolated step wrote it is the field's file.
-            replaceFile(context.fieldWorkFile, context.fieldTxtFile, fieldHelper(context));
+            replaceFile(fieldWork.fieldWorkFile, fieldWork.fieldTxtFile, fieldWork.helper());
             work.holdsField(false);
-            context.record.outputFile = context.fieldTxtFile;
+            fieldWork.record.outputFile = fieldWork.fieldTxtFile;
             // No model file follows, but the crop-model users still get the field: its exports
             // come from that file, with its interpolated rainfall.
             if (context.exports.any())
-                writeModelExports(context, false);
+                writeModelExports(context, fieldWork, false);
             return;
         }
         model = context.modelOption();
-        context.fieldResultPrivate = model;
+        fieldWork.fieldResultPrivate = model;
         if (outcome == RainfallOutcome::note) {
-            noteNoCloserCoopStations(context);
+            noteNoCloserCoopStations(context, fieldWork);
         } else {
-            substituteRainfall(context);
-            context.record.rainfallReplaced = true;
-            context.record.rainfallStations.assign(context.mixStations.begin(),
-                context.mixStations.begin()
-                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(context.mixStations.size(), 3)));
+            substituteRainfall(context, fieldWork);
+            fieldWork.record.rainfallReplaced = true;
+            fieldWork.record.rainfallStations.assign(fieldWork.mixStations.begin(),
+                fieldWork.mixStations.begin()
+                    + static_cast<std::ptrdiff_t>(std::min<std::size_t>(fieldWork.mixStations.size(), 3)));
         }
         work.holdsField(model);
         if (!model)
-            context.record.outputFile = context.fieldTxtFile;
+            fieldWork.record.outputFile = fieldWork.fieldTxtFile;
     }
     if (model) {
         // The exports take the days as the model step writes them.
         std::optional<ModelExports> exports;
         if (context.exports.any())
-            exports.emplace(context);
-        writeModelFile(context, exports ? &*exports : nullptr);
+            exports.emplace(context, fieldWork);
+        writeModelFile(context, fieldWork, exports ? &*exports : nullptr);
         work.holdsField(false);
-        finishModelFile(context, exports);
+        finishModelFile(fieldWork, exports);
     } else if (context.exports.any()) {
         // Without the model file the exports read the field's final <field>.txt.
-        writeModelExports(context, false);
+        writeModelExports(context, fieldWork, false);
     }
 }
 
-} // namespace
-
-void processField(runContext& context)
+/// Names the field's files; one that is a station file of the run is refused before anything is
+/// written.
+void nameGuardedFieldFiles(const runContext& context, FieldWork& fieldWork)
 {
-    context.rainfallDecision.reset();
-    context.record = {};
-    checkFieldName(context.fieldName);
-    checkFieldFileName(context.outputFolder, context.fieldName);
-    context.fieldWorkFile.clear();
-    context.fieldResultPrivate = false;
-
-    selectNearStations(context);
-    if (context.nearCount == 0)
-        return;
-    context.record.stations.assign(
-        context.nearStations.begin(), context.nearStations.begin() + context.usedCount);
-
-    context.fieldTxtFile = context.outputFolder + context.fieldName + ".txt";
-    context.fieldWthFile = context.outputFolder + context.fieldName + ".wth";
+    nameFieldFiles(context, fieldWork);
     if (!context.stationFilesIdentified)
         identifyStationFiles(context);
-    refuseStationFile(context, context.fieldTxtFile);
-    refuseStationFile(context, context.fieldWthFile);
+    refuseStationFile(context, fieldWork.fieldTxtFile);
+    refuseStationFile(context, fieldWork.fieldWthFile);
     if (context.exports.apsim)
-        refuseStationFile(context, context.outputFolder + context.fieldName + ".met");
+        refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".met"));
     if (context.exports.dssat && !context.exports.dssatNames) // a DSSAT name is known at the end
-        refuseStationFile(context, context.outputFolder + context.fieldName + ".WTH");
+        refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".WTH"));
     if (context.exports.csv)
-        refuseStationFile(context, context.outputFolder + context.fieldName + ".csv");
+        refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".csv"));
+}
 
+/// The steps after the selection, for a field with a station in range.
+void writeFieldFiles(const runContext& context, FieldWork& fieldWork)
+{
     // Nothing runs between the steps of one field, so reading an option ahead of its step sees
     // what the step itself would: the model option is asked once the rainfall step knows it runs.
     const bool rainfall = context.rainfallOption();
     bool model = !rainfall && context.modelOption();
 
-    FieldWorkScope work(context);
+    FieldWorkScope work(fieldWork);
     if (rainfall || model) {
-        context.fieldWorkFile = context.fieldTempFile();
-        context.fieldResultPrivate = true;
+        fieldWork.fieldWorkFile = fieldWork.fieldTempFile();
+        fieldWork.fieldResultPrivate = true;
     }
     if (model && !rainfall) {
         // The model file straight from the interpolated step's lines, where that is sure to give
         // what reading them back would; else the steps in turn below.
-        const FieldRecord before = context.record;
+        const FieldRecord before = fieldWork.record;
         std::optional<ModelExports> exports;
         if (context.exports.any())
-            exports.emplace(context);
-        if (writeModelFileFromSteps(context, exports ? &*exports : nullptr)) {
-            finishModelFile(context, exports);
+            exports.emplace(context, fieldWork);
+        if (writeModelFileFromSteps(context, fieldWork, exports ? &*exports : nullptr)) {
+            finishModelFile(fieldWork, exports);
             return;
         }
-        context.record = before;
+        fieldWork.record = before;
     }
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     // outputFile names a file only once it is in the output folder, so that a field that fails
     // later is known to leave it there.
-    if (!context.fieldResultPrivate)
-        context.record.outputFile = context.fieldTxtFile;
+    if (!fieldWork.fieldResultPrivate)
+        fieldWork.record.outputFile = fieldWork.fieldTxtFile;
     // Until a later step writes <field>.txt itself, the field's content is the work file's: a
     // later step that fails leaves it there as <field>.txt, as when the steps wrote it in place.
-    work.holdsField(context.fieldResultPrivate);
+    work.holdsField(fieldWork.fieldResultPrivate);
     try {
-        finishField(context, rainfall, model, work);
+        finishField(context, fieldWork, rainfall, model, work);
     } catch (...) {
         work.keepAsFieldText();
         throw;
     }
+}
+
+} // namespace
+
+FieldResult processField(const runContext& context, FieldWork& fieldWork)
+{
+    fieldWork.rainfallDecision.reset();
+    fieldWork.record = {};
+    checkFieldName(fieldWork.fieldName);
+    checkFieldFileName(context.outputFolder, fieldWork.fieldName);
+    fieldWork.fieldWorkFile.clear();
+    fieldWork.fieldResultPrivate = false;
+
+    selectNearStations(context, fieldWork);
+    if (fieldWork.nearCount > 0) {
+        fieldWork.record.stations.assign(
+            fieldWork.nearStations.begin(), fieldWork.nearStations.begin() + fieldWork.usedCount);
+        nameGuardedFieldFiles(context, fieldWork);
+        writeFieldFiles(context, fieldWork);
+    }
+    return resultOf(fieldWork);
 }
 
 } // namespace sorrelby

@@ -79,30 +79,31 @@ void ifCOOPstationsInMixStations(
                 found = true;
 }
 
-RainfallOutcome selectRainfallStations(runContext& context)
+RainfallOutcome selectRainfallStations(const runContext& context, FieldWork& fieldWork)
 {
-    context.coopStations.clear();
-    context.mixStations.clear();
-    context.coopStations = stationsInRange(context, context.rainfallFolder, context.rainfallFiles,
-        context.rainfallHeaders, LongitudeSearch::lineOne);
-    if (context.coopStations.empty())
+    fieldWork.coopStations.clear();
+    fieldWork.mixStations.clear();
+    fieldWork.coopStations = stationsInRange(context, fieldWork.fieldLatitude, fieldWork.fieldLongitude,
+        context.rainfallFolder, context.rainfallFiles, context.rainfallHeaders, LongitudeSearch::lineOne);
+    if (fieldWork.coopStations.empty())
         return RainfallOutcome::noCoopStation;
 
-    sortAllStations(context.coopStations);
-    const std::size_t coopCount = std::min<std::size_t>(context.coopStations.size(), 3);
+    sortAllStations(fieldWork.coopStations);
+    const std::size_t coopCount = std::min<std::size_t>(fieldWork.coopStations.size(), 3);
     const std::size_t primaryCount
-        = std::min(static_cast<std::size_t>(std::max(context.usedCount, 0)), context.nearStations.size());
-    context.mixStations.assign(context.nearStations.begin(), context.nearStations.begin() + primaryCount);
-    context.mixStations.insert(
-        context.mixStations.end(), context.coopStations.begin(), context.coopStations.begin() + coopCount);
-    sortAllStations2(context.mixStations);
+        = std::min(static_cast<std::size_t>(std::max(fieldWork.usedCount, 0)), fieldWork.nearStations.size());
+    fieldWork.mixStations.assign(
+        fieldWork.nearStations.begin(), fieldWork.nearStations.begin() + primaryCount);
+    fieldWork.mixStations.insert(fieldWork.mixStations.end(), fieldWork.coopStations.begin(),
+        fieldWork.coopStations.begin() + coopCount);
+    sortAllStations2(fieldWork.mixStations);
 
-    const std::size_t rainfallStations = std::min<std::size_t>(context.mixStations.size(), 3);
-    if (context.arrays.size() != rainfallStations)
-        sizeStationArrays(context, rainfallStations);
+    const std::size_t rainfallStations = std::min<std::size_t>(fieldWork.mixStations.size(), 3);
+    if (fieldWork.arrays.size() != rainfallStations)
+        sizeStationArrays(fieldWork, rainfallStations);
 
     bool found = false;
-    ifCOOPstationsInMixStations(context.coopStations, context.mixStations, found);
+    ifCOOPstationsInMixStations(fieldWork.coopStations, fieldWork.mixStations, found);
     return found ? RainfallOutcome::substitute : RainfallOutcome::note;
 }
 
@@ -138,16 +139,17 @@ struct RainfallStations {
     std::array<std::unique_ptr<StationReader>, 3> readers;
 };
 
-FieldError noDayLineFrom(const runContext& context, std::int32_t day)
+FieldError noDayLineFrom(const FieldWork& fieldWork, std::int32_t day)
 {
-    return FieldError(quote(context.fieldTxtFile) + " has no day line from " + dateText(day) + " on");
+    return FieldError(quote(fieldWork.fieldTxtFile) + " has no day line from " + dateText(day) + " on");
 }
 
 // Every rainfall station's kind and first date; returns the latest of these, the common start.
-std::int32_t openRainfallStations(const runContext& context, RainfallStations& rain)
+std::int32_t openRainfallStations(
+    const runContext& context, const FieldWork& fieldWork, RainfallStations& rain)
 {
     for (int k = 0; k < rain.n; ++k) {
-        const stationRec& station = context.mixStations[static_cast<std::size_t>(k)];
+        const stationRec& station = fieldWork.mixStations[static_cast<std::size_t>(k)];
         rain.kinds[k] = rainfallFileKind(station, context.weatherFolder);
         rain.readers[k] = std::make_unique<StationReader>(station.path());
     }
@@ -164,14 +166,14 @@ struct HeaderLines {
 // Reads lines 1 to 3 of <field>.txt into lines; returns the field's first day and leaves field at
 // its first day line.
 std::int32_t readHeaderLines(
-    const runContext& context, int n, std::int32_t commonStart, StationReader& field, HeaderLines& lines)
+    const FieldWork& fieldWork, int n, std::int32_t commonStart, StationReader& field, HeaderLines& lines)
 {
     lines.lineOne = field.readLine();
     lines.labelLine = field.readLine();
     lines.unitLine = field.readLine();
     auto dayLine = field.tell();
     if (field.seekEof())
-        throw noDayLineFrom(context, commonStart);
+        throw noDayLineFrom(fieldWork, commonStart);
     std::int64_t firstLine = field.line();
     std::int32_t firstDay = checkedDayNumber(readDate(field), field, firstLine);
     field.seek(dayLine);
@@ -181,7 +183,7 @@ std::int32_t readHeaderLines(
     appendWhole(lineOne, n);
     lineOne += " stations: ";
     for (int k = 0; k < n; ++k) {
-        const stationRec& station = context.mixStations[static_cast<std::size_t>(k)];
+        const stationRec& station = fieldWork.mixStations[static_cast<std::size_t>(k)];
         lineOne += station.fileName;
         lineOne += ", ";
         appendFixed(lineOne, station.distance, 1);
@@ -215,15 +217,15 @@ void copyDaysBefore(std::int32_t commonStart, StationReader& field, OutputFile& 
 // The day loop: lines of all files paired by position from the common start, each day's
 // rainfall the stations' weighted sum. The rainfall stations' lines are read ahead on the run's
 // helper thread. Leaves field at the first line not replaced; returns the last day replaced.
-StationDate replaceDays(runContext& context, RainfallStations& rain, const std::string& startText,
+StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std::string& startText,
     StationReader& field, OutputFile& temp)
 {
     const int n = rain.n;
-    const std::vector<stationRec>& stations = context.mixStations;
-    auto& arrays = context.arrays;
-    const bool oneStation = context.usedCount == 1;
+    const std::vector<stationRec>& stations = fieldWork.mixStations;
+    auto& arrays = fieldWork.arrays;
+    const bool oneStation = fieldWork.usedCount == 1;
     std::string& buffer = temp.buffer();
-    RunHelper* helper = fieldHelper(context);
+    RunHelper* helper = fieldWork.helper();
     std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int k = 0; k < n; ++k)
         days[k]
@@ -241,7 +243,7 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
                 const DayNumbers& day = days[k]->next();
                 held[k] = { day.wholes[0], day.wholes[1], day.wholes[2] };
                 arrays[rainfallArray][k] = stationRainfall(day, rain.kinds[k], arrays[secondDepthArray][k],
-                    *rain.readers[k], context.record.rainfallZeroed);
+                    *rain.readers[k], fieldWork.record.rainfallZeroed);
             }
             int wholes[4] = {};
             field.readNumberLine(wholes, oneStation ? 4 : 3, values, dayValueCount);
@@ -251,16 +253,16 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
             // The day that failed and every later line keep their rainfall.
             field.seek(lineStart);
             if (!replaced)
-                throw FieldError("no rainfall could be replaced in " + quote(context.fieldTxtFile) + " from "
-                    + startText + ": " + error.what());
+                throw FieldError("no rainfall could be replaced in " + quote(fieldWork.fieldTxtFile)
+                    + " from " + startText + ": " + error.what());
             break;
         }
         // The lines are paired by position; the field's file holds the date written.
         for (int k = 0; k < n; ++k) {
             if (sameDate(held[k], date))
                 continue;
-            if (context.record.rainfallDates.count++ == 0)
-                context.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
+            if (fieldWork.record.rainfallDates.count++ == 0)
+                fieldWork.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
             break;
         }
         double rainfall = 0;
@@ -297,10 +299,10 @@ StationDate replaceDays(runContext& context, RainfallStations& rain, const std::
 // The final content, with the period on line 1, replaces <field>.txt in one rename: a second
 // pass over the work file, for a line 1 written there without the period (lineOne null) or with
 // a guessed period of the wrong length (lineOne the line without it).
-void writeWithPeriod(runContext& context, const std::string* lineOne, const std::string& period)
+void writeWithPeriod(FieldWork& fieldWork, const std::string* lineOne, const std::string& period)
 {
-    StationReader work(context.tempFile());
-    OutputFile result(context.fieldTextOut());
+    StationReader work(fieldWork.tempFile());
+    OutputFile result(fieldWork.fieldTextOut());
     if (lineOne) {
         work.skipLine();
         result.writeLine(*lineOne + period);
@@ -310,34 +312,34 @@ void writeWithPeriod(runContext& context, const std::string* lineOne, const std:
     // Every later line of the work file was written here with its CR LF: copy the bytes as they are.
     while (work.readRawInto(result.buffer()))
         result.flushIfFull();
-    result.commit(fieldHelper(context));
+    result.commit(fieldWork.helper());
 }
 
 } // namespace
 
-void substituteRainfall(runContext& context)
+void substituteRainfall(const runContext& context, FieldWork& fieldWork)
 {
-    const std::size_t count = std::min<std::size_t>(context.mixStations.size(), 3);
+    const std::size_t count = std::min<std::size_t>(fieldWork.mixStations.size(), 3);
     if (count == 0)
-        throw FieldError("no rainfall station was chosen for " + quote(context.fieldTxtFile));
-    if (context.arrays.size() != count)
-        sizeStationArrays(context, count);
+        throw FieldError("no rainfall station was chosen for " + quote(fieldWork.fieldTxtFile));
+    if (fieldWork.arrays.size() != count)
+        sizeStationArrays(fieldWork, count);
     RainfallStations rain;
     rain.n = static_cast<int>(count);
-    std::int32_t commonStart = openRainfallStations(context, rain);
+    std::int32_t commonStart = openRainfallStations(context, fieldWork, rain);
 
     // Line 1 ends with the period replaced, known only at the end: the file is written in one go
     // with the end guessed as the field's last day, and line 1 rewritten in place when the true
     // end's text is as long; else the content is copied once more behind the right line 1.
     std::string startText;
     std::string endText;
-    const std::string guessedEnd = dateText(context.record.lastDay);
+    const std::string guessedEnd = dateText(fieldWork.record.lastDay);
     HeaderLines lines;
     bool guessed = false;
-    OutputFile temp(context.tempFile());
+    OutputFile temp(fieldWork.tempFile());
     {
-        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
-        const std::int32_t firstDay = readHeaderLines(context, rain.n, commonStart, field, lines);
+        StationReader field(fieldWork.fieldTextIn(), fieldWork.fieldTxtFile);
+        const std::int32_t firstDay = readHeaderLines(fieldWork, rain.n, commonStart, field, lines);
         if (firstDay >= commonStart)
             commonStart = firstDay;
         startText = dateText(commonStart);
@@ -352,17 +354,17 @@ void substituteRainfall(runContext& context)
 
         auto lineStart = field.tell();
         if (field.seekEof())
-            throw noDayLineFrom(context, commonStart);
+            throw noDayLineFrom(fieldWork, commonStart);
         field.seek(lineStart);
 
         // Every station stands before its line for the common start.
         for (int k = 0; k < rain.n; ++k)
             alignStationFile(*rain.readers[k], commonStart);
-        auto& arrays = context.arrays;
-        inverseDistanceWeights(context.mixStations, rain.n, arrays[rawWeightArray], arrays[weightArray]);
+        auto& arrays = fieldWork.arrays;
+        inverseDistanceWeights(fieldWork.mixStations, rain.n, arrays[rawWeightArray], arrays[weightArray]);
 
         // The end text names the last day whose rainfall was replaced.
-        endText = dateText(replaceDays(context, rain, startText, field, temp));
+        endText = dateText(replaceDays(fieldWork, rain, startText, field, temp));
 
         // The rest of <field>.txt as it stands.
         copyRemainingLines(field, temp);
@@ -373,27 +375,27 @@ void substituteRainfall(runContext& context)
     if (guessed && endText.size() == guessedEnd.size()) {
         if (endText != guessedEnd)
             temp.overwriteStart(lines.lineOne + period);
-        temp.commit(fieldHelper(context));
+        temp.commit(fieldWork.helper());
         // Where the rename cannot be made, the copy meets what the file-based way meets.
-        if (!renameOnto(context.tempFile(), context.fieldTextOut(), fieldHelper(context)))
-            writeWithPeriod(context, &lines.lineOne, period);
+        if (!renameOnto(fieldWork.tempFile(), fieldWork.fieldTextOut(), fieldWork.helper()))
+            writeWithPeriod(fieldWork, &lines.lineOne, period);
     } else {
-        temp.commit(fieldHelper(context));
-        writeWithPeriod(context, guessed ? &lines.lineOne : nullptr, period);
+        temp.commit(fieldWork.helper());
+        writeWithPeriod(fieldWork, guessed ? &lines.lineOne : nullptr, period);
     }
 }
 
-void noteNoCloserCoopStations(runContext& context)
+void noteNoCloserCoopStations(const runContext&, FieldWork& fieldWork)
 {
     {
-        StationReader field(context.fieldTextIn(), context.fieldTxtFile);
-        OutputFile temp(context.tempFile());
+        StationReader field(fieldWork.fieldTextIn(), fieldWork.fieldTxtFile);
+        OutputFile temp(fieldWork.tempFile());
         temp.writeLine(field.readLine()
             + ". No COOP stations are closer than the three Tessaly stations already selected.");
         copyRemainingLines(field, temp);
-        temp.commit(fieldHelper(context));
+        temp.commit(fieldWork.helper());
     }
-    replaceFile(context.tempFile(), context.fieldTextOut(), fieldHelper(context));
+    replaceFile(fieldWork.tempFile(), fieldWork.fieldTextOut(), fieldWork.helper());
 }
 
 } // namespace sorrelby

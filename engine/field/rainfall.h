@@ -7,6 +7,7 @@
 
 namespace sorrelby {
 
+struct FieldWork;
 struct runContext;
 
 /// What the rainfall station selection decided for the field.
@@ -18,7 +19,7 @@ enum class RainfallOutcome {
 
 /// Finds the COOP stations in range, builds and sorts the mixed list, sizes the station arrays
 /// to S and decides the outcome.
-RainfallOutcome selectRainfallStations(runContext& context);
+RainfallOutcome selectRainfallStations(const runContext& context, FieldWork& fieldWork);
 
 /// True when one of the first three mixed stations is one of the first three COOP stations
 /// (file name and folder compared exactly).
@@ -29,9 +30,9 @@ void ifCOOPstationsInMixStations(
 int rainfallFileKind(const stationRec& station, const std::string& weatherFolder);
 
 /// Replaces the rainfall of <field>.txt from the first S stations of the mixed list.
-void substituteRainfall(runContext& context);
+void substituteRainfall(const runContext& context, FieldWork& fieldWork);
 
 /// Replaces <field>.txt by a copy whose line 1 says that no COOP station is closer.
-void noteNoCloserCoopStations(runContext& context);
+void noteNoCloserCoopStations(const runContext& context, FieldWork& fieldWork);
 
 } // namespace sorrelby

@@ -1,38 +1,12 @@
 #include "engine/field/run_context.h"
 
 #include "core/errors.h"
-#include "engine/parallel/day_lines.h"
 
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorrelby {
-
-void sizeStationArrays(runContext& context, std::size_t n)
-{
-    for (auto& values : context.arrays.values)
-        values.resize(n);
-}
-
-RunHelper* fieldHelper(runContext& context)
-{
-    if (!context.helper && context.readAhead && RunHelper::pays())
-        context.helper = std::make_shared<RunHelper>();
-    return context.helper.get();
-}
-
-void freeRunArrays(runContext& context) noexcept
-{
-    for (auto& values : context.arrays.values)
-        std::vector<double>().swap(values);
-    std::vector<stationRec>().swap(context.nearStations);
-    std::vector<stationRec>().swap(context.coopStations);
-    std::vector<stationRec>().swap(context.mixStations);
-    context.nearCount = 0;
-    context.usedCount = 0;
-    context.helper.reset();
-}
 
 std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }
 
@@ -47,7 +21,7 @@ void refuseStationFile(const runContext& context, const std::string& path)
         throw FieldError("cannot write " + quote(path) + ": it is a station file that this run reads");
 }
 
-void identifyStationFiles(runContext& context)
+void identifyStationFiles(const runContext& context)
 {
     auto& ids = context.stationFileIds;
     ids.clear();

@@ -92,8 +92,9 @@ void readCachedHeader(const std::string& folder, const std::vector<std::string>&
 
 } // namespace
 
-std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-    const std::vector<std::string>& files, StationHeaderCache& cache, LongitudeSearch search)
+std::vector<stationRec> stationsInRange(const runContext& context, double latitude, double longitude,
+    const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
+    LongitudeSearch search)
 {
     if (cache.entries.size() != files.size())
         cache.entries.assign(files.size(), std::nullopt);
@@ -106,8 +107,7 @@ std::vector<stationRec> stationsInRange(const runContext& context, const std::st
             continue;
         double distance;
         try {
-            distance = distanceInMile(
-                context.fieldLatitude, context.fieldLongitude, (*header)->latitude, (*header)->longitude);
+            distance = distanceInMile(latitude, longitude, (*header)->latitude, (*header)->longitude);
         } catch (const SorrelbyError&) {
             continue;
         }
@@ -127,16 +127,16 @@ void readStationHeaders(const std::string& folder, const std::vector<std::string
             readCachedHeader(folder, files, i, cache, search);
 }
 
-void selectNearStations(runContext& context)
+void selectNearStations(const runContext& context, FieldWork& fieldWork)
 {
-    context.nearStations = stationsInRange(context, context.weatherFolder, context.weatherFiles,
-        context.weatherHeaders, LongitudeSearch::acrossLines);
-    context.nearCount = static_cast<int>(context.nearStations.size());
-    context.usedCount = 0;
-    if (context.nearCount == 0)
+    fieldWork.nearStations = stationsInRange(context, fieldWork.fieldLatitude, fieldWork.fieldLongitude,
+        context.weatherFolder, context.weatherFiles, context.weatherHeaders, LongitudeSearch::acrossLines);
+    fieldWork.nearCount = static_cast<int>(fieldWork.nearStations.size());
+    fieldWork.usedCount = 0;
+    if (fieldWork.nearCount == 0)
         return;
-    sortAllStations(context.nearStations);
-    context.usedCount = std::min(context.nearCount, 3);
+    sortAllStations(fieldWork.nearStations);
+    fieldWork.usedCount = std::min(fieldWork.nearCount, 3);
 }
 
 } // namespace sorrelby

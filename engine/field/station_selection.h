@@ -6,6 +6,7 @@
 
 namespace sorrelby {
 
+struct FieldWork;
 struct runContext;
 struct StationHeaderCache;
 
@@ -62,8 +63,9 @@ std::optional<StationPosition> readStationPosition(const std::string& path, Long
 /// The stations of folder/files within maxDistance of the current field, in listing order. Each
 /// header is read once per run into cache; unreadable headers and uncomputable distances are skipped,
 /// and the stations the user must hear of are noted in cache.leftOut.
-std::vector<stationRec> stationsInRange(const runContext& context, const std::string& folder,
-    const std::vector<std::string>& files, StationHeaderCache& cache, LongitudeSearch search);
+std::vector<stationRec> stationsInRange(const runContext& context, double latitude, double longitude,
+    const std::string& folder, const std::vector<std::string>& files, StationHeaderCache& cache,
+    LongitudeSearch search);
 
 /// Reads into cache every header of folder/files not read yet, as stationsInRange would.
 void readStationHeaders(const std::string& folder, const std::vector<std::string>& files,
@@ -71,6 +73,6 @@ void readStationHeaders(const std::string& folder, const std::vector<std::string
 
 /// Finds the weather folder's stations within maxDistance of the field: sets nearStations,
 /// nearCount and usedCount. Station files whose header cannot be read are skipped.
-void selectNearStations(runContext& context);
+void selectNearStations(const runContext& context, FieldWork& fieldWork);
 
 } // namespace sorrelby
