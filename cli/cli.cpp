@@ -262,6 +262,24 @@ private:
     char m_buffer[1 << 14];
 };
 
+/// The run's numbers from the options, parsed as the run parses the window's texts; none when one
+/// is no number, so that the run says so where the window's run would.
+std::optional<RunNumbers> parsedRunNumbers(const CliOptions& options)
+{
+    try {
+        RunNumbers numbers;
+        numbers.distanceInMiles = readWholeNumber(options.distance);
+        if (options.latitude && options.longitude) {
+            numbers.latitude = readDecimalNumber(*options.latitude, ".");
+            numbers.longitude = readDecimalNumber(*options.longitude, ".");
+            numbers.fieldName = *options.latitude + ", " + *options.longitude;
+        }
+        return numbers;
+    } catch (const RunInputError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 /// The command; runCli checks standard output after it.
@@ -433,6 +451,7 @@ static int runCommand(
         environment.fields = &workbook.emplace(list.book);
     environment.book = &list.book;
     environment.exports = options.exports;
+    environment.numbers = parsedRunNumbers(options);
     std::optional<ResumeCheck> resume;
     if (options.resume) {
         try {

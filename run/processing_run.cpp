@@ -198,8 +198,37 @@ void ProcessingRun::BitBtn1Click()
     m_window.setTimeLeft("");
 
     runContext context;
+    if (!fillRunContext(context))
+        return;
+    // The caller's folder for this run, or one of the run's own in the settings folder.
+    std::optional<WorkFolder> ownWork;
     try {
-        context.maxDistance = readWholeNumber(m_window.distanceText());
+        if (m_environment.workFolder.empty())
+            ownWork.emplace(m_environment.settingsFolder, "run-");
+    } catch (...) {
+        m_window.showTimeLeft(false);
+        throw;
+    }
+    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
+    startProgress();
+
+    try {
+        if (m_window.listMode())
+            runList(context);
+        else
+            runSingleField(context);
+    } catch (...) {
+        endRun(context, false);
+        throw;
+    }
+    endRun(context, true);
+}
+
+bool ProcessingRun::fillRunContext(runContext& context)
+{
+    try {
+        context.maxDistance = m_environment.numbers ? m_environment.numbers->distanceInMiles
+                                                    : readWholeNumber(m_window.distanceText());
     } catch (...) {
         m_window.showTimeLeft(false);
         throw;
@@ -220,7 +249,7 @@ void ProcessingRun::BitBtn1Click()
         m_window.showTimeLeft(false);
         m_window.beep();
         m_window.messageBox(noWeatherFilesMessage, listingError);
-        return;
+        return false;
     }
 
     if (m_window.rainfallOption()) {
@@ -239,18 +268,11 @@ void ProcessingRun::BitBtn1Click()
     // Read for every field as its step is reached, so a change between fields is seen.
     context.rainfallOption = [this] { return m_window.rainfallOption(); };
     context.modelOption = [this] { return m_window.modelOption(); };
+    return true;
+}
 
-    // The caller's folder for this run, or one of the run's own in the settings folder.
-    std::optional<WorkFolder> ownWork;
-    try {
-        if (m_environment.workFolder.empty())
-            ownWork.emplace(m_environment.settingsFolder, "run-");
-    } catch (...) {
-        m_window.showTimeLeft(false);
-        throw;
-    }
-    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
-
+void ProcessingRun::startProgress()
+{
     int items = m_window.itemCount();
     m_checkedCount = 0;
     for (int i = 0; i < items; ++i)
@@ -267,17 +289,6 @@ void ProcessingRun::BitBtn1Click()
     m_processedCount = 0;
     m_bestEstimate = 100000.0;
     m_stopRequested = false;
-
-    try {
-        if (m_window.listMode())
-            runList(context);
-        else
-            runSingleField(context);
-    } catch (...) {
-        endRun(context, false);
-        throw;
-    }
-    endRun(context, true);
 }
 
 void ProcessingRun::runList(runContext& context)
@@ -469,11 +480,17 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
 void ProcessingRun::runSingleField(const runContext& context)
 {
     FieldResult field;
-    std::string latitudeText = m_window.latitudeText();
-    std::string longitudeText = m_window.longitudeText();
-    field.latitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
-    field.longitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
-    field.fieldName = latitudeText + ", " + longitudeText;
+    if (const auto& numbers = m_environment.numbers) {
+        field.latitude = numbers->latitude;
+        field.longitude = numbers->longitude;
+        field.fieldName = numbers->fieldName;
+    } else {
+        std::string latitudeText = m_window.latitudeText();
+        std::string longitudeText = m_window.longitudeText();
+        field.latitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
+        field.longitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
+        field.fieldName = latitudeText + ", " + longitudeText;
+    }
     m_window.showField(field.fieldName, 1, 1);
     ReadAheadHelper readAhead;
     FieldWork work;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ class fieldListBook;
 class FieldSource;
 struct FieldResult;
 struct runContext;
+
+/// A run's numbers as the command line parsed them, taken instead of the window's texts.
+struct RunNumbers {
+    int distanceInMiles = 50;
+    double latitude = 0; ///< of the one field, in single-field mode
+    double longitude = 0;
+    std::string fieldName; ///< of the one field: its coordinates as typed, "<latitude>, <longitude>"
+};
 
 /// What a run needs besides its window.
 struct RunEnvironment {
@@ -45,6 +54,9 @@ struct RunEnvironment {
     /// A resumed list run: true when a located field's files are already complete in the output
     /// folder, so it is left as it is and reported "already done". Must not throw; optional.
     std::function<bool(const std::string& fieldName)> alreadyDone;
+    /// The distance and the one field's place as numbers; when empty, the run reads the window's
+    /// texts (distanceText, latitudeText, longitudeText) as BitBtn1Click does, and converts them.
+    std::optional<RunNumbers> numbers;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -108,6 +120,11 @@ public:
     void trackTime(int total, int remaining, Clock::time_point start, Clock::time_point now);
 
 private:
+    /// The run-wide values from the window and the environment; false when the run ends at once
+    /// (no weather file), after saying so.
+    bool fillRunContext(runContext& context);
+    /// The count of ticked items, the progress bar and the clock at the start of the fields.
+    void startProgress();
     void runList(runContext& context);
     void runListAtOnce(runContext& context, FieldSource& source);
     void runSingleField(const runContext& context);

@@ -51,6 +51,36 @@ TEST_F(ProcessFieldFixture, BothOptionsOffLeaveTheInterpolatedFileOnly)
     EXPECT_EQ(fieldWork.nearStations[0].fileName, "B.TXT");
 }
 
+TEST_F(ProcessFieldFixture, TheResultSaysWhatBecameOfTheField)
+{
+    struct Case {
+        const char* name;
+        double latitude;
+        int nearCount;
+        std::size_t stations;
+        const char* outputFile; // in the output folder; empty: none
+    };
+    const Case cases[] = {
+        { "near", 40, 2, 2, "near.txt" },
+        { "far", 45, 0, 0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fieldWork.startField(c.name, c.latitude, -100);
+        fieldWork.warnings = { "left by an earlier field" };
+        fieldWork.startField(c.name, c.latitude, -100);
+        const FieldResult result = processField(context, fieldWork);
+        EXPECT_EQ(result.fieldName, c.name);
+        EXPECT_EQ(result.latitude, c.latitude);
+        EXPECT_EQ(result.longitude, -100);
+        EXPECT_EQ(result.nearCount, c.nearCount);
+        EXPECT_EQ(result.record.stations.size(), c.stations);
+        EXPECT_EQ(result.record.outputFile, *c.outputFile ? context.outputFolder + c.outputFile : "");
+        EXPECT_FALSE(result.rainfallDecision);
+        EXPECT_TRUE(result.warnings.empty());
+    }
+}
+
 TEST_F(ProcessFieldFixture, NamesThatCannotBeFileNamesFailTheField)
 {
     // Each name, and how the message shows it.
