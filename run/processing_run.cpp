@@ -312,52 +312,80 @@ void ProcessingRun::runList(runContext& context)
     // The bound is taken once; items are read one by one as the loop reaches them.
     int items = m_window.itemCount();
     int taken = 0; // ticked items reached so far
-    for (int i = 0; i < items; ++i) {
-        std::optional<FieldFailure> failure;
-        bool located = false;
-        bool done = false;
-        FieldResult field;
-        ++m_fieldSerial;
-        try {
-            m_window.processEvents();
-            if (m_stopRequested) {
-                // Said only when ticked fields were left undone.
-                m_summary.stopped = m_processedCount < m_checkedCount;
-                break;
-            }
-            m_window.setProgressPosition(i);
-            if (!m_window.itemChecked(i))
-                continue;
-            field.fieldName = m_window.itemText(i);
-            // Marks ticked during the run can take the count past the one at its start.
-            ++taken;
-            m_window.showField(field.fieldName, taken, std::max(taken, m_checkedCount));
-            auto row = source->findFieldRow(i, field.fieldName);
-            if (!row) {
-                reportNotFound(field.fieldName);
-                continue;
-            }
-            std::tie(field.latitude, field.longitude) = source->readFieldCoordinates(*row);
-            located = true;
-            done = m_environment.alreadyDone && m_environment.alreadyDone(field.fieldName);
-            if (!done) {
-                processOneField(context, work, field);
-                refuseRecordWithoutDays(field.record);
-                countFinishedField(context, field);
-            }
-        } catch (const std::exception& error) {
-            failure = fieldFailed(field, error.what());
-            stopWhenOutputFolderGone(context, *failure);
-        }
-        if (done)
-            listFieldAlreadyDone(field);
-        else
-            listFieldEnded(context, field, located, failure ? &*failure : nullptr);
-        if (m_outputFolderGone)
+    for (int i = 0; i < items; ++i)
+        if (!runListItem(context, *source, work, i, taken))
             break;
-    }
     freeRunArrays(work);
 }
+
+/// A list run's fields processed at once: the items looked up and not yet taken back, in display
+/// order, and the pool their fields went to.
+bool ProcessingRun::runListItem(
+    const runContext& context, FieldSource& source, FieldWork& work, int i, int& taken)
+{
+    std::optional<FieldFailure> failure;
+    bool located = false;
+    bool done = false;
+    FieldResult field;
+    ++m_fieldSerial;
+    try {
+        m_window.processEvents();
+        if (m_stopRequested) {
+            // Said only when ticked fields were left undone.
+            m_summary.stopped = m_processedCount < m_checkedCount;
+            return false;
+        }
+        m_window.setProgressPosition(i);
+        if (!m_window.itemChecked(i))
+            return true;
+        field.fieldName = m_window.itemText(i);
+        // Marks ticked during the run can take the count past the one at its start.
+        ++taken;
+        m_window.showField(field.fieldName, taken, std::max(taken, m_checkedCount));
+        auto row = source.findFieldRow(i, field.fieldName);
+        if (!row) {
+            reportNotFound(field.fieldName);
+            return true;
+        }
+        std::tie(field.latitude, field.longitude) = source.readFieldCoordinates(*row);
+        located = true;
+        done = m_environment.alreadyDone && m_environment.alreadyDone(field.fieldName);
+        if (!done) {
+            processOneField(context, work, field);
+            refuseRecordWithoutDays(field.record);
+            countFinishedField(context, field);
+        }
+    } catch (const std::exception& error) {
+        failure = fieldFailed(field, error.what());
+        stopWhenOutputFolderGone(context, *failure);
+    }
+    if (done)
+        listFieldAlreadyDone(field);
+    else
+        listFieldEnded(context, field, located, failure ? &*failure : nullptr);
+    return !m_outputFolderGone;
+}
+
+struct ProcessingRun::ListAhead {
+    enum class Kind { unchecked, notFound, failed, given, alreadyDone };
+    struct Item {
+        int index = 0;
+        Kind what = Kind::unchecked;
+        std::string fieldName;
+        double latitude = 0; ///< of a field already done, which the pool never sees
+        double longitude = 0;
+        std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
+    };
+    static constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
+
+    FieldSource& source;
+    int items = 0;
+    std::optional<FieldPool> pool;
+    std::deque<Item> ahead;
+    bool stopping = false;
+    int next = 0;
+    int reached = 0; // ticked items taken back so far
+};
 
 void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
 {
@@ -370,111 +398,107 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [model] { return model; };
 
-    enum class Kind { unchecked, notFound, failed, given, alreadyDone };
-    struct Item {
-        int index = 0;
-        Kind what = Kind::unchecked;
-        std::string fieldName;
-        double latitude = 0; ///< of a field already done, which the pool never sees
-        double longitude = 0;
-        std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
-    };
-    constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
-    std::optional<FieldPool> pool;
-    std::deque<Item> ahead;
-    bool stopping = false;
-    const int items = m_window.itemCount();
-    int next = 0;
-    int reached = 0; // ticked items taken back so far
+    ListAhead list { source, m_window.itemCount(), {}, {}, false, 0, 0 };
     for (;;) {
-        while (!stopping && next < items && ahead.size() < itemsAhead && (!pool || pool->room())) {
-            Item looked;
-            looked.index = next++;
-            try {
-                m_window.processEvents();
-                if (m_stopRequested) {
-                    stopping = true;
-                    break;
-                }
-                if (!m_window.itemChecked(looked.index)) {
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                looked.fieldName = m_window.itemText(looked.index);
-                auto row = source.findFieldRow(looked.index, looked.fieldName);
-                if (!row) {
-                    looked.what = Kind::notFound;
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                auto [latitude, longitude] = source.readFieldCoordinates(*row);
-                if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
-                    looked.what = Kind::alreadyDone;
-                    looked.latitude = latitude;
-                    looked.longitude = longitude;
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                if (!pool)
-                    pool.emplace(context, m_environment.fieldWorkers);
-                FieldJob job;
-                job.fieldName = looked.fieldName;
-                job.latitude = latitude;
-                job.longitude = longitude;
-                pool->give(std::move(job));
-                looked.what = Kind::given;
-            } catch (...) {
-                looked.what = Kind::failed;
-                looked.error = std::current_exception();
-            }
-            ahead.push_back(std::move(looked));
-        }
-        if (ahead.empty())
+        while (!list.stopping && list.next < list.items && list.ahead.size() < ListAhead::itemsAhead
+            && (!list.pool || list.pool->room()))
+            lookUpNext(context, list);
+        if (list.ahead.empty())
             break;
-        Item taken = std::move(ahead.front());
-        ahead.pop_front();
-
-        std::optional<FieldFailure> failure;
-        bool located = false;
-        FieldResult field;
-        ++m_fieldSerial;
-        try {
-            m_window.setProgressPosition(taken.index);
-            if (taken.what == Kind::unchecked)
-                continue;
-            field.fieldName = taken.fieldName;
-            ++reached;
-            m_window.showField(field.fieldName, reached, std::max(reached, m_checkedCount));
-            if (taken.what == Kind::notFound) {
-                reportNotFound(field.fieldName);
-                continue;
-            }
-            if (taken.what == Kind::alreadyDone) {
-                field.latitude = taken.latitude;
-                field.longitude = taken.longitude;
-                listFieldAlreadyDone(field);
-                continue;
-            }
-            if (taken.what == Kind::failed)
-                std::rethrow_exception(taken.error);
-            FieldJob job = pool->take();
-            field = std::move(job.result);
-            located = true;
-            if (job.error)
-                std::rethrow_exception(job.error);
-            refuseRecordWithoutDays(field.record);
-            countFinishedField(context, field);
-        } catch (const std::exception& error) {
-            failure = fieldFailed(field, error.what());
-            if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
-                // The fields already given end as they end; nothing more is looked up.
-                stopping = true;
-            }
-        }
-        listFieldEnded(context, field, located, failure ? &*failure : nullptr);
+        takeBack(context, list);
     }
-    if (stopping && !m_outputFolderGone)
+    if (list.stopping && !m_outputFolderGone)
         m_summary.stopped = m_processedCount < m_checkedCount;
+}
+
+void ProcessingRun::lookUpNext(const runContext& context, ListAhead& list)
+{
+    using Kind = ListAhead::Kind;
+    ListAhead::Item looked;
+    looked.index = list.next++;
+    try {
+        m_window.processEvents();
+        if (m_stopRequested) {
+            list.stopping = true;
+            return;
+        }
+        if (!m_window.itemChecked(looked.index)) {
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        looked.fieldName = m_window.itemText(looked.index);
+        auto row = list.source.findFieldRow(looked.index, looked.fieldName);
+        if (!row) {
+            looked.what = Kind::notFound;
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        auto [latitude, longitude] = list.source.readFieldCoordinates(*row);
+        if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
+            looked.what = Kind::alreadyDone;
+            looked.latitude = latitude;
+            looked.longitude = longitude;
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        if (!list.pool)
+            list.pool.emplace(context, m_environment.fieldWorkers);
+        FieldJob job;
+        job.fieldName = looked.fieldName;
+        job.latitude = latitude;
+        job.longitude = longitude;
+        list.pool->give(std::move(job));
+        looked.what = Kind::given;
+    } catch (...) {
+        looked.what = Kind::failed;
+        looked.error = std::current_exception();
+    }
+    list.ahead.push_back(std::move(looked));
+}
+
+void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
+{
+    using Kind = ListAhead::Kind;
+    const ListAhead::Item taken = std::move(list.ahead.front());
+    list.ahead.pop_front();
+    std::optional<FieldFailure> failure;
+    bool located = false;
+    FieldResult field;
+    ++m_fieldSerial;
+    try {
+        m_window.setProgressPosition(taken.index);
+        if (taken.what == Kind::unchecked)
+            return;
+        field.fieldName = taken.fieldName;
+        ++list.reached;
+        m_window.showField(field.fieldName, list.reached, std::max(list.reached, m_checkedCount));
+        if (taken.what == Kind::notFound) {
+            reportNotFound(field.fieldName);
+            return;
+        }
+        if (taken.what == Kind::alreadyDone) {
+            field.latitude = taken.latitude;
+            field.longitude = taken.longitude;
+            listFieldAlreadyDone(field);
+            return;
+        }
+        if (taken.what == Kind::failed)
+            std::rethrow_exception(taken.error);
+        FieldJob job = list.pool->take();
+        field = std::move(job.result);
+        located = true;
+        if (job.error)
+            std::rethrow_exception(job.error);
+        refuseRecordWithoutDays(field.record);
+        countFinishedField(context, field);
+    } catch (const std::exception& error) {
+        failure = fieldFailed(field, error.what());
+        if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
+            // The fields already given end as they end; nothing more is looked up.
+            list.stopping = true;
+        }
+    }
+    listFieldEnded(context, field, located, failure ? &*failure : nullptr);
 }
 
 void ProcessingRun::runSingleField(const runContext& context)

@@ -16,6 +16,7 @@ namespace sorrelby {
 class fieldListBook;
 class FieldSource;
 struct FieldResult;
+struct FieldWork;
 struct runContext;
 
 /// A run's numbers as the command line parsed them, taken instead of the window's texts.
@@ -126,7 +127,16 @@ private:
     /// The count of ticked items, the progress bar and the clock at the start of the fields.
     void startProgress();
     void runList(runContext& context);
+    /// Item i of a list run in turn (taken: the ticked items reached so far); false when the run
+    /// stops there.
+    bool runListItem(const runContext& context, FieldSource& source, FieldWork& work, int i, int& taken);
+    struct ListAhead;
     void runListAtOnce(runContext& context, FieldSource& source);
+    /// Looks up the next item of a list run at once, and gives its field to the pool.
+    void lookUpNext(const runContext& context, ListAhead& list);
+    /// Takes back the earliest item looked up: what the window sees of it, once it has seen the
+    /// fields before it.
+    void takeBack(const runContext& context, ListAhead& list);
     void runSingleField(const runContext& context);
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.

@@ -341,6 +341,48 @@ void appendStats(std::string& line, const ErrorStats& stats, int column)
     appendStat(line, column == precipitationColumn ? stats.wetDryAgreement() : nan, 4);
 }
 
+/// A folder's station files and their header positions, read once.
+struct StationList {
+    std::string folder; ///< ends with "/"
+    std::vector<std::string> files;
+    std::vector<std::optional<StationPosition>> positions;
+};
+
+StationList readStationList(const std::string& folderText, LongitudeSearch search)
+{
+    StationList list;
+    list.folder = withSeparator(folderText);
+    list.files = listStationFiles(list.folder);
+    list.positions = readPositions(list.folder, list.files, search);
+    return list;
+}
+
+/// The weather stations, each compared on every column with its own record.
+LeftOutNetwork weatherNetwork(const StationList& weather)
+{
+    std::array<bool, validationColumnCount> allColumns;
+    allColumns.fill(true);
+    return { ValidationNetwork::weather, weather.folder, weather.files, weather.positions, allColumns,
+        [&weather](std::size_t i, RunHelper* helper) {
+            return observedWeatherDays(weather.folder + weather.files[i], helper);
+        } };
+}
+
+/// The rain gauges, each compared on its rainfall with its own record in the layout of its kind.
+LeftOutNetwork rainfallNetwork(const StationList& rainfall, const std::string& weatherFolder)
+{
+    std::array<bool, validationColumnCount> rainfallOnly {};
+    rainfallOnly[precipitationColumn] = true;
+    return { ValidationNetwork::rainfall, rainfall.folder, rainfall.files, rainfall.positions, rainfallOnly,
+        [&rainfall, weatherFolder](std::size_t i, RunHelper* helper) {
+            const std::string path = rainfall.folder + rainfall.files[i];
+            int kind = rainfallFileKind({ rainfall.files[i], rainfall.folder, 0 }, weatherFolder);
+            if (kind == 1)
+                return observedWeatherDays(path, helper);
+            return observedRainfallDays(path, kind, helper);
+        } };
+}
+
 } // namespace
 
 void ErrorStats::add(double observed, double interpolated)
@@ -467,17 +509,10 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     ValidationReport report;
     report.maxDistance = inputs.maxDistance;
 
-    const std::string weatherFolder = withSeparator(inputs.weatherFolder);
-    const std::vector<std::string> weatherFiles = listStationFiles(weatherFolder);
-    const auto weatherPositions = readPositions(weatherFolder, weatherFiles, LongitudeSearch::acrossLines);
-    std::string rainfallFolder;
-    std::vector<std::string> rainfallFiles;
-    std::vector<std::optional<StationPosition>> rainfallPositions;
-    if (inputs.rainfallFolder) {
-        rainfallFolder = withSeparator(*inputs.rainfallFolder);
-        rainfallFiles = listStationFiles(rainfallFolder);
-        rainfallPositions = readPositions(rainfallFolder, rainfallFiles, LongitudeSearch::lineOne);
-    }
+    const StationList weather = readStationList(inputs.weatherFolder, LongitudeSearch::acrossLines);
+    StationList rainfall;
+    if (inputs.rainfallFolder)
+        rainfall = readStationList(*inputs.rainfallFolder, LongitudeSearch::lineOne);
 
     std::optional<WorkFolder> work;
     if (inputs.workFolder.empty())
@@ -485,7 +520,7 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
     runContext context;
     context.maxDistance = inputs.maxDistance;
-    context.weatherFolder = weatherFolder;
+    context.weatherFolder = weather.folder;
     context.outputFolder = workPath;
     context.settingsFolder = workPath;
     context.modelOption = [] { return false; };
@@ -495,37 +530,20 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     field.workFolder = workPath;
     field.readAhead = &readAhead;
 
-    const int total = static_cast<int>(weatherFiles.size() + rainfallFiles.size());
+    const int total = static_cast<int>(weather.files.size() + rainfall.files.size());
     int done = 0;
     auto carryOn = [&](const std::string& name) { return !progress || progress(done++, total, name); };
 
-    std::array<bool, validationColumnCount> allColumns;
-    allColumns.fill(true);
-    const LeftOutNetwork weather { ValidationNetwork::weather, weatherFolder, weatherFiles, weatherPositions,
-        allColumns, [&](std::size_t i, RunHelper* helper) {
-            return observedWeatherDays(weatherFolder + weatherFiles[i], helper);
-        } };
-    report.cancelled = !validateNetwork(context, context.weatherFiles, context.weatherHeaders, field, weather,
-        inputs.samplesPerColumn, carryOn, report.stations);
-
+    report.cancelled = !validateNetwork(context, context.weatherFiles, context.weatherHeaders, field,
+        weatherNetwork(weather), inputs.samplesPerColumn, carryOn, report.stations);
     if (!report.cancelled && inputs.rainfallFolder) {
         // Every weather station takes part again; each gauge is left out of the rainfall folder.
-        leaveOut(weatherFiles, weatherPositions, weatherFiles.size(), context.weatherFiles,
+        leaveOut(weather.files, weather.positions, weather.files.size(), context.weatherFiles,
             context.weatherHeaders);
-        context.rainfallFolder = rainfallFolder;
+        context.rainfallFolder = rainfall.folder;
         context.rainfallOption = [] { return true; };
-        std::array<bool, validationColumnCount> rainfallOnly {};
-        rainfallOnly[precipitationColumn] = true;
-        const LeftOutNetwork rainfall { ValidationNetwork::rainfall, rainfallFolder, rainfallFiles,
-            rainfallPositions, rainfallOnly, [&](std::size_t i, RunHelper* helper) {
-                const std::string path = rainfallFolder + rainfallFiles[i];
-                int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
-                if (kind == 1)
-                    return observedWeatherDays(path, helper);
-                return observedRainfallDays(path, kind, helper);
-            } };
         report.cancelled = !validateNetwork(context, context.rainfallFiles, context.rainfallHeaders, field,
-            rainfall, inputs.samplesPerColumn, carryOn, report.stations);
+            rainfallNetwork(rainfall, weather.folder), inputs.samplesPerColumn, carryOn, report.stations);
     }
     if (!report.cancelled && progress)
         progress(done, total, {});
