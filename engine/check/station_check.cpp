@@ -215,6 +215,9 @@ public:
 
     void header(bool rainfallFolder, const std::string& weatherFolder);
     void dataLines();
+    /// The day number of a line's date, with the day of the year; none, after its finding, when the
+    /// date is no calendar date (first: on the first day line).
+    std::optional<std::int32_t> calendarDay(const StationDate& date, std::int64_t line, bool first);
 
 private:
     // Appends the tokens of the line just read to m_tokens, up to the values a day line needs.
@@ -301,6 +304,27 @@ private:
     StationDate m_previousDate;
 };
 
+namespace {
+
+// Why the header of the station file at path gives no position.
+std::string whyNoPosition(const std::string& path, bool rainfallFolder)
+{
+    try {
+        StationReader reader(path);
+        if (!reader.findEquals(false))
+            return "line 1 holds no \"=\"";
+        reader.readReal();
+        if (!reader.findEquals(!rainfallFolder))
+            return "no \"=\" before the longitude";
+        reader.readReal();
+        return "the position cannot be read";
+    } catch (const SorrelbyError& error) {
+        return error.what();
+    }
+}
+
+} // namespace
+
 void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
 {
     auto search = rainfallFolder ? LongitudeSearch::lineOne : LongitudeSearch::acrossLines;
@@ -317,23 +341,7 @@ void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
     }
     if (!position) {
         // The selection skips it silently; say why.
-        std::string reason;
-        try {
-            StationReader reader(m_path);
-            if (!reader.findEquals(false))
-                reason = "line 1 holds no \"=\"";
-            else {
-                reader.readReal();
-                if (!reader.findEquals(!rainfallFolder))
-                    reason = "no \"=\" before the longitude";
-                else {
-                    reader.readReal();
-                    reason = "the position cannot be read";
-                }
-            }
-        } catch (const SorrelbyError& error) {
-            reason = error.what();
-        }
+        const std::string reason = whyNoPosition(m_path, rainfallFolder);
         m_summary.use = HeaderUse::skipped;
         m_summary.useReason = reason;
         add(1, "", "header skipped", reason);
@@ -537,6 +545,27 @@ bool FileChecker::readLineTheLongWay(
     return true;
 }
 
+std::optional<std::int32_t> FileChecker::calendarDay(const StationDate& date, std::int64_t line, bool first)
+{
+    if (!isCalendarDate(date.year, date.month, date.day)) {
+        std::string text = dateText(date);
+        add(line, text, "not a calendar date", text + " is no calendar date",
+            first ? FindingSeverity::error : FindingSeverity::warning);
+        if (first) {
+            m_summary.use = HeaderUse::fails;
+            m_summary.useReason = text + " on " + lineText(line) + " is no calendar date";
+        }
+        return std::nullopt;
+    }
+    const std::int32_t day = dayNumber(date.year, date.month, date.day);
+    if (date.year != m_year) {
+        m_year = date.year;
+        m_yearStart = dayNumber(date.year, 1, 1);
+    }
+    m_dayOfYear = day - m_yearStart + 1;
+    return day;
+}
+
 void FileChecker::dataLines()
 {
     StationReader reader(m_path);
@@ -570,23 +599,12 @@ void FileChecker::dataLines()
             day = *m_previousDay + 1;
             ++m_dayOfYear;
         } else {
-            if (!isCalendarDate(date.year, date.month, date.day)) {
-                std::string text = dateText(date);
-                add(start.line, text, "not a calendar date", text + " is no calendar date",
-                    first ? FindingSeverity::error : FindingSeverity::warning);
-                if (first) {
-                    m_summary.use = HeaderUse::fails;
-                    m_summary.useReason = text + " on " + lineText(start.line) + " is no calendar date";
-                }
+            const auto reckoned = calendarDay(date, start.line, first);
+            if (!reckoned) {
                 first = false;
                 continue;
             }
-            day = dayNumber(date.year, date.month, date.day);
-            if (date.year != m_year) {
-                m_year = date.year;
-                m_yearStart = dayNumber(date.year, 1, 1);
-            }
-            m_dayOfYear = day - m_yearStart + 1;
+            day = *reckoned;
         }
         first = false;
         m_previousDay = day;
@@ -650,6 +668,70 @@ FolderCheck checkStationFolders(const std::string& weatherFolder,
     return result;
 }
 
+namespace {
+
+void addStationFinding(FindingSink& findings, StationSummary& station, const char* check, std::string value,
+    FindingSeverity severity)
+{
+    findings.add({ station.folder, station.station, 0, "", check, std::move(value), severity });
+    if (severity == FindingSeverity::error)
+        ++station.errors;
+    else
+        ++station.warnings;
+}
+
+void findSharedPositions(FolderCheck& result, FindingSink& findings)
+{
+    // Stations of one folder at one position: one of them is likely a copy, or a header left unedited.
+    std::map<std::tuple<std::string, double, double>, std::vector<std::size_t>> positions;
+    for (std::size_t i = 0; i < result.stations.size(); ++i) {
+        const auto& s = result.stations[i];
+        if (s.latitude && s.longitude)
+            positions[{ s.folder, *s.latitude, *s.longitude }].push_back(i);
+    }
+    for (const auto& [position, members] : positions) {
+        if (members.size() < 2)
+            continue;
+        for (std::size_t i : members) {
+            std::string others;
+            for (std::size_t j : members)
+                if (j != i)
+                    others += (others.empty() ? "" : ", ") + result.stations[j].station;
+            addStationFinding(findings, result.stations[i], "same position", "the position of " + others,
+                FindingSeverity::warning);
+        }
+    }
+}
+
+void findRecordsWithoutOverlap(FolderCheck& result, FindingSink& findings)
+{
+    // A record that overlaps no other cannot be aligned with any station a field pairs it with.
+    std::vector<std::size_t> dated;
+    for (std::size_t i = 0; i < result.stations.size(); ++i)
+        if (result.stations[i].use != HeaderUse::skipped && result.stations[i].firstDay)
+            dated.push_back(i);
+    if (dated.size() >= 2) {
+        for (std::size_t i : dated) {
+            const auto& a = result.stations[i];
+            bool overlaps = false;
+            for (std::size_t j : dated) {
+                const auto& b = result.stations[j];
+                if (j != i && *a.firstDay <= *b.lastDay && *b.firstDay <= *a.lastDay) {
+                    overlaps = true;
+                    break;
+                }
+            }
+            if (!overlaps)
+                addStationFinding(findings, result.stations[i], "no overlap",
+                    "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
+                        + " shares no day with another station's",
+                    FindingSeverity::error);
+        }
+    }
+}
+
+} // namespace
+
 FolderCheck checkStationFolders(const std::string& weatherFolder,
     const std::optional<std::string>& rainfallFolder, FindingSink& findings,
     const std::function<void(std::size_t, std::size_t)>& progress)
@@ -675,58 +757,8 @@ FolderCheck checkStationFolders(const std::string& weatherFolder,
         }
     }
 
-    auto addFinding
-        = [&](StationSummary& station, const char* check, std::string value, FindingSeverity severity) {
-              findings.add({ station.folder, station.station, 0, "", check, std::move(value), severity });
-              if (severity == FindingSeverity::error)
-                  ++station.errors;
-              else
-                  ++station.warnings;
-          };
-
-    // Stations of one folder at one position: one of them is likely a copy, or a header left unedited.
-    std::map<std::tuple<std::string, double, double>, std::vector<std::size_t>> positions;
-    for (std::size_t i = 0; i < result.stations.size(); ++i) {
-        const auto& s = result.stations[i];
-        if (s.latitude && s.longitude)
-            positions[{ s.folder, *s.latitude, *s.longitude }].push_back(i);
-    }
-    for (const auto& [position, members] : positions) {
-        if (members.size() < 2)
-            continue;
-        for (std::size_t i : members) {
-            std::string others;
-            for (std::size_t j : members)
-                if (j != i)
-                    others += (others.empty() ? "" : ", ") + result.stations[j].station;
-            addFinding(
-                result.stations[i], "same position", "the position of " + others, FindingSeverity::warning);
-        }
-    }
-
-    // A record that overlaps no other cannot be aligned with any station a field pairs it with.
-    std::vector<std::size_t> dated;
-    for (std::size_t i = 0; i < result.stations.size(); ++i)
-        if (result.stations[i].use != HeaderUse::skipped && result.stations[i].firstDay)
-            dated.push_back(i);
-    if (dated.size() >= 2) {
-        for (std::size_t i : dated) {
-            const auto& a = result.stations[i];
-            bool overlaps = false;
-            for (std::size_t j : dated) {
-                const auto& b = result.stations[j];
-                if (j != i && *a.firstDay <= *b.lastDay && *b.firstDay <= *a.lastDay) {
-                    overlaps = true;
-                    break;
-                }
-            }
-            if (!overlaps)
-                addFinding(result.stations[i], "no overlap",
-                    "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
-                        + " shares no day with another station's",
-                    FindingSeverity::error);
-        }
-    }
+    findSharedPositions(result, findings);
+    findRecordsWithoutOverlap(result, findings);
     return result;
 }
 

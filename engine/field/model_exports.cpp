@@ -744,6 +744,56 @@ void ModelExports::finish(const std::string& source)
     fieldWork.record.dssatFile = dssatName;
 }
 
+namespace {
+
+// A day line of the model file: year, day of the year, then its table's columns; false when the
+// line holds no date.
+bool modelFileDay(const DayNumbers& numbers, ExportDay& day)
+{
+    day.year = numbers.wholes[0];
+    day.doy = numbers.wholes[1];
+    if (day.year < 1 || day.year > 9999 || day.doy < 1 || day.doy > daysInYear(day.year))
+        return false;
+    day.dayNumber = dayNumber(day.year, 1, 1) + day.doy - 1;
+    int dayOfMonth = 0;
+    civilFromDays(day.dayNumber, day.year, day.month, dayOfMonth);
+    const double* r = numbers.reals;
+    day.solar = r[0];
+    day.tmax = r[1];
+    day.tmin = r[2];
+    day.rh = r[3];
+    day.rain = r[4];
+    day.etr = r[5];
+    day.wind = r[6];
+    day.soilTemperature = r[7];
+    return true;
+}
+
+// A day line of the interpolated file: month, day, year, then the eight day values; false when
+// the line holds no date.
+bool interpolatedFileDay(const DayNumbers& numbers, ExportDay& day)
+{
+    int dayOfMonth = numbers.wholes[1];
+    day.month = numbers.wholes[0];
+    day.year = numbers.wholes[2];
+    if (!isCalendarDate(day.year, day.month, dayOfMonth))
+        return false;
+    day.dayNumber = dayNumber(day.year, day.month, dayOfMonth);
+    day.doy = dayOfYear(day.year, day.month, dayOfMonth);
+    const double* r = numbers.reals;
+    day.tmax = r[tmaxValue];
+    day.tmin = r[tminValue];
+    day.rh = r[rhValue];
+    day.wind = r[windValue];
+    day.soilTemperature = r[soilTemperatureValue];
+    day.solar = r[solarValue];
+    day.rain = r[precipitationValue];
+    day.etr = r[etrValue];
+    return true;
+}
+
+} // namespace
+
 void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model)
 {
     const std::string& source = model ? fieldWork.fieldWthFile : fieldWork.fieldTxtFile;
@@ -756,7 +806,7 @@ void writeModelExports(const runContext& context, FieldWork& fieldWork, bool mod
         const bool oneStation = !model && fieldWork.usedCount == 1;
         const int wholes = model ? 2 : (oneStation ? 4 : 3);
         if (!field.seekEof()) {
-            DayLineReader days(field, wholes, 8, fieldWork.helper());
+            DayLineReader days(field, wholes, dayValueCount, fieldWork.helper());
             do {
                 const DayNumbers* numbers = nullptr;
                 try {
@@ -766,45 +816,10 @@ void writeModelExports(const runContext& context, FieldWork& fieldWork, bool mod
                     break;
                 }
                 ExportDay day;
-                const double* r = numbers->reals;
-                if (model) {
-                    day.year = numbers->wholes[0];
-                    day.doy = numbers->wholes[1];
-                    if (day.year < 1 || day.year > 9999 || day.doy < 1 || day.doy > daysInYear(day.year)) {
-                        if (exports.m_noDate++ == 0)
-                            exports.m_firstNoDateLine = numbers->line;
-                        continue;
-                    }
-                    day.dayNumber = dayNumber(day.year, 1, 1) + day.doy - 1;
-                    int dayOfMonth = 0;
-                    civilFromDays(day.dayNumber, day.year, day.month, dayOfMonth);
-                    day.solar = r[0];
-                    day.tmax = r[1];
-                    day.tmin = r[2];
-                    day.rh = r[3];
-                    day.rain = r[4];
-                    day.etr = r[5];
-                    day.wind = r[6];
-                    day.soilTemperature = r[7];
-                } else {
-                    int dayOfMonth = numbers->wholes[1];
-                    day.month = numbers->wholes[0];
-                    day.year = numbers->wholes[2];
-                    if (!isCalendarDate(day.year, day.month, dayOfMonth)) {
-                        if (exports.m_noDate++ == 0)
-                            exports.m_firstNoDateLine = numbers->line;
-                        continue;
-                    }
-                    day.dayNumber = dayNumber(day.year, day.month, dayOfMonth);
-                    day.doy = dayOfYear(day.year, day.month, dayOfMonth);
-                    day.tmax = r[0];
-                    day.tmin = r[1];
-                    day.rh = r[2];
-                    day.wind = r[3];
-                    day.soilTemperature = r[4];
-                    day.solar = r[5];
-                    day.rain = r[6];
-                    day.etr = r[7];
+                if (!(model ? modelFileDay(*numbers, day) : interpolatedFileDay(*numbers, day))) {
+                    if (exports.m_noDate++ == 0)
+                        exports.m_firstNoDateLine = numbers->line;
+                    continue;
                 }
                 exports.addDay(day, numbers->line);
             } while (!days.endsAfter());

@@ -315,6 +315,24 @@ void writeWithPeriod(FieldWork& fieldWork, const std::string* lineOne, const std
     result.commit(fieldWork.helper());
 }
 
+// Puts the new content in temp in place of the field's. guessed: its line 1 ends with the period up
+// to guessedEnd, rewritten in place when the true end's text is as long.
+void putRainfallFile(FieldWork& fieldWork, OutputFile& temp, const std::string& lineOne, bool guessed,
+    const std::string& guessedEnd, const std::string& endText, const std::string& period)
+{
+    if (guessed && endText.size() == guessedEnd.size()) {
+        if (endText != guessedEnd)
+            temp.overwriteStart(lineOne + period);
+        temp.commit(fieldWork.helper());
+        // Where the rename cannot be made, the copy meets what the file-based way meets.
+        if (!renameOnto(fieldWork.tempFile(), fieldWork.fieldTextOut(), fieldWork.helper()))
+            writeWithPeriod(fieldWork, &lineOne, period);
+    } else {
+        temp.commit(fieldWork.helper());
+        writeWithPeriod(fieldWork, guessed ? &lineOne : nullptr, period);
+    }
+}
+
 } // namespace
 
 void substituteRainfall(const runContext& context, FieldWork& fieldWork)
@@ -371,18 +389,8 @@ void substituteRainfall(const runContext& context, FieldWork& fieldWork)
     }
     for (auto& reader : rain.readers)
         reader.reset();
-    const std::string period = periodText(startText, endText);
-    if (guessed && endText.size() == guessedEnd.size()) {
-        if (endText != guessedEnd)
-            temp.overwriteStart(lines.lineOne + period);
-        temp.commit(fieldWork.helper());
-        // Where the rename cannot be made, the copy meets what the file-based way meets.
-        if (!renameOnto(fieldWork.tempFile(), fieldWork.fieldTextOut(), fieldWork.helper()))
-            writeWithPeriod(fieldWork, &lines.lineOne, period);
-    } else {
-        temp.commit(fieldWork.helper());
-        writeWithPeriod(fieldWork, guessed ? &lines.lineOne : nullptr, period);
-    }
+    putRainfallFile(
+        fieldWork, temp, lines.lineOne, guessed, guessedEnd, endText, periodText(startText, endText));
 }
 
 void noteNoCloserCoopStations(const runContext&, FieldWork& fieldWork)
