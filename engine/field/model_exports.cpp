@@ -319,6 +319,114 @@ bool sameFile(const std::string& path, const std::string& other)
         && a.st_ino == b.st_ino;
 }
 
+// Room for a line of the longest values the general fixed form can give.
+constexpr std::size_t exportLineRoom = 8 * (fixedFormMaxLength + 8);
+
+// The four columns that have one form in the DSSAT and APSIM files.
+struct CommonForms {
+    ShortText tmax;
+    ShortText tmin;
+    ShortText rain;
+    ShortText rh;
+};
+
+// A day's line of the DSSAT body at p; returns its end. fits: every value fits its column.
+char* writeDssatLine(char* p, const ExportDay& day, const CommonForms& common, bool& fits)
+{
+    ShortText solar;
+    ShortText wind;
+    form<1>(solar, day.solar);
+    form<0>(wind, day.wind * kmPerDayPerMetrePerSecond);
+    // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
+    int yy = day.year % 100;
+    [[maybe_unused]] const char* start = p;
+    *p++ = static_cast<char>('0' + yy / 10);
+    *p++ = static_cast<char>('0' + yy % 10);
+    *p++ = static_cast<char>('0' + day.doy / 100);
+    *p++ = static_cast<char>('0' + day.doy / 10 % 10);
+    *p++ = static_cast<char>('0' + day.doy % 10);
+    fits = dssatColumn<1>(p, solar);
+    fits &= dssatColumn<1>(p, common.tmax);
+    fits &= dssatColumn<1>(p, common.tmin);
+    fits &= dssatColumn<1>(p, common.rain);
+    fits &= dssatColumn<1>(p, common.rh);
+    fits &= dssatColumn<0>(p, wind);
+    *p++ = '\r';
+    *p++ = '\n';
+    assert(static_cast<std::size_t>(p - start) == dssatLineLength);
+    return p;
+}
+
+// A day's line of the APSIM body at p; returns its end.
+char* writeApsimLine(char* p, const ExportDay& day, const CommonForms& common)
+{
+    ShortText solar;
+    ShortText wind;
+    form<3>(solar, day.solar);
+    form<1>(wind, day.wind);
+    if (day.year >= 1000 && day.year <= 9999) {
+        *p++ = static_cast<char>('0' + day.year / 1000);
+        *p++ = static_cast<char>('0' + day.year / 100 % 10);
+        *p++ = static_cast<char>('0' + day.year / 10 % 10);
+        *p++ = static_cast<char>('0' + day.year % 10);
+    } else {
+        p = writeWhole(p, day.year);
+    }
+    if (day.doy >= 1 && day.doy <= 999) {
+        *p++ = ' ';
+        *p++ = day.doy >= 100 ? static_cast<char>('0' + day.doy / 100) : ' ';
+        *p++ = day.doy >= 10 ? static_cast<char>('0' + day.doy / 10 % 10) : ' ';
+        *p++ = static_cast<char>('0' + day.doy % 10);
+    } else {
+        char doy[24];
+        char* doyEnd = writeWhole(doy, day.doy);
+        for (auto n = doyEnd - doy; n < 4; ++n)
+            *p++ = ' ';
+        std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
+        p += doyEnd - doy;
+    }
+    p = column<3, 8>(p, solar);
+    p = column<1, 6>(p, common.tmax);
+    p = column<1, 6>(p, common.tmin);
+    p = column<1, 6>(p, common.rain);
+    p = column<1, 6>(p, common.rh);
+    p = column<1, 6>(p, wind);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+// A day's line of the CSV body at p: the columns in the order of the field's interpolated file,
+// after an ISO date; returns its end.
+char* writeCsvLine(char* p, const ExportDay& day)
+{
+    // The columns in the order of the field's interpolated file, after an ISO date.
+    int dayOfMonth = 0;
+    int year = 0;
+    int month = 0;
+    civilFromDays(day.dayNumber, year, month, dayOfMonth);
+    if (year >= 0 && year <= 9999) {
+        *p++ = static_cast<char>('0' + year / 1000);
+        *p++ = static_cast<char>('0' + year / 100 % 10);
+        *p++ = static_cast<char>('0' + year / 10 % 10);
+        *p++ = static_cast<char>('0' + year % 10);
+    } else {
+        p = writeWhole(p, year);
+    }
+    *p++ = '-';
+    *p++ = static_cast<char>('0' + month / 10);
+    *p++ = static_cast<char>('0' + month % 10);
+    *p++ = '-';
+    *p++ = static_cast<char>('0' + dayOfMonth / 10);
+    *p++ = static_cast<char>('0' + dayOfMonth % 10);
+    for (double value :
+        { day.tmax, day.tmin, day.rh, day.wind, day.soilTemperature, day.solar, day.rain, day.etr })
+        p = csvValue(p, value);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
 } // namespace
 
 void TemperatureSums::add(int year, int month, double tmax, double tmin)
@@ -461,17 +569,11 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
     m_lastDay = day.dayNumber;
     m_sums.add(day.year, day.month, day.tmax, day.tmin);
 
-    // Room for a line of the longest values the general fixed form can give.
-    constexpr std::size_t lineRoom = 8 * (fixedFormMaxLength + 8);
-    // Four columns have one form in both files.
-    ShortText tmax;
-    ShortText tmin;
-    ShortText rain;
-    ShortText rh;
-    form<1>(tmax, day.tmax);
-    form<1>(tmin, day.tmin);
-    form<1>(rain, day.rain);
-    form<1>(rh, day.rh);
+    CommonForms common;
+    form<1>(common.tmax, day.tmax);
+    form<1>(common.tmin, day.tmin);
+    form<1>(common.rain, day.rain);
+    form<1>(common.rh, day.rh);
     if (m_dssat) {
         // YYDDD names a day of a century only: a day 100 years before this one has its date, so
         // the days up to there are left out. DSSAT's 7-digit dates would not help: it places an
@@ -483,96 +585,17 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
             ++m_dssatCut;
         }
         m_dssatDates.push_back(date);
-        ShortText solar;
-        ShortText wind;
-        form<1>(solar, day.solar);
-        form<0>(wind, day.wind * kmPerDayPerMetrePerSecond);
-        // YYDDD: the century comes from the simulation's start, as DSSAT reads it.
-        int yy = day.year % 100;
-        char* p = m_dssat->room(lineRoom);
-        [[maybe_unused]] const char* start = p;
-        *p++ = static_cast<char>('0' + yy / 10);
-        *p++ = static_cast<char>('0' + yy % 10);
-        *p++ = static_cast<char>('0' + day.doy / 100);
-        *p++ = static_cast<char>('0' + day.doy / 10 % 10);
-        *p++ = static_cast<char>('0' + day.doy % 10);
-        bool fits = dssatColumn<1>(p, solar);
-        fits &= dssatColumn<1>(p, tmax);
-        fits &= dssatColumn<1>(p, tmin);
-        fits &= dssatColumn<1>(p, rain);
-        fits &= dssatColumn<1>(p, rh);
-        fits &= dssatColumn<0>(p, wind);
+        bool fits = true;
+        char* p = writeDssatLine(m_dssat->room(exportLineRoom), day, common, fits);
         if (!fits && m_tooWide++ == 0)
             m_firstTooWide = day.dayNumber;
-        *p++ = '\r';
-        *p++ = '\n';
-        assert(static_cast<std::size_t>(p - start) == dssatLineLength);
         m_dssat->advance(p);
     }
     if (m_apsim) {
-        ShortText solar;
-        ShortText wind;
-        form<3>(solar, day.solar);
-        form<1>(wind, day.wind);
-        char* p = m_apsim->room(lineRoom);
-        if (day.year >= 1000 && day.year <= 9999) {
-            *p++ = static_cast<char>('0' + day.year / 1000);
-            *p++ = static_cast<char>('0' + day.year / 100 % 10);
-            *p++ = static_cast<char>('0' + day.year / 10 % 10);
-            *p++ = static_cast<char>('0' + day.year % 10);
-        } else {
-            p = writeWhole(p, day.year);
-        }
-        if (day.doy >= 1 && day.doy <= 999) {
-            *p++ = ' ';
-            *p++ = day.doy >= 100 ? static_cast<char>('0' + day.doy / 100) : ' ';
-            *p++ = day.doy >= 10 ? static_cast<char>('0' + day.doy / 10 % 10) : ' ';
-            *p++ = static_cast<char>('0' + day.doy % 10);
-        } else {
-            char doy[24];
-            char* doyEnd = writeWhole(doy, day.doy);
-            for (auto n = doyEnd - doy; n < 4; ++n)
-                *p++ = ' ';
-            std::memcpy(p, doy, static_cast<std::size_t>(doyEnd - doy));
-            p += doyEnd - doy;
-        }
-        p = column<3, 8>(p, solar);
-        p = column<1, 6>(p, tmax);
-        p = column<1, 6>(p, tmin);
-        p = column<1, 6>(p, rain);
-        p = column<1, 6>(p, rh);
-        p = column<1, 6>(p, wind);
-        *p++ = '\r';
-        *p++ = '\n';
-        m_apsim->advance(p);
+        m_apsim->advance(writeApsimLine(m_apsim->room(exportLineRoom), day, common));
     }
     if (m_csv) {
-        // The columns in the order of the field's interpolated file, after an ISO date.
-        char* p = m_csv->room(lineRoom + 32);
-        int dayOfMonth = 0;
-        int year = 0;
-        int month = 0;
-        civilFromDays(day.dayNumber, year, month, dayOfMonth);
-        if (year >= 0 && year <= 9999) {
-            *p++ = static_cast<char>('0' + year / 1000);
-            *p++ = static_cast<char>('0' + year / 100 % 10);
-            *p++ = static_cast<char>('0' + year / 10 % 10);
-            *p++ = static_cast<char>('0' + year % 10);
-        } else {
-            p = writeWhole(p, year);
-        }
-        *p++ = '-';
-        *p++ = static_cast<char>('0' + month / 10);
-        *p++ = static_cast<char>('0' + month % 10);
-        *p++ = '-';
-        *p++ = static_cast<char>('0' + dayOfMonth / 10);
-        *p++ = static_cast<char>('0' + dayOfMonth % 10);
-        for (double value :
-            { day.tmax, day.tmin, day.rh, day.wind, day.soilTemperature, day.solar, day.rain, day.etr })
-            p = csvValue(p, value);
-        *p++ = '\r';
-        *p++ = '\n';
-        m_csv->advance(p);
+        m_csv->advance(writeCsvLine(m_csv->room(exportLineRoom + 32), day));
     }
 }
 
@@ -595,14 +618,9 @@ void ModelExports::addModelDay(
     addDay(day, line);
 }
 
-void ModelExports::finish(const std::string& source)
+void ModelExports::warnOfDaysLeftOut(const std::string& source, const std::string& label)
 {
-    const runContext& context = m_context;
-    FieldWork& fieldWork = m_fieldWork;
-    const ExportOptions& options = context.exports;
-    const std::string label = exportsLabel(options.dssat, options.apsim, options.csv);
-    auto warn = [&](const std::string& text) { fieldWork.warn(text); };
-
+    auto warn = [this](const std::string& text) { m_fieldWork.warn(text); };
     const std::string sourceName = quote(source);
     if (m_noDate > 0)
         warn(std::to_string(m_noDate) + " day line(s) of " + sourceName
@@ -618,13 +636,124 @@ void ModelExports::finish(const std::string& source)
         std::string text = std::to_string(m_missingDays) + " day(s) between " + dateText(m_firstDay) + " and "
             + dateText(m_lastDay) + " are not in " + sourceName + " (the first on " + dateText(m_firstMissing)
             + ") and are not in " + label;
-        if (options.dssat)
+        if (m_context.exports.dssat)
             text += "; DSSAT needs consecutive days and stops a simulation that reaches a missing day";
         warn(text);
     }
     if (m_tooWide > 0)
         warn(std::to_string(m_tooWide) + " day(s) hold a value too wide for its DSSAT column (the first on "
             + dateText(m_firstTooWide) + "); it is written as -99");
+}
+
+std::string ModelExports::dssatFileNameFor(
+    std::string& insi, int firstYear, int lastYear, std::int32_t firstDay)
+{
+    const runContext& context = m_context;
+    const ExportOptions& options = context.exports;
+    auto warn = [this](const std::string& text) { m_fieldWork.warn(text); };
+    std::string name = m_fieldWork.fieldName + ".WTH";
+    if (options.dssatNames) {
+        name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
+        if (name.empty()) {
+            warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
+                + " years of days: no DSSAT file is written");
+            return {};
+        }
+        // A name an earlier field has goes to the next free code built from this one's.
+        const std::string own = name;
+        name = m_fieldWork.exportNames.claimDssatName([&](int n) {
+            const std::string code = dssatCodeVariant(insi, n);
+            return code.empty() ? code : dssatFileName(code, firstYear, lastYear);
+        });
+        if (name.empty()) {
+            warn(quote(own)
+                + " was written for another field of this run, and so was every name of a code "
+                  "built from "
+                + insi + ": no DSSAT file is written for this field");
+            return {};
+        }
+        if (name != own) {
+            insi = name.substr(0, 4);
+            warn(quote(own) + " was written for another field of this run: this field's DSSAT file is "
+                + quote(name) + ", station code " + insi);
+        }
+        refuseStationFile(context, outputFilePath(context, name));
+    } else if (sameFile(outputFilePath(context, name), m_fieldWork.fieldWthFile)) {
+        warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
+            + quote(m_fieldWork.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
+        return {};
+    }
+    if (m_dssatCut > 0)
+        warn("DSSAT dates give the year by its last two digits, so the DSSAT file holds the last 100 "
+             "years of days, "
+            + dateText(firstDay) + " to " + dateText(m_lastDay) + ": the " + std::to_string(m_dssatCut)
+            + " day(s) before them are left out of it");
+    return name;
+}
+
+std::string ModelExports::dssatHeader(
+    const std::string& insi, const std::string& note, const TemperatureNormals& normals)
+{
+    const ExportOptions& options = m_context.exports;
+    const FieldWork& fieldWork = m_fieldWork;
+    auto warn = [this](const std::string& text) { m_fieldWork.warn(text); };
+    std::string header = "*WEATHER DATA : " + fieldWork.fieldName + "\r\n";
+    if (!note.empty())
+        header += "! " + note + "\r\n";
+    header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
+    header += insi;
+    appendHeaderValue(header, fixedForm(fieldWork.fieldLatitude, 3), 9, "LAT", warn);
+    appendHeaderValue(header, fixedForm(fieldWork.fieldLongitude, 3), 9, "LONG", warn);
+    appendHeaderValue(header, fixedForm(fieldWork.fieldElevation, 0), 6, "ELEV", warn);
+    appendHeaderValue(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6, "TAV", warn);
+    appendHeaderValue(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6, "AMP", warn);
+    appendHeaderValue(header, fixedForm(options.referenceHeight, 1), 6, "REFHT", warn);
+    appendHeaderValue(header, fixedForm(options.windHeight, 1), 6, "WNDHT", warn);
+    header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
+    return header;
+}
+
+namespace {
+
+std::string apsimHeader(
+    const FieldWork& fieldWork, const std::string& note, const TemperatureNormals& normals)
+{
+    std::string header = "[weather.met.weather]\r\n! " + fieldWork.fieldName + "\r\n";
+    header += "latitude = " + fixedForm(fieldWork.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
+    header += "longitude = " + fixedForm(fieldWork.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
+    header += "tav = " + (normals.known ? fixedForm(normals.tav, 2) : std::string("-99")) + " (oC)\r\n";
+    header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
+    if (!note.empty())
+        header += "! " + note + "\r\n";
+    header += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
+    return header;
+}
+
+// All or none: a field whose later file fails keeps none of the earlier ones.
+void commitTogether(std::initializer_list<std::optional<OutputFile>*> outputs, RunHelper* helper)
+{
+    std::vector<std::string> committed;
+    try {
+        for (auto* out : outputs)
+            if (*out) {
+                (*out)->commit(helper);
+                committed.push_back((*out)->target());
+            }
+    } catch (...) {
+        for (const auto& path : committed)
+            ::unlink(path.c_str());
+        throw;
+    }
+}
+
+} // namespace
+
+void ModelExports::finish(const std::string& source)
+{
+    const runContext& context = m_context;
+    FieldWork& fieldWork = m_fieldWork;
+    const ExportOptions& options = context.exports;
+    warnOfDaysLeftOut(source, exportsLabel(options.dssat, options.apsim, options.csv));
     // The DSSAT file's own first day: later than the field's when the body kept 100 years only.
     std::int32_t dssatFirstDay = m_firstDay;
     if (m_dssatCut > 0)
@@ -643,104 +772,29 @@ void ModelExports::finish(const std::string& source)
 
     std::optional<OutputFile> dssatOut;
     std::optional<OutputFile> apsimOut;
+    std::optional<OutputFile> csvOut;
     std::string dssatName;
     if (m_dssat) {
         std::string insi = options.dssatInsi.empty() ? dssatInsiOf(fieldWork.fieldName) : options.dssatInsi;
-        std::string name = fieldWork.fieldName + ".WTH";
-        bool write = true;
-        if (options.dssatNames) {
-            name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
-            if (name.empty()) {
-                warn("no DSSAT file name for " + std::to_string(lastYear - firstYear + 1)
-                    + " years of days: no DSSAT file is written");
-                write = false;
-            } else {
-                // A name an earlier field has goes to the next free code built from this one's.
-                const std::string own = name;
-                name = fieldWork.exportNames.claimDssatName([&](int n) {
-                    const std::string code = dssatCodeVariant(insi, n);
-                    return code.empty() ? code : dssatFileName(code, firstYear, lastYear);
-                });
-                if (name.empty()) {
-                    warn(quote(own)
-                        + " was written for another field of this run, and so was every name of a code "
-                          "built from "
-                        + insi + ": no DSSAT file is written for this field");
-                    write = false;
-                } else if (name != own) {
-                    insi = name.substr(0, 4);
-                    warn(quote(own)
-                        + " was written for another field of this run: this field's DSSAT file is "
-                        + quote(name) + ", station code " + insi);
-                }
-            }
-        } else if (sameFile(outputFilePath(context, name), fieldWork.fieldWthFile)) {
-            warn("the output folder does not tell letter case apart, so " + quote(name) + " would replace "
-                + quote(fieldWork.fieldWthFile) + ": no DSSAT file is written (name it by --dssat-names)");
-            write = false;
-        }
-        if (write && options.dssatNames)
-            refuseStationFile(context, outputFilePath(context, name));
-        if (write && m_dssatCut > 0)
-            warn("DSSAT dates give the year by its last two digits, so the DSSAT file holds the last 100 "
-                 "years of days, "
-                + dateText(dssatFirstDay) + " to " + dateText(m_lastDay) + ": the "
-                + std::to_string(m_dssatCut) + " day(s) before them are left out of it");
-        if (write) {
-            std::string header = "*WEATHER DATA : " + fieldWork.fieldName + "\r\n";
-            if (!note.empty())
-                header += "! " + note + "\r\n";
-            header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
-            header += insi;
-            appendHeaderValue(header, fixedForm(fieldWork.fieldLatitude, 3), 9, "LAT", warn);
-            appendHeaderValue(header, fixedForm(fieldWork.fieldLongitude, 3), 9, "LONG", warn);
-            appendHeaderValue(header, fixedForm(fieldWork.fieldElevation, 0), 6, "ELEV", warn);
-            appendHeaderValue(header, normals.known ? fixedForm(normals.tav, 1) : "-99", 6, "TAV", warn);
-            appendHeaderValue(header, normals.known ? fixedForm(normals.amp, 1) : "-99", 6, "AMP", warn);
-            appendHeaderValue(header, fixedForm(options.referenceHeight, 1), 6, "REFHT", warn);
-            appendHeaderValue(header, fixedForm(options.windHeight, 1), 6, "WNDHT", warn);
-            header += "\r\n\r\n@DATE  SRAD  TMAX  TMIN  RAIN  RHUM  WIND\r\n";
-            dssatOut.emplace(outputFilePath(context, name));
+        dssatName = dssatFileNameFor(insi, firstYear, lastYear, dssatFirstDay);
+        if (!dssatName.empty()) {
+            const std::string header = dssatHeader(insi, note, normals);
+            dssatOut.emplace(outputFilePath(context, dssatName));
             dssatOut->write(header);
             m_dssat->copyTo(*dssatOut);
-            dssatName = name;
         }
     }
     if (m_apsim) {
-        std::string header = "[weather.met.weather]\r\n! " + fieldWork.fieldName + "\r\n";
-        header += "latitude = " + fixedForm(fieldWork.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
-        header += "longitude = " + fixedForm(fieldWork.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
-        header += "tav = " + (normals.known ? fixedForm(normals.tav, 2) : std::string("-99")) + " (oC)\r\n";
-        header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
-        if (!note.empty())
-            header += "! " + note + "\r\n";
-        header
-            += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
         apsimOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".met"));
-        apsimOut->write(header);
+        apsimOut->write(apsimHeader(fieldWork, note, normals));
         m_apsim->copyTo(*apsimOut);
     }
-    std::optional<OutputFile> csvOut;
     if (m_csv) {
         csvOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".csv"));
         csvOut->write(std::string(csvExportHeader) + "\r\n");
         m_csv->copyTo(*csvOut);
     }
-
-    // All or none: a field whose later file fails keeps none of the earlier ones.
-    RunHelper* helper = fieldWork.helper();
-    std::vector<std::string> committed;
-    try {
-        for (auto* out : { &dssatOut, &apsimOut, &csvOut })
-            if (*out) {
-                (*out)->commit(helper);
-                committed.push_back((*out)->target());
-            }
-    } catch (...) {
-        for (const auto& path : committed)
-            ::unlink(path.c_str());
-        throw;
-    }
+    commitTogether({ &dssatOut, &apsimOut, &csvOut }, fieldWork.helper());
     fieldWork.record.dssatFile = dssatName;
 }
 

@@ -100,6 +100,14 @@ public:
     void finish(const std::string& source);
 
 private:
+    /// Warns of the days of source left out of the files (label names them).
+    void warnOfDaysLeftOut(const std::string& source, const std::string& label);
+    /// The name of the field's DSSAT file, claimed for it (insi becomes the code it was claimed
+    /// under); empty, after a warning, when none is written. firstDay: the file's first day.
+    std::string dssatFileNameFor(std::string& insi, int firstYear, int lastYear, std::int32_t firstDay);
+    std::string dssatHeader(
+        const std::string& insi, const std::string& note, const TemperatureNormals& normals);
+
     friend void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model);
 
     const runContext& m_context;
