@@ -112,14 +112,17 @@ void writeOneStation(const runContext& context, FieldWork& fieldWork)
 }
 
 // Without a sink the lines go to the field's interpolated file; with one, to the sink only.
-bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, InterpolatedLineSink* sink)
+// Opens the readers of the field's stations at their day lines for the common first day, which it
+// returns; reads their elevations, the nearest station's label and unit lines, the weights and the
+// field's elevation.
+std::int32_t openStations(FieldWork& fieldWork, std::array<std::unique_ptr<StationReader>, 3>& readers,
+    std::string& labelLine, std::string& unitLine)
 {
     const int n = fieldWork.usedCount;
     if (fieldWork.arrays.size() != static_cast<std::size_t>(n))
         sizeStationArrays(fieldWork, static_cast<std::size_t>(n));
     auto& arrays = fieldWork.arrays;
     // One reader per station serves its elevation too: the rewinds stay inside the first buffer.
-    std::array<std::unique_ptr<StationReader>, 3> readers;
     for (int i = 0; i < n; ++i) {
         readers[i] = std::make_unique<StationReader>(fieldWork.nearStations[i].path());
         arrays[elevationArray][i] = readStationElevation(*readers[i]);
@@ -128,8 +131,8 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
     // Label and unit lines of the nearest station, then every station's first date.
     readers[0]->rewind();
     readers[0]->skipLine();
-    std::string labelLine = readers[0]->readLine();
-    std::string unitLine = readers[0]->readLine();
+    labelLine = readers[0]->readLine();
+    unitLine = readers[0]->readLine();
     for (int i = 0; i < n; ++i)
         readers[i]->rewind();
     const std::int32_t startDay = latestFirstDate(readers.data(), n);
@@ -140,10 +143,12 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
     fieldWork.fieldElevation = 0;
     for (int i = 0; i < n; ++i)
         fieldWork.fieldElevation += arrays[elevationArray][i] * arrays[weightArray][i];
+    return startDay;
+}
 
-    std::optional<OutputFile> out;
-    if (!sink)
-        out.emplace(fieldWork.fieldTextOut());
+std::string severalStationsLineOne(const runContext& context, const FieldWork& fieldWork)
+{
+    const int n = fieldWork.usedCount;
     std::string lineOne = lineOneStart(context, fieldWork, fieldWork.fieldElevation) + ", interpolated from "
         + std::to_string(n) + " stations: ";
     for (int i = 0; i < n; ++i) {
@@ -152,14 +157,77 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
         if (i < 2)
             lineOne += "; ";
     }
-    if (sink) {
-        if (!sink->takeHeader(lineOne, labelLine, unitLine))
-            return false;
-    } else {
-        out->writeLine(lineOne);
-        out->writeLine(labelLine);
-        out->writeLine(unitLine);
+    return lineOne;
+}
+
+// The next day line of each of the n stations into the arrays, its date into dates; returns the
+// date written, the farthest station's. A precipitation above the bound counts as 0.
+inline StationDate readStationDays(std::array<std::unique_ptr<DayLineReader>, 3>& days, int n,
+    stationArrays& arrays, StationDate* dates, FieldRecord& record)
+{
+    StationDate date;
+    for (int i = 0; i < n; ++i) {
+        const DayNumbers& day = days[i]->next();
+        date = { day.wholes[0], day.wholes[1], day.wholes[2] };
+        dates[i] = date;
+        for (int k = 0; k < dayValueCount; ++k)
+            arrays[firstValueArray + k][i] = day.reals[k];
+        if (arrays[firstValueArray + precipitationValue][i] > rainfallBound) {
+            arrays[firstValueArray + precipitationValue][i] = 0;
+            ++record.precipitationZeroed;
+        }
     }
+    return date;
+}
+
+// The eight weighted values of the day, each after a TAB, at p; returns their end.
+inline char* writeWeightedValues(char* p, const stationArrays& arrays, int n)
+{
+    for (int k = 0; k < dayValueCount; ++k) {
+        double value = 0;
+        for (int i = 0; i < n; ++i)
+            value += arrays[firstValueArray + k][i] * arrays[weightArray][i];
+        *p++ = '\t';
+        p = writeFixed(p, value, dayValues[k].decimals);
+    }
+    return p;
+}
+
+// The three header lines to the sink, or else to out; false when the sink takes no more.
+bool putHeader(InterpolatedLineSink* sink, std::optional<OutputFile>& out, const std::string& lineOne,
+    const std::string& labelLine, const std::string& unitLine)
+{
+    if (sink)
+        return sink->takeHeader(lineOne, labelLine, unitLine);
+    out->writeLine(lineOne);
+    out->writeLine(labelLine);
+    out->writeLine(unitLine);
+    return true;
+}
+
+// Whether the reading of any of the n stations ends after its last line read.
+inline bool anyEndsAfter(std::array<std::unique_ptr<DayLineReader>, 3>& days, int n)
+{
+    bool ended = false;
+    for (int i = 0; i < n; ++i)
+        ended = ended || days[i]->endsAfter();
+    return ended;
+}
+
+bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, InterpolatedLineSink* sink)
+{
+    const int n = fieldWork.usedCount;
+    auto& arrays = fieldWork.arrays;
+    std::array<std::unique_ptr<StationReader>, 3> readers;
+    std::string labelLine;
+    std::string unitLine;
+    const std::int32_t startDay = openStations(fieldWork, readers, labelLine, unitLine);
+
+    std::optional<OutputFile> out;
+    if (!sink)
+        out.emplace(fieldWork.fieldTextOut());
+    if (!putHeader(sink, out, severalStationsLineOne(context, fieldWork), labelLine, unitLine))
+        return false;
 
     // Month, day, year, the fourth whole number (not used) and the eight daily values. The other
     // stations' lines are read ahead on the run's helper thread; the nearest station's are read
@@ -174,17 +242,7 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
         StationDate date;
         StationDate dates[3];
         try {
-            for (int i = 0; i < n; ++i) {
-                const DayNumbers& day = days[i]->next();
-                date = { day.wholes[0], day.wholes[1], day.wholes[2] };
-                dates[i] = date;
-                for (int k = 0; k < dayValueCount; ++k)
-                    arrays[firstValueArray + k][i] = day.reals[k];
-                if (arrays[firstValueArray + precipitationValue][i] > rainfallBound) {
-                    arrays[firstValueArray + precipitationValue][i] = 0;
-                    ++record.precipitationZeroed;
-                }
-            }
+            date = readStationDays(days, n, arrays, dates, record);
         } catch (const InvalidNumberError& error) {
             // A bad token ends the record at the day before; the run tells how much is missing.
             record.cut = RecordCut { error.what(), sharedDays(fieldWork, startDay) };
@@ -198,14 +256,7 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
         record.lastDay = date;
         // The whole line is built in place, then appended once.
         char line[dateColumnsMaxLength + dayValueCount * (fixedFormMaxLength + 1) + 2];
-        char* p = writeDateColumns(line, date);
-        for (int k = 0; k < dayValueCount; ++k) {
-            double value = 0;
-            for (int i = 0; i < n; ++i)
-                value += arrays[firstValueArray + k][i] * arrays[weightArray][i];
-            *p++ = '\t';
-            p = writeFixed(p, value, dayValues[k].decimals);
-        }
+        char* p = writeWeightedValues(writeDateColumns(line, date), arrays, n);
         *p++ = '\r';
         *p++ = '\n';
         const std::string_view written(line, static_cast<std::size_t>(p - line));
@@ -216,10 +267,7 @@ bool writeSeveralStations(const runContext& context, FieldWork& fieldWork, Inter
             out->write(written);
         }
 
-        bool ended = false;
-        for (int i = 0; i < n; ++i)
-            ended = ended || days[i]->endsAfter();
-        if (ended)
+        if (anyEndsAfter(days, n))
             break;
     }
     if (out)

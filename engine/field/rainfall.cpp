@@ -217,14 +217,42 @@ void copyDaysBefore(std::int32_t commonStart, StationReader& field, OutputFile& 
 // The day loop: lines of all files paired by position from the common start, each day's
 // rainfall the stations' weighted sum. The rainfall stations' lines are read ahead on the run's
 // helper thread. Leaves field at the first line not replaced; returns the last day replaced.
+// The lines are paired by position; the field's file holds the date written. The first line on
+// which a station's date differs is noted.
+void noteRainfallDateMismatch(FieldRecord& record, const std::vector<stationRec>& stations,
+    const StationDate* held, int n, const StationDate& date)
+{
+    for (int k = 0; k < n; ++k) {
+        if (sameDate(held[k], date))
+            continue;
+        if (record.rainfallDates.count++ == 0)
+            record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
+        break;
+    }
+}
+
+// A day line of the field's file: its date, the fourth whole number of a one-station file, the
+// eight day values.
+void appendFieldDay(std::string& buffer, const StationDate& date, const int* fourth, const double* values)
+{
+    appendDateColumns(buffer, date);
+    if (fourth) {
+        buffer += '\t';
+        appendWhole(buffer, *fourth);
+    }
+    for (int v = 0; v < dayValueCount; ++v) {
+        buffer += '\t';
+        appendFixed(buffer, values[v], dayValues[v].decimals);
+    }
+    buffer.append("\r\n", 2);
+}
+
 StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std::string& startText,
     StationReader& field, OutputFile& temp)
 {
     const int n = rain.n;
-    const std::vector<stationRec>& stations = fieldWork.mixStations;
     auto& arrays = fieldWork.arrays;
     const bool oneStation = fieldWork.usedCount == 1;
-    std::string& buffer = temp.buffer();
     RunHelper* helper = fieldWork.helper();
     std::array<std::unique_ptr<DayLineReader>, 3> days;
     for (int k = 0; k < n; ++k)
@@ -257,29 +285,13 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
                     + " from " + startText + ": " + error.what());
             break;
         }
-        // The lines are paired by position; the field's file holds the date written.
-        for (int k = 0; k < n; ++k) {
-            if (sameDate(held[k], date))
-                continue;
-            if (fieldWork.record.rainfallDates.count++ == 0)
-                fieldWork.record.rainfallDates = { 1, date, stations[k].fileName, held[k], date };
-            break;
-        }
+        noteRainfallDateMismatch(fieldWork.record, fieldWork.mixStations, held, n, date);
         double rainfall = 0;
         for (int k = 0; k < n; ++k)
             rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
         values[precipitationValue] = rainfall;
 
-        appendDateColumns(buffer, date);
-        if (oneStation) {
-            buffer += '\t';
-            appendWhole(buffer, fourth);
-        }
-        for (int v = 0; v < dayValueCount; ++v) {
-            buffer += '\t';
-            appendFixed(buffer, values[v], dayValues[v].decimals);
-        }
-        buffer.append("\r\n", 2);
+        appendFieldDay(temp.buffer(), date, oneStation ? &fourth : nullptr, values);
         temp.flushIfFull();
         replaced = true;
         lastDate = date;
