@@ -135,7 +135,7 @@ private:
 
 /// Writes the field's DSSAT, APSIM and CSV files, as context.exports asks, from the field's final file
 /// (the model weather file, or with model false the interpolated file). Days the file cannot give
-/// are left out and reported through context.fieldWarning; a failure to write throws
+/// are left out and reported in fieldWork.warnings; a failure to write throws
 /// OutputFileError and leaves none of them.
 void writeModelExports(const runContext& context, FieldWork& fieldWork, bool model);
 
