@@ -1,7 +1,7 @@
 #include "app/app_folders.h"
 
 #include "core/errors.h"
-#include "engine/work_files.h"
+#include "engine/files/work_files.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "app/check_dialog.h"
 
-#include "engine/run_context.h"
+#include "engine/field/run_context.h"
 
 #include <QApplication>
 #include <QComboBox>

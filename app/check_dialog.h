@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/station_check.h"
+#include "engine/check/station_check.h"
 
 #include "app/work_dialog.h"
 

@@ -1,9 +1,9 @@
 #include "app/field_story.h"
 
 #include "core/number_forms.h"
-#include "engine/day_table.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
+#include "engine/field/day_table.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

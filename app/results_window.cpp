@@ -3,7 +3,7 @@
 #include "app/field_plot_view.h"
 #include "core/dates.h"
 #include "core/number_forms.h"
-#include "engine/station_file.h"
+#include "engine/stations/station_file.h"
 #include "run/processing_run.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
-#include "engine/model_exports.h"
+#include "engine/field/model_exports.h"
 
 #include <functional>
 #include <getopt.h>

@@ -4,8 +4,8 @@
 #include "cli/output_guard.h"
 #include "core/dates.h"
 #include "core/errors.h"
-#include "engine/station_check.h"
-#include "engine/station_file.h"
+#include "engine/check/station_check.h"
+#include "engine/stations/station_file.h"
 
 #include "core/number_forms.h"
 

@@ -13,13 +13,13 @@
 #include "cli/validate_command.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
-#include "engine/field_pool.h"
-#include "engine/output_file.h"
-#include "engine/pending_files.h"
-#include "engine/work_files.h"
-#include "engine/work_folder.h"
+#include "engine/files/output_file.h"
+#include "engine/files/pending_files.h"
+#include "engine/files/work_files.h"
+#include "engine/files/work_folder.h"
 #include "fieldlist/field_list_book.h"
 #include "run/csv_field_list.h"
+#include "run/field_pool.h"
 #include "run/field_source.h"
 #include "run/processing_run.h"
 #include "run/run_report.h"
@@ -314,6 +314,24 @@ private:
     char m_buffer[1 << 14];
 };
 
+/// The run's numbers from the options, parsed as the run parses the window's texts; none when one
+/// is no number, so that the run says so where the window's run would.
+std::optional<RunNumbers> parsedRunNumbers(const CliOptions& options)
+{
+    try {
+        RunNumbers numbers;
+        numbers.distanceInMiles = readWholeNumber(options.distance);
+        if (options.latitude && options.longitude) {
+            numbers.latitude = readDecimalNumber(*options.latitude, ".");
+            numbers.longitude = readDecimalNumber(*options.longitude, ".");
+            numbers.fieldName = *options.latitude + ", " + *options.longitude;
+        }
+        return numbers;
+    } catch (const RunInputError&) {
+        return std::nullopt;
+    }
+}
+
 /// A text of a refusal before the run, and status 2.
 int refused(std::ostream& err, const std::string& why)
 {
@@ -484,6 +502,7 @@ RunEnvironment runEnvironment(const CliOptions& options, LoadedList& list, RunHo
         environment.fields = &workbook.emplace(list.book);
     environment.book = &list.book;
     environment.exports = options.exports;
+    environment.numbers = parsedRunNumbers(options);
     if (holds.resume)
         environment.alreadyDone
             = [&resume = *holds.resume](const std::string& name) { return resume.done(name); };

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "import/completion.h"
 #include "import/import_report.h"
 #include "import/selection.h"

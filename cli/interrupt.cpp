@@ -1,8 +1,8 @@
 #include "cli/interrupt.h"
 
 #include "core/errors.h"
-#include "engine/pending_files.h"
-#include "engine/work_files.h"
+#include "engine/files/pending_files.h"
+#include "engine/files/work_files.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/model_exports.h"
+#include "engine/field/model_exports.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 #include "cli/arguments.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "run/run_report.h"
 
 #include <cerrno>

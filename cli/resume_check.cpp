@@ -1,7 +1,7 @@
 #include "cli/resume_check.h"
 
 #include "core/errors.h"
-#include "engine/station_file.h"
+#include "engine/stations/station_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
-#include "engine/work_folder.h"
+#include "engine/files/work_folder.h"
 #include "plots/validation_plots.h"
 #include "run/validation.h"
 

@@ -3,9 +3,10 @@
 // rainfall it replaces (its kind, 2 or 3, taken from its line 2 as a run does), and to the check of
 // a weather and of a rainfall folder.
 #include "core/errors.h"
-#include "engine/run_context.h"
-#include "engine/station_check.h"
-#include "engine/station_file.h"
+#include "engine/check/station_check.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "fuzz/fuzz_folder.h"
 
 #include <cstddef>
@@ -59,7 +60,6 @@ void runField(const Folders& folders, const std::string& weatherFolder, bool rai
     context.weatherFolder = weatherFolder;
     context.outputFolder = folders.output;
     context.settingsFolder = folders.work;
-    context.readAhead = false; // one thread: each input behaves the same every time
     context.weatherFiles = listStationFiles(weatherFolder);
     if (rainfall) {
         context.rainfallFolder = folders.rainfall;
@@ -67,14 +67,14 @@ void runField(const Folders& folders, const std::string& weatherFolder, bool rai
     }
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [] { return true; };
-    context.fieldName = "F";
-    context.fieldLatitude = 40.0;
-    context.fieldLongitude = -100.0;
+    FieldWork work; // no read-ahead helper: one thread, so each input behaves the same every time
+    work.workFolder = folders.work;
+    work.startField("F", 40.0, -100.0);
     try {
-        processField(context);
+        processField(context, work);
     } catch (const SorrelbyError&) {
     }
-    freeRunArrays(context);
+    freeRunArrays(work);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 #include "plots/offscreen.h"
 
 #include <QFileInfo>

@@ -16,17 +16,17 @@ namespace sorrelby {
 
 namespace {
 
-// The four columns the plots show, with their units.
+// The four columns the plots show, with their titles; the units are the day values' own.
 struct PlottedColumn {
     int column;
     const char* title;
     const char* unit;
 };
 const PlottedColumn plottedColumns[4] = {
-    { 0, "Tmax", "\u00b0C" },
-    { 1, "Tmin", "\u00b0C" },
-    { precipitationColumn, "Precipitation", "mm" },
-    { 5, "Solar radiation", "MJ/m\u00b2" },
+    { tmaxValue, "Tmax", dayValues[tmaxValue].unit },
+    { tminValue, "Tmin", dayValues[tminValue].unit },
+    { precipitationValue, "Precipitation", dayValues[precipitationValue].unit },
+    { solarValue, "Solar radiation", dayValues[solarValue].unit },
 };
 
 const QColor weatherColour(31, 119, 180);

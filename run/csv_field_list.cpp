@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/work_folder.h"
+#include "engine/files/work_folder.h"
 
 #include <csv.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/day_table.h"
-#include "engine/station_file.h"
+#include "engine/field/day_table.h"
+#include "engine/stations/station_file.h"
 #include "fieldlist/field_list_book.h"
 #include "run/csv_field_list.h"
 #include "run/field_source.h"
@@ -106,19 +106,18 @@ std::vector<ChosenStation> FieldMapStations::chosen(const std::vector<stationRec
 FieldChoice FieldMapStations::choose(double latitude, double longitude)
 {
     // The run's own steps on a context of our own, so that the map cannot tell another story.
-    m_context.fieldLatitude = latitude;
-    m_context.fieldLongitude = longitude;
+    m_work.startField({}, latitude, longitude);
     takeCandidates(m_weather, latitude, longitude, m_context.weatherFiles, m_context.weatherHeaders);
     if (rainfall())
         takeCandidates(m_rainfall, latitude, longitude, m_context.rainfallFiles, m_context.rainfallHeaders);
     FieldChoice choice;
-    selectNearStations(m_context);
-    if (m_context.nearCount == 0)
+    selectNearStations(m_context, m_work);
+    if (m_work.nearCount == 0)
         return choice;
-    choice.stations = chosen(m_context.nearStations, m_context.usedCount);
-    if (rainfall() && selectRainfallStations(m_context) == RainfallOutcome::substitute)
+    choice.stations = chosen(m_work.nearStations, m_work.usedCount);
+    if (rainfall() && selectRainfallStations(m_context, m_work) == RainfallOutcome::substitute)
         choice.gauges = chosen(
-            m_context.mixStations, static_cast<int>(std::min<std::size_t>(m_context.mixStations.size(), 3)));
+            m_work.mixStations, static_cast<int>(std::min<std::size_t>(m_work.mixStations.size(), 3)));
     return choice;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/run_context.h"
+#include "engine/field/field_work.h"
+#include "engine/field/run_context.h"
 
 #include <optional>
 #include <string>
@@ -70,6 +71,7 @@ private:
         std::vector<std::string>& files, StationHeaderCache& cache) const;
 
     runContext m_context;
+    FieldWork m_work; ///< the field being chosen for
     Folder m_weather;
     Folder m_rainfall;
     std::vector<MapStation> m_stations;

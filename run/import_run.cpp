@@ -1,7 +1,7 @@
 #include "run/import_run.h"
 
 #include "core/errors.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "fieldlist/field_list_book.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"
@@ -29,67 +29,102 @@ struct ImportCancelled { };
 
 } // namespace
 
-ImportOutcome importStations(const ImportJob& job, const ImportProgress& progress)
-{
-    ImportOutcome outcome;
-    auto& summaries = outcome.stations;
-    auto step = [&](const std::string& what) {
-        if (progress.step && !progress.step(what))
-            throw ImportCancelled {};
-    };
-    auto error = [&](const std::string& message) {
-        if (progress.error)
-            progress.error(message);
-    };
+namespace {
 
-    std::map<std::string, GhcnStation> ghcnStations;
-    if (job.from == "ghcn") {
-        readSourceFiles(
-            { job.stations }, [](const std::string&) { return true; },
-            [&](const SourceFile& file) { ghcnStations = readGhcnStations(file, job.selection); },
-            [](const std::string&, const std::exception&) { throw; });
-        if (ghcnStations.empty())
-            throw SorrelbyError("no station of " + quote(job.stations) + " is selected");
+/// One import: every selected station is read before any is written, since a station's gaps are
+/// filled from its neighbours, and a GSOD station's years come in separate files, often in
+/// separate archives.
+class StationImport {
+public:
+    StationImport(const ImportJob& job, const ImportProgress& progress)
+        : m_job(job)
+        , m_progress(progress)
+    {
     }
 
-    // Every selected station is read before any is written: a station's gaps are filled from its
-    // neighbours, and a GSOD station's years come in separate files, often in separate archives.
+    ImportOutcome run()
+    {
+        if (m_job.from == "ghcn")
+            readGhcnStationList();
+        try {
+            try {
+                readSourceFiles(
+                    m_job.sources, [this](const std::string& name) { return wanted(name); },
+                    [this](const SourceFile& file) { read(file); },
+                    [this](const std::string& shownName, const std::exception& e) {
+                        sourceFailed(shownName, e);
+                    });
+            } catch (const std::exception& e) {
+                error(e.what());
+                m_outcome.failed = true;
+            }
+            writeGathered();
+        } catch (const ImportCancelled&) {
+            m_outcome.cancelled = true;
+        }
+        return std::move(m_outcome);
+    }
+
+private:
     struct Gathered {
         StationRecord record;
         std::vector<std::string> files;
     };
-    std::vector<Gathered> gathered;
-    std::map<std::string, std::size_t> gatheredAt; // station id: its place in gathered
-    auto gather = [&](StationRecord&& record, const std::string& source) {
-        if ((job.from == "power" || job.from == "daymet")
-            && !job.selection.selects(record.id, record.latitude, record.longitude))
+
+    void step(const std::string& what)
+    {
+        if (m_progress.step && !m_progress.step(what))
+            throw ImportCancelled {};
+    }
+    void error(const std::string& message)
+    {
+        if (m_progress.error)
+            m_progress.error(message);
+    }
+
+    void readGhcnStationList()
+    {
+        readSourceFiles(
+            { m_job.stations }, [](const std::string&) { return true; },
+            [&](const SourceFile& file) { m_ghcnStations = readGhcnStations(file, m_job.selection); },
+            [](const std::string&, const std::exception&) { throw; });
+        if (m_ghcnStations.empty())
+            throw SorrelbyError("no station of " + quote(m_job.stations) + " is selected");
+    }
+
+    void gather(StationRecord&& record, const std::string& source)
+    {
+        if ((m_job.from == "power" || m_job.from == "daymet")
+            && !m_job.selection.selects(record.id, record.latitude, record.longitude))
             return;
-        auto earlier = gatheredAt.find(record.id);
-        if (earlier == gatheredAt.end()) {
-            gatheredAt.emplace(record.id, gathered.size());
-            gathered.push_back({ std::move(record), { source } });
-        } else if (job.from == "gsod") {
-            mergeRecord(gathered[earlier->second].record, std::move(record));
-            gathered[earlier->second].files.push_back(source);
+        auto earlier = m_gatheredAt.find(record.id);
+        if (earlier == m_gatheredAt.end()) {
+            m_gatheredAt.emplace(record.id, m_gathered.size());
+            m_gathered.push_back({ std::move(record), { source } });
+        } else if (m_job.from == "gsod") {
+            mergeRecord(m_gathered[earlier->second].record, std::move(record));
+            m_gathered[earlier->second].files.push_back(source);
         } else {
             // Two sources of one station (or one position) would write one file twice.
             ImportedStation summary;
             summary.id = record.id;
             summary.source = source;
             summary.problem
-                = "its file is written from " + quote(gathered[earlier->second].files.front()) + " already";
-            summaries.push_back(std::move(summary));
+                = "its file is written from " + quote(m_gathered[earlier->second].files.front()) + " already";
+            m_outcome.stations.push_back(std::move(summary));
         }
-    };
-    auto importRecord = [&](StationRecord& record, const std::string& source) {
-        const StationKind kind = completeRecord(record, job.completion);
+    }
+
+    void importRecord(StationRecord& record, const std::string& source)
+    {
+        const StationKind kind = completeRecord(record, m_job.completion);
         ImportedStation summary = summaryOf(record, kind, source);
         if (kind == StationKind::none) {
             summary.problem = "no day with both temperatures nor rainfall in the period";
-        } else if (kind == StationKind::rainGauge && !job.rainfall) {
+        } else if (kind == StationKind::rainGauge && !m_job.rainfall) {
             summary.problem = "rainfall only: give --rainfall DIR for its rain-gauge file";
         } else {
-            const std::string& folder = kind == StationKind::weather ? job.weather : *job.rainfall;
+            const std::string& folder = kind == StationKind::weather ? m_job.weather : *m_job.rainfall;
             try {
                 OutputFile file((fs::path(folder) / stationFileName(record)).string());
                 FileLines lines(file);
@@ -101,50 +136,52 @@ ImportOutcome importStations(const ImportJob& job, const ImportProgress& progres
                 error(e.what());
             }
         }
-        summaries.push_back(std::move(summary));
-    };
-    auto wanted = [&](const std::string& name) {
-        if (job.from != "ghcn")
+        m_outcome.stations.push_back(std::move(summary));
+    }
+
+    bool wanted(const std::string& name) const
+    {
+        if (m_job.from != "ghcn")
             return endsWithNoCase(name, ".csv");
         for (const char* ending : { ".dly", ".csv", ".csv.gz" })
             if (endsWithNoCase(name, ending))
-                return ghcnStations.count(name.substr(0, name.size() - std::strlen(ending))) > 0;
+                return m_ghcnStations.count(name.substr(0, name.size() - std::strlen(ending))) > 0;
         return false;
-    };
-    auto read = [&](const SourceFile& file) {
+    }
+
+    void read(const SourceFile& file)
+    {
         step(file.shownName);
-        if (job.from == "gsod") {
-            if (auto record = readGsod(file, job.selection, job.period))
+        if (m_job.from == "gsod") {
+            if (auto record = readGsod(file, m_job.selection, m_job.period))
                 gather(std::move(*record), file.shownName);
-        } else if (job.from == "daymet") {
-            gather(readDaymet(file, job.period), file.shownName);
-        } else if (job.from == "power") {
-            gather(readNasaPower(file, job.period), file.shownName);
-        } else if (auto record = readGhcnDaily(file, ghcnStations, job.period)) {
+        } else if (m_job.from == "daymet") {
+            gather(readDaymet(file, m_job.period), file.shownName);
+        } else if (m_job.from == "power") {
+            gather(readNasaPower(file, m_job.period), file.shownName);
+        } else if (auto record = readGhcnDaily(file, m_ghcnStations, m_job.period)) {
             gather(std::move(*record), file.shownName);
         }
-    };
-    auto onError = [&](const std::string& shownName, const std::exception& e) {
-        outcome.failed = true;
+    }
+
+    void sourceFailed(const std::string& shownName, const std::exception& e)
+    {
+        m_outcome.failed = true;
         error(e.what());
         ImportedStation summary;
         summary.id = "-";
         summary.source = shownName;
         summary.problem = e.what();
-        summaries.push_back(std::move(summary));
-    };
-    try {
-        try {
-            readSourceFiles(job.sources, wanted, read, onError);
-        } catch (const std::exception& e) {
-            error(e.what());
-            outcome.failed = true;
-        }
+        m_outcome.stations.push_back(std::move(summary));
+    }
+
+    void writeGathered()
+    {
         std::vector<StationRecord*> records;
-        for (auto& station : gathered)
+        for (auto& station : m_gathered)
             records.push_back(&station.record);
-        fillFromNeighbours(records, job.completion.fillDays, job.fillDistance);
-        for (auto& station : gathered) {
+        fillFromNeighbours(records, m_job.completion.fillDays, m_job.fillDistance);
+        for (auto& station : m_gathered) {
             step(station.record.id);
             const auto& files = station.files;
             importRecord(station.record,
@@ -153,10 +190,21 @@ ImportOutcome importStations(const ImportJob& job, const ImportProgress& progres
                     : files.front() + " and " + std::to_string(files.size() - 1) + " more files");
             station.record = StationRecord {};
         }
-    } catch (const ImportCancelled&) {
-        outcome.cancelled = true;
     }
-    return outcome;
+
+    const ImportJob& m_job;
+    const ImportProgress& m_progress;
+    ImportOutcome m_outcome;
+    std::map<std::string, GhcnStation> m_ghcnStations;
+    std::vector<Gathered> m_gathered;
+    std::map<std::string, std::size_t> m_gatheredAt; ///< station id: its place in m_gathered
+};
+
+} // namespace
+
+ImportOutcome importStations(const ImportJob& job, const ImportProgress& progress)
+{
+    return StationImport(job, progress).run();
 }
 
 std::vector<std::pair<double, double>> fieldPositions(const std::string& path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "import/completion.h"
 #include "import/import_report.h"
 #include "import/selection.h"

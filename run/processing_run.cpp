@@ -2,11 +2,13 @@
 
 #include "core/input_rules.h"
 #include "core/number_forms.h"
-#include "engine/field_pool.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/work_folder.h"
+#include "engine/field/field_work.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/files/work_folder.h"
+#include "engine/stations/station_file.h"
 #include "fieldlist/field_list_book.h"
+#include "run/field_pool.h"
 #include "run/field_source.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace sorrelby {
 
@@ -61,11 +64,49 @@ bool folderGone(const std::string& folder)
 
 /// The file name of the weather file a failed field completed before its error, which stays; a
 /// file without a day line is no weather file to count.
-std::string keptFileOf(const runContext& context)
+std::string keptFileOf(const FieldResult& field)
 {
-    if (context.record.outputFile.empty() || context.record.days == 0)
+    if (field.record.outputFile.empty() || field.record.days == 0)
         return {};
-    return std::filesystem::path(context.record.outputFile).filename().string();
+    return std::filesystem::path(field.record.outputFile).filename().string();
+}
+
+/// processField; after an error, result holds what the field made before it.
+void processOneField(const runContext& context, FieldWork& work, FieldResult& result)
+{
+    work.startField(result.fieldName, result.latitude, result.longitude);
+    try {
+        result = processField(context, work);
+    } catch (...) {
+        result = resultOf(work);
+        throw;
+    }
+}
+
+/// How a field ended, for the run report.
+FieldOutcome outcomeOf(const FieldResult& field, bool located, const FieldFailure* failure)
+{
+    FieldOutcome outcome;
+    outcome.fieldName = field.fieldName;
+    if (located) {
+        outcome.latitude = field.latitude;
+        outcome.longitude = field.longitude;
+    }
+    outcome.record = field.record;
+    if (failure) {
+        outcome.status = FieldStatus::failed;
+        outcome.error = failure->reason;
+    } else if (field.record.stations.empty()) {
+        outcome.status = FieldStatus::noStationInRange;
+    } else if (field.record.cut) {
+        outcome.status = FieldStatus::cutShort;
+        outcome.error = field.record.cut->reason;
+    } else if (field.rainfallDecision == RainfallOutcome::noCoopStation) {
+        outcome.status = FieldStatus::noRainGaugeInRange;
+    } else if (field.record.rainfallSelected && !field.record.rainfallReplaced) {
+        outcome.status = FieldStatus::noCloserCoopGauge;
+    }
+    return outcome;
 }
 
 } // namespace
@@ -150,8 +191,37 @@ void ProcessingRun::BitBtn1Click()
     m_window.setTimeLeft("");
 
     runContext context;
+    if (!fillRunContext(context))
+        return;
+    // The caller's folder for this run, or one of the run's own in the settings folder.
+    std::optional<WorkFolder> ownWork;
     try {
-        context.maxDistance = readWholeNumber(m_window.distanceText());
+        if (m_environment.workFolder.empty())
+            ownWork.emplace(m_environment.settingsFolder, "run-");
+    } catch (...) {
+        m_window.showTimeLeft(false);
+        throw;
+    }
+    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
+    startProgress();
+
+    try {
+        if (m_window.listMode())
+            runList(context);
+        else
+            runSingleField(context);
+    } catch (...) {
+        endRun(context, false);
+        throw;
+    }
+    endRun(context, true);
+}
+
+bool ProcessingRun::fillRunContext(runContext& context)
+{
+    try {
+        context.maxDistance = m_environment.numbers ? m_environment.numbers->distanceInMiles
+                                                    : readWholeNumber(m_window.distanceText());
     } catch (...) {
         m_window.showTimeLeft(false);
         throw;
@@ -160,9 +230,6 @@ void ProcessingRun::BitBtn1Click()
     context.outputFolder = folderWithSeparator(m_window.outputFolderText());
     context.decimalMark = m_environment.decimalMark;
     context.exports = m_environment.exports;
-    context.fieldWarning = [this, &context](const std::string& text) {
-        m_summary.warnings.push_back({ context.fieldName, text, m_fieldSerial });
-    };
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
     std::string listingError;
@@ -175,7 +242,7 @@ void ProcessingRun::BitBtn1Click()
         m_window.showTimeLeft(false);
         m_window.beep();
         m_window.messageBox(noWeatherFilesMessage, listingError);
-        return;
+        return false;
     }
 
     if (m_window.rainfallOption()) {
@@ -194,18 +261,11 @@ void ProcessingRun::BitBtn1Click()
     // Read for every field as its step is reached, so a change between fields is seen.
     context.rainfallOption = [this] { return m_window.rainfallOption(); };
     context.modelOption = [this] { return m_window.modelOption(); };
+    return true;
+}
 
-    // The caller's folder for this run, or one of the run's own in the settings folder.
-    std::optional<WorkFolder> ownWork;
-    try {
-        if (m_environment.workFolder.empty())
-            ownWork.emplace(m_environment.settingsFolder, "run-");
-    } catch (...) {
-        m_window.showTimeLeft(false);
-        throw;
-    }
-    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
-
+void ProcessingRun::startProgress()
+{
     int items = m_window.itemCount();
     m_checkedCount = 0;
     for (int i = 0; i < items; ++i)
@@ -222,17 +282,6 @@ void ProcessingRun::BitBtn1Click()
     m_processedCount = 0;
     m_bestEstimate = 100000.0;
     m_stopRequested = false;
-
-    try {
-        if (m_window.listMode())
-            runList(context);
-        else
-            runSingleField(context);
-    } catch (...) {
-        endRun(context, false);
-        throw;
-    }
-    endRun(context, true);
 }
 
 void ProcessingRun::runList(runContext& context)
@@ -249,56 +298,87 @@ void ProcessingRun::runList(runContext& context)
         return;
     }
 
+    ReadAheadHelper readAhead;
+    FieldWork work;
+    work.workFolder = context.settingsFolder;
+    work.readAhead = &readAhead;
     // The bound is taken once; items are read one by one as the loop reaches them.
     int items = m_window.itemCount();
     int taken = 0; // ticked items reached so far
-    for (int i = 0; i < items; ++i) {
-        std::optional<FieldFailure> failure;
-        bool located = false;
-        bool done = false;
-        const std::size_t warningsBefore = listFieldBegins(context);
-        try {
-            m_window.processEvents();
-            if (m_stopRequested) {
-                // Said only when ticked fields were left undone.
-                m_summary.stopped = m_processedCount < m_checkedCount;
-                break;
-            }
-            m_window.setProgressPosition(i);
-            if (!m_window.itemChecked(i))
-                continue;
-            context.fieldName = m_window.itemText(i);
-            // Marks ticked during the run can take the count past the one at its start.
-            ++taken;
-            m_window.showField(context.fieldName, taken, std::max(taken, m_checkedCount));
-            auto row = source->findFieldRow(i, context.fieldName);
-            if (!row) {
-                if (m_environment.fieldReported)
-                    m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
-                continue;
-            }
-            auto [latitude, longitude] = source->readFieldCoordinates(*row);
-            context.fieldLatitude = latitude;
-            context.fieldLongitude = longitude;
-            located = true;
-            done = m_environment.alreadyDone && m_environment.alreadyDone(context.fieldName);
-            if (!done) {
-                processField(context);
-                refuseRecordWithoutDays(context.record);
-                countFinishedField(context);
-            }
-        } catch (const std::exception& error) {
-            failure = fieldFailed(context, error.what(), warningsBefore);
-            stopWhenOutputFolderGone(context, *failure);
-        }
-        if (done)
-            listFieldAlreadyDone(context);
-        else
-            listFieldEnded(context, located, failure ? &*failure : nullptr);
-        if (m_outputFolderGone)
+    for (int i = 0; i < items; ++i)
+        if (!runListItem(context, *source, work, i, taken))
             break;
-    }
+    freeRunArrays(work);
 }
+
+/// A list run's fields processed at once: the items looked up and not yet taken back, in display
+/// order, and the pool their fields went to.
+bool ProcessingRun::runListItem(
+    const runContext& context, FieldSource& source, FieldWork& work, int i, int& taken)
+{
+    std::optional<FieldFailure> failure;
+    bool located = false;
+    bool done = false;
+    FieldResult field;
+    ++m_fieldSerial;
+    try {
+        m_window.processEvents();
+        if (m_stopRequested) {
+            // Said only when ticked fields were left undone.
+            m_summary.stopped = m_processedCount < m_checkedCount;
+            return false;
+        }
+        m_window.setProgressPosition(i);
+        if (!m_window.itemChecked(i))
+            return true;
+        field.fieldName = m_window.itemText(i);
+        // Marks ticked during the run can take the count past the one at its start.
+        ++taken;
+        m_window.showField(field.fieldName, taken, std::max(taken, m_checkedCount));
+        auto row = source.findFieldRow(i, field.fieldName);
+        if (!row) {
+            reportNotFound(field.fieldName);
+            return true;
+        }
+        std::tie(field.latitude, field.longitude) = source.readFieldCoordinates(*row);
+        located = true;
+        done = m_environment.alreadyDone && m_environment.alreadyDone(field.fieldName);
+        if (!done) {
+            processOneField(context, work, field);
+            refuseRecordWithoutDays(field.record);
+            countFinishedField(context, field);
+        }
+    } catch (const std::exception& error) {
+        failure = fieldFailed(field, error.what());
+        stopWhenOutputFolderGone(context, *failure);
+    }
+    if (done)
+        listFieldAlreadyDone(field);
+    else
+        listFieldEnded(context, field, located, failure ? &*failure : nullptr);
+    return !m_outputFolderGone;
+}
+
+struct ProcessingRun::ListAhead {
+    enum class Kind { unchecked, notFound, failed, given, alreadyDone };
+    struct Item {
+        int index = 0;
+        Kind what = Kind::unchecked;
+        std::string fieldName;
+        double latitude = 0; ///< of a field already done, which the pool never sees
+        double longitude = 0;
+        std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
+    };
+    static constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
+
+    FieldSource& source;
+    int items = 0;
+    std::optional<FieldPool> pool;
+    std::deque<Item> ahead;
+    bool stopping = false;
+    int next = 0;
+    int reached = 0; // ticked items taken back so far
+};
 
 void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
 {
@@ -311,158 +391,163 @@ void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [model] { return model; };
 
-    enum class Kind { unchecked, notFound, failed, given, alreadyDone };
-    struct Item {
-        int index = 0;
-        Kind what = Kind::unchecked;
-        std::string fieldName;
-        double latitude = 0; ///< of a field already done, which the pool never sees
-        double longitude = 0;
-        std::exception_ptr error; ///< what looking it up threw, thrown again as it is taken
-    };
-    constexpr std::size_t itemsAhead = 256; // unchecked or missing items, cheap to hold
-    std::optional<FieldPool> pool;
-    std::deque<Item> ahead;
-    bool stopping = false;
-    const int items = m_window.itemCount();
-    int next = 0;
-    int reached = 0; // ticked items taken back so far
+    ListAhead list { source, m_window.itemCount(), {}, {}, false, 0, 0 };
     for (;;) {
-        while (!stopping && next < items && ahead.size() < itemsAhead && (!pool || pool->room())) {
-            Item looked;
-            looked.index = next++;
-            try {
-                m_window.processEvents();
-                if (m_stopRequested) {
-                    stopping = true;
-                    break;
-                }
-                if (!m_window.itemChecked(looked.index)) {
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                looked.fieldName = m_window.itemText(looked.index);
-                auto row = source.findFieldRow(looked.index, looked.fieldName);
-                if (!row) {
-                    looked.what = Kind::notFound;
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                auto [latitude, longitude] = source.readFieldCoordinates(*row);
-                if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
-                    looked.what = Kind::alreadyDone;
-                    looked.latitude = latitude;
-                    looked.longitude = longitude;
-                    ahead.push_back(std::move(looked));
-                    continue;
-                }
-                if (!pool)
-                    pool.emplace(context, m_environment.fieldWorkers);
-                FieldJob job;
-                job.fieldName = looked.fieldName;
-                job.latitude = latitude;
-                job.longitude = longitude;
-                pool->give(std::move(job));
-                looked.what = Kind::given;
-            } catch (...) {
-                looked.what = Kind::failed;
-                looked.error = std::current_exception();
-            }
-            ahead.push_back(std::move(looked));
-        }
-        if (ahead.empty())
+        while (!list.stopping && list.next < list.items && list.ahead.size() < ListAhead::itemsAhead
+            && (!list.pool || list.pool->room()))
+            lookUpNext(context, list);
+        if (list.ahead.empty())
             break;
-        Item taken = std::move(ahead.front());
-        ahead.pop_front();
-
-        std::optional<FieldFailure> failure;
-        bool located = false;
-        const std::size_t warningsBefore = listFieldBegins(context);
-        try {
-            m_window.setProgressPosition(taken.index);
-            if (taken.what == Kind::unchecked)
-                continue;
-            context.fieldName = taken.fieldName;
-            ++reached;
-            m_window.showField(context.fieldName, reached, std::max(reached, m_checkedCount));
-            if (taken.what == Kind::notFound) {
-                if (m_environment.fieldReported)
-                    m_environment.fieldReported({ context.fieldName, {}, {}, FieldStatus::notFound, {}, {} });
-                continue;
-            }
-            if (taken.what == Kind::alreadyDone) {
-                context.fieldLatitude = taken.latitude;
-                context.fieldLongitude = taken.longitude;
-                listFieldAlreadyDone(context);
-                continue;
-            }
-            if (taken.what == Kind::failed)
-                std::rethrow_exception(taken.error);
-            FieldJob job = pool->take();
-            context.fieldLatitude = job.latitude;
-            context.fieldLongitude = job.longitude;
-            located = true;
-            context.record = std::move(job.record);
-            context.nearCount = job.nearCount;
-            context.rainfallDecision = job.rainfallDecision;
-            for (auto& text : job.warnings)
-                m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
-            if (job.error)
-                std::rethrow_exception(job.error);
-            refuseRecordWithoutDays(context.record);
-            countFinishedField(context);
-        } catch (const std::exception& error) {
-            failure = fieldFailed(context, error.what(), warningsBefore);
-            if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
-                // The fields already given end as they end; nothing more is looked up.
-                stopping = true;
-            }
-        }
-        listFieldEnded(context, located, failure ? &*failure : nullptr);
+        takeBack(context, list);
     }
-    if (stopping && !m_outputFolderGone)
+    if (list.stopping && !m_outputFolderGone)
         m_summary.stopped = m_processedCount < m_checkedCount;
 }
 
-void ProcessingRun::runSingleField(runContext& context)
+void ProcessingRun::lookUpNext(const runContext& context, ListAhead& list)
 {
-    std::string latitudeText = m_window.latitudeText();
-    std::string longitudeText = m_window.longitudeText();
-    context.fieldLatitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
-    context.fieldLongitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
-    context.fieldName = latitudeText + ", " + longitudeText;
-    m_window.showField(context.fieldName, 1, 1);
+    using Kind = ListAhead::Kind;
+    ListAhead::Item looked;
+    looked.index = list.next++;
     try {
-        processField(context);
-        refuseRecordWithoutDays(context.record);
+        m_window.processEvents();
+        if (m_stopRequested) {
+            list.stopping = true;
+            return;
+        }
+        if (!m_window.itemChecked(looked.index)) {
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        looked.fieldName = m_window.itemText(looked.index);
+        auto row = list.source.findFieldRow(looked.index, looked.fieldName);
+        if (!row) {
+            looked.what = Kind::notFound;
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        auto [latitude, longitude] = list.source.readFieldCoordinates(*row);
+        if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
+            looked.what = Kind::alreadyDone;
+            looked.latitude = latitude;
+            looked.longitude = longitude;
+            list.ahead.push_back(std::move(looked));
+            return;
+        }
+        if (!list.pool)
+            list.pool.emplace(context, m_environment.fieldWorkers);
+        FieldJob job;
+        job.fieldName = looked.fieldName;
+        job.latitude = latitude;
+        job.longitude = longitude;
+        list.pool->give(std::move(job));
+        looked.what = Kind::given;
+    } catch (...) {
+        looked.what = Kind::failed;
+        looked.error = std::current_exception();
+    }
+    list.ahead.push_back(std::move(looked));
+}
+
+void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
+{
+    using Kind = ListAhead::Kind;
+    const ListAhead::Item taken = std::move(list.ahead.front());
+    list.ahead.pop_front();
+    std::optional<FieldFailure> failure;
+    bool located = false;
+    FieldResult field;
+    ++m_fieldSerial;
+    try {
+        m_window.setProgressPosition(taken.index);
+        if (taken.what == Kind::unchecked)
+            return;
+        field.fieldName = taken.fieldName;
+        ++list.reached;
+        m_window.showField(field.fieldName, list.reached, std::max(list.reached, m_checkedCount));
+        if (taken.what == Kind::notFound) {
+            reportNotFound(field.fieldName);
+            return;
+        }
+        if (taken.what == Kind::alreadyDone) {
+            field.latitude = taken.latitude;
+            field.longitude = taken.longitude;
+            listFieldAlreadyDone(field);
+            return;
+        }
+        if (taken.what == Kind::failed)
+            std::rethrow_exception(taken.error);
+        FieldJob job = list.pool->take();
+        field = std::move(job.result);
+        located = true;
+        if (job.error)
+            std::rethrow_exception(job.error);
+        refuseRecordWithoutDays(field.record);
+        countFinishedField(context, field);
     } catch (const std::exception& error) {
-        m_summary.failures.push_back({ context.fieldName, error.what(), keptFileOf(context) });
-        fieldEnded(context, true, &m_summary.failures.back());
+        failure = fieldFailed(field, error.what());
+        if (!m_outputFolderGone && stopWhenOutputFolderGone(context, *failure)) {
+            // The fields already given end as they end; nothing more is looked up.
+            list.stopping = true;
+        }
+    }
+    listFieldEnded(context, field, located, failure ? &*failure : nullptr);
+}
+
+void ProcessingRun::runSingleField(const runContext& context)
+{
+    FieldResult field;
+    if (const auto& numbers = m_environment.numbers) {
+        field.latitude = numbers->latitude;
+        field.longitude = numbers->longitude;
+        field.fieldName = numbers->fieldName;
+    } else {
+        std::string latitudeText = m_window.latitudeText();
+        std::string longitudeText = m_window.longitudeText();
+        field.latitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
+        field.longitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
+        field.fieldName = latitudeText + ", " + longitudeText;
+    }
+    m_window.showField(field.fieldName, 1, 1);
+    ReadAheadHelper readAhead;
+    FieldWork work;
+    work.workFolder = context.settingsFolder;
+    work.readAhead = &readAhead;
+    try {
+        processOneField(context, work, field);
+        refuseRecordWithoutDays(field.record);
+    } catch (const std::exception& error) {
+        // The field's error is shown; what it warned of stays with the run's warnings.
+        addFieldWarnings(field);
+        m_summary.failures.push_back({ field.fieldName, error.what(), keptFileOf(field) });
+        fieldEnded(context, field, true, &m_summary.failures.back());
         throw;
     }
-    m_noStationInRange = context.nearCount == 0;
-    countFinishedField(context);
-    fieldEnded(context, true, nullptr);
+    m_noStationInRange = field.nearCount == 0;
+    countFinishedField(context, field);
+    addFieldWarnings(field);
+    fieldEnded(context, field, true, nullptr);
     if (m_environment.fieldProcessed)
-        m_environment.fieldProcessed(1, context.fieldName, nullptr);
+        m_environment.fieldProcessed(1, field.fieldName, nullptr);
 }
 
-std::size_t ProcessingRun::listFieldBegins(runContext& context)
+void ProcessingRun::reportNotFound(const std::string& fieldName)
 {
-    context.fieldName.clear();
-    context.record = {};
-    ++m_fieldSerial;
-    return m_summary.warnings.size();
+    if (m_environment.fieldReported)
+        m_environment.fieldReported({ fieldName, {}, {}, FieldStatus::notFound, {}, {} });
 }
 
-FieldFailure ProcessingRun::fieldFailed(
-    const runContext& context, const char* reason, std::size_t warningsBefore)
+void ProcessingRun::addFieldWarnings(const FieldResult& field)
+{
+    for (const auto& text : field.warnings)
+        m_summary.warnings.push_back({ field.fieldName, text, m_fieldSerial });
+}
+
+FieldFailure ProcessingRun::fieldFailed(const FieldResult& field, const char* reason)
 {
     // The field is abandoned and still counted; its reason goes into the report, and what it
-    // warned of went with its files.
-    m_summary.failures.push_back({ context.fieldName, reason, keptFileOf(context) });
-    m_summary.warnings.erase(
-        m_summary.warnings.begin() + static_cast<long>(warningsBefore), m_summary.warnings.end());
+    // warned of goes with its files.
+    m_summary.failures.push_back({ field.fieldName, reason, keptFileOf(field) });
     return m_summary.failures.back();
 }
 
@@ -477,68 +562,51 @@ bool ProcessingRun::stopWhenOutputFolderGone(const runContext& context, FieldFai
     return true;
 }
 
-void ProcessingRun::listFieldEnded(const runContext& context, bool located, const FieldFailure* failure)
+void ProcessingRun::listFieldEnded(
+    const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure)
 {
-    fieldEnded(context, located, failure);
-    countListField(context, failure);
+    if (!failure)
+        addFieldWarnings(field);
+    fieldEnded(context, field, located, failure);
+    countListField(field.fieldName, failure);
 }
 
-void ProcessingRun::listFieldAlreadyDone(const runContext& context)
+void ProcessingRun::listFieldAlreadyDone(const FieldResult& field)
 {
     ++m_summary.alreadyDone;
     if (m_environment.fieldReported) {
         FieldOutcome outcome;
-        outcome.fieldName = context.fieldName;
-        outcome.latitude = context.fieldLatitude;
-        outcome.longitude = context.fieldLongitude;
+        outcome.fieldName = field.fieldName;
+        outcome.latitude = field.latitude;
+        outcome.longitude = field.longitude;
         outcome.status = FieldStatus::alreadyDone;
         m_environment.fieldReported(outcome);
     }
-    countListField(context, nullptr);
+    countListField(field.fieldName, nullptr);
 }
 
-void ProcessingRun::countListField(const runContext& context, const FieldFailure* failure)
+void ProcessingRun::countListField(const std::string& fieldName, const FieldFailure* failure)
 {
     ++m_processedCount;
     m_remainingCount = m_checkedCount - m_processedCount;
     trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
     if (m_environment.fieldProcessed)
-        m_environment.fieldProcessed(m_processedCount, context.fieldName, failure);
+        m_environment.fieldProcessed(m_processedCount, fieldName, failure);
 }
 
-void ProcessingRun::fieldEnded(const runContext& context, bool located, const FieldFailure* failure)
+void ProcessingRun::fieldEnded(
+    const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure)
 {
     // A field whose error is shown needs no warning about its dates.
     if (!failure)
-        for (auto& text : dateMismatchWarnings(context.record))
-            m_summary.warnings.push_back({ context.fieldName, std::move(text), m_fieldSerial });
+        for (auto& text : dateMismatchWarnings(field.record))
+            m_summary.warnings.push_back({ field.fieldName, std::move(text), m_fieldSerial });
     if (!failure)
-        if (auto text = recordCutWarning(context.record))
-            m_summary.warnings.push_back({ context.fieldName, std::move(*text), m_fieldSerial });
+        if (auto text = recordCutWarning(field.record))
+            m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);
-    if (!m_environment.fieldReported)
-        return;
-    FieldOutcome outcome;
-    outcome.fieldName = context.fieldName;
-    if (located) {
-        outcome.latitude = context.fieldLatitude;
-        outcome.longitude = context.fieldLongitude;
-    }
-    outcome.record = context.record;
-    if (failure) {
-        outcome.status = FieldStatus::failed;
-        outcome.error = failure->reason;
-    } else if (context.record.stations.empty()) {
-        outcome.status = FieldStatus::noStationInRange;
-    } else if (context.record.cut) {
-        outcome.status = FieldStatus::cutShort;
-        outcome.error = context.record.cut->reason;
-    } else if (context.rainfallDecision == RainfallOutcome::noCoopStation) {
-        outcome.status = FieldStatus::noRainGaugeInRange;
-    } else if (context.record.rainfallSelected && !context.record.rainfallReplaced) {
-        outcome.status = FieldStatus::noCloserCoopGauge;
-    }
-    m_environment.fieldReported(outcome);
+    if (m_environment.fieldReported)
+        m_environment.fieldReported(outcomeOf(field, located, failure));
 }
 
 void ProcessingRun::noteStationsLeftOut(const runContext& context)
@@ -555,7 +623,6 @@ void ProcessingRun::noteStationsLeftOut(const runContext& context)
 
 void ProcessingRun::endRun(runContext& context, bool withMessage)
 {
-    freeRunArrays(context);
     m_window.enableProcess(true);
     m_window.showAbort(false);
     context.weatherFiles.clear();
@@ -573,18 +640,18 @@ void ProcessingRun::endRun(runContext& context, bool withMessage)
         m_window.endMessage(singleFieldDoneMessage, m_summary);
 }
 
-void ProcessingRun::countFinishedField(const runContext& context)
+void ProcessingRun::countFinishedField(const runContext& context, const FieldResult& field)
 {
     m_summary.miles = static_cast<long long>(context.maxDistance);
     const std::string miles = std::to_string(m_summary.miles) + " miles";
-    if (context.nearCount == 0) {
-        m_summary.noStation.push_back({ context.fieldName, "no weather station within " + miles });
+    if (field.nearCount == 0) {
+        m_summary.noStation.push_back({ field.fieldName, "no weather station within " + miles });
         return;
     }
     ++m_summary.written;
-    if (context.rainfallDecision == RainfallOutcome::noCoopStation) {
+    if (field.rainfallDecision == RainfallOutcome::noCoopStation) {
         const bool exported = context.exports.any();
-        m_summary.noRainGauge.push_back({ context.fieldName,
+        m_summary.noRainGauge.push_back({ field.fieldName,
             "no COOP rain gauge within " + miles
                 + (exported ? "; its interpolated file was written, and its exports from it"
                             : "; only its interpolated file was written") });
@@ -594,7 +661,7 @@ void ProcessingRun::countFinishedField(const runContext& context)
             ++m_summary.noRainGaugeModelSkipped;
         return;
     }
-    if (context.rainfallDecision == RainfallOutcome::note)
+    if (field.rainfallDecision == RainfallOutcome::note)
         ++m_summary.keptRainfall;
 }
 

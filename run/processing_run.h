@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/errors.h"
-#include "engine/model_exports.h"
+#include "engine/field/model_exports.h"
 #include "run/run_report.h"
 #include "run/run_window.h"
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,17 @@ namespace sorrelby {
 
 class fieldListBook;
 class FieldSource;
+struct FieldResult;
+struct FieldWork;
 struct runContext;
+
+/// A run's numbers as the command line parsed them, taken instead of the window's texts.
+struct RunNumbers {
+    int distanceInMiles = 50;
+    double latitude = 0; ///< of the one field, in single-field mode
+    double longitude = 0;
+    std::string fieldName; ///< of the one field: its coordinates as typed, "<latitude>, <longitude>"
+};
 
 /// What a run needs besides its window.
 struct RunEnvironment {
@@ -44,6 +55,9 @@ struct RunEnvironment {
     /// A resumed list run: true when a located field's files are already complete in the output
     /// folder, so it is left as it is and reported "already done". Must not throw; optional.
     std::function<bool(const std::string& fieldName)> alreadyDone;
+    /// The distance and the one field's place as numbers; when empty, the run reads the window's
+    /// texts (distanceText, latitudeText, longitudeText) as BitBtn1Click does, and converts them.
+    std::optional<RunNumbers> numbers;
 };
 
 /// A distance or coordinate text that the run cannot convert to a number.
@@ -107,28 +121,47 @@ public:
     void trackTime(int total, int remaining, Clock::time_point start, Clock::time_point now);
 
 private:
+    /// The run-wide values from the window and the environment; false when the run ends at once
+    /// (no weather file), after saying so.
+    bool fillRunContext(runContext& context);
+    /// The count of ticked items, the progress bar and the clock at the start of the fields.
+    void startProgress();
     void runList(runContext& context);
+    /// Item i of a list run in turn (taken: the ticked items reached so far); false when the run
+    /// stops there.
+    bool runListItem(const runContext& context, FieldSource& source, FieldWork& work, int i, int& taken);
+    struct ListAhead;
     void runListAtOnce(runContext& context, FieldSource& source);
-    void runSingleField(runContext& context);
+    /// Looks up the next item of a list run at once, and gives its field to the pool.
+    void lookUpNext(const runContext& context, ListAhead& list);
+    /// Takes back the earliest item looked up: what the window sees of it, once it has seen the
+    /// fields before it.
+    void takeBack(const runContext& context, ListAhead& list);
+    void runSingleField(const runContext& context);
     void endRun(runContext& context, bool withMessage);
     /// Counts a field that processField finished: written, or ended early for want of a station.
-    void countFinishedField(const runContext& context);
-    void fieldEnded(const runContext& context, bool located, const FieldFailure* failure);
-    /// Clears what the last list field left in the context; returns how many warnings came before.
-    std::size_t listFieldBegins(runContext& context);
-    /// Records a list field's failure (warningsBefore: the warnings before the field) and returns it.
-    FieldFailure fieldFailed(const runContext& context, const char* reason, std::size_t warningsBefore);
+    void countFinishedField(const runContext& context, const FieldResult& field);
+    void fieldEnded(
+        const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure);
+    /// A ticked item the list does not hold, for the run report.
+    void reportNotFound(const std::string& fieldName);
+    /// Adds to the summary what the field's steps warned of.
+    void addFieldWarnings(const FieldResult& field);
+    /// Records a list field's failure and returns it.
+    FieldFailure fieldFailed(const FieldResult& field, const char* reason);
     /// After a failed list field: when the output folder is gone, says so in its reason and marks
     /// the run to stop. Returns whether it did.
     bool stopWhenOutputFolderGone(const runContext& context, FieldFailure& failure);
     /// Adds to the summary the station files left out that the run has not told yet.
     void noteStationsLeftOut(const runContext& context);
-    /// What every ended field of a list gets after its report row: its count, the time left, the progress.
-    void listFieldEnded(const runContext& context, bool located, const FieldFailure* failure);
+    /// What every ended field of a list gets after its report row: its warnings, its count, the time
+    /// left, the progress.
+    void listFieldEnded(
+        const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure);
     /// A located field whose files a former run completed: reported and counted, not processed.
-    void listFieldAlreadyDone(const runContext& context);
+    void listFieldAlreadyDone(const FieldResult& field);
     /// The count, the time left and the progress of a list field that ended.
-    void countListField(const runContext& context, const FieldFailure* failure);
+    void countListField(const std::string& fieldName, const FieldFailure* failure);
 
     runWindow& m_window;
     RunEnvironment m_environment;

@@ -2,7 +2,7 @@
 
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/csv_field.h"
+#include "engine/files/csv_field.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/field_record.h"
-#include "engine/output_file.h"
+#include "engine/field/field_record.h"
+#include "engine/files/output_file.h"
 
 #include <optional>
 #include <string>

@@ -3,15 +3,17 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/csv_field.h"
-#include "engine/day_lines.h"
-#include "engine/day_table.h"
-#include "engine/output_file.h"
-#include "engine/rainfall.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
-#include "engine/work_folder.h"
+#include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
+#include "engine/field/process_field.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/run_context.h"
+#include "engine/files/csv_field.h"
+#include "engine/files/output_file.h"
+#include "engine/files/work_folder.h"
+#include "engine/parallel/day_lines.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -154,17 +156,17 @@ std::int64_t compareByDate(
 /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
 /// whole number. Only the columns in wanted are compared.
 std::unique_ptr<DayStream> interpolatedDays(
-    runContext& context, std::array<bool, validationColumnCount> wanted)
+    const FieldWork& work, std::array<bool, validationColumnCount> wanted)
 {
     return std::make_unique<DayStream>(
-        context.fieldTxtFile, context.usedCount == 1 ? 4 : 3, 8,
+        work.fieldTxtFile, work.usedCount == 1 ? 4 : 3, dayValueCount,
         [wanted](const DayNumbers& numbers, DayValues& out) {
             for (int c = 0; c < validationColumnCount; ++c) {
                 out.values[c] = numbers.reals[c];
                 out.has[c] = wanted[c];
             }
         },
-        fieldHelper(context), true); // read here while the helper reads the station's own file
+        work.helper(), true); // read here while the helper reads the station's own file
 }
 
 /// A station's value as the field file writes it, so that a field at the station's place that
@@ -172,7 +174,7 @@ std::unique_ptr<DayStream> interpolatedDays(
 double asWritten(double value, int column)
 {
     double written = value;
-    parseReal(fixedForm(value, dayValueDecimals[column]), written);
+    parseReal(fixedForm(value, dayValues[column].decimals), written);
     return written;
 }
 
@@ -233,16 +235,16 @@ void leaveOut(const std::vector<std::string>& files,
 
 std::string milesText(double miles) { return generalForm(miles); }
 
-/// Runs the engine for the field in context and compares its file with the observed days;
+/// Runs the engine for the field in work and compares its file with the observed days;
 /// the reason is set instead when no file could be made.
-void validateOne(runContext& context, StationValidation& result,
+void validateOne(const runContext& context, FieldWork& work, StationValidation& result,
     const std::function<std::unique_ptr<DayStream>(RunHelper*)>& observed,
     std::array<bool, validationColumnCount> wanted, std::size_t samples)
 {
-    context.fieldLatitude = result.latitude;
-    context.fieldLongitude = result.longitude;
+    // The field's file is validation.txt in the work folder.
+    work.startField("validation", result.latitude, result.longitude);
     try {
-        processField(context);
+        processField(context, work);
     } catch (const NoCommonDayError& error) {
         result.reason = "the stations within " + milesText(context.maxDistance)
             + " miles have no day in common (" + error.what() + ")";
@@ -251,26 +253,26 @@ void validateOne(runContext& context, StationValidation& result,
         result.reason = error.what();
         return;
     }
-    if (context.nearCount == 0) {
+    if (work.nearCount == 0) {
         result.reason = std::string(result.network == ValidationNetwork::weather ? "no other" : "no weather")
             + " station within " + milesText(context.maxDistance) + " miles";
         return;
     }
-    if (result.network == ValidationNetwork::rainfall && !context.coopStations.empty()) {
-        result.nearestMiles = context.mixStations.front().distance;
-        result.stationsUsed = static_cast<int>(std::min<std::size_t>(context.mixStations.size(), 3));
+    if (result.network == ValidationNetwork::rainfall && !work.coopStations.empty()) {
+        result.nearestMiles = work.mixStations.front().distance;
+        result.stationsUsed = static_cast<int>(std::min<std::size_t>(work.mixStations.size(), 3));
     } else {
         // Without another gauge in range a run keeps the weather stations' rainfall: that is
         // what the field gets there.
         if (result.network == ValidationNetwork::rainfall)
             result.reason = "weather stations' rainfall: no other rain gauge within "
                 + milesText(context.maxDistance) + " miles";
-        result.nearestMiles = context.nearStations.front().distance;
-        result.stationsUsed = context.usedCount;
+        result.nearestMiles = work.nearStations.front().distance;
+        result.stationsUsed = work.usedCount;
     }
     try {
-        auto own = observed(fieldHelper(context));
-        auto made = interpolatedDays(context, wanted);
+        auto own = observed(work.helper());
+        auto made = interpolatedDays(work, wanted);
         if (compareByDate(*own, *made, result, samples) == 0) {
             result.reason = "no day in common with the other stations within "
                 + milesText(context.maxDistance) + " miles";
@@ -281,6 +283,44 @@ void validateOne(runContext& context, StationValidation& result,
         return;
     }
     result.validated = true;
+}
+
+/// One network of stations, each left out in turn of the run's list of its folder.
+struct LeftOutNetwork {
+    ValidationNetwork network;
+    const std::string& folder;
+    const std::vector<std::string>& files;
+    const std::vector<std::optional<StationPosition>>& positions;
+    std::array<bool, validationColumnCount> wanted;
+    /// The station's own record, by its index in files.
+    std::function<std::unique_ptr<DayStream>(std::size_t, RunHelper*)> observed;
+};
+
+/// The leave-one-out loop over one network: the run's list of that network (runFiles, runHeaders
+/// of context) lacks the station at work. Returns false when progress stopped it.
+bool validateNetwork(runContext& context, std::vector<std::string>& runFiles, StationHeaderCache& runHeaders,
+    FieldWork& work, const LeftOutNetwork& network, std::size_t samples,
+    const std::function<bool(const std::string&)>& carryOn, std::vector<StationValidation>& stations)
+{
+    for (std::size_t i = 0; i < network.files.size(); ++i) {
+        if (!carryOn(network.files[i]))
+            return false;
+        StationValidation result;
+        result.network = network.network;
+        result.fileName = network.files[i];
+        if (!network.positions[i]) {
+            result.reason = "no position on line 1 of " + quote(network.folder + network.files[i]);
+        } else {
+            result.latitude = network.positions[i]->latitude;
+            result.longitude = network.positions[i]->longitude;
+            leaveOut(network.files, network.positions, i, runFiles, runHeaders);
+            validateOne(
+                context, work, result, [&](RunHelper* helper) { return network.observed(i, helper); },
+                network.wanted, samples);
+        }
+        stations.push_back(std::move(result));
+    }
+    return true;
 }
 
 void appendStat(std::string& line, double value, int decimals)
@@ -299,6 +339,48 @@ void appendStats(std::string& line, const ErrorStats& stats, int column)
     appendStat(line, stats.rootMeanSquareError(), 3);
     appendStat(line, stats.correlation(), 4);
     appendStat(line, column == precipitationColumn ? stats.wetDryAgreement() : nan, 4);
+}
+
+/// A folder's station files and their header positions, read once.
+struct StationList {
+    std::string folder; ///< ends with "/"
+    std::vector<std::string> files;
+    std::vector<std::optional<StationPosition>> positions;
+};
+
+StationList readStationList(const std::string& folderText, LongitudeSearch search)
+{
+    StationList list;
+    list.folder = withSeparator(folderText);
+    list.files = listStationFiles(list.folder);
+    list.positions = readPositions(list.folder, list.files, search);
+    return list;
+}
+
+/// The weather stations, each compared on every column with its own record.
+LeftOutNetwork weatherNetwork(const StationList& weather)
+{
+    std::array<bool, validationColumnCount> allColumns;
+    allColumns.fill(true);
+    return { ValidationNetwork::weather, weather.folder, weather.files, weather.positions, allColumns,
+        [&weather](std::size_t i, RunHelper* helper) {
+            return observedWeatherDays(weather.folder + weather.files[i], helper);
+        } };
+}
+
+/// The rain gauges, each compared on its rainfall with its own record in the layout of its kind.
+LeftOutNetwork rainfallNetwork(const StationList& rainfall, const std::string& weatherFolder)
+{
+    std::array<bool, validationColumnCount> rainfallOnly {};
+    rainfallOnly[precipitationColumn] = true;
+    return { ValidationNetwork::rainfall, rainfall.folder, rainfall.files, rainfall.positions, rainfallOnly,
+        [&rainfall, weatherFolder](std::size_t i, RunHelper* helper) {
+            const std::string path = rainfall.folder + rainfall.files[i];
+            int kind = rainfallFileKind({ rainfall.files[i], rainfall.folder, 0 }, weatherFolder);
+            if (kind == 1)
+                return observedWeatherDays(path, helper);
+            return observedRainfallDays(path, kind, helper);
+        } };
 }
 
 } // namespace
@@ -427,17 +509,10 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     ValidationReport report;
     report.maxDistance = inputs.maxDistance;
 
-    const std::string weatherFolder = withSeparator(inputs.weatherFolder);
-    const std::vector<std::string> weatherFiles = listStationFiles(weatherFolder);
-    const auto weatherPositions = readPositions(weatherFolder, weatherFiles, LongitudeSearch::acrossLines);
-    std::string rainfallFolder;
-    std::vector<std::string> rainfallFiles;
-    std::vector<std::optional<StationPosition>> rainfallPositions;
-    if (inputs.rainfallFolder) {
-        rainfallFolder = withSeparator(*inputs.rainfallFolder);
-        rainfallFiles = listStationFiles(rainfallFolder);
-        rainfallPositions = readPositions(rainfallFolder, rainfallFiles, LongitudeSearch::lineOne);
-    }
+    const StationList weather = readStationList(inputs.weatherFolder, LongitudeSearch::acrossLines);
+    StationList rainfall;
+    if (inputs.rainfallFolder)
+        rainfall = readStationList(*inputs.rainfallFolder, LongitudeSearch::lineOne);
 
     std::optional<WorkFolder> work;
     if (inputs.workFolder.empty())
@@ -445,83 +520,34 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
     runContext context;
     context.maxDistance = inputs.maxDistance;
-    context.weatherFolder = weatherFolder;
+    context.weatherFolder = weather.folder;
     context.outputFolder = workPath;
     context.settingsFolder = workPath;
     context.modelOption = [] { return false; };
-    // The field's file is validationWorkFile.
-    context.fieldName = "validation";
-
-    const int total = static_cast<int>(weatherFiles.size() + rainfallFiles.size());
-    int done = 0;
-    auto carryOn = [&](const std::string& name) { return !progress || progress(done, total, name); };
-
-    std::array<bool, validationColumnCount> allColumns;
-    allColumns.fill(true);
     context.rainfallOption = [] { return false; };
-    for (std::size_t i = 0; i < weatherFiles.size(); ++i, ++done) {
-        if (!carryOn(weatherFiles[i])) {
-            report.cancelled = true;
-            break;
-        }
-        StationValidation result;
-        result.network = ValidationNetwork::weather;
-        result.fileName = weatherFiles[i];
-        if (!weatherPositions[i]) {
-            result.reason = "no position on line 1 of " + quote(weatherFolder + weatherFiles[i]);
-        } else {
-            result.latitude = weatherPositions[i]->latitude;
-            result.longitude = weatherPositions[i]->longitude;
-            leaveOut(weatherFiles, weatherPositions, i, context.weatherFiles, context.weatherHeaders);
-            validateOne(
-                context, result,
-                [&](RunHelper* helper) {
-                    return observedWeatherDays(weatherFolder + weatherFiles[i], helper);
-                },
-                allColumns, inputs.samplesPerColumn);
-        }
-        report.stations.push_back(std::move(result));
-    }
+    ReadAheadHelper readAhead;
+    FieldWork field;
+    field.workFolder = workPath;
+    field.readAhead = &readAhead;
 
+    const int total = static_cast<int>(weather.files.size() + rainfall.files.size());
+    int done = 0;
+    auto carryOn = [&](const std::string& name) { return !progress || progress(done++, total, name); };
+
+    report.cancelled = !validateNetwork(context, context.weatherFiles, context.weatherHeaders, field,
+        weatherNetwork(weather), inputs.samplesPerColumn, carryOn, report.stations);
     if (!report.cancelled && inputs.rainfallFolder) {
         // Every weather station takes part again; each gauge is left out of the rainfall folder.
-        leaveOut(weatherFiles, weatherPositions, weatherFiles.size(), context.weatherFiles,
+        leaveOut(weather.files, weather.positions, weather.files.size(), context.weatherFiles,
             context.weatherHeaders);
-        context.rainfallFolder = rainfallFolder;
+        context.rainfallFolder = rainfall.folder;
         context.rainfallOption = [] { return true; };
-        std::array<bool, validationColumnCount> rainfallOnly {};
-        rainfallOnly[precipitationColumn] = true;
-        for (std::size_t i = 0; i < rainfallFiles.size(); ++i, ++done) {
-            if (!carryOn(rainfallFiles[i])) {
-                report.cancelled = true;
-                break;
-            }
-            StationValidation result;
-            result.network = ValidationNetwork::rainfall;
-            result.fileName = rainfallFiles[i];
-            if (!rainfallPositions[i]) {
-                result.reason = "no position on line 1 of " + quote(rainfallFolder + rainfallFiles[i]);
-            } else {
-                result.latitude = rainfallPositions[i]->latitude;
-                result.longitude = rainfallPositions[i]->longitude;
-                leaveOut(rainfallFiles, rainfallPositions, i, context.rainfallFiles, context.rainfallHeaders);
-                std::string path = rainfallFolder + rainfallFiles[i];
-                validateOne(
-                    context, result,
-                    [&](RunHelper* helper) {
-                        int kind = rainfallFileKind({ rainfallFiles[i], rainfallFolder, 0 }, weatherFolder);
-                        if (kind == 1)
-                            return observedWeatherDays(path, helper);
-                        return observedRainfallDays(path, kind, helper);
-                    },
-                    rainfallOnly, inputs.samplesPerColumn);
-            }
-            report.stations.push_back(std::move(result));
-        }
+        report.cancelled = !validateNetwork(context, context.rainfallFiles, context.rainfallHeaders, field,
+            rainfallNetwork(rainfall, weather.folder), inputs.samplesPerColumn, carryOn, report.stations);
     }
     if (!report.cancelled && progress)
         progress(done, total, {});
-    freeRunArrays(context);
+    freeRunArrays(field);
     return report;
 }
 

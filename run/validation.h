@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stations/day_values.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -9,14 +11,22 @@
 
 namespace sorrelby {
 
-/// The eight daily values of the weather layout, in file order.
-inline constexpr int validationColumnCount = 8;
-inline constexpr int precipitationColumn = 6;
-inline constexpr const char* validationColumnNames[validationColumnCount]
-    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
-/// Their units, as the station files' unit line means them.
-inline constexpr const char* validationColumnUnits[validationColumnCount]
-    = { "°C", "°C", "%", "m/s", "°C", "MJ/m²", "mm", "mm" };
+/// The eight daily values of the weather layout, in file order (engine/stations/day_values.h).
+inline constexpr int validationColumnCount = dayValueCount;
+inline constexpr int precipitationColumn = precipitationValue;
+/// Their labels and their units, as the station files' unit line means them.
+inline constexpr std::array<const char*, dayValueCount> validationColumnNames = [] {
+    std::array<const char*, dayValueCount> names {};
+    for (int k = 0; k < dayValueCount; ++k)
+        names[static_cast<std::size_t>(k)] = dayValues[k].label;
+    return names;
+}();
+inline constexpr std::array<const char*, dayValueCount> validationColumnUnits = [] {
+    std::array<const char*, dayValueCount> units {};
+    for (int k = 0; k < dayValueCount; ++k)
+        units[static_cast<std::size_t>(k)] = dayValues[k].unit;
+    return units;
+}();
 
 /// Rainfall at or below this many millimetres counts as a dry day.
 inline constexpr double wetDayThreshold = 0.2;

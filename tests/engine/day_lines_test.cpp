@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "engine/day_lines.h"
+#include "engine/parallel/day_lines.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

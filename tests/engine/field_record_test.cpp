@@ -1,5 +1,6 @@
-#include "engine/run_context.h"
-#include "engine/station_file.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 
@@ -28,7 +29,7 @@ struct FieldRecordFixture : RunContextFixture {
     void run()
     {
         context.weatherFiles = listStationFiles(context.weatherFolder);
-        processField(context);
+        processField(context, fieldWork);
     }
 };
 
@@ -41,23 +42,23 @@ TEST_F(FieldRecordFixture, AShiftedDayIsCountedAndTheFileWrittenAsBefore)
     dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(3)));
     dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
     run();
-    const auto& m = context.record.weatherDates;
+    const auto& m = fieldWork.record.weatherDates;
     // A: 1 2 4 5 6 against B: 1 2 3 4 5 6: three lines paired across days, until A ends.
     EXPECT_EQ(m.count, 3);
     EXPECT_EQ(text(m.written), "5/3/2012");
     EXPECT_EQ(m.station, "A.TXT");
     EXPECT_EQ(text(m.held), "5/4/2012");
     EXPECT_EQ(text(m.paired), "5/3/2012");
-    EXPECT_EQ(context.record.rainfallDates.count, 0);
+    EXPECT_EQ(fieldWork.record.rainfallDates.count, 0);
     // The written dates stay the farthest station's, as always.
     std::string file = dir.read("out/F.txt");
     EXPECT_NE(file.find("\r\n5\t5\t2012\t"), std::string::npos);
     EXPECT_EQ(file.find("\r\n5\t6\t2012\t"), std::string::npos);
-    EXPECT_EQ(text(context.record.firstDay), "5/1/2012");
-    EXPECT_EQ(text(context.record.lastDay), "5/5/2012");
-    EXPECT_EQ(context.record.days, 5);
-    ASSERT_EQ(context.record.stations.size(), 2u);
-    EXPECT_EQ(context.record.outputFile, context.outputFolder + "F.txt");
+    EXPECT_EQ(text(fieldWork.record.firstDay), "5/1/2012");
+    EXPECT_EQ(text(fieldWork.record.lastDay), "5/5/2012");
+    EXPECT_EQ(fieldWork.record.days, 5);
+    ASSERT_EQ(fieldWork.record.stations.size(), 2u);
+    EXPECT_EQ(fieldWork.record.outputFile, context.outputFolder + "F.txt");
 }
 
 TEST_F(FieldRecordFixture, TheFarthestOfThreeStandsOutWhenTheOtherTwoAgree)
@@ -66,7 +67,7 @@ TEST_F(FieldRecordFixture, TheFarthestOfThreeStandsOutWhenTheOtherTwoAgree)
     dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
     dir.write("weather/C.TXT", stationText("40.3", "100", "300", mayWithout(2)));
     run();
-    const auto& m = context.record.weatherDates;
+    const auto& m = fieldWork.record.weatherDates;
     EXPECT_EQ(m.count, 4);
     EXPECT_EQ(m.station, "C.TXT");
     EXPECT_EQ(text(m.written), "5/3/2012");
@@ -79,18 +80,18 @@ TEST_F(FieldRecordFixture, MatchingDatesAndTheRainfallBound)
     dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(0, 6, "20 10 50 2 15 20 999 3")));
     dir.write("weather/B.TXT", stationText("40.2", "100", "300", mayWithout(0)));
     run();
-    EXPECT_EQ(context.record.weatherDates.count, 0);
-    EXPECT_EQ(context.record.precipitationZeroed, 6);
-    EXPECT_EQ(context.record.days, 6);
+    EXPECT_EQ(fieldWork.record.weatherDates.count, 0);
+    EXPECT_EQ(fieldWork.record.precipitationZeroed, 6);
+    EXPECT_EQ(fieldWork.record.days, 6);
 }
 
 TEST_F(FieldRecordFixture, OneStationKeepsItsPeriod)
 {
     dir.write("weather/A.TXT", stationText("40.1", "100", "300", mayWithout(4)) + "\r\n\r\n");
     run();
-    EXPECT_EQ(context.record.days, 5);
-    EXPECT_EQ(text(context.record.firstDay), "5/1/2012");
-    EXPECT_EQ(text(context.record.lastDay), "5/6/2012");
+    EXPECT_EQ(fieldWork.record.days, 5);
+    EXPECT_EQ(text(fieldWork.record.firstDay), "5/1/2012");
+    EXPECT_EQ(text(fieldWork.record.lastDay), "5/6/2012");
 }
 
 TEST_F(FieldRecordFixture, RainfallLinesPairedAcrossDays)
@@ -106,13 +107,13 @@ TEST_F(FieldRecordFixture, RainfallLinesPairedAcrossDays)
     dir.write("rain/G.TXT", crlf(gauge));
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
     run();
-    EXPECT_TRUE(context.record.rainfallReplaced);
-    ASSERT_EQ(context.record.rainfallStations.size(), 3u);
-    EXPECT_EQ(context.record.rainfallStations[0].fileName, "G.TXT");
-    const auto& m = context.record.rainfallDates;
+    EXPECT_TRUE(fieldWork.record.rainfallReplaced);
+    ASSERT_EQ(fieldWork.record.rainfallStations.size(), 3u);
+    EXPECT_EQ(fieldWork.record.rainfallStations[0].fileName, "G.TXT");
+    const auto& m = fieldWork.record.rainfallDates;
     EXPECT_EQ(m.count, 3);
     EXPECT_EQ(m.station, "G.TXT");
     EXPECT_EQ(text(m.written), "5/3/2012");
     EXPECT_EQ(text(m.held), "5/4/2012");
-    EXPECT_EQ(context.record.rainfallZeroed, 1);
+    EXPECT_EQ(fieldWork.record.rainfallZeroed, 1);
 }

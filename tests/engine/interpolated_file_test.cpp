@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "engine/interpolated_file.h"
-#include "engine/run_context.h"
+#include "engine/field/interpolated_file.h"
+#include "engine/field/run_context.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
@@ -15,10 +15,10 @@ struct InterpolationFixture : RunContextFixture {
     /// Writes station files and makes them the used stations at the given distances.
     void use(const std::vector<std::pair<std::string, double>>& stations)
     {
-        context.nearStations.clear();
+        fieldWork.nearStations.clear();
         for (const auto& [name, distance] : stations)
-            context.nearStations.push_back({ name, context.weatherFolder, distance });
-        context.nearCount = context.usedCount = static_cast<int>(stations.size());
+            fieldWork.nearStations.push_back({ name, context.weatherFolder, distance });
+        fieldWork.nearCount = fieldWork.usedCount = static_cast<int>(stations.size());
     }
     void station(const std::string& name, const std::string& elev, const std::vector<std::string>& days)
     {
@@ -47,13 +47,13 @@ TEST_F(InterpolationFixture, OneStationCopiesTheStationUnderANewFirstLine)
         "S = 40 W = 100 E = 612.5\r\n" + label + "\r\n" + units + "\n"
             + "5 1 2012 122 20 10 50 2 15 20 999.0 3\r\n5 2 2012 123\t-0.0 10 50 2 15 20 1 3");
     use({ { "A.TXT", 12.25 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     EXPECT_EQ(dir.read("out/F.txt"),
         "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=612, data of: A.TXT, 12.3miles\r\n" + label + "\r\n" + units
             + "\r\n5 1 2012 122 20 10 50 2 15 20 999.0 3\r\n5 2 2012 123\t-0.0 10 50 2 15 20 1 3\r\n");
-    EXPECT_EQ(context.fieldElevation, 612.5);
-    EXPECT_EQ(context.fieldTxtFile, context.outputFolder + "F.txt");
-    EXPECT_EQ(context.fieldWthFile, context.outputFolder + "F.wth");
+    EXPECT_EQ(fieldWork.fieldElevation, 612.5);
+    EXPECT_EQ(fieldWork.fieldTxtFile, context.outputFolder + "F.txt");
+    EXPECT_EQ(fieldWork.fieldWthFile, context.outputFolder + "F.wth");
 }
 
 TEST_F(InterpolationFixture, TwoStationsWeighByInverseDistanceSquared)
@@ -61,9 +61,9 @@ TEST_F(InterpolationFixture, TwoStationsWeighByInverseDistanceSquared)
     station("A.TXT", "612.5", mayDays(1, 2, "10 10 10 10 10 10 10 10"));
     station("B.TXT", "700", mayDays(1, 2, "20 20 20 20 20 20 20 20"));
     use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-    context.fieldLatitude = 40.25;
+    fieldWork.fieldLatitude = 40.25;
     context.decimalMark = ",";
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     auto lines = outputLines();
     ASSERT_EQ(lines.size(), 5u);
     // 612.5 * 0.8 + 700 * 0.2 = 630
@@ -73,7 +73,7 @@ TEST_F(InterpolationFixture, TwoStationsWeighByInverseDistanceSquared)
     EXPECT_EQ(lines[1], label);
     EXPECT_EQ(lines[2], units);
     EXPECT_EQ(lines[3], "5\t1\t2012\t12.0\t12.0\t12\t12.0\t12.000\t12.000\t12.0\t12.0");
-    EXPECT_EQ(context.arrays[2], (std::vector<double> { 0.8, 0.2 }));
+    EXPECT_EQ(fieldWork.arrays[2], (std::vector<double> { 0.8, 0.2 }));
 }
 
 TEST_F(InterpolationFixture, ThreeStationsWeighAThirdEach)
@@ -82,7 +82,7 @@ TEST_F(InterpolationFixture, ThreeStationsWeighAThirdEach)
     station("B.TXT", "200", mayDays(1, 1, "6 6 6 6 6 6 6 6"));
     station("C.TXT", "300", mayDays(1, 1, "9 9 9 9 9 9 9 9"));
     use({ { "A.TXT", 7 }, { "B.TXT", 7 }, { "C.TXT", 7 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     auto lines = outputLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
@@ -99,7 +99,7 @@ TEST_F(InterpolationFixture, RecordsAlignOnTheLatestFirstDayAndEndWithTheShortes
     station("B.TXT", "100", shortDays);
     station("C.TXT", "100", mayDays(2, 10)); // holds the day before the start
     use({ { "A.TXT", 1 }, { "B.TXT", 2 }, { "C.TXT", 3 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     auto lines = outputLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[3].substr(0, 9), "5\t3\t2012\t");
@@ -125,7 +125,7 @@ TEST_F(InterpolationFixture, PrecipitationAbove300CountsAsZero)
         station("A.TXT", "100", { dayLine(5, 1, 2012, std::string("1 1 1 1 1 1 ") + c.a + " 1") });
         station("B.TXT", "100", { dayLine(5, 1, 2012, std::string("1 1 1 1 1 1 ") + c.b + " 1") });
         use({ { "A.TXT", 4 }, { "B.TXT", 4 } });
-        writeInterpolatedFile(context);
+        writeInterpolatedFile(context, fieldWork);
         EXPECT_EQ(outputLines().at(3),
             std::string("5\t1\t2012\t1.0\t1.0\t1\t1.0\t1.000\t1.000\t") + c.written + "\t1.0");
     }
@@ -137,7 +137,7 @@ TEST_F(InterpolationFixture, TheWorkedDayLine)
     station("A.TXT", "100", { dayLine(5, 3, 2012, values) });
     station("B.TXT", "100", { dayLine(5, 3, 2012, values) });
     use({ { "A.TXT", 3 }, { "B.TXT", 3 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     EXPECT_EQ(outputLines().at(3), "5\t3\t2012\t25.3\t10.1\t65\t3.2\t15.100\t20.460\t0.0\t5.2");
 }
 
@@ -148,7 +148,7 @@ TEST_F(InterpolationFixture, ABadTokenEndsTheFileAtTheDayBefore)
     station("A.TXT", "100", mayDays(1, 5));
     station("B.TXT", "100", days);
     use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     auto lines = outputLines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines.back().substr(0, 9), "5\t3\t2012\t");
@@ -185,14 +185,14 @@ TEST_F(InterpolationFixture, ACutRecordIsNotedWithTheDaysTheStationsShare)
         station("A.TXT", "100", mayDays(1, 5));
         station("B.TXT", "100", days);
         use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-        context.record = {};
-        writeInterpolatedFile(context);
-        EXPECT_EQ(context.record.days, c.days);
+        fieldWork.record = {};
+        writeInterpolatedFile(context, fieldWork);
+        EXPECT_EQ(fieldWork.record.days, c.days);
         EXPECT_EQ(outputLines().size(), static_cast<std::size_t>(3 + c.days)); // the file as it always was
-        ASSERT_EQ(context.record.cut.has_value(), !c.reason.empty());
-        if (context.record.cut) {
-            EXPECT_EQ(context.record.cut->reason, c.reason);
-            EXPECT_EQ(context.record.cut->sharedDays, c.shared);
+        ASSERT_EQ(fieldWork.record.cut.has_value(), !c.reason.empty());
+        if (fieldWork.record.cut) {
+            EXPECT_EQ(fieldWork.record.cut->reason, c.reason);
+            EXPECT_EQ(fieldWork.record.cut->sharedDays, c.shared);
         }
     }
 }
@@ -212,7 +212,7 @@ TEST_F(InterpolationFixture, ADayLineCutOffByTheEndOfTheFileEndsTheFileAtTheDayB
         text = text.substr(0, text.rfind("45") + 2) + end;
         dir.write("weather/B.TXT", text);
         use({ { "A.TXT", 1 }, { "B.TXT", 1 } });
-        writeInterpolatedFile(context);
+        writeInterpolatedFile(context, fieldWork);
         auto lines = outputLines();
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(lines.back(), "5\t3\t2012\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t1.0\t3.0");
@@ -224,7 +224,7 @@ TEST_F(InterpolationFixture, TheDateComesFromTheFarthestStation)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", { dayLine(5, 1, 2012), dayLine(5, 7, 2012) }); // a gap
     use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-    writeInterpolatedFile(context);
+    writeInterpolatedFile(context, fieldWork);
     EXPECT_EQ(outputLines().at(4).substr(0, 9), "5\t7\t2012\t");
 }
 
@@ -233,7 +233,7 @@ TEST_F(InterpolationFixture, StationsThatNeverMeetFailTheFieldAndWriteNothing)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", mayDays(5, 6));
     use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-    EXPECT_THROW_MSG(writeInterpolatedFile(context), FieldError,
+    EXPECT_THROW_MSG(writeInterpolatedFile(context, fieldWork), FieldError,
         "\"" + context.weatherFolder + "A.TXT\" holds neither the start date 5/5/2012 nor the day before it");
     EXPECT_TRUE(dir.list("out").empty());
 }
@@ -243,7 +243,7 @@ TEST_F(InterpolationFixture, AnOutputFolderThatCannotBeWrittenNamesThePath)
     station("A.TXT", "100", mayDays(1, 2));
     use({ { "A.TXT", 1 } });
     context.outputFolder = dir.folder() + "missing/";
-    EXPECT_THROW_MSG(writeInterpolatedFile(context), OutputFileError,
+    EXPECT_THROW_MSG(writeInterpolatedFile(context, fieldWork), OutputFileError,
         "cannot create \"" + dir.folder() + "missing/F.txt\": No such file or directory");
 }
 
@@ -253,7 +253,7 @@ TEST_F(InterpolationFixture, AFileIsReplacedOnlyWhenComplete)
     station("A.TXT", "100", mayDays(1, 2));
     station("B.TXT", "100", { "garbage" });
     use({ { "A.TXT", 1 }, { "B.TXT", 2 } });
-    EXPECT_THROW_MSG(writeInterpolatedFile(context), StationFileError,
+    EXPECT_THROW_MSG(writeInterpolatedFile(context, fieldWork), StationFileError,
         "cannot read \"" + context.weatherFolder + "B.TXT\": \"garbage\" on line 4 is not a whole number");
     EXPECT_EQ(dir.read("out/F.txt"), "old content");
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" })); // no work file left behind

@@ -1,7 +1,8 @@
 #include "core/errors.h"
-#include "engine/model_exports.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
+#include "engine/field/model_exports.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/crop_model_readers.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
@@ -183,15 +184,14 @@ std::vector<std::vector<double>> finalDays(const std::string& path, int headerLi
 }
 
 struct ModelExportsFixture : RunContextFixture {
-    std::vector<std::string> warnings;
+    std::vector<std::string>& warnings = fieldWork.warnings;
 
     void SetUp() override
     {
         RunContextFixture::SetUp();
-        context.fieldName = "North Field";
+        fieldWork.fieldName = "North Field";
         context.exports.dssat = true;
         context.exports.apsim = true;
-        context.fieldWarning = [this](const std::string& text) { warnings.push_back(text); };
     }
 
     void twoStations(int days, Date first = { 2011, 12, 20 })
@@ -224,7 +224,7 @@ struct ModelExportsFixture : RunContextFixture {
                     twoStations(40);
                 context.modelOption = [model] { return model; };
                 warnings.clear();
-                processField(context);
+                processField(context, fieldWork);
                 EXPECT_EQ(warnings, std::vector<std::string>());
                 check(model);
             }
@@ -292,7 +292,7 @@ TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
         EXPECT_EQ(dssat.stationText.at("INSI"), "NORT");
         EXPECT_EQ(dssat.station.at("LAT"), 40);
         EXPECT_EQ(dssat.station.at("LONG"), -100);
-        EXPECT_NEAR(dssat.station.at("ELEV"), context.fieldElevation, 0.5);
+        EXPECT_NEAR(dssat.station.at("ELEV"), fieldWork.fieldElevation, 0.5);
         EXPECT_EQ(dssat.station.at("REFHT"), 2);
         EXPECT_EQ(dssat.station.at("WNDHT"), 2);
         // 40 days, no whole year: the normals of the days there, and a note saying so.
@@ -322,7 +322,7 @@ TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
     // 2012 is whole, the days around it are not: the normals are those of 2012 alone.
     twoStations(366 + 12 + 20);
     context.modelOption = [] { return true; };
-    processField(context);
+    processField(context, fieldWork);
     auto field = finalDays(dir.file("out/North Field.wth"), 4);
     TemperatureSums sums;
     for (const auto& day : field)
@@ -353,11 +353,11 @@ TEST_F(ModelExportsFixture, PartsFilesAreTheSameWithAndWithoutExports)
         const std::string name = model ? "North Field.wth" : "North Field.txt";
         context.exports = {};
         context.outputFolder = dir.makeFolder(model ? "plain-model" : "plain-txt");
-        processField(context);
+        processField(context, fieldWork);
         std::string plain = dir.read((model ? "plain-model/" : "plain-txt/") + name);
         context.exports.dssat = context.exports.apsim = true;
         context.outputFolder = dir.makeFolder(model ? "exports-model" : "exports-txt");
-        processField(context);
+        processField(context, fieldWork);
         EXPECT_EQ(dir.read((model ? "exports-model/" : "exports-txt/") + name), plain);
         EXPECT_EQ(dir.list(model ? "exports-model" : "exports-txt"),
             (std::vector<std::string> { "North Field.WTH", "North Field.met", name }));
@@ -370,16 +370,16 @@ TEST_F(ModelExportsFixture, DaysTheFileCannotGiveAreLeftOutAndWarnedOf)
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012), dayLine(5, 2, 2012), dayLine(5, 4, 2012),
         dayLine(5, 5, 2012), dayLine(5, 32, 2012), dayLine(5, 6, 2012) });
     context.modelOption = [] { return false; };
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(warnings,
-        (std::vector<std::string> { "1 day line(s) of \"" + context.fieldTxtFile
+        (std::vector<std::string> { "1 day line(s) of \"" + fieldWork.fieldTxtFile
                 + "\" hold no calendar date (the first on line 9) and are left out of the DSSAT and APSIM "
                   "files",
-            "1 day line(s) of \"" + context.fieldTxtFile
+            "1 day line(s) of \"" + fieldWork.fieldTxtFile
                 + "\" are dated on or before the day above them (the first on line 6) and are left out of "
                   "the "
                   "DSSAT and APSIM files",
-            "1 day(s) between 5/1/2012 and 5/6/2012 are not in \"" + context.fieldTxtFile
+            "1 day(s) between 5/1/2012 and 5/6/2012 are not in \"" + fieldWork.fieldTxtFile
                 + "\" (the first on 5/3/2012) and are not in the DSSAT and APSIM files; DSSAT needs "
                   "consecutive "
                   "days and stops a simulation that reaches a missing day" }));
@@ -397,10 +397,10 @@ TEST_F(ModelExportsFixture, AnUnreadableLineEndsTheExportedDays)
         dayLine(5, 4, 2012) });
     context.modelOption = [] { return false; };
     context.exports.apsim = false;
-    processField(context);
+    processField(context, fieldWork);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0],
-        "cannot read \"" + context.fieldTxtFile
+        "cannot read \"" + fieldWork.fieldTxtFile
             + "\": \"x\" on line 6 is not a number: that day and the days after it are left out of the DSSAT "
               "file");
     EXPECT_EQ(readDssatFile(dir.file("out/North Field.WTH")).days.size(), 2u);
@@ -411,7 +411,7 @@ TEST_F(ModelExportsFixture, AValueTooWideForItsDssatColumnIsMissing)
 {
     oneStation({ dayLine(5, 1, 2012, "1234.5 10 50 2 15 20 1 3"), dayLine(5, 2, 2012) });
     context.modelOption = [] { return true; };
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(warnings,
         std::vector<std::string> { "1 day(s) hold a value too wide for its DSSAT column (the first "
                                    "on 5/1/2012); it is written as -99" });
@@ -426,7 +426,7 @@ TEST_F(ModelExportsFixture, AFieldThatFailsGetsNoExports)
     // The model step cannot read the one-station file's day line: the field fails before its exports.
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012, "20 10 x 2 15 20 1 3") });
     context.modelOption = [] { return true; };
-    EXPECT_THROW_MSG(processField(context), StationFileError,
+    EXPECT_THROW_MSG(processField(context, fieldWork), StationFileError,
         "cannot read \"" + context.outputFolder + "North Field.txt\": \"x\" on line 5 is not a number");
     // Only the interpolated file that the model step could not read.
     EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.txt" });
@@ -438,7 +438,7 @@ TEST_F(ModelExportsFixture, AnExportThatIsAStationFileIsRefusedBeforeAnythingIsW
     oneStation({ dayLine(5, 1, 2012), dayLine(5, 2, 2012) });
     const std::string station = dir.read("weather/A.TXT");
     ASSERT_EQ(::link(dir.file("weather/A.TXT").c_str(), dir.file("out/North Field.met").c_str()), 0);
-    EXPECT_THROW_MSG(processField(context), FieldError,
+    EXPECT_THROW_MSG(processField(context, fieldWork), FieldError,
         "cannot write \"" + dir.file("out/North Field.met") + "\": it is a station file that this run reads");
     EXPECT_EQ(dir.read("weather/A.TXT"), station);
     EXPECT_EQ(dir.list("out"), std::vector<std::string> { "North Field.met" });
@@ -464,9 +464,9 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         warnings.clear();
-        context.fieldName = c.field;
-        processField(context);
-        EXPECT_EQ(context.record.dssatFile, c.file);
+        fieldWork.fieldName = c.field;
+        processField(context, fieldWork);
+        EXPECT_EQ(fieldWork.record.dssatFile, c.file);
         const std::string code = std::string(c.file).substr(0, 4);
         if (code == "FIEL")
             EXPECT_TRUE(warnings.empty());
@@ -482,7 +482,7 @@ TEST_F(ModelExportsFixture, ExperimentNamesAreNotSharedByTwoFields)
 
     warnings.clear();
     context.exports.dssatInsi = "AB12";
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_TRUE(warnings.empty());
     DssatFile dssat = readDssatFile(dir.file("out/AB121102.WTH"));
     EXPECT_EQ(dssat.stationText.at("INSI"), "AB12");
@@ -509,7 +509,7 @@ TEST_F(ModelExportsFixture, ADssatFileKeepsTheLast100YearsOfDays)
         SCOPED_TRACE(c.days);
         warnings.clear();
         oneStation(varyingDays(c.first, c.days, 0));
-        processField(context);
+        processField(context, fieldWork);
         DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
         ASSERT_EQ(dssat.days.size(), 36525u);
         EXPECT_EQ(dssat.days.front().date, c.firstDate);
@@ -569,7 +569,7 @@ TEST_F(ModelExportsFixture, AHeaderValueTooWideForItsColumnIsMissing)
         warnings.clear();
         dir.write("weather/A.TXT", stationText("40.1", "100", c.elevation, mayDays(1, 3, c.values)));
         context.weatherFiles = listStationFiles(context.weatherFolder);
-        processField(context);
+        processField(context, fieldWork);
         std::vector<std::string> header;
         for (const auto& w : warnings)
             if (w.find("DSSAT header") != std::string::npos)
@@ -592,7 +592,7 @@ TEST_F(ModelExportsFixture, GivenSensorHeights)
     context.modelOption = [] { return true; };
     context.exports.referenceHeight = 1.5;
     context.exports.windHeight = 10;
-    processField(context);
+    processField(context, fieldWork);
     DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
     EXPECT_EQ(dssat.station.at("REFHT"), 1.5);
     EXPECT_EQ(dssat.station.at("WNDHT"), 10);
@@ -606,7 +606,7 @@ TEST_F(ModelExportsFixture, ValuesAreRoundedOnTheirWrittenDecimals)
     // as written, halves away from zero; a negative value keeps its sign.
     oneStation({ dayLine(5, 1, 2012, "21.45 -0.04 79.35 2.5 15 2.25 1.05 3") });
     context.modelOption = [] { return false; };
-    processField(context);
+    processField(context, fieldWork);
     const std::string dssat = dir.read("out/North Field.WTH");
     EXPECT_NE(dssat.find("\r\n12122   2.3  21.5  -0.0   1.1  79.4   216\r\n"), std::string::npos) << dssat;
     const std::string apsim = dir.read("out/North Field.met");
@@ -684,7 +684,7 @@ TEST_F(ModelExportsFixture, TheCsvFileGivesTheValuesAsWrittenWithoutTrailingZero
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         context.modelOption = [&c] { return c.model; };
-        processField(context);
+        processField(context, fieldWork);
         EXPECT_EQ(dir.read("out/North Field.csv"),
             std::string("date,Tmax_C,Tmin_C,RH_pct,WndSpd_m_s,Soil_T_C,solar_MJ_m2,Precip_mm,"
                         "ETr_mm\r\n")
@@ -707,13 +707,13 @@ TEST_F(ModelExportsFixture, AFieldWithNoRainGaugeInRangeGetsItsExportsFromItsInt
     const ExportOptions exports = context.exports;
     context.exports = {};
     context.outputFolder = dir.makeFolder("plain");
-    processField(context);
-    ASSERT_EQ(context.rainfallDecision, RainfallOutcome::noCoopStation);
+    processField(context, fieldWork);
+    ASSERT_EQ(fieldWork.rainfallDecision, RainfallOutcome::noCoopStation);
     EXPECT_EQ(dir.list("plain"), std::vector<std::string> { "North Field.txt" });
 
     context.exports = exports;
     context.outputFolder = dir.makeFolder("exports");
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(dir.list("exports"),
         (std::vector<std::string> {
             "North Field.WTH", "North Field.csv", "North Field.met", "North Field.txt" }));
@@ -736,6 +736,6 @@ TEST_F(ModelExportsFixture, AFieldWhoseCsvFileFailsKeepsNoOtherExport)
     context.exports.csv = true;
     context.modelOption = [] { return true; };
     dir.write("out/North Field.csv/keep", "");
-    EXPECT_THROW(processField(context), OutputFileError);
+    EXPECT_THROW(processField(context, fieldWork), OutputFileError);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "North Field.csv", "North Field.wth" }));
 }

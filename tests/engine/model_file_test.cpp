@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "engine/model_file.h"
-#include "engine/run_context.h"
+#include "engine/field/model_file.h"
+#include "engine/field/run_context.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
@@ -28,8 +28,8 @@ struct ModelFixture : RunContextFixture {
     {
         RunContextFixture::SetUp();
         nameFieldFiles();
-        context.fieldElevation = 612.4;
-        context.usedCount = 2;
+        fieldWork.fieldElevation = 612.4;
+        fieldWork.usedCount = 2;
     }
     std::string writeField(const std::vector<std::string>& days)
     {
@@ -60,7 +60,7 @@ TEST_F(ModelFixture, TheModelLayout)
         "12\t31\t2013" + values, "2\t2\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7" });
     dir.write("out/F.wth", "left from an earlier run");
 
-    writeModelFile(context);
+    writeModelFile(context, fieldWork);
 
     const std::string rest = "\t20.460\t25.3\t10.1\t65\t0.0\t5.2\t3.2\t15.100";
     EXPECT_EQ(dir.read("out/F.wth"),
@@ -86,10 +86,10 @@ TEST_F(ModelFixture, LineTwoForms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeField({});
-        context.fieldLatitude = c.latitude;
-        context.fieldLongitude = c.longitude;
-        context.fieldElevation = c.elevation;
-        writeModelFile(context);
+        fieldWork.fieldLatitude = c.latitude;
+        fieldWork.fieldLongitude = c.longitude;
+        fieldWork.fieldElevation = c.elevation;
+        writeModelFile(context, fieldWork);
         EXPECT_EQ(dir.read("out/F.wth"),
             crlf({ lineOne, std::string(c.line) + "\t(Lat, long, elevation (m), timezone)" }) + modelHead);
     }
@@ -111,7 +111,7 @@ TEST_F(ModelFixture, TheLoopEndsWhereOnlyBlankLinesRemain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeField(c.days);
-        writeModelFile(context);
+        writeModelFile(context, fieldWork);
         std::string text = dir.read("out/F.wth");
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(4 + c.dayLines));
     }
@@ -119,10 +119,10 @@ TEST_F(ModelFixture, TheLoopEndsWhereOnlyBlankLinesRemain)
 
 TEST_F(ModelFixture, AOneStationFileKeepsItsFourthWholeNumber)
 {
-    context.usedCount = 1;
+    fieldWork.usedCount = 1;
     writeField({ "    2   2 2013  33   30.1   15.2   65.0    3.4 18.123 21.456   2.50   6.70",
         "2\t3\t2013\t34\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7" });
-    writeModelFile(context);
+    writeModelFile(context, fieldWork);
     EXPECT_EQ(dir.read("out/F.wth"),
         crlf({ lineOne, lineTwo }) + modelHead
             + crlf({ "2013\t33\t21.456\t30.1\t15.2\t65\t2.5\t6.7\t3.4\t18.123",
@@ -131,7 +131,7 @@ TEST_F(ModelFixture, AOneStationFileKeepsItsFourthWholeNumber)
 
 TEST_F(ModelFixture, BadDayLinesFailTheFieldAndKeepItsFile)
 {
-    const std::string txt = context.fieldTxtFile;
+    const std::string txt = fieldWork.fieldTxtFile;
     const std::string good = "2\t2\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7";
     std::vector<std::string> longRecord(300, good);
     longRecord.push_back("2\t31\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7");
@@ -156,7 +156,7 @@ TEST_F(ModelFixture, BadDayLinesFailTheFieldAndKeepItsFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = writeField(c.days);
-        EXPECT_THROW_MSG(writeModelFile(context), StationFileError, c.message);
+        EXPECT_THROW_MSG(writeModelFile(context, fieldWork), StationFileError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
@@ -167,8 +167,8 @@ TEST_F(ModelFixture, AFailedMoveLosesNothing)
     // A folder in the way of <field>.wth stops every user, root included.
     std::string before = writeField({ "5\t1\t2012\t1\t1\t1\t1\t1\t1\t1\t1" });
     dir.makeFolder("out/F.wth/inside");
-    EXPECT_THROW_MSG(writeModelFile(context), SorrelbyError,
-        "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile
+    EXPECT_THROW_MSG(writeModelFile(context, fieldWork), SorrelbyError,
+        "cannot move \"" + fieldWork.modelTempFile() + "\" to \"" + fieldWork.fieldWthFile
             + "\": Is a directory");
     EXPECT_EQ(dir.read("out/F.txt"), before);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt", "F.wth" }));
@@ -180,8 +180,8 @@ TEST_F(ModelFixture, AReadOnlyOutputFolderLosesNothing)
         GTEST_SKIP() << "permission bits do not stop root";
     std::string before = writeField({ "5\t1\t2012\t1\t1\t1\t1\t1\t1\t1\t1" });
     ::chmod(context.outputFolder.c_str(), 0555);
-    EXPECT_THROW_MSG(writeModelFile(context), SorrelbyError,
-        "cannot move \"" + context.modelTempFile() + "\" to \"" + context.fieldWthFile
+    EXPECT_THROW_MSG(writeModelFile(context, fieldWork), SorrelbyError,
+        "cannot move \"" + fieldWork.modelTempFile() + "\" to \"" + fieldWork.fieldWthFile
             + "\": Permission denied");
     ::chmod(context.outputFolder.c_str(), 0755);
     EXPECT_EQ(dir.read("out/F.txt"), before);
@@ -196,10 +196,10 @@ TEST_F(ModelFixture, AWorkFolderOnAnotherFileSystem)
         GTEST_SKIP() << "no second file system to try";
     std::string pattern = "/dev/shm/sorrelby-model-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    context.settingsFolder = pattern + "/";
+    fieldWork.workFolder = pattern + "/";
     writeField({ "2\t2\t2013\t30.1\t15.2\t65\t3.4\t18.123\t21.456\t2.5\t6.7" });
     dir.write("out/F.wth", "old");
-    writeModelFile(context);
+    writeModelFile(context, fieldWork);
     EXPECT_EQ(dir.read("out/F.wth"),
         crlf({ lineOne, lineTwo }) + modelHead
             + crlf({ "2013\t33\t21.456\t30.1\t15.2\t65\t2.5\t6.7\t3.4\t18.123" }));

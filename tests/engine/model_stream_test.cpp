@@ -1,9 +1,11 @@
 #include "core/errors.h"
-#include "engine/interpolated_file.h"
-#include "engine/model_file.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_selection.h"
+#include "engine/field/interpolated_file.h"
+#include "engine/field/model_exports.h"
+#include "engine/field/model_file.h"
+#include "engine/field/process_field.h"
+#include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 
@@ -60,7 +62,7 @@ struct ModelStreamFixture : RunContextFixture {
         context.maxDistance = c.maxDistance;
         context.exports = {};
         context.exports.dssat = context.exports.apsim = c.exports;
-        context.exportNames = {};
+        fieldWork.exportNames = {};
     }
 
     Outcome outcome(const std::string& error)
@@ -68,11 +70,11 @@ struct ModelStreamFixture : RunContextFixture {
         Outcome result;
         for (const std::string& name : dir.list("out"))
             result.files.emplace_back(name, dir.read("out/" + name));
-        result.days = context.record.days;
-        result.first = dateText(context.record.firstDay);
-        result.last = dateText(context.record.lastDay);
-        result.zeroed = context.record.precipitationZeroed;
-        result.mismatches = context.record.weatherDates.count;
+        result.days = fieldWork.record.days;
+        result.first = dateText(fieldWork.record.firstDay);
+        result.last = dateText(fieldWork.record.lastDay);
+        result.zeroed = fieldWork.record.precipitationZeroed;
+        result.mismatches = fieldWork.record.weatherDates.count;
         result.error = error;
         std::filesystem::remove_all(dir.path() / "out");
         context.outputFolder = dir.makeFolder("out");
@@ -85,7 +87,7 @@ struct ModelStreamFixture : RunContextFixture {
         context.modelOption = [] { return true; };
         std::string error;
         try {
-            processField(context);
+            processField(context, fieldWork);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -95,27 +97,27 @@ struct ModelStreamFixture : RunContextFixture {
     /// The steps in turn, the model step reading the field's file back.
     Outcome throughTheFile()
     {
-        context.record = {};
+        fieldWork.record = {};
         std::string error;
         try {
-            selectNearStations(context);
-            context.fieldWorkFile = context.fieldTempFile();
-            context.fieldResultPrivate = true;
-            writeInterpolatedFile(context);
+            selectNearStations(context, fieldWork);
+            fieldWork.fieldWorkFile = fieldWork.fieldTempFile();
+            fieldWork.fieldResultPrivate = true;
+            writeInterpolatedFile(context, fieldWork);
             std::optional<ModelExports> exports;
             if (context.exports.any())
-                exports.emplace(context);
-            writeModelFile(context, exports ? &*exports : nullptr);
+                exports.emplace(context, fieldWork);
+            writeModelFile(context, fieldWork, exports ? &*exports : nullptr);
             if (exports)
-                exports->finish(context.fieldWthFile);
+                exports->finish(fieldWork.fieldWthFile);
         } catch (const std::exception& e) {
             error = e.what();
             // A field that fails after its interpolated step keeps that file.
-            ::rename(context.fieldTempFile().c_str(), context.fieldTxtFile.c_str());
+            ::rename(fieldWork.fieldTempFile().c_str(), fieldWork.fieldTxtFile.c_str());
         }
-        ::unlink(context.fieldTempFile().c_str());
-        context.fieldWorkFile.clear();
-        context.fieldResultPrivate = false;
+        ::unlink(fieldWork.fieldTempFile().c_str());
+        fieldWork.fieldWorkFile.clear();
+        fieldWork.fieldResultPrivate = false;
         return outcome(error);
     }
 };
@@ -184,13 +186,13 @@ TEST_F(ModelStreamFixture, LinesReadBackOtherwiseAreRefused)
 {
     // The sink refuses what the file-based way would read otherwise; the field then goes that way.
     write({ "", days(2, "20 10 50 2 15 20 1 3"), days(2, "20 10 50 2 15 20 1 3"), {} });
-    selectNearStations(context);
+    selectNearStations(context, fieldWork);
     struct CountingSink final : InterpolatedLineSink {
         int days = 0;
         bool takeHeader(std::string_view, std::string_view, std::string_view) override { return true; }
         bool takeDay(std::string_view) override { return ++days < 2; }
     } sink;
-    EXPECT_FALSE(streamInterpolatedLines(context, sink));
+    EXPECT_FALSE(streamInterpolatedLines(context, fieldWork, sink));
     EXPECT_EQ(sink.days, 2);
     EXPECT_TRUE(dir.list("out").empty());
 }

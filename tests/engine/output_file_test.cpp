@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "engine/day_lines.h"
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
+#include "engine/parallel/day_lines.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,10 +1,11 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
-#include "engine/day_table.h"
-#include "engine/rainfall.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
+#include "engine/field/day_table.h"
+#include "engine/field/process_field.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/run_context.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
@@ -92,7 +93,7 @@ struct RainfallFixture : RunContextFixture {
         RunContextFixture::SetUp();
         context.rainfallFolder = dir.makeFolder("rain");
         nameFieldFiles();
-        context.usedCount = 3;
+        fieldWork.usedCount = 3;
     }
 
     /// Writes <field>.txt in the two/three-station layout; returns its content.
@@ -175,12 +176,12 @@ TEST_F(RainfallFixture, SelectionOutcomes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        context.nearStations.clear();
+        fieldWork.nearStations.clear();
         for (std::size_t i = 0; i < c.primaries.size(); ++i)
-            context.nearStations.push_back(primary("P" + std::to_string(i + 1), c.primaries[i]));
-        context.nearStations.push_back(primary("P9", 40)); // in range but beyond usedCount
-        context.nearCount = static_cast<int>(context.nearStations.size());
-        context.usedCount = static_cast<int>(c.primaries.size());
+            fieldWork.nearStations.push_back(primary("P" + std::to_string(i + 1), c.primaries[i]));
+        fieldWork.nearStations.push_back(primary("P9", 40)); // in range but beyond usedCount
+        fieldWork.nearCount = static_cast<int>(fieldWork.nearStations.size());
+        fieldWork.usedCount = static_cast<int>(c.primaries.size());
         context.rainfallFiles.clear();
         context.rainfallHeaders.clear();
         for (std::size_t i = 0; i < c.coopLatitudes.size(); ++i) {
@@ -189,17 +190,17 @@ TEST_F(RainfallFixture, SelectionOutcomes)
             context.rainfallFiles.push_back(name);
         }
         context.maxDistance = c.maxDistance;
-        context.arrays = {};
+        fieldWork.arrays = {};
 
-        EXPECT_EQ(selectRainfallStations(context), c.outcome);
+        EXPECT_EQ(selectRainfallStations(context, fieldWork), c.outcome);
         std::vector<std::string> mixed;
-        for (const auto& s : context.mixStations) {
+        for (const auto& s : fieldWork.mixStations) {
             mixed.push_back(s.fileName);
             EXPECT_EQ(s.folder, s.fileName[0] == 'P' ? context.weatherFolder : context.rainfallFolder);
         }
         EXPECT_EQ(mixed, c.mixed);
         if (c.outcome != RainfallOutcome::noCoopStation) {
-            EXPECT_EQ(context.arrays.size(), std::min<std::size_t>(c.mixed.size(), 3));
+            EXPECT_EQ(fieldWork.arrays.size(), std::min<std::size_t>(c.mixed.size(), 3));
         }
     }
 }
@@ -213,25 +214,25 @@ TEST_F(RainfallFixture, UnreadableRainfallFilesAreLeftOut)
     dir.write("rain/COMMA.TXT", crlf({ "GAUGE  Latitude = 40.1,  Longitude = 100", "x", "y" }));
     dir.makeFolder("rain/DIR.TXT");
     context.rainfallFiles = { "MISSING.TXT", "NOEQ.TXT", "LINE2.TXT", "COMMA.TXT", "DIR.TXT", "GOOD.TXT" };
-    context.nearStations = { primary("P1", 5), primary("P2", 8), primary("P3", 12) };
-    context.usedCount = 3;
-    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::substitute);
-    ASSERT_EQ(context.coopStations.size(), 1u);
-    EXPECT_EQ(context.coopStations[0].fileName, "GOOD.TXT");
-    EXPECT_NEAR(context.coopStations[0].distance, 6.917, 0.001);
+    fieldWork.nearStations = { primary("P1", 5), primary("P2", 8), primary("P3", 12) };
+    fieldWork.usedCount = 3;
+    EXPECT_EQ(selectRainfallStations(context, fieldWork), RainfallOutcome::substitute);
+    ASSERT_EQ(fieldWork.coopStations.size(), 1u);
+    EXPECT_EQ(fieldWork.coopStations[0].fileName, "GOOD.TXT");
+    EXPECT_NEAR(fieldWork.coopStations[0].distance, 6.917, 0.001);
 
     // The headers are read once per run; the next field measures its own distances from them.
     std::filesystem::remove(dir.file("rain/GOOD.TXT"));
-    context.fieldLatitude = 45;
-    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::noCoopStation);
-    context.fieldLatitude = 40.1;
-    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::substitute);
-    EXPECT_LT(context.coopStations.at(0).distance, 0.01);
+    fieldWork.fieldLatitude = 45;
+    EXPECT_EQ(selectRainfallStations(context, fieldWork), RainfallOutcome::noCoopStation);
+    fieldWork.fieldLatitude = 40.1;
+    EXPECT_EQ(selectRainfallStations(context, fieldWork), RainfallOutcome::substitute);
+    EXPECT_LT(fieldWork.coopStations.at(0).distance, 0.01);
 
     // A run that started with the option off has no rainfall files.
     context.rainfallFiles.clear();
-    EXPECT_EQ(selectRainfallStations(context), RainfallOutcome::noCoopStation);
-    EXPECT_TRUE(context.mixStations.empty());
+    EXPECT_EQ(selectRainfallStations(context, fieldWork), RainfallOutcome::noCoopStation);
+    EXPECT_TRUE(fieldWork.mixStations.empty());
 }
 
 TEST(RainfallSelection, CoopStationsAmongTheThreeNearest)
@@ -315,7 +316,7 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
     weather("A.TXT", a);
     rain("B.TXT", tHighLabel, b);
     rain("C.TXT", plainLabel, c);
-    context.mixStations = { primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5) };
+    fieldWork.mixStations = { primary("A.TXT", 4.2), coop("B.TXT", 7.0), coop("C.TXT", 9.5) };
 
     // Line 1 is written before the end is known, from the last day of the interpolated step's
     // record: right, wrong but as long (rewritten in place), or of another length (copied again).
@@ -323,9 +324,9 @@ TEST_F(RainfallFixture, TheWorkedFirstLineAndPeriod)
     for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
         std::string before = writeFieldDays({ 4, 28, 2010 }, { 9, 30, 2010 });
-        context.record.lastDay = recordedEnd;
+        fieldWork.record.lastDay = recordedEnd;
 
-        substituteRainfall(context);
+        substituteRainfall(context, fieldWork);
 
         auto lines = output();
         auto old = splitLines(before);
@@ -369,10 +370,10 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
             "17.8" },
         { "negative rainfall is taken as read", { 'w', 1, "-1" }, { 'w', 1, "-3" }, "-2.0" },
     };
-    context.usedCount = 2;
+    fieldWork.usedCount = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        context.mixStations.clear();
+        fieldWork.mixStations.clear();
         const std::pair<std::string, Source> sources[] = { { "A.TXT", c.a }, { "B.TXT", c.b } };
         for (const auto& [name, source] : sources) {
             std::filesystem::remove(context.weatherFolder + name);
@@ -389,14 +390,14 @@ TEST_F(RainfallFixture, RainfallOfOneDayByKind)
             }
             if (source.kind == 'w') {
                 weather(name, days);
-                context.mixStations.push_back(primary(name, source.distance));
+                fieldWork.mixStations.push_back(primary(name, source.distance));
             } else {
                 rain(name, source.kind == 't' ? tHighLabel : plainLabel, days);
-                context.mixStations.push_back(coop(name, source.distance));
+                fieldWork.mixStations.push_back(coop(name, source.distance));
             }
         }
         writeFieldDays({ 5, 1, 2010 }, { 5, 2, 2010 });
-        substituteRainfall(context);
+        substituteRainfall(context, fieldWork);
         auto lines = output();
         ASSERT_EQ(lines.size(), 5u);
         EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/2/2010"));
@@ -409,12 +410,12 @@ TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
 {
     // 1e307 inches is a number, but no number of millimetres: the gauge's record ends before that
     // day, as at a token that is no number, and the messages name the gauge file.
-    context.usedCount = 2;
-    context.mixStations = { coop("A.TXT", 1), primary("B.TXT", 1) };
+    fieldWork.usedCount = 2;
+    fieldWork.mixStations = { coop("A.TXT", 1), primary("B.TXT", 1) };
     weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
     writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     rain("A.TXT", plainLabel, { "5 1 2010 1 0.5 2.0", "5 2 2010 1 1e307 0", "5 3 2010 1 0.5 2.0" });
-    substituteRainfall(context);
+    substituteRainfall(context, fieldWork);
     auto lines = output();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_THAT(lines[0], HasSubstr(" for the period from 5/1/2010 to 5/1/2010"));
@@ -424,8 +425,8 @@ TEST_F(RainfallFixture, ADepthTooLargeForMillimetresIsAnErrorOfTheGaugeFile)
 
     writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     rain("A.TXT", plainLabel, { "5 1 2010 1 -1e307 -1e308", "5 2 2010 1 0.5 2.0" });
-    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
-        "no rainfall could be replaced in \"" + context.fieldTxtFile + "\" from 5/1/2010: cannot read \""
+    EXPECT_THROW_MSG(substituteRainfall(context, fieldWork), SorrelbyError,
+        "no rainfall could be replaced in \"" + fieldWork.fieldTxtFile + "\" from 5/1/2010: cannot read \""
             + context.rainfallFolder
             + "A.TXT\": the rainfall on line 4 is too large to convert to millimetres");
 }
@@ -478,15 +479,15 @@ TEST_F(RainfallFixture, CommonStartPairingAndTheEndOfThePeriod)
             weatherDays({ 5, 1, 2010 }, { 5, 4, 2010 }), badToken, { "1.0", "2.0", "9.9", "9.9" },
             "5/1/2010 to 5/2/2010" },
     };
-    context.usedCount = 2;
-    context.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
+    fieldWork.usedCount = 2;
+    fieldWork.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         weather("A.TXT", c.a);
         weather("B.TXT", c.b);
         auto days = dates(c.fieldFirst, c.fieldLast);
         writeFieldDays(c.fieldFirst, c.fieldLast);
-        substituteRainfall(context);
+        substituteRainfall(context, fieldWork);
 
         auto lines = output();
         ASSERT_EQ(lines.size(), 3 + days.size());
@@ -507,12 +508,12 @@ TEST_F(RainfallFixture, LinesCopiedAsTheyStand)
     // a day line that fails to read is copied whole with everything after it.
     weather("A.TXT", weatherDays({ 5, 2, 2010 }, { 5, 6, 2010 }));
     weather("B.TXT", weatherDays({ 5, 2, 2010 }, { 5, 6, 2010 }));
-    context.usedCount = 2;
-    context.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
+    fieldWork.usedCount = 2;
+    fieldWork.mixStations = { primary("A.TXT", 3), primary("B.TXT", 3) };
     writeField({ "  4   30  2010 \t25.3  x  y", "5 1 2010\t25.3\t10.1", fieldDay({ 5, 2, 2010 }),
         "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2", "  " + fieldDay({ 5, 4, 2010 }), "",
         "trailing text" });
-    substituteRainfall(context);
+    substituteRainfall(context, fieldWork);
     auto lines = output();
     const std::vector<std::string> expected = { "4\t30\t2010 \t25.3  x  y", "5\t1\t2010\t25.3\t10.1",
         fieldDay({ 5, 2, 2010 }, "2.0"), "5\t3\t2010\t25.3\tn/a\t65\t3.2\t15.100\t20.460\t9.9\t5.2",
@@ -524,7 +525,7 @@ TEST_F(RainfallFixture, LinesCopiedAsTheyStand)
 TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
 {
     const std::string weatherFolder = context.weatherFolder;
-    const std::string txt = context.fieldTxtFile;
+    const std::string txt = fieldWork.fieldTxtFile;
     auto gap = weatherDays({ 5, 1, 2010 }, { 5, 8, 2010 });
     gap.erase(gap.begin() + 3, gap.begin() + 5); // no 5/4 nor 5/5
     auto badFirst = weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 });
@@ -555,14 +556,14 @@ TEST_F(RainfallFixture, DatesThatNeverMeetFailTheFieldAndKeepItsFile)
             "no rainfall could be replaced in \"" + txt + "\" from 5/1/2010: cannot read \"" + weatherFolder
                 + "B.TXT\": \"x\" on line 4 is not a number" },
     };
-    context.usedCount = 2;
-    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    fieldWork.usedCount = 2;
+    fieldWork.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         weather("A.TXT", c.a);
         weather("B.TXT", c.b);
         std::string before = writeField(c.fieldDays);
-        EXPECT_THROW_MSG(substituteRainfall(context), FieldError, c.message);
+        EXPECT_THROW_MSG(substituteRainfall(context, fieldWork), FieldError, c.message);
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
@@ -576,7 +577,7 @@ TEST_F(RainfallFixture, TheNoteGrowsLineOneOnly)
         = { fieldDay({ 5, 1, 2010 }), "  odd line  ", "", fieldDay({ 5, 2, 2010 }) };
     std::string before = writeField(days);
     dir.write("out/F.txt", before + "no line end");
-    noteNoCloserCoopStations(context);
+    noteNoCloserCoopStations(context, fieldWork);
     auto lines = output();
     auto old = splitLines(before + "no line end\r\n");
     ASSERT_EQ(lines.size(), old.size());
@@ -596,12 +597,12 @@ TEST_F(RainfallFixture, AWorkFolderOnAnotherFileSystem)
         GTEST_SKIP() << "no second file system to try";
     std::string pattern = "/dev/shm/sorrelby-rain-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    context.settingsFolder = pattern + "/";
+    fieldWork.workFolder = pattern + "/";
     std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
-    noteNoCloserCoopStations(context);
+    noteNoCloserCoopStations(context, fieldWork);
     EXPECT_EQ(output().at(0), fieldLineOne + noteText);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
-    EXPECT_FALSE(std::filesystem::exists(context.tempFile()));
+    EXPECT_FALSE(std::filesystem::exists(fieldWork.tempFile()));
     std::filesystem::remove_all(pattern);
 }
 
@@ -613,14 +614,15 @@ TEST_F(RainfallFixture, AReadOnlyOutputFolderLosesNothing)
         GTEST_SKIP() << "permission bits do not stop root";
     weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
     weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
-    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    fieldWork.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
     std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     ::chmod(context.outputFolder.c_str(), 0555);
 
-    EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
-        "cannot create \"" + context.fieldTxtFile + "\": Permission denied");
-    EXPECT_THROW_MSG(noteNoCloserCoopStations(context), SorrelbyError,
-        "cannot move \"" + context.tempFile() + "\" to \"" + context.fieldTxtFile + "\": Permission denied");
+    EXPECT_THROW_MSG(substituteRainfall(context, fieldWork), SorrelbyError,
+        "cannot create \"" + fieldWork.fieldTxtFile + "\": Permission denied");
+    EXPECT_THROW_MSG(noteNoCloserCoopStations(context, fieldWork), SorrelbyError,
+        "cannot move \"" + fieldWork.tempFile() + "\" to \"" + fieldWork.fieldTxtFile
+            + "\": Permission denied");
     ::chmod(context.outputFolder.c_str(), 0755);
     EXPECT_EQ(dir.read("out/F.txt"), before);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
@@ -631,13 +633,13 @@ TEST_F(RainfallFixture, AWorkFileThatCannotBeWrittenLosesNothing)
     // A work folder that is a plain file fails for every user, root included.
     weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
     weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
-    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    fieldWork.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
     std::string before = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
-    context.settingsFolder = dir.write("settings-file", "x") + "/";
+    fieldWork.workFolder = dir.write("settings-file", "x") + "/";
 
     for (auto step : { substituteRainfall, noteNoCloserCoopStations }) {
-        EXPECT_THROW_MSG(
-            step(context), SorrelbyError, "cannot create \"" + context.tempFile() + "\": Not a directory");
+        EXPECT_THROW_MSG(step(context, fieldWork), SorrelbyError,
+            "cannot create \"" + fieldWork.tempFile() + "\": Not a directory");
         EXPECT_EQ(dir.read("out/F.txt"), before);
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
@@ -682,8 +684,8 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
     oneStationAndOneGauge(*this);
     context.modelOption = [] { return false; };
 
-    processField(context);
-    ASSERT_EQ(context.usedCount, 1);
+    processField(context, fieldWork);
+    ASSERT_EQ(fieldWork.usedCount, 1);
     const std::string lineOne
         = "F, Lat(deg)=40, Long(deg)=-100, Elev(m)=300, data of: A.TXT, 0.7miles; Rainfall data "
           "interpolated from 2 stations: A.TXT, 0.7miles; C.TXT, 1.4miles;  for the period from "
@@ -698,7 +700,7 @@ TEST_F(RainfallFixture, AOneStationFieldThroughBothSteps)
             "5\t2\t2012\t123\t20.0\t10.0\t50\t2.0\t15.000\t20.000\t4.4\t3.0" }));
 
     context.modelOption = [] { return true; };
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
     EXPECT_EQ(dir.read("out/F.wth"),
         crlf({ lineOne, "40.00\t-100.00\t300\t-6\t(Lat, long, elevation (m), timezone)",
@@ -726,7 +728,7 @@ TEST_F(RainfallFixture, AFieldThatFailsAfterItsInterpolatedStepKeepsWhatItHas)
     std::vector<std::string> goodGauge;
     for (const Date& d : dates({ 5, 1, 2012 }, { 5, 2, 2012 }))
         goodGauge.push_back(mdy(d, "\t") + "\t1\t80\t60\t0.5\t2.0");
-    const std::string txt = context.fieldTxtFile;
+    const std::string txt = fieldWork.fieldTxtFile;
     const std::string noRainfall = "no rainfall could be replaced in \"" + txt
         + "\" from 5/1/2012: cannot read \"" + context.rainfallFolder
         + "C.TXT\": \"x\" on line 4 is not a number";
@@ -753,21 +755,21 @@ TEST_F(RainfallFixture, AFieldThatFailsAfterItsInterpolatedStepKeepsWhatItHas)
         bool rainfallOn = c.rainfall && c.gauge == goodGauge;
         context.rainfallOption = [rainfallOn] { return rainfallOn; };
         context.modelOption = [] { return false; };
-        processField(context);
+        processField(context, fieldWork);
         const std::string before = dir.read("out/F.txt");
         std::filesystem::remove(dir.file("out/F.txt"));
 
         context.rainfallOption = [&c] { return c.rainfall; };
         context.modelOption = [&c] { return c.model; };
         try {
-            processField(context);
+            processField(context, fieldWork);
             ADD_FAILURE() << "no error";
         } catch (const std::exception& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
         EXPECT_EQ(dir.read("out/F.txt"), before);
-        EXPECT_EQ(context.record.outputFile, txt) << "the run counts the file it keeps";
+        EXPECT_EQ(fieldWork.record.outputFile, txt) << "the run counts the file it keeps";
         std::filesystem::remove(dir.file("out/F.txt"));
     }
 }
@@ -782,7 +784,7 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
         SCOPED_TRACE(model ? "model file" : "interpolated file only");
         const std::string final = model ? "F.wth" : "F.txt";
         context.modelOption = [model] { return model; };
-        processField(context);
+        processField(context, fieldWork);
         const std::string alone = dir.read("out/" + final);
         std::filesystem::remove(dir.file("out/" + final));
 
@@ -793,7 +795,7 @@ TEST_F(RainfallFixture, TheFieldsFilesStayPrivateUntilTheirLastStep)
             dir.write("out/F.txt", "another run's file\r\n");
             return model;
         };
-        processField(context);
+        processField(context, fieldWork);
         EXPECT_TRUE(seen.empty()) << seen.front();
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { final }));
         EXPECT_EQ(dir.read("out/" + final), alone);
@@ -817,7 +819,7 @@ TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
     // No COOP station in range: <field>.txt as interpolated, and no model file despite the option.
     rain("FAR.TXT", plainLabel, { "5 1 2010 1 0 0" }, "41");
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     std::string interpolated = dir.read("out/F.txt");
 
@@ -825,7 +827,7 @@ TEST_F(RainfallFixture, WholeFieldsEndAtTheRightStep)
     rain("NEAR.TXT", plainLabel, { "5 1 2010 1 0 0" }, "40.04");
     context.rainfallFiles = listStationFiles(context.rainfallFolder);
     context.rainfallHeaders.clear();
-    processField(context);
+    processField(context, fieldWork);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.wth" }));
     auto model = splitLines(dir.read("out/F.wth"));
     EXPECT_EQ(model.at(0), splitLines(interpolated).at(0) + noteText);
@@ -838,7 +840,7 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
     // there). Whether the period's end was guessed right or not, the message names <field>.txt.
     weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
     weather("B.TXT", weatherDays({ 5, 1, 2010 }, { 5, 3, 2010 }));
-    context.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
+    fieldWork.mixStations = { primary("A.TXT", 1), primary("B.TXT", 2) };
     const std::string content = writeFieldDays({ 5, 1, 2010 }, { 5, 3, 2010 });
     std::filesystem::remove(dir.file("out/F.txt"));
     dir.write("out/F.txt/inside", "a folder in the way");
@@ -846,10 +848,10 @@ TEST_F(RainfallFixture, AFieldFileThatCannotBeReplacedFailsAsBefore)
     for (const StationDate& recordedEnd : recordedEnds) {
         SCOPED_TRACE(dateText(recordedEnd));
         dir.write("settings/field.~", content);
-        context.fieldWorkFile = context.fieldTempFile();
-        context.record.lastDay = recordedEnd;
-        EXPECT_THROW_MSG(substituteRainfall(context), SorrelbyError,
-            "cannot replace \"" + context.fieldTxtFile + "\": Is a directory");
+        fieldWork.fieldWorkFile = fieldWork.fieldTempFile();
+        fieldWork.record.lastDay = recordedEnd;
+        EXPECT_THROW_MSG(substituteRainfall(context, fieldWork), SorrelbyError,
+            "cannot replace \"" + fieldWork.fieldTxtFile + "\": Is a directory");
         EXPECT_EQ(dir.read("out/F.txt/inside"), "a folder in the way");
         EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "F.txt" }));
     }
@@ -861,7 +863,7 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
     // texts, as the interpolation writes them, stand as they are; a station's own texts and values
     // of more than fifteen digits are written from their values.
     weather("A.TXT", weatherDays({ 5, 1, 2010 }, { 5, 1, 2010 }));
-    context.mixStations = { primary("A.TXT", 3) };
+    fieldWork.mixStations = { primary("A.TXT", 3) };
     const std::vector<std::string> values[] = {
         { "25.3", "10.1", "65", "3.2", "15.100", "20.460", "9.9", "5.2" },
         { "-0.0", "999.0", "-999", "-0.1", "-0.000", "0.001", "1.0", "-30.5" },
@@ -871,7 +873,7 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
         { "20", "10.25", "50.5", "2", "15.0005", "20.4", "1", "3.05" },
     };
     for (int stations : { 3, 1 }) {
-        context.usedCount = stations;
+        fieldWork.usedCount = stations;
         for (const auto& day : values) {
             std::string line = "5\t1\t2010";
             if (stations == 1)
@@ -881,11 +883,12 @@ TEST_F(RainfallFixture, TheOtherValuesOfADayAsWritingTheirValuesAgainGivesThem)
                 line += "\t" + day[static_cast<std::size_t>(v)];
                 double value = 0;
                 ASSERT_TRUE(parseReal(day[static_cast<std::size_t>(v)], value));
-                expected += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValueDecimals[v]));
+                expected
+                    += "\t" + (v == precipitationValue ? "1.0" : fixedForm(value, dayValues[v].decimals));
             }
             SCOPED_TRACE(line);
             writeField({ line });
-            substituteRainfall(context);
+            substituteRainfall(context, fieldWork);
             EXPECT_EQ(output().at(3), expected);
         }
     }

@@ -1,29 +1,28 @@
 #pragma once
 
-#include "engine/run_context.h"
+#include "engine/field/run_context.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-/// A run context for field "F" at 40 N 100 W whose weather, output and settings folders are
-/// fresh sub-folders of dir. Fixtures that need more call this SetUp first.
+/// A run context whose weather, output and settings folders are fresh sub-folders of dir, and the
+/// work of field "F" at 40 N 100 W, with the run's read-ahead helper. Fixtures that need more call
+/// this SetUp first.
 struct RunContextFixture : ::testing::Test {
     TempDir dir;
     sorrelby::runContext context;
+    sorrelby::ReadAheadHelper readAhead;
+    sorrelby::FieldWork fieldWork;
 
     void SetUp() override
     {
         context.weatherFolder = dir.makeFolder("weather");
         context.outputFolder = dir.makeFolder("out");
         context.settingsFolder = dir.makeFolder("settings");
-        context.fieldName = "F";
-        context.fieldLatitude = 40;
-        context.fieldLongitude = -100;
+        fieldWork.workFolder = context.settingsFolder;
+        fieldWork.readAhead = &readAhead;
+        fieldWork.startField("F", 40, -100);
     }
     /// Names F.txt and F.wth in the output folder, as the field's first step does.
-    void nameFieldFiles()
-    {
-        context.fieldTxtFile = context.outputFolder + "F.txt";
-        context.fieldWthFile = context.outputFolder + "F.wth";
-    }
+    void nameFieldFiles() { sorrelby::nameFieldFiles(context, fieldWork); }
 };

@@ -1,6 +1,6 @@
-#include "engine/station_check.h"
+#include "engine/check/station_check.h"
 
-#include "engine/station_file.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
-#include "engine/station_file.h"
-#include "engine/station_reader.h"
+#include "engine/stations/station_file.h"
+#include "engine/stations/station_reader.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
 

@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "engine/station_reader.h"
+#include "engine/stations/station_reader.h"
 #include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
 

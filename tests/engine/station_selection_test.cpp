@@ -1,7 +1,7 @@
 #include "core/errors.h"
-#include "engine/run_context.h"
-#include "engine/station_file.h"
-#include "engine/station_selection.h"
+#include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
+#include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"
 
@@ -57,9 +57,9 @@ struct SelectionFixture : RunContextFixture {
     {
         context.weatherFiles = listStationFiles(context.weatherFolder);
         context.weatherHeaders.clear();
-        selectNearStations(context);
+        selectNearStations(context, fieldWork);
         std::string names;
-        for (const auto& s : context.nearStations)
+        for (const auto& s : fieldWork.nearStations)
             names += s.fileName + " ";
         return names;
     }
@@ -75,15 +75,15 @@ TEST_F(SelectionFixture, KeepsStationsWithinTheLimitNearestFirst)
     station("D.TXT", "40.2", "100"); // about 13.8
     station("E.TXT", "40.3", "100"); // about 20.7
     EXPECT_EQ(select(), "C.TXT D.TXT E.TXT A.TXT ");
-    EXPECT_EQ(context.nearCount, 4);
-    EXPECT_EQ(context.usedCount, 3);
-    EXPECT_EQ(context.nearStations[0].distance, 0.001);
-    EXPECT_EQ(context.nearStations[0].folder, context.weatherFolder);
-    EXPECT_NEAR(context.nearStations[3].distance, 43.507, 0.0005);
+    EXPECT_EQ(fieldWork.nearCount, 4);
+    EXPECT_EQ(fieldWork.usedCount, 3);
+    EXPECT_EQ(fieldWork.nearStations[0].distance, 0.001);
+    EXPECT_EQ(fieldWork.nearStations[0].folder, context.weatherFolder);
+    EXPECT_NEAR(fieldWork.nearStations[3].distance, 43.507, 0.0005);
 
     context.maxDistance = 0; // every distance is at least 0.001
     EXPECT_EQ(select(), "");
-    EXPECT_EQ(context.usedCount, 0);
+    EXPECT_EQ(fieldWork.usedCount, 0);
 }
 
 TEST_F(SelectionFixture, AStationExactlyAtTheLimitCounts)
@@ -91,7 +91,7 @@ TEST_F(SelectionFixture, AStationExactlyAtTheLimitCounts)
     station("A.TXT", "40.5", "99.5");
     context.maxDistance = distanceInMile(40, -100, 40.5, -99.5);
     EXPECT_EQ(select(), "A.TXT ");
-    EXPECT_EQ(context.usedCount, 1);
+    EXPECT_EQ(fieldWork.usedCount, 1);
     context.maxDistance = std::nextafter(context.maxDistance, 0.0);
     EXPECT_EQ(select(), "");
 }
@@ -102,7 +102,7 @@ TEST_F(SelectionFixture, TiesKeepTheListingOrder)
     station("A.TXT", "40.1", "100");
     station("C.TXT", "40", "100");
     EXPECT_EQ(select(), "C.TXT A.TXT b.txt ");
-    EXPECT_EQ(context.usedCount, 3);
+    EXPECT_EQ(fieldWork.usedCount, 3);
 }
 
 TEST_F(SelectionFixture, HeadersThatCannotBeReadAreSkipped)
@@ -115,7 +115,7 @@ TEST_F(SelectionFixture, HeadersThatCannotBeReadAreSkipped)
     station("GOOD.TXT", "40.4", "100");
     std::filesystem::create_directory(dir.file("weather/DIR.TXT"));
     EXPECT_EQ(select(), "ONE.TXT GOOD.TXT ");
-    EXPECT_EQ(context.usedCount, 2);
+    EXPECT_EQ(fieldWork.usedCount, 2);
 }
 
 TEST_F(SelectionFixture, StationsLeftOutAreNotedOnceWithWhy)
@@ -156,9 +156,9 @@ TEST_F(SelectionFixture, StationsLeftOutAreNotedOnceWithWhy)
     context.weatherFiles = listStationFiles(context.weatherFolder);
     context.weatherFiles.push_back("GONE.TXT"); // listed, then removed before the run read it
     for (int field = 0; field < 2; ++field) {
-        selectNearStations(context);
-        ASSERT_EQ(context.nearCount, 1);
-        EXPECT_EQ(context.nearStations[0].fileName, "GOOD.TXT");
+        selectNearStations(context, fieldWork);
+        ASSERT_EQ(fieldWork.nearCount, 1);
+        EXPECT_EQ(fieldWork.nearStations[0].fileName, "GOOD.TXT");
     }
     const std::string w = context.weatherFolder;
     EXPECT_EQ(context.weatherHeaders.leftOut,

@@ -1,5 +1,5 @@
-#include "engine/output_file.h"
-#include "engine/work_folder.h"
+#include "engine/files/output_file.h"
+#include "engine/files/work_folder.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

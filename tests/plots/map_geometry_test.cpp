@@ -1,4 +1,4 @@
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 #include "plots/map_geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 #include "run/field_map.h"
 #include "tests/support/temp_dir.h"
 

@@ -327,6 +327,41 @@ TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
     }
 }
 
+TEST(ProcessingRun, ParsedNumbersTakeThePlaceOfTheWindowTexts)
+{
+    // Texts the run could not convert: with numbers given, it neither reads nor converts them.
+    struct Case {
+        const char* name;
+        bool list;
+        int miles;
+        double latitude;
+        const char* fieldName;
+        std::vector<std::string> outputs;
+    };
+    const Case cases[] = {
+        { "list, every station in range", true, 50, 0, "", { "F1.txt" } },
+        { "list, no station within 1 mile", true, 1, 0, "", {} },
+        { "one field", false, 50, 40.0, "40.0, -100.0", { "40.0, -100.0.txt" } },
+        { "one field far away", false, 50, 10.0, "10, -100", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        f.tenFields({ 1 });
+        f.window.list = c.list;
+        f.window.model = false;
+        f.window.distance = "abc";
+        f.window.latitude = "north";
+        f.window.longitude = "west";
+        f.environment.numbers = RunNumbers { c.miles, c.latitude, -100.0, c.fieldName };
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+        EXPECT_EQ(f.outputs(), c.outputs);
+        for (const char* read : { "distanceText", "latitudeText", "longitudeText" })
+            EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), read), 0) << read;
+    }
+}
+
 TEST(ProcessingRun, DistanceLimitsTheStations)
 {
     RunFixture f;

@@ -1,7 +1,7 @@
 #include "run/validation.h"
 
 #include "core/number_forms.h"
-#include "engine/station_selection.h"
+#include "engine/field/station_selection.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

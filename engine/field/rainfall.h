@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/field/station_selection.h"
+
+#include <string>
+#include <vector>
+
+namespace sorrelby {
+
+struct FieldWork;
+struct runContext;
+
+/// What the rainfall station selection decided for the field.
+enum class RainfallOutcome {
+    noCoopStation, ///< no COOP station in range: the field ends here
+    note, ///< no COOP station among the three nearest: line 1 gets the note
+    substitute, ///< rainfall replaced from the first S stations of the mixed list
+};
+
+/// Finds the COOP stations in range, builds and sorts the mixed list, sizes the station arrays
+/// to S and decides the outcome.
+RainfallOutcome selectRainfallStations(const runContext& context, FieldWork& fieldWork);
+
+/// True when one of the first three mixed stations is one of the first three COOP stations
+/// (file name and folder compared exactly).
+void ifCOOPstationsInMixStations(
+    std::vector<stationRec> coopStations, std::vector<stationRec> mixStations, bool& found);
+
+/// 1: a station of the weather folder; 2: line 2 holds "T-High"; 3: otherwise.
+int rainfallFileKind(const stationRec& station, const std::string& weatherFolder);
+
+/// Replaces the rainfall of <field>.txt from the first S stations of the mixed list.
+void substituteRainfall(const runContext& context, FieldWork& fieldWork);
+
+/// Replaces <field>.txt by a copy whose line 1 says that no COOP station is closer.
+void noteNoCloserCoopStations(const runContext& context, FieldWork& fieldWork);
+
+} // namespace sorrelby
