@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace sorrelby;
@@ -72,6 +73,9 @@ void TMapFieldPanel::showField(const FieldMapScene& scene)
         // Asked for now, so that a validation made since the run counts.
         const auto validation = m_validation ? m_validation() : nullptr;
         m_story->setStory(fieldStory(*outcome, storyValidation(*m_results, validation.get())));
+        // The panel widens to the story's tables rather than cut their columns.
+        m_storyScroll->setMinimumWidth(
+            m_story->minimumSizeHint().width() + m_storyScroll->verticalScrollBar()->sizeHint().width());
     } else {
         m_stations->showField(scene);
     }

@@ -220,7 +220,7 @@ TMapWindow::TMapWindow(const QString& weatherFolder, const QString& rainfallFold
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(hint);
-    resize(1080, 720);
+    resize(1180, 720);
     m_canvas->setScene(&m_scene);
     m_panel->showField(m_scene);
     connect(m_canvas, &TFieldMapCanvas::fieldClicked, this, [this](std::size_t field) {
