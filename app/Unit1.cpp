@@ -1000,6 +1000,8 @@ void TForm1::BitBtn1Click()
     m_runResults->weatherFolder = ui->Edit4->text().toStdString();
     if (rainfallOption())
         m_runResults->rainfallFolder = ui->Edit5->text().toStdString();
+    // The map tells a field's story only for a run of its own distance; one the box cannot give
+    // stays 0, which no map has, and the run itself says what is wrong with it.
     try {
         m_runResults->distance = readWholeNumber(distanceText());
     } catch (const std::exception&) {
