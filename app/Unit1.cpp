@@ -552,6 +552,9 @@ void TForm1::keepValidation(const ValidationReport& report, const ValidationInpu
     kept->weatherFolder = inputs.weatherFolder;
     kept->rainfallFolder = inputs.rainfallFolder;
     m_lastValidation = std::move(kept);
+    // A story on view may now quote it.
+    if (m_mapWindow)
+        m_mapWindow->setRunResults(m_lastResults, [this] { return m_lastValidation; });
 }
 
 void TForm1::useImportedFolders(const QString& weather, const QString& rainfall)
@@ -871,6 +874,7 @@ void TForm1::MapOfFieldsAndStations1Click()
             ui->CheckListBox1->setCurrentRow(item);
     });
     connect(ui->CheckListBox1, &QListWidget::currentRowChanged, m_mapWindow, &TMapWindow::selectItem);
+    m_mapWindow->setRunResults(m_lastResults, [this] { return m_lastValidation; });
     // The map opens on the field the list is on, or on the typed field.
     if (!listMode())
         m_mapWindow->selectField(0);
@@ -996,6 +1000,12 @@ void TForm1::BitBtn1Click()
     m_runResults->weatherFolder = ui->Edit4->text().toStdString();
     if (rainfallOption())
         m_runResults->rainfallFolder = ui->Edit5->text().toStdString();
+    // The map tells a field's story only for a run of its own distance; one the box cannot give
+    // stays 0, which no map has, and the run itself says what is wrong with it.
+    try {
+        m_runResults->distance = readWholeNumber(distanceText());
+    } catch (const std::exception&) {
+    }
     environment.fieldReported = [&report, results = m_runResults](const FieldOutcome& outcome) {
         if (report)
             report->add(outcome);
@@ -1026,6 +1036,8 @@ void TForm1::BitBtn1Click()
         m_lastResults = m_runResults;
     m_runResults.reset();
     ResultsOfTheLastRun1->setEnabled(m_lastResults != nullptr);
+    if (m_mapWindow)
+        m_mapWindow->setRunResults(m_lastResults, [this] { return m_lastValidation; });
     if (m_closeRequested) {
         m_closeRequested = false;
         close();

@@ -86,9 +86,14 @@ void setRow(QTableWidget* table, int row, const QStringList& cells)
     }
 }
 
-/// As high as its rows, so that the panel needs no scrolling inside its tables.
+/// As wide as its columns and as high as its rows, so that the panel needs no scrolling inside its
+/// tables and a narrow panel scrolls as a whole instead of cutting rows off.
 void fitHeight(QTableWidget* table)
 {
+    int width = 2 * table->frameWidth();
+    for (int column = 0; column < table->columnCount(); ++column)
+        width += table->columnWidth(column);
+    table->setMinimumWidth(width);
     int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
     for (int row = 0; row < table->rowCount(); ++row)
         height += table->rowHeight(row);

@@ -1,7 +1,5 @@
 #include "app/map_window.h"
 
-#include "app/field_stations_panel.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -189,14 +187,17 @@ TMapWindow::TMapWindow(const QString& weatherFolder, const QString& rainfallFold
           weatherFolder.toStdString(), rainfallFolder.toStdString(), static_cast<double>(distance)))
     , m_items(std::move(items))
     , m_canvas(new TFieldMapCanvas(this))
-    , m_panel(new TFieldStationsPanel(this))
+    , m_panel(new TMapFieldPanel(
+          { weatherFolder.toStdString(),
+              rainfallFolder.isEmpty() ? std::nullopt : std::optional(rainfallFolder.toStdString()),
+              distance },
+          this))
 {
     setObjectName("MapWindow1");
     setWindowTitle("Map of fields and stations");
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     m_scene = makeFieldMapScene(*m_stations, std::move(fields), std::nullopt);
-    m_panel->setObjectName("FieldStationsPanel1");
     QString hintText
         = "Wheel or +/- zooms, a drag or the arrow keys move the map, Home shows it all; click a "
           "field to select it.";
@@ -219,7 +220,7 @@ TMapWindow::TMapWindow(const QString& weatherFolder, const QString& rainfallFold
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(hint);
-    resize(1080, 720);
+    resize(1180, 720);
     m_canvas->setScene(&m_scene);
     m_panel->showField(m_scene);
     connect(m_canvas, &TFieldMapCanvas::fieldClicked, this, [this](std::size_t field) {
@@ -236,6 +237,13 @@ void TMapWindow::selectItem(int item)
     auto found = std::find(m_items.begin(), m_items.end(), item);
     if (item >= 0 && found != m_items.end())
         selectField(static_cast<std::size_t>(found - m_items.begin()));
+}
+
+void TMapWindow::setRunResults(
+    std::shared_ptr<const RunResults> results, ResultsWindow::ValidationSource validation)
+{
+    m_panel->setRunResults(std::move(results), std::move(validation));
+    m_panel->showField(m_scene);
 }
 
 void TMapWindow::selectField(std::size_t field)

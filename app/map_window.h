@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/map_field_panel.h"
 #include "plots/field_map.h"
 #include "run/field_map.h"
 
@@ -8,8 +9,6 @@
 
 #include <memory>
 #include <optional>
-
-class TFieldStationsPanel;
 
 /// The map itself: draws a scene in a view that the wheel and +/- zoom and a drag or the arrow
 /// keys pan; a pointer on a symbol shows its name; a click on a field asks for it to be selected.
@@ -49,7 +48,7 @@ private:
 };
 
 /// Tools, "Map of fields and stations": the fields of the loaded list (or the typed field) and the
-/// station files of Steps 4a and 4b on a map, with the selected field's stations in a panel beside it.
+/// station files of Steps 4a and 4b on a map, with the selected field's stations or story beside it.
 class TMapWindow : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +60,11 @@ public:
 
     TFieldMapCanvas* canvas() const { return m_canvas; }
     const sorrelby::FieldMapScene& scene() const { return m_scene; }
+    TMapFieldPanel* fieldPanel() const { return m_panel; }
+
+    /// The session's last run (null for none): a field it made from the map's inputs shows its story.
+    void setRunResults(std::shared_ptr<const sorrelby::RunResults> results,
+        sorrelby::ResultsWindow::ValidationSource validation);
 
 public slots:
     /// Selects the field that stands for list item `item`; none when no field does.
@@ -77,5 +81,5 @@ private:
     sorrelby::FieldMapScene m_scene;
     std::vector<int> m_items;
     TFieldMapCanvas* m_canvas;
-    TFieldStationsPanel* m_panel;
+    TMapFieldPanel* m_panel;
 };

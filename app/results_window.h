@@ -27,6 +27,7 @@ struct RunResults {
     std::string outputFolder;
     std::string weatherFolder;
     std::optional<std::string> rainfallFolder; ///< when the run took rainfall from rain gauges
+    int distance = 0; ///< the distance limit in miles
 };
 
 /// The session's last validation of a station network, with the folders it read.

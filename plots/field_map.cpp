@@ -104,7 +104,8 @@ QString degreeText(double value, double step, bool latitude)
     return QString("%1\u00b0%2").arg(std::abs(value), 0, 'f', decimals).arg(hemisphere);
 }
 
-void drawGraticule(QPainter& painter, QSizeF size, const MapProjection& view)
+/// keepClear: where no latitude is labelled, since the legend would cover the label in part.
+void drawGraticule(QPainter& painter, QSizeF size, const MapProjection& view, const QRectF& keepClear)
 {
     const GeoPoint topLeft = view.unproject({ 0, 0 });
     const GeoPoint bottomRight = view.unproject({ size.width(), size.height() });
@@ -122,8 +123,11 @@ void drawGraticule(QPainter& painter, QSizeF size, const MapProjection& view)
         painter.setPen(QPen(gridColour, 1));
         painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
         painter.setPen(gridTextColour);
-        if (labelled)
-            painter.drawText(QPointF(3, y - 2), degreeText(lat, step, true));
+        const QString label = degreeText(lat, step, true);
+        const QRectF labelBox(
+            3, y - 2 - metrics.ascent(), metrics.horizontalAdvance(label), metrics.height());
+        if (labelled && !labelBox.intersects(keepClear))
+            painter.drawText(QPointF(3, y - 2), label);
     }
     double west = topLeft.longitude, east = bottomRight.longitude;
     if (east < west)
@@ -154,13 +158,14 @@ void drawScaleBar(QPainter& painter, QSizeF size, const MapProjection& view)
     painter.drawLine(right - QPointF(0, 5), right + QPointF(0, 5));
 }
 
-void drawLegend(QPainter& painter, QSizeF size, const FieldMapScene& scene)
+struct LegendRow {
+    int kind; // 0 station, 1 gauge, 2 field, 3 outside, 4 none in range, 5 limit, 6 and 7 lines
+    QString text;
+};
+
+std::vector<LegendRow> legendRows(const FieldMapScene& scene)
 {
-    struct Row {
-        int kind; // 0 station, 1 gauge, 2 field, 3 outside, 4 none in range, 5 limit, 6 and 7 lines
-        QString text;
-    };
-    std::vector<Row> rows = { { 0, "Weather station" } };
+    std::vector<LegendRow> rows = { { 0, "Weather station" } };
     if (scene.rainfall)
         rows.push_back({ 1, "Rain gauge" });
     rows.push_back({ 2, "Field" });
@@ -172,13 +177,35 @@ void drawLegend(QPainter& painter, QSizeF size, const FieldMapScene& scene)
         if (scene.rainfall)
             rows.push_back({ 7, "Rain gauge whose rainfall it takes" });
     }
-    painter.setFont(mapFont(12));
-    const QFontMetricsF metrics(painter.font());
+    return rows;
+}
+
+double legendLine(const QFontMetricsF& metrics) { return std::max(metrics.height(), 16.0) + 2; }
+
+double legendTextWidth(const QFontMetricsF& metrics, const std::vector<LegendRow>& rows)
+{
     double width = 0;
     for (const auto& row : rows)
         width = std::max(width, metrics.horizontalAdvance(row.text));
-    const double line = std::max(metrics.height(), 16.0) + 2;
-    QRectF box(10, size.height() - 10 - line * rows.size() - 10, width + 48, line * rows.size() + 10);
+    return width;
+}
+
+/// The legend's frame, in the bottom left corner.
+QRectF legendBox(QSizeF size, const std::vector<LegendRow>& rows)
+{
+    const QFontMetricsF metrics(mapFont(12));
+    const double line = legendLine(metrics);
+    return QRectF(10, size.height() - 10 - line * rows.size() - 10, legendTextWidth(metrics, rows) + 48,
+        line * rows.size() + 10);
+}
+
+void drawLegend(QPainter& painter, QSizeF size, const std::vector<LegendRow>& rows)
+{
+    painter.setFont(mapFont(12));
+    const QFontMetricsF metrics(painter.font());
+    const double width = legendTextWidth(metrics, rows);
+    const double line = legendLine(metrics);
+    const QRectF box = legendBox(size, rows);
     painter.setPen(QPen(QColor(150, 150, 150), 1));
     painter.setBrush(QColor(255, 255, 255, 235));
     painter.drawRect(box);
@@ -304,7 +331,8 @@ void drawFieldMap(QPainter& painter, QSizeF size, const FieldMapScene& scene, co
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawGraticule(painter, size, view);
+    const std::vector<LegendRow> legend = legendRows(scene);
+    drawGraticule(painter, size, view, legendBox(size, legend));
 
     // Symbols outside the view are passed over: a pan redraws only what shows.
     const QRectF shown = QRectF(QPointF(0, 0), size).adjusted(-10, -10, 10, 10);
@@ -330,7 +358,7 @@ void drawFieldMap(QPainter& painter, QSizeF size, const FieldMapScene& scene, co
     if (scene.selected && *scene.selected < scene.fields.size())
         drawSelection(painter, scene, view);
     drawScaleBar(painter, size, view);
-    drawLegend(painter, size, scene);
+    drawLegend(painter, size, legend);
     painter.restore();
 }
 

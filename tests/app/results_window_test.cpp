@@ -3,7 +3,9 @@
 #include "app/Unit1.h"
 #include "app/check_list_box.h"
 #include "app/field_plot_view.h"
+#include "app/field_stations_panel.h"
 #include "app/field_story.h"
+#include "app/map_window.h"
 #include "app/results_window.h"
 #include "core/dates.h"
 #include "tests/app/app_test_support.h"
@@ -39,7 +41,8 @@ struct ResultsRun {
     std::string out = home.dir().makeFolder("out");
     std::vector<std::vector<std::string>> reportRows; ///< the run report's rows, split at commas
 
-    void run()
+    /// The window over the samples, the three fields ticked, before the run.
+    void prepare()
     {
         for (const char* station : { "TOLEDO.TXT", "DETROIT.TXT" })
             std::filesystem::copy_file(sampleFile(std::string("weather/") + station), weather + station);
@@ -55,7 +58,12 @@ struct ResultsRun {
             list->findItems(name, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
         form->findChild<QAction*>("RunReport1")->setChecked(true);
         QVERIFY(!form->findChild<QAction*>("ResultsOfTheLastRun1")->isEnabled());
+    }
 
+    void run()
+    {
+        if (!form)
+            prepare();
         ModalAnswerer answerer;
         QString said;
         answerer.then([&said](QWidget* window) {
@@ -316,4 +324,74 @@ void ResultsWindowTest::plotZooms()
 
     QTest::mouseDClick(&view, Qt::LeftButton, {}, QPoint(from, y));
     QVERIFY(!view.range());
+}
+
+void ResultsWindowTest::mapShowsTheStoryOfARunField_data()
+{
+    QTest::addColumn<bool>("runFirst");
+    QTest::addColumn<bool>("mapDuringRun");
+    QTest::addColumn<int>("addedMiles");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("story");
+    QTest::newRow("no run") << false << false << 0 << "Palmyra Bottom" << false;
+    QTest::newRow("a run covering the field") << true << false << 0 << "Palmyra Bottom" << true;
+    QTest::newRow("a run ending with the map open") << false << true << 0 << "Palmyra Bottom" << true;
+    QTest::newRow("a field the run left out") << true << false << 0 << "Saline Creek" << false;
+    QTest::newRow("a run with another distance") << true << false << 5 << "Palmyra Bottom" << false;
+}
+
+void ResultsWindowTest::mapShowsTheStoryOfARunField()
+{
+    QFETCH(bool, runFirst);
+    QFETCH(bool, mapDuringRun);
+    QFETCH(int, addedMiles);
+    QFETCH(QString, field);
+    QFETCH(bool, story);
+    ResultsRun r;
+    r.prepare();
+    TForm1& f = *r.form;
+    auto openMap = [&f] {
+        f.findChild<QAction*>("MapOfFieldsAndStations1")->trigger();
+        return f.findChild<TMapWindow*>("MapWindow1");
+    };
+    auto* list = f.findChild<CheckListBox*>("CheckListBox1");
+    list->setCurrentItem(list->findItems(field, Qt::MatchExactly).first());
+    QPointer<TMapWindow> map = mapDuringRun ? openMap() : nullptr;
+    if (runFirst || mapDuringRun)
+        r.run();
+    if (auto* results = f.resultsWindow())
+        results->close();
+    if (addedMiles) {
+        auto* distance = f.findChild<QLineEdit*>("Edit1");
+        distance->setText(QString::number(distance->text().toInt() + addedMiles));
+    }
+    if (!map)
+        map = openMap();
+    QVERIFY(map);
+    QCOMPARE(map->scene().fields[*map->scene().selected].name, field.toStdString());
+
+    TMapFieldPanel* panel = map->fieldPanel();
+    QCOMPARE(panel->showsStory(), story);
+    QCOMPARE(panel->story()->isVisibleTo(panel), story);
+    QCOMPARE(panel->stationsPanel()->isVisibleTo(panel), !story);
+    QCOMPARE(panel->notRunLabel()->isVisibleTo(panel), !story);
+    if (story) {
+        // The run's stations as its report has them.
+        const auto& row = r.reportRow(field.toStdString());
+        QTableWidget* stations = panel->story()->stationTable();
+        QVERIFY(stations->rowCount() > 0);
+        for (int i = 0; i < stations->rowCount(); ++i)
+            for (int cell = 0; cell < 3; ++cell)
+                QCOMPARE(
+                    stations->item(i, cell)->text().toStdString(), row[firstStationColumn + 3 * i + cell]);
+        QVERIFY(panel->story()->headingLabel()->text().contains(field));
+    } else {
+        QCOMPARE(panel->notRunLabel()->text(),
+            QString("This field has not been run with these folders and this distance: the stations below "
+                    "are those a run would use."));
+        auto* stations = panel->findChild<QTableWidget*>("StationsTable1");
+        QCOMPARE(stations->rowCount(), int(map->scene().choice.stations.size()));
+    }
+    map->close();
+    QVERIFY(f.close());
 }

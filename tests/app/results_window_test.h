@@ -10,4 +10,6 @@ private slots:
     void storyQuotesAValidationOfTheSameFolders_data();
     void storyQuotesAValidationOfTheSameFolders();
     void plotZooms();
+    void mapShowsTheStoryOfARunField_data();
+    void mapShowsTheStoryOfARunField();
 };

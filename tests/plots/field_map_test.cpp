@@ -100,6 +100,23 @@ TEST(FieldMapDrawing, TheSelectedFieldsCircleHasTheDistanceLimitAsRadius)
     EXPECT_NEAR(circle.bottom(), 250 + 100, 2);
 }
 
+TEST(FieldMapDrawing, NoLatitudeIsLabelledHalfUnderTheLegend)
+{
+    // The map slides north a few pixels at a time, so that a parallel crosses every row of the
+    // legend (five rows: y 290 to 390, its frame at x = 10); left of it only the grid's light lines
+    // may show.
+    const QSize size(500, 400);
+    FieldMapScene scene;
+    for (int shift = 0; shift < 30; ++shift) {
+        SCOPED_TRACE(shift);
+        const MapProjection view({ 40 + shift * 0.05, -100 }, 2, QPointF(250, 200));
+        const QImage image = draw(scene, view, size);
+        for (int y = size.height() - 95; y < size.height() - 10; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_GE(qGray(image.pixel(x, y)), 200) << "text at " << x << ", " << y;
+    }
+}
+
 TEST(FieldMapDrawing, APointerFindsTheNearestSymbolUnderIt)
 {
     const MapProjection view({ 40, -100 }, 2, QPointF(300, 250));
