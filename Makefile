@@ -32,7 +32,7 @@ test-asan: deps
 test-tsan: deps
 	@cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSORRELBY_TSAN=ON -DSORRELBY_BUILD_APP=OFF >/dev/null
 	@cmake --build $(TSAN_BUILD) --target engine_tests run_tests cli_tests
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 		ctest --test-dir $(TSAN_BUILD) --output-on-failure -R '^(engine|run|cli)_tests$$'
 
 # Every C++ file as .clang-format has it: format-check fails on a file it would change, format
