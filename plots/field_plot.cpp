@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
+#include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
 
 #include <QFileInfo>
@@ -51,26 +52,6 @@ QFont plotFont(int pixels, bool bold = false)
     font.setBold(bold);
     return font;
 }
-
-/// Tick values at 1, 2 or 5 times a power of ten, four or more over [low, high].
-std::vector<double> niceTicks(double low, double high)
-{
-    double range = high - low;
-    if (!(range > 0))
-        return { low };
-    double widest = range / 4;
-    double power = std::pow(10.0, std::floor(std::log10(widest)));
-    double step = power;
-    for (double factor : { 2.0, 5.0 })
-        if (power * factor <= widest)
-            step = power * factor;
-    std::vector<double> values;
-    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
-        values.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
-    return values;
-}
-
-QString numberText(double v) { return QString::number(v, 'g', 6); }
 
 const char* const monthNames[12]
     = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
@@ -400,13 +381,13 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     // Grids and axes.
     const QFontMetricsF metrics(painter.font());
     auto yAxis = [&](const QRectF& panel, double low, double high, auto yOf, const QString& unit) {
-        for (double v : niceTicks(low, high)) {
+        for (double v : axisTicks(low, high)) {
             double y = yOf(v);
             painter.setPen(QPen(gridColour, 1));
             painter.drawLine(QPointF(panel.left(), y), QPointF(panel.right(), y));
             painter.setPen(axisTextColour);
             painter.drawText(QRectF(area.left(), y - 9, panel.left() - area.left() - 6, 18),
-                Qt::AlignRight | Qt::AlignVCenter, numberText(v));
+                Qt::AlignRight | Qt::AlignVCenter, tickText(v));
         }
         painter.save();
         painter.translate(area.left() + 14, panel.center().y());

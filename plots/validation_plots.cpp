@@ -1,6 +1,7 @@
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"
+#include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
 
 #include <QGuiApplication>
@@ -44,27 +45,6 @@ QFont plotFont(int pixels, bool bold = false)
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-/// Tick positions at 1, 2 or 5 times a power of ten, four to ten over [low, high].
-std::vector<double> ticks(double low, double high)
-{
-    double range = high - low;
-    if (!(range > 0))
-        return { low };
-    // The widest step of 1, 2 or 5 times a power of ten that still gives four intervals.
-    double widest = range / 4;
-    double power = std::pow(10.0, std::floor(std::log10(widest)));
-    double step = power;
-    for (double factor : { 2.0, 5.0 })
-        if (power * factor <= widest)
-            step = power * factor;
-    std::vector<double> values;
-    for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
-        values.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
-    return values;
-}
-
-QString tickText(double value) { return QString::number(value, 'g', 6); }
-
 /// A panel's plotting area and its data ranges.
 class Panel {
 public:
@@ -91,7 +71,7 @@ public:
         p.save();
         p.setFont(plotFont(14));
         QFontMetricsF metrics(p.font());
-        for (double x : ticks(m_xLow, m_xHigh)) {
+        for (double x : axisTicks(m_xLow, m_xHigh)) {
             QPointF point = at(x, m_yLow);
             p.setPen(QPen(gridColour, 1));
             p.drawLine(QPointF(point.x(), m_area.top()), QPointF(point.x(), m_area.bottom()));
@@ -102,7 +82,7 @@ public:
                 QPointF(point.x() - metrics.horizontalAdvance(label) / 2, point.y() + 8 + metrics.ascent()),
                 label);
         }
-        for (double y : ticks(m_yLow, m_yHigh)) {
+        for (double y : axisTicks(m_yLow, m_yHigh)) {
             QPointF point = at(m_xLow, y);
             p.setPen(QPen(gridColour, 1));
             p.drawLine(QPointF(m_area.left(), point.y()), QPointF(m_area.right(), point.y()));

@@ -34,6 +34,19 @@ bool isAsciiAlnum(char c)
 }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+/// The day's eight values, in their columns' order, into the day an export writes.
+void takeDayValues(ExportDay& day, const double* values)
+{
+    day.tmax = values[tmaxValue];
+    day.tmin = values[tminValue];
+    day.rh = values[rhValue];
+    day.wind = values[windValue];
+    day.soilTemperature = values[soilTemperatureValue];
+    day.solar = values[solarValue];
+    day.rain = values[precipitationValue];
+    day.etr = values[etrValue];
+}
+
 } // namespace
 
 namespace detail {
@@ -607,14 +620,7 @@ void ModelExports::addModelDay(
     day.year = year;
     day.month = month;
     day.doy = doy;
-    day.tmax = values[tmaxValue];
-    day.tmin = values[tminValue];
-    day.rh = values[rhValue];
-    day.wind = values[windValue];
-    day.soilTemperature = values[soilTemperatureValue];
-    day.solar = values[solarValue];
-    day.rain = values[precipitationValue];
-    day.etr = values[etrValue];
+    takeDayValues(day, values);
     addDay(day, line);
 }
 
@@ -834,15 +840,7 @@ bool interpolatedFileDay(const DayNumbers& numbers, ExportDay& day)
         return false;
     day.dayNumber = dayNumber(day.year, day.month, dayOfMonth);
     day.doy = dayOfYear(day.year, day.month, dayOfMonth);
-    const double* r = numbers.reals;
-    day.tmax = r[tmaxValue];
-    day.tmin = r[tminValue];
-    day.rh = r[rhValue];
-    day.wind = r[windValue];
-    day.soilTemperature = r[soilTemperatureValue];
-    day.solar = r[solarValue];
-    day.rain = r[precipitationValue];
-    day.etr = r[etrValue];
+    takeDayValues(day, numbers.reals);
     return true;
 }
 
