@@ -644,6 +644,19 @@ TEST(Cli, CsvFieldStreamReadsItsFileAgainForAnEarlierItemAndRefusesTheLaterRowOf
     EXPECT_EQ(list.readFieldCoordinates(1), (std::pair<double, double>(5, 6)));
 }
 
+TEST(Cli, CsvFieldStreamSaysWhenItsFileWasCutShortAfterItsCheck)
+{
+    TempDir dir;
+    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nz,3,4\r\n");
+    CsvFieldStream list(path);
+    EXPECT_EQ(list.size(), 3);
+    // Rewritten in place, as an editor that saves over the file does: the open file is read as it now stands.
+    std::ofstream(path, std::ios::trunc) << "NAME,Latitude,LONGITUDE\r\nx,1,2\r\n";
+    EXPECT_EQ(list.name(0), "x");
+    EXPECT_THROW_MSG(
+        list.name(2), SorrelbyError, "cannot read \"" + path + "\" again: it now ends before row 4");
+}
+
 TEST(Cli, WorkbookList)
 {
     CliFixture f;
