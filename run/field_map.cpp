@@ -4,13 +4,11 @@
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
 #include "engine/stations/station_file.h"
-#include "fieldlist/field_list_book.h"
 #include "run/csv_field_list.h"
 #include "run/field_source.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace sorrelby {
 
@@ -148,21 +146,9 @@ void addField(FieldSource& source, int index, const std::string& name, const std
 std::vector<MapField> readMapFields(const std::string& path, std::vector<std::string>& leftOff)
 {
     std::vector<MapField> fields;
-    std::string name = std::filesystem::path(path).filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    if (name.ends_with(".xlsx") || name.ends_with(".xls") || looksLikeWorkbook(path)) {
-        fieldListBook book;
-        book.open(path);
-        WorkbookFieldSource source(book, ".");
-        const auto names = book.fieldNames(".");
-        for (std::size_t i = 0; i < names.size(); ++i)
-            addField(source, static_cast<int>(i), names[i], path, fields, leftOff);
-        return fields;
-    }
-    CsvFieldList list(path);
-    for (std::size_t i = 0; i < list.names().size(); ++i)
-        addField(list, static_cast<int>(i), list.names()[i], path, fields, leftOff);
+    forEachListField(path, [&](FieldSource& source, int index, const std::string& name) {
+        addField(source, index, name, path, fields, leftOff);
+    });
     return fields;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 #include "engine/files/output_file.h"
-#include "fieldlist/field_list_book.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"
 #include "import/gsod.h"
@@ -10,7 +9,6 @@
 #include "import/neighbour_fill.h"
 #include "import/source_files.h"
 #include "import/station_writer.h"
-#include "run/csv_field_list.h"
 #include "run/field_source.h"
 
 #include <cstring>
@@ -210,28 +208,17 @@ ImportOutcome importStations(const ImportJob& job, const ImportProgress& progres
 std::vector<std::pair<double, double>> fieldPositions(const std::string& path)
 {
     std::vector<std::pair<double, double>> positions;
-    auto readAll = [&](FieldSource& source, const std::vector<std::string>& names) {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            auto row = source.findFieldRow(static_cast<int>(i), names[i]);
-            if (!row)
-                throw SorrelbyError(quote(path) + ": the field " + quote(names[i]) + " has no row");
-            auto position = source.readFieldCoordinates(*row);
-            if (!(position.first >= -90 && position.first <= 90 && position.second >= -180
-                    && position.second <= 180))
-                throw SorrelbyError(quote(path) + " row " + std::to_string(*row) + ": the position of "
-                    + quote(names[i]) + " lies outside the earth's range");
-            positions.push_back(position);
-        }
-    };
-    if (endsWithNoCase(path, ".xlsx") || endsWithNoCase(path, ".xls") || looksLikeWorkbook(path)) {
-        fieldListBook book;
-        book.open(path);
-        WorkbookFieldSource source(book, ".");
-        readAll(source, book.fieldNames("."));
-    } else {
-        CsvFieldList list(path);
-        readAll(list, list.names());
-    }
+    forEachListField(path, [&](FieldSource& source, int index, const std::string& name) {
+        auto row = source.findFieldRow(index, name);
+        if (!row)
+            throw SorrelbyError(quote(path) + ": the field " + quote(name) + " has no row");
+        auto position = source.readFieldCoordinates(*row);
+        if (!(position.first >= -90 && position.first <= 90 && position.second >= -180
+                && position.second <= 180))
+            throw SorrelbyError(quote(path) + " row " + std::to_string(*row) + ": the position of "
+                + quote(name) + " lies outside the earth's range");
+        positions.push_back(position);
+    });
     if (positions.empty())
         throw SorrelbyError(quote(path) + " holds no field");
     return positions;
