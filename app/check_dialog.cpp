@@ -150,6 +150,10 @@ void TCheckDialog::CheckButtonClick()
     std::optional<std::string> rainfall;
     if (!m_rainfall->text().trimmed().isEmpty())
         rainfall = m_rainfall->text().toStdString();
+    m_checked = {};
+    m_checked.stationFolder("weather folder", m_weather->text().toStdString());
+    if (rainfall)
+        m_checked.stationFolder("rainfall folder", *rainfall);
     std::size_t filesDone = 0;
     std::size_t filesInAll = 0;
     try {
@@ -255,7 +259,7 @@ void TCheckDialog::SaveButtonClick()
 bool TCheckDialog::saveAs(const QString& path)
 {
     try {
-        sorrelby::writeFindingsCsv(m_check, path.toStdString());
+        sorrelby::writeFindingsCsv(m_check, path.toStdString(), m_checked);
     } catch (const std::exception& error) {
         QApplication::beep();
         QMessageBox::critical(this, "Sorrelby", text(error.what()));

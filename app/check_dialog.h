@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/check/station_check.h"
+#include "engine/files/output_policy.h"
 
 #include "app/work_dialog.h"
 
@@ -50,4 +51,5 @@ private:
     QComboBox* m_stationFilter;
     QTableWidget* m_table;
     sorrelby::FolderCheck m_check;
+    sorrelby::OutputInputs m_checked; ///< the folders m_check read, which its findings may not replace
 };

@@ -234,14 +234,18 @@ sorrelby::ImportJob TImportDialog::job() const
             throw SorrelbyError(
                 "GHCN-Daily needs its stations file, ghcnd-stations.txt, for the stations' positions.");
     }
+    // A folder that does not exist yet is made by the import.
     job.weather = m_weather->text().trimmed().toStdString();
-    if (!QFileInfo(m_weather->text().trimmed()).isDir())
+    const QFileInfo weather(m_weather->text().trimmed());
+    if (job.weather.empty() || (weather.exists() && !weather.isDir()))
         throw SorrelbyError("The weather station folder \"" + job.weather + "\" is not a folder.");
     if (!m_rainfall->text().trimmed().isEmpty()) {
         job.rainfall = m_rainfall->text().trimmed().toStdString();
-        if (!QFileInfo(m_rainfall->text().trimmed()).isDir())
+        const QFileInfo rainfall(m_rainfall->text().trimmed());
+        if (rainfall.exists() && !rainfall.isDir())
             throw SorrelbyError("The rainfall station folder \"" + *job.rainfall + "\" is not a folder.");
     }
+    job.replaceHint = "move it away or import into another folder";
     if (m_box->isChecked()) {
         const QStringList parts = m_boxEdges->text().split(',');
         std::array<double, 4> edges {};
@@ -267,6 +271,7 @@ sorrelby::ImportJob TImportDialog::job() const
     }
     if (m_fieldList.isEmpty())
         throw SorrelbyError("No field list is loaded: open one in Step 1, or choose a point or a box.");
+    job.nearList = m_fieldList.toStdString();
     job.selection.fields = sorrelby::fieldPositions(m_fieldList.toStdString());
     // As the command line's --near: the stations a run can use, and those that fill their gaps.
     job.selection.fieldReach = job.selection.distance + job.fillDistance;
@@ -306,9 +311,7 @@ void TImportDialog::ImportButtonClick()
         long written = 0;
         for (const auto& station : m_outcome.stations)
             written += station.file.empty() ? 0 : 1;
-        QString summary = QString("%1 station files written, %2 stations without a file")
-                              .arg(written)
-                              .arg(static_cast<long>(m_outcome.stations.size()) - written);
+        QString summary = text(sorrelby::importSummary(m_outcome.stations));
         if (m_outcome.cancelled)
             summary = "Cancelled; the files written before are kept. " + summary;
         else if (m_outcome.stations.empty())

@@ -185,6 +185,10 @@ void ValidateDialog::validate()
     if (!folderText(m_rainfall).isEmpty())
         inputs.rainfallFolder = folderText(m_rainfall).toStdString();
     inputs.maxDistance = miles.value;
+    m_inputs = {};
+    m_inputs.stationFolder("weather folder", inputs.weatherFolder);
+    if (inputs.rainfallFolder)
+        m_inputs.stationFolder("rainfall folder", *inputs.rainfallFolder);
 
     m_cancelRequested = false;
     m_progress->setValue(0);
@@ -307,6 +311,7 @@ bool ValidateDialog::saveReport(const QString& folder)
     if (!m_haveReport)
         return false;
     try {
+        checkValidationReport("", folder.toStdString(), m_inputs);
         writeValidationCsv(m_report, folder.toStdString());
         writeValidationPlots(m_report, folder.toStdString());
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/files/output_policy.h"
 #include "run/validation.h"
 
 #include "app/work_dialog.h"
@@ -93,6 +94,7 @@ private:
     PlotView* m_scatter;
     PlotView* m_maeDistance;
     ValidationReport m_report;
+    OutputInputs m_inputs; ///< the folders m_report read, which its files may not replace
     ValidationInputs m_inputs;
     bool m_haveReport = false;
 };

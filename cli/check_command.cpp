@@ -279,6 +279,16 @@ CheckOptions parseCheckOptions(int argc, char** argv)
     return options;
 }
 
+/// The folders a check reads.
+OutputInputs checkInputs(const CheckOptions& options)
+{
+    OutputInputs inputs;
+    inputs.stationFolder("weather folder", options.weather);
+    if (options.rainfall)
+        inputs.stationFolder("rainfall folder", *options.rainfall);
+    return inputs;
+}
+
 } // namespace
 
 int runCheckCommand(int argc, char** argv, const CliStreams& streams)
@@ -291,11 +301,7 @@ int runCheckCommand(int argc, char** argv, const CliStreams& streams)
     }
     // A CSV file that would replace a station file, or cannot be written, is refused before the check.
     if (options.csvPath) {
-        GuardedInputs guarded;
-        guarded.folders.emplace_back("weather folder", options.weather);
-        if (options.rainfall)
-            guarded.folders.emplace_back("rainfall folder", *options.rainfall);
-        if (auto why = refusedOutputFile("--csv", *options.csvPath, guarded); !why.empty()) {
+        if (auto why = refusedOutput("--csv", *options.csvPath, checkInputs(options)); !why.empty()) {
             err << program << why << '\n';
             return 2;
         }

@@ -349,6 +349,15 @@ std::vector<std::pair<const char*, std::string>> inputFolders(const CliOptions& 
     return folders;
 }
 
+/// What a run reads: its station folders and its field list.
+OutputInputs runInputs(const CliOptions& options)
+{
+    OutputInputs inputs;
+    for (const auto& [what, folder] : inputFolders(options))
+        inputs.stationFolder(what, folder);
+    return inputs.file("field list", options.fields);
+}
+
 /// Empty when the folders can be used and the report replaces no input, else why not; told before
 /// anything is read.
 std::string refusedInputs(const CliOptions& options)
@@ -362,8 +371,7 @@ std::string refusedInputs(const CliOptions& options)
             return "the output folder " + quote(options.outputFolder) + " is the " + what + " "
                 + quote(folder) + ": give another --out";
     if (options.report)
-        return refusedOutputFile(
-            "--report", *options.report, GuardedInputs { inputFolders(options), options.fields });
+        return refusedOutput("--report", *options.report, runInputs(options));
     return {};
 }
 

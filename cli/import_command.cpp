@@ -60,6 +60,7 @@ enum : int {
     nearOption,
     fillDistanceOption,
     compareOption,
+    replaceOption,
 };
 
 const option longOptions[] = {
@@ -80,6 +81,7 @@ const option longOptions[] = {
     { "near", required_argument, nullptr, nearOption },
     { "fill-distance", required_argument, nullptr, fillDistanceOption },
     { "compare-estimates", no_argument, nullptr, compareOption },
+    { "replace", no_argument, nullptr, replaceOption },
     { "help", no_argument, nullptr, 'h' },
     { nullptr, 0, nullptr, 0 },
 };
@@ -203,6 +205,9 @@ void takeJobOption(const ReadOption& read, ImportOptions& options)
     case compareOption:
         options.job.completion.compareEstimates = true;
         break;
+    case replaceOption:
+        options.job.replace = true;
+        break;
     case fillDistanceOption:
         if (!(parsed = number(value, 0, 1e6)))
             throw UsageError("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
@@ -243,24 +248,20 @@ ImportOptions parseImportOptions(int argc, char** argv)
     return options;
 }
 
-/// Empty when the output folders are folders and the report may be written, else why not.
+/// Empty when the output folders are folders (made when missing) and the report may be written,
+/// else why not. The report replaces no input, and no file of the folders written into, where a
+/// name of a station file would be read by a run.
 std::string unusableOutputs(const ImportOptions& options)
 {
-    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", options.job.weather } };
-    if (options.job.rainfall)
-        folders.emplace_back("--rainfall", *options.job.rainfall);
-    for (const auto& [option, folder] : folders) {
-        std::error_code code;
-        if (!std::filesystem::is_directory(folder, code))
-            return program + std::string(option) + " " + quote(folder) + " is not a folder";
-    }
+    if (auto why = unusableImportFolders(options.job); !why.empty())
+        return program + why;
     if (!options.report)
         return {};
-    GuardedInputs guarded;
-    guarded.folders.emplace_back("weather folder", options.job.weather);
+    OutputInputs guarded = importInputs(options.job);
+    guarded.stationFolder("weather folder", options.job.weather);
     if (options.job.rainfall)
-        guarded.folders.emplace_back("rainfall folder", *options.job.rainfall);
-    if (auto why = refusedOutputFile("--report", *options.report, guarded); !why.empty())
+        guarded.stationFolder("rainfall folder", *options.job.rainfall);
+    if (auto why = refusedOutput("--report", *options.report, guarded); !why.empty())
         return "sorrelby-cli: " + why;
     return {};
 }
@@ -292,7 +293,7 @@ int writeOutcome(const ImportOptions& options, const ImportOutcome& outcome,
         written = written || !summary.file.empty();
         madeUp = madeUp || anythingMadeUp(summary) || !summary.problem.empty();
     }
-    if (!written)
+    if (!written || outcome.refused > 0)
         return 2;
     return madeUp ? 1 : 0;
 }
@@ -338,11 +339,17 @@ last is written; a column the source lacks is estimated and marked with "*" in l
                        has them, and report the estimates' mean absolute error and bias
   --report FILE        write, per station and column, the days read, dropped by their quality
                        flags, filled, estimated and left unfilled, as CSV
+  --replace            replace station files in the folders that no import wrote too; without
+                       it only those an earlier import wrote (marked at the end of line 1) are
+                       replaced
 
 Missing rainfall is taken from the nearest station within --fill-distance with a value that
 day; else it is written as 999.0, which a run reads as 0, and counted as unfilled.
+The folders are made when they do not exist. No file written replaces a source, the stations
+file or the --near list.
 Exit status: 0 every value written was read, 1 something was dropped, filled, estimated or cut,
-or a source file could not be read, 2 nothing written, nothing selected or wrong usage.
+or a source file could not be read, 2 nothing written, nothing selected, a station file refused
+or wrong usage.
 )";
 }
 
@@ -355,6 +362,7 @@ int runImportCommand(int argc, char** argv, const CliStreams& streams)
         return 0;
     }
     if (options.near) {
+        options.job.nearList = *options.near;
         try {
             options.job.selection.fields = fieldPositions(*options.near);
         } catch (const std::exception& error) {

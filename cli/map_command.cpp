@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
+#include "engine/files/output_policy.h"
 #include "plots/field_map.h"
 #include "run/field_map.h"
 
@@ -168,6 +169,17 @@ MapOptions parse(int argc, char** argv)
     return options;
 }
 
+/// Empty when --out may be written, else why not: the map replaces no station file nor the list.
+std::string refusedMapFile(const MapOptions& options)
+{
+    OutputInputs inputs;
+    inputs.stationFolder("weather folder", options.weatherFolder);
+    if (!options.rainfallFolder.empty())
+        inputs.stationFolder("rainfall folder", options.rainfallFolder);
+    inputs.file("field list", options.fields);
+    return refusedOutput("--out", options.out, inputs);
+}
+
 } // namespace
 
 int runMapCommand(int argc, char** argv, const CliStreams& streams)
@@ -179,6 +191,10 @@ int runMapCommand(int argc, char** argv, const CliStreams& streams)
     if (options.help) {
         out << mapUsage;
         return 0;
+    }
+    if (auto why = refusedMapFile(options); !why.empty()) {
+        err << "sorrelby-cli: " << why << '\n';
+        return 2;
     }
     // The folders are looked at before any station file is read; the map's own folder too.
     const std::string outFolder = std::filesystem::path(options.out).parent_path().string();

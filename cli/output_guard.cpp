@@ -3,7 +3,6 @@
 #include "core/errors.h"
 
 #include <cctype>
-#include <dirent.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,41 +30,6 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
-/// The entry of folder that is the file `file`, empty when none is.
-std::string entryThatIs(const std::string& folder, const struct stat& file)
-{
-    std::string found;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return found;
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat info { };
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
-            && sameFile(info, file)) {
-            found = withSlash(folder) + entry->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
-}
-
-/// No write permission in the mode bits for whoever runs the program; root goes by any write bit.
-bool readOnly(const struct stat& info)
-{
-    const uid_t user = ::geteuid();
-    if (user == 0)
-        return (info.st_mode & 0222) == 0;
-    if (info.st_uid == user)
-        return (info.st_mode & S_IWUSR) == 0;
-    bool inGroup = info.st_gid == ::getegid();
-    gid_t groups[256];
-    int count = ::getgroups(256, groups);
-    for (int i = 0; i < count && !inGroup; ++i)
-        inGroup = groups[i] == info.st_gid;
-    return (info.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) == 0;
-}
-
 /// A name of --dssat-names: a four-character code, two digits of year and two of years, ".WTH".
 bool dssatFileName(const std::string& name)
 {
@@ -80,28 +44,6 @@ bool dssatFileName(const std::string& name)
 }
 
 } // namespace
-
-std::string refusedOutputFile(const std::string& option, const std::string& path, const GuardedInputs& inputs)
-{
-    const std::string named = option + " " + quote(path);
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0)
-        return {}; // a new file: its folder's problems show when it is made, before the run
-    if (S_ISDIR(info.st_mode))
-        return named + " is a folder: give a file name";
-    if (S_ISREG(info.st_mode)) {
-        for (const auto& [what, folder] : inputs.folders)
-            if (auto entry = entryThatIs(folder, info); !entry.empty())
-                return named + " would replace " + quote(entry) + " of the " + what + ": give another file";
-        struct stat list { };
-        if (!inputs.fieldList.empty() && inputs.fieldList != "-"
-            && ::stat(inputs.fieldList.c_str(), &list) == 0 && sameFile(info, list))
-            return named + " would replace the field list " + quote(inputs.fieldList) + ": give another file";
-        if (readOnly(info))
-            return named + " is read-only: make it writable or give another file";
-    }
-    return {};
-}
 
 std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& exports)
 {

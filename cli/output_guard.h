@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/field/model_exports.h"
+#include "engine/files/output_policy.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -8,20 +9,6 @@
 #include <vector>
 
 namespace sorrelby {
-
-/// What a file the command line writes besides the fields' files (--report, check --csv) must not
-/// replace: the files of the input folders and the field list.
-struct GuardedInputs {
-    std::vector<std::pair<const char*, std::string>> folders; ///< ("weather folder", its path), ...
-    std::string fieldList; ///< the --fields file; empty or "-" for none
-};
-
-/// Empty when path may receive option's file, else why not, as the message's text after
-/// "sorrelby-cli: ": path is a folder, a file of an input folder or the field list (compared by
-/// device and inode, so a link or another spelling is found too), or a read-only file (its mode
-/// bits, so root is refused as well).
-std::string refusedOutputFile(
-    const std::string& option, const std::string& path, const GuardedInputs& inputs);
 
 /// The endings of the files a run writes for a field, in the output folder.
 std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& exports);

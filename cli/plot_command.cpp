@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "core/errors.h"
+#include "engine/files/output_policy.h"
 #include "plots/field_plot.h"
 
 #include <ostream>
@@ -102,6 +103,14 @@ int runPlotCommand(int argc, char** argv, const CliStreams& streams)
     if (options.help) {
         out << plotUsage;
         return 0;
+    }
+    OutputInputs inputs;
+    inputs.file("plotted file", options.file);
+    if (options.stations)
+        inputs.stationFolder("weather folder", options.weatherFolder);
+    if (auto why = refusedOutput("--out", options.out, inputs); !why.empty()) {
+        err << "sorrelby-cli: " << why << '\n';
+        return 2;
     }
     try {
         writeFieldPlot(readFieldPlot(options.file, options.stations ? options.weatherFolder : std::string()),

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/files/output_file.h"
+#include "engine/files/output_policy.h"
 #include "run/run_report.h"
 
 #include <cerrno>
@@ -185,6 +186,15 @@ template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& r
     }
 }
 
+/// Empty when --out may be written, else why not: it replaces none of the reports.
+std::string refusedMergeFile(const std::string& out, const std::vector<std::unique_ptr<ShardReport>>& reports)
+{
+    OutputInputs inputs;
+    for (const auto& report : reports)
+        inputs.file("report", report->path);
+    return refusedOutput("--out", out, inputs);
+}
+
 } // namespace
 
 int runReportMergeCommand(int argc, char** argv, const CliStreams& streams)
@@ -214,6 +224,10 @@ int runReportMergeCommand(int argc, char** argv, const CliStreams& streams)
     for (int i = first; i < argc; ++i) {
         reports.push_back(std::make_unique<ShardReport>());
         reports.back()->path = argv[i];
+    }
+    if (auto why = outPath ? refusedMergeFile(*outPath, reports) : ""; !why.empty()) {
+        streams.err << "sorrelby-cli: " << why << '\n';
+        return 2;
     }
     try {
         if (outPath) {

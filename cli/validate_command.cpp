@@ -130,6 +130,22 @@ std::string unusableFolders(const ValidateOptions& options)
     return unusableFolder(options.weatherFolder, options.outputFolder, options.rainfallFolder);
 }
 
+/// Empty when the report's files may be written into --out, else why not: none may replace a
+/// station file or a read-only file, told before the validation takes its time.
+std::string refusedReportFiles(const ValidateOptions& options)
+{
+    OutputInputs inputs;
+    inputs.stationFolder("weather folder", options.weatherFolder);
+    if (options.rainfallFolder)
+        inputs.stationFolder("rainfall folder", *options.rainfallFolder);
+    try {
+        checkValidationReport("--out", options.outputFolder, inputs);
+    } catch (const OutputRefusedError& refused) {
+        return refused.what();
+    }
+    return {};
+}
+
 /// The progress line on a terminal: the stations done, redrawn at most every 100 ms. Asks the
 /// validation to stop once Ctrl-C is pressed.
 class StationProgress {
@@ -221,6 +237,10 @@ int runValidateCommand(int argc, char** argv, const CliStreams& streams)
     }
     if (auto why = unusableFolders(options); !why.empty()) {
         streams.err << program << why << '\n';
+        return 2;
+    }
+    if (auto why = refusedReportFiles(options); !why.empty()) {
+        streams.err << "sorrelby-cli: " << why << '\n';
         return 2;
     }
     StationProgress progress(streams.err, streams.errIsTerminal);

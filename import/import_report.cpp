@@ -149,13 +149,21 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
     }
 }
 
+std::string importSummary(const std::vector<ImportedStation>& stations)
+{
+    long written = 0, replaced = 0;
+    for (const auto& station : stations) {
+        written += station.file.empty() ? 0 : 1;
+        replaced += station.replaced ? 1 : 0;
+    }
+    return std::to_string(written) + " station files written"
+        + (replaced > 0 ? " (" + std::to_string(replaced) + " replaced)" : std::string()) + ", "
+        + std::to_string(stations.size() - static_cast<std::size_t>(written)) + " stations without a file";
+}
+
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out)
 {
-    long written = 0;
-    for (const auto& station : stations)
-        written += station.file.empty() ? 0 : 1;
-    out << written << " station files written, " << stations.size() - static_cast<std::size_t>(written)
-        << " stations without a file\n";
+    out << importSummary(stations) << '\n';
     out << std::left << std::setw(20) << "station" << std::setw(8) << "kind" << std::setw(24) << "period"
         << std::right << std::setw(8) << "days" << std::setw(10) << "dropped" << std::setw(10) << "filled"
         << std::setw(10) << "estimated" << std::setw(10) << "unfilled" << std::setw(6) << "cut" << '\n';

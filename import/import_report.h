@@ -22,6 +22,7 @@ struct ImportedStation {
     std::vector<DayRange> cut;
     std::vector<std::string> notes;
     std::string file; ///< the station file written, empty when none
+    bool replaced = false; ///< file replaced a station file of an earlier import (or one --replace let go)
     std::string problem; ///< why nothing was written
 };
 
@@ -37,6 +38,10 @@ bool anythingMadeUp(const ImportedStation& station);
 /// then compared_days,estimate_mae,estimate_bias (estimate less source) where the source has the
 /// column and it can be estimated.
 void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink, bool comparison = false);
+
+/// The summary line: the station files written, how many of them replaced one, and the stations
+/// without a file.
+std::string importSummary(const std::vector<ImportedStation>& stations);
 
 /// The table on a terminal: a line per station with its period and what was made up.
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out);

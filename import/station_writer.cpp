@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 
+#include <fstream>
+
 namespace sorrelby {
 
 namespace {
@@ -38,6 +40,18 @@ void appendDate(std::string& line, std::int32_t dayNumber)
 
 } // namespace
 
+bool writtenByImport(const std::string& path)
+{
+    // Line 1 only, and no more of it than a header line takes.
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    for (char c; line.size() < 4096 && in.get(c) && c != '\n';)
+        line += c;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line.ends_with(importMark);
+}
+
 std::string stationFileName(const StationRecord& record) { return record.id + ".TXT"; }
 
 std::string stationHeaderLine(const StationRecord& record)
@@ -52,6 +66,7 @@ std::string stationHeaderLine(const StationRecord& record)
     line += "  Latitude = " + generalForm(record.latitude);
     line += "  Longitude = " + generalForm(record.longitude == 0 ? 0.0 : -record.longitude);
     line += "  Elevation = " + generalForm(isMissing(record.elevation) ? 0.0 : record.elevation);
+    line += importMark;
     return line;
 }
 

@@ -1,11 +1,12 @@
 #include "plots/field_map.h"
 
 #include "core/errors.h"
+#include "engine/files/output_policy.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainterPath>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -422,7 +423,9 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
                 shown.push_back(position(scene.stations[c.station]));
     }
     const MapProjection view = MapProjection::fitting(shown, size);
-    QSaveFile file(name);
+    // Drawn in memory, then written through a hidden file and one rename: a half-written picture
+    // never appears under its name, and a link there is replaced, never followed.
+    QBuffer file;
     bool written = file.open(QIODevice::WriteOnly);
     if (written && svg) {
         QSvgGenerator generator;
@@ -440,8 +443,9 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
         painter.end();
         written = image.save(&file, "PNG");
     }
-    if (!written || !file.commit())
-        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+    if (!written)
+        throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
+    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace sorrelby

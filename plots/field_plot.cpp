@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "engine/files/output_policy.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 #include "plots/axis_ticks.h"
@@ -10,7 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -518,7 +519,8 @@ void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize si
     const QString suffix = QFileInfo(name).suffix().toLower();
     if (suffix != "png" && suffix != "svg")
         throw SorrelbyError("cannot write " + quote(path) + ": the name ends neither in .png nor in .svg");
-    QSaveFile file(name);
+    // Drawn in memory, then written through a hidden file and one rename (see writeFieldMap).
+    QBuffer file;
     bool written = file.open(QIODevice::WriteOnly);
     if (written && suffix == "png") {
         written = fieldPlotImage(data, size).save(&file, "PNG");
@@ -535,8 +537,9 @@ void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize si
             written = painter.end();
         }
     }
-    if (!written || !file.commit())
-        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+    if (!written)
+        throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
+    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace sorrelby

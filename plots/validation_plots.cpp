@@ -1,13 +1,14 @@
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"
+#include "engine/files/output_policy.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,6 @@ QFont plotFont(int pixels, bool bold = false)
     font.setBold(bold);
     return font;
 }
-
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 /// A panel's plotting area and its data ranges.
 class Panel {
@@ -201,9 +200,10 @@ QImage blankImage(QSize size)
 
 void writePng(const QImage& image, const std::string& path)
 {
-    QSaveFile file(text(path));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+    QBuffer file;
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+        throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
+    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace
@@ -336,6 +336,13 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size)
         plot.note(notes, Qt::black);
     }
     return image;
+}
+
+void checkValidationReport(const std::string& option, const std::string& folder, const OutputInputs& inputs)
+{
+    std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const char* name : { validationStationsFile, validationSummaryFile, scatterPlotFile, maeDistancePlotFile })
+        checkOutput(option, dir + name, inputs);
 }
 
 void writeValidationPlots(const ValidationReport& report, const std::string& folder)

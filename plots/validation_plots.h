@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/files/output_policy.h"
 #include "run/validation.h"
 
 #include <QImage>
@@ -20,6 +21,10 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size = { 1200, 1000
 /// The file names of the two plots that writeValidationPlots writes.
 inline constexpr const char* scatterPlotFile = "validation-scatter.png";
 inline constexpr const char* maeDistancePlotFile = "validation-mae-distance.png";
+
+/// Throws OutputRefusedError for the first of the report's files (its two CSV files and two plots)
+/// that the output policy refuses in folder; option names the folder's option in the message.
+void checkValidationReport(const std::string& option, const std::string& folder, const OutputInputs& inputs);
 
 /// Writes both plots as PNG into folder (each under a hidden name, then renamed). Draws offscreen:
 /// makes a QGuiApplication on the offscreen platform when the program has none. Throws

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "engine/files/output_file.h"
+#include "engine/files/output_policy.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"
 #include "import/gsod.h"
@@ -124,7 +125,10 @@ private:
         } else {
             const std::string& folder = kind == StationKind::weather ? m_job.weather : *m_job.rainfall;
             try {
-                OutputFile file((fs::path(folder) / stationFileName(record)).string());
+                const std::string target = (fs::path(folder) / stationFileName(record)).string();
+                summary.replaced = replaceable(target);
+                OutputFile file(target);
+                file.keepTargetMode();
                 FileLines lines(file);
                 writeStationFile(record, kind, lines);
                 file.commit();
@@ -135,6 +139,24 @@ private:
             }
         }
         m_outcome.stations.push_back(std::move(summary));
+    }
+
+    /// Whether target exists (and is replaced); throws OutputRefusedError when it may not be
+    /// written: an input, read-only, or a station file that no import wrote without --replace.
+    bool replaceable(const std::string& target)
+    {
+        if (auto why = refusedOutput("", target, m_inputs); !why.empty()) {
+            ++m_outcome.refused;
+            throw OutputRefusedError(why);
+        }
+        std::error_code code;
+        if (!fs::exists(fs::symlink_status(target, code)))
+            return false;
+        if (!m_job.replace && fs::is_regular_file(target, code) && !writtenByImport(target)) {
+            ++m_outcome.refused;
+            throw OutputRefusedError(quote(target) + " is a station file that no import wrote: " + m_job.replaceHint);
+        }
+        return true;
     }
 
     bool wanted(const std::string& name) const
@@ -192,6 +214,7 @@ private:
 
     const ImportJob& m_job;
     const ImportProgress& m_progress;
+    const OutputInputs m_inputs = importInputs(m_job);
     ImportOutcome m_outcome;
     std::map<std::string, GhcnStation> m_ghcnStations;
     std::vector<Gathered> m_gathered;
@@ -200,8 +223,46 @@ private:
 
 } // namespace
 
+OutputInputs importInputs(const ImportJob& job)
+{
+    OutputInputs inputs;
+    std::vector<std::string> endings = { ".csv" };
+    if (job.from == "ghcn")
+        endings = { ".dly", ".csv", ".csv.gz" };
+    for (const auto& source : job.sources) {
+        std::error_code code;
+        if (fs::is_directory(source, code))
+            inputs.folders.push_back({ "source folder", source, endings, "a source file" });
+        else
+            inputs.file("source", source);
+    }
+    inputs.file("stations file", job.stations);
+    inputs.file("field list", job.nearList);
+    return inputs;
+}
+
+std::string unusableImportFolders(const ImportJob& job)
+{
+    std::vector<std::pair<const char*, std::string>> folders = { { "--weather", job.weather } };
+    if (job.rainfall)
+        folders.emplace_back("--rainfall", *job.rainfall);
+    for (const auto& [option, folder] : folders) {
+        std::error_code code;
+        if (!fs::exists(fs::symlink_status(folder, code)) && !fs::create_directories(folder, code) && code)
+            return std::string(option) + " " + quote(folder) + ": cannot make the folder: " + code.message();
+        if (!fs::is_directory(folder, code))
+            return std::string(option) + " " + quote(folder) + " is not a folder";
+        if (readOnlyPath(folder))
+            return std::string(option) + " " + quote(folder)
+                + " is a read-only folder: make it writable or give another folder";
+    }
+    return {};
+}
+
 ImportOutcome importStations(const ImportJob& job, const ImportProgress& progress)
 {
+    if (auto why = unusableImportFolders(job); !why.empty())
+        throw OutputRefusedError(why);
     return StationImport(job, progress).run();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/files/output_file.h"
+#include "engine/files/output_policy.h"
 #include "import/completion.h"
 #include "import/import_report.h"
 #include "import/selection.h"
@@ -33,12 +34,17 @@ struct ImportJob {
     std::string from; ///< ghcn, gsod, daymet or power
     std::vector<std::string> sources;
     std::string stations; ///< ghcnd-stations.txt, for ghcn
+    std::string nearList; ///< the field list of --near, read into selection.fields beforehand
     std::string weather;
     std::optional<std::string> rainfall;
     double fillDistance = 30;
     Selection selection;
     Period period;
     CompletionOptions completion;
+    /// Replace station files that no import wrote too; without it they are refused.
+    bool replace = false;
+    /// How a refused station file's message ends: what the user can do.
+    std::string replaceHint = "give --replace to replace it";
 };
 
 /// What an import did: a summary per station or unreadable file, and whether a file failed.
@@ -46,6 +52,7 @@ struct ImportOutcome {
     std::vector<ImportedStation> stations;
     bool failed = false;
     bool cancelled = false;
+    int refused = 0; ///< station files the output policy refused
 };
 
 /// Callbacks of an import: a source file's or station file's error as it happens, and the step
@@ -56,8 +63,19 @@ struct ImportProgress {
     std::function<bool(const std::string& step)> step;
 };
 
-/// Reads the sources, fills and completes every selected station and writes its file. Throws
-/// SorrelbyError when the GHCN stations file cannot be read or selects no station.
+/// What an import reads: its sources (files, and the files of its source folders it would read),
+/// the GHCN stations file and the --near list; the files it writes replace none of them.
+OutputInputs importInputs(const ImportJob& job);
+
+/// Makes the target folders (--weather, --rainfall) that do not exist yet; empty when they can be
+/// written into, else why not: "--weather "x" is not a folder", or a read-only folder.
+std::string unusableImportFolders(const ImportJob& job);
+
+/// Reads the sources, fills and completes every selected station and writes its file. A station
+/// file is written under the output policy: never onto an input, and onto an existing file only when
+/// an import wrote it or job.replace is set; a refused one is named through progress.error and
+/// counted. Throws SorrelbyError when the GHCN stations file cannot be read or selects no station,
+/// or a target folder cannot be used.
 ImportOutcome importStations(const ImportJob& job, const ImportProgress& progress = {});
 
 /// The positions (latitude, longitude) of the fields of a field list: a workbook's named rows,

@@ -555,7 +555,8 @@ void writeValidationCsv(const ValidationReport& report, const std::string& folde
 {
     const std::string dir = withSeparator(folder);
     {
-        OutputFile out(dir + "validation-stations.csv");
+        OutputFile out(dir + validationStationsFile);
+        out.keepTargetMode();
         out.writeLine("network,station,latitude,longitude,validated,nearest_miles,stations_used,column,days,"
                       "mae,bias,rmse,correlation,wet_dry_agreement,note");
         for (const auto& station : report.stations) {
@@ -580,7 +581,8 @@ void writeValidationCsv(const ValidationReport& report, const std::string& folde
         out.commit();
     }
     {
-        OutputFile out(dir + "validation-summary.csv");
+        OutputFile out(dir + validationSummaryFile);
+        out.keepTargetMode();
         out.writeLine(
             "network,column,distance_band,stations,days,mae,bias,rmse,correlation,wet_dry_agreement");
         for (const auto& row : report.summary()) {

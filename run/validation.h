@@ -129,7 +129,12 @@ using ValidationProgress = std::function<bool(int done, int total, const std::st
 /// validated is reported as such.
 ValidationReport validateStations(const ValidationInputs& inputs, const ValidationProgress& progress = {});
 
-/// validation-stations.csv and validation-summary.csv in folder (with or without a trailing "/").
+/// The names of the CSV files that writeValidationCsv writes.
+inline constexpr const char* validationStationsFile = "validation-stations.csv";
+inline constexpr const char* validationSummaryFile = "validation-summary.csv";
+
+/// validation-stations.csv and validation-summary.csv in folder (with or without a trailing "/"),
+/// each keeping the mode of the file it replaces.
 void writeValidationCsv(const ValidationReport& report, const std::string& folder);
 
 /// The summary as a text table, for a terminal.

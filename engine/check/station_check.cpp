@@ -78,8 +78,9 @@ void FindingsCsvWriter::add(const StationFinding& f)
     m_file.flushIfFull();
 }
 
-void writeFindingsCsv(const FolderCheck& check, const std::string& path)
+void writeFindingsCsv(const FolderCheck& check, const std::string& path, const OutputInputs& checked)
 {
+    checkOutput("", path, checked);
     FindingsCsvWriter csv(path);
     for (const auto& f : check.findings)
         csv.add(f);

@@ -2,6 +2,7 @@
 
 #include "engine/field/day_table.h"
 #include "engine/files/output_file.h"
+#include "engine/files/output_policy.h"
 
 #include <cstdint>
 #include <deque>
@@ -102,8 +103,9 @@ FolderCheck checkStationFolders(const std::string& weatherFolder,
     const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 /// One CSV row per finding: folder,station,line,date,check,value,severity; written through a hidden
-/// file and a rename. Throws OutputFileError naming the file.
-void writeFindingsCsv(const FolderCheck& check, const std::string& path);
+/// file and a rename, under the output policy with the folders checked as its inputs. Throws
+/// OutputFileError naming the file (OutputRefusedError where the policy refuses it).
+void writeFindingsCsv(const FolderCheck& check, const std::string& path, const OutputInputs& checked);
 
 /// The same CSV file written row by row as the findings come: the header at once, the file in
 /// place at commit(). Throws OutputFileError naming the file.

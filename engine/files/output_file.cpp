@@ -122,7 +122,8 @@ OutputFile::OutputFile(std::string target, bool replaceAtEnd)
 void OutputFile::keepTargetMode()
 {
     struct stat info { };
-    if (m_writePath != m_target && ::stat(m_target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    // A symbolic link is replaced itself: its target's mode is not the link's.
+    if (m_writePath != m_target && ::lstat(m_target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         ::fchmod(m_fd, info.st_mode & 07777);
 }
 
