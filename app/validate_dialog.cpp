@@ -185,10 +185,6 @@ void ValidateDialog::validate()
     if (!folderText(m_rainfall).isEmpty())
         inputs.rainfallFolder = folderText(m_rainfall).toStdString();
     inputs.maxDistance = miles.value;
-    m_inputs = {};
-    m_inputs.stationFolder("weather folder", inputs.weatherFolder);
-    if (inputs.rainfallFolder)
-        m_inputs.stationFolder("rainfall folder", *inputs.rainfallFolder);
 
     m_cancelRequested = false;
     m_progress->setValue(0);
@@ -311,7 +307,12 @@ bool ValidateDialog::saveReport(const QString& folder)
     if (!m_haveReport)
         return false;
     try {
-        checkValidationReport("", folder.toStdString(), m_inputs);
+        // The report replaces none of the station files its validation read.
+        OutputInputs read;
+        read.stationFolder("weather folder", m_inputs.weatherFolder);
+        if (m_inputs.rainfallFolder)
+            read.stationFolder("rainfall folder", *m_inputs.rainfallFolder);
+        checkValidationReport("", folder.toStdString(), read);
         writeValidationCsv(m_report, folder.toStdString());
         writeValidationPlots(m_report, folder.toStdString());
     } catch (const std::exception& error) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/files/output_policy.h"
 #include "run/validation.h"
 
 #include "app/work_dialog.h"
@@ -94,7 +93,6 @@ private:
     PlotView* m_scatter;
     PlotView* m_maeDistance;
     ValidationReport m_report;
-    OutputInputs m_inputs; ///< the folders m_report read, which its files may not replace
     ValidationInputs m_inputs;
     bool m_haveReport = false;
 };

@@ -132,6 +132,18 @@ void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
     QVERIFY(!dialog.saveReport(QString::fromStdString(s.home.dir().file("missing/folder"))));
     QCOMPARE(answerer.texts.size(), 1);
     QVERIFY2(answerer.texts[0].contains("missing/folder"), qPrintable(answerer.texts[0]));
+
+    // The save goes through the output policy the commands use: a report file that is a link to a
+    // station file read is refused, and the station file kept.
+    const std::string linked = s.home.dir().makeFolder("linked");
+    std::filesystem::create_hard_link(s.weather + "AKRON.TXT", linked + "validation-stations.csv");
+    const std::string akron = s.home.dir().read("weather/AKRON.TXT");
+    QVERIFY(!dialog.saveReport(QString::fromStdString(linked)));
+    QCOMPARE(answerer.texts.size(), 2);
+    QCOMPARE(answerer.texts[1],
+        QString::fromStdString("\"" + linked + "validation-stations.csv\" would replace \"" + s.weather
+            + "AKRON.TXT\" of the weather folder: give another file"));
+    QCOMPARE(s.home.dir().read("weather/AKRON.TXT"), akron);
 }
 
 void ValidateDialogTest::cancelStopsAfterTheStationInProgress()
