@@ -623,7 +623,7 @@ void writeValidationCsv(const ValidationReport& report, const std::string& folde
 
 std::string estimatedColumnNote(const std::string& reason)
 {
-    return "estimated in the station file, left out" + (reason.empty() ? "" : "; " + reason);
+    return "estimated in the station file: left out" + (reason.empty() ? "" : "; " + reason);
 }
 
 std::string estimatedLeftOutText(int stations)
