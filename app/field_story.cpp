@@ -2,6 +2,7 @@
 
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 
@@ -35,7 +36,8 @@ std::string stationPeriod(const stationRec& station)
     }
 }
 
-std::vector<StoryStation> storyStations(const std::vector<stationRec>& stations)
+std::vector<StoryStation> storyStations(
+    const std::vector<stationRec>& stations, const std::vector<EstimatedColumns>& estimated = {})
 {
     std::vector<StoryStation> told;
     if (stations.empty())
@@ -44,8 +46,8 @@ std::vector<StoryStation> storyStations(const std::vector<stationRec>& stations)
     std::vector<double> raw(stations.size()), weights(stations.size());
     inverseDistanceWeights(stations, int(stations.size()), raw, weights);
     for (std::size_t i = 0; i < stations.size(); ++i)
-        told.push_back(
-            { stations[i].fileName, stations[i].distance, weights[i], stationPeriod(stations[i]) });
+        told.push_back({ stations[i].fileName, stations[i].distance, weights[i], stationPeriod(stations[i]),
+            i < estimated.size() ? estimatedLabels(estimated[i]) : std::string() });
     return told;
 }
 
@@ -107,8 +109,11 @@ void fillStations(QTableWidget* table, const std::vector<StoryStation>& stations
     table->setRowCount(int(stations.size()));
     for (int row = 0; row < int(stations.size()); ++row) {
         const StoryStation& s = stations[row];
-        setRow(table, row,
-            { text(s.name), text(fixedForm(s.distance, 1)), text(fixedForm(s.weight, 4)), text(s.period) });
+        QStringList cells
+            = { text(s.name), text(fixedForm(s.distance, 1)), text(fixedForm(s.weight, 4)), text(s.period) };
+        if (table->columnCount() > 4)
+            cells << (s.estimated.empty() ? QString("none") : text(s.estimated));
+        setRow(table, row, cells);
     }
     table->resizeColumnsToContents();
     fitHeight(table);
@@ -122,6 +127,8 @@ std::vector<std::string> fieldWarnings(const FieldRecord& r)
     std::vector<std::string> warnings = dateMismatchWarnings(r);
     if (auto cut = recordCutWarning(r))
         warnings.push_back(*cut);
+    if (auto missing = rainfallMissingWarning(r))
+        warnings.push_back(*missing);
     if (r.precipitationZeroed > 0)
         warnings.push_back(countText(r.precipitationZeroed, "precipitation value", "precipitation values")
             + " of the stations above 300 mm counted as 0");
@@ -129,6 +136,23 @@ std::vector<std::string> fieldWarnings(const FieldRecord& r)
         warnings.push_back(countText(r.rainfallZeroed, "rainfall value", "rainfall values")
             + " of the rain gauges above 300 mm counted as 0");
     return warnings;
+}
+
+std::string estimatedColumnsText(const FieldRecord& record)
+{
+    const std::size_t stations = record.estimated.size();
+    std::string text;
+    for (int k = 0; k < dayValueCount; ++k) {
+        std::size_t marked = 0;
+        for (EstimatedColumns columns : record.estimated)
+            marked += isEstimated(columns, k) ? 1 : 0;
+        if (marked == 0)
+            continue;
+        text.append(text.empty() ? "" : ", ").append(dayValues[k].label);
+        if (marked < stations)
+            text += " (" + std::to_string(marked) + " of " + std::to_string(stations) + " stations)";
+    }
+    return text;
 }
 
 FieldStory fieldStory(const FieldOutcome& outcome, StoryValidation validation)
@@ -139,7 +163,7 @@ FieldStory fieldStory(const FieldOutcome& outcome, StoryValidation validation)
     story.status = fieldStatusText(outcome.status);
     if (!r.outputFile.empty())
         story.file = std::filesystem::path(r.outputFile).filename().string();
-    story.stations = storyStations(r.stations);
+    story.stations = storyStations(r.stations, r.estimated);
     story.rainGauges = storyStations(r.rainfallStations);
     if (r.days > 0) {
         story.firstDay = dateText(r.firstDay);
@@ -187,7 +211,8 @@ FieldStoryWidget::FieldStoryWidget(QWidget* parent)
     layout->addWidget(m_heading);
 
     layout->addWidget(new QLabel("<b>Weather stations</b>", this));
-    m_stations = makeTable({ "Station", "Distance (miles)", "Weight", "Period of its file" }, this);
+    m_stations = makeTable(
+        { "Station", "Distance (miles)", "Weight", "Period of its file", "Estimated columns (*)" }, this);
     m_stations->setObjectName("StoryStations");
     layout->addWidget(m_stations);
     m_period = new QLabel(this);

@@ -22,6 +22,7 @@ struct StoryStation {
     double distance = 0; ///< miles
     double weight = 0; ///< its inverse-distance-squared weight, the weights of the field summing to 1
     std::string period; ///< the first and last day of its file, or why they cannot be read
+    std::string estimated; ///< the columns its file marks as estimated, "RH, WndSpd"; empty for none
 };
 
 /// The error a field's values may be expected to carry, from a validation of the same stations.
@@ -57,6 +58,10 @@ struct StoryValidation {
 /// cut short, values above 300 mm counted as 0; one text each.
 std::vector<std::string> fieldWarnings(const FieldRecord& record);
 
+/// The columns the field's stations mark as estimated ("*" on their label line), each with how many
+/// of them mark it when not all do: "RH, WndSpd (1 of 2 stations)"; empty when none does.
+std::string estimatedColumnsText(const FieldRecord& record);
+
 /// The story of a field from what the run recorded; reads the first and last day of each station.
 FieldStory fieldStory(const FieldOutcome& outcome, StoryValidation validation = {});
 
@@ -68,7 +73,7 @@ public:
     void setStory(const FieldStory& story);
 
     QLabel* headingLabel() const { return m_heading; }
-    /// Station, distance (miles), weight, period; a row per station.
+    /// Station, distance (miles), weight, period, estimated columns; a row per station.
     QTableWidget* stationTable() const { return m_stations; }
     QLabel* periodLabel() const { return m_period; }
     QTableWidget* rainGaugeTable() const { return m_rainGauges; }

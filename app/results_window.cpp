@@ -3,6 +3,7 @@
 #include "app/field_plot_view.h"
 #include "core/dates.h"
 #include "core/number_forms.h"
+#include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 #include "run/processing_run.h"
 
@@ -103,9 +104,10 @@ ResultsWindow::ResultsWindow(
     layout->addWidget(m_summary);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    m_table = new QTableWidget(0, 6, splitter);
+    m_table = new QTableWidget(0, 7, splitter);
     m_table->setObjectName("ResultsTable");
-    m_table->setHorizontalHeaderLabels({ "Field", "Status", "File", "Stations", "Period", "Warnings" });
+    m_table->setHorizontalHeaderLabels(
+        { "Field", "Status", "File", "Stations", "Period", "Estimated (*)", "Warnings" });
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -209,6 +211,13 @@ void ResultsWindow::fillTable()
                 r.days > 0 ? QVariant(
                     qlonglong(dayNumber(r.firstDay.year, r.firstDay.month, r.firstDay.day)) * 100000 + r.days)
                            : QVariant(qlonglong(-1))));
+        auto* estimated = new KeyedItem(text(estimatedColumnsText(r)), {});
+        QStringList byStation;
+        for (std::size_t i = 0; i < r.stations.size() && i < r.estimated.size(); ++i)
+            if (r.estimated[i] != 0)
+                byStation << text(r.stations[i].fileName + ": " + estimatedLabels(r.estimated[i]));
+        estimated->setToolTip(byStation.join('\n'));
+        m_table->setItem(row, estimatedColumn, estimated);
         const auto warnings = fieldWarnings(f.record);
         QStringList texts;
         for (const auto& w : warnings)

@@ -41,7 +41,8 @@ struct SessionValidation {
 /// gauges when it read the run's rainfall folder too; none otherwise.
 StoryValidation storyValidation(const RunResults& results, const SessionValidation* validation);
 
-/// Tools -> "Results of the last run": a row per field (status, file, stations, period, warnings),
+/// Tools -> "Results of the last run": a row per field (status, file, stations, period, the columns
+/// its stations estimated, warnings),
 /// sortable by any column; the selected field's file plotted below.
 class ResultsWindow : public QDialog {
     Q_OBJECT
@@ -62,7 +63,15 @@ public:
     const FieldOutcome* selectedField() const;
 
     /// The table's columns.
-    enum Column { fieldColumn, statusColumn, fileColumn, stationsColumn, periodColumn, warningsColumn };
+    enum Column {
+        fieldColumn,
+        statusColumn,
+        fileColumn,
+        stationsColumn,
+        periodColumn,
+        estimatedColumn,
+        warningsColumn
+    };
 
 public slots:
     void openFileClick();

@@ -235,14 +235,26 @@ void ValidateDialog::showReport()
     for (int r = 0; r < int(rows.size()); ++r) {
         const auto& row = rows[r];
         const ErrorStats& s = row.stats;
-        setRow(m_table, r,
-            { networkName(row.network), validationColumnNames[row.column],
-                QString::fromUtf8(validationColumnUnits[row.column]),
-                row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
-                QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
-                number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
-                row.column == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString() },
-            4);
+        QStringList cells = { networkName(row.network), validationColumnNames[row.column],
+            QString::fromUtf8(validationColumnUnits[row.column]),
+            row.band < 0 ? "all" : distanceBandNames[row.band], QString::number(row.stations),
+            QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
+            number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
+            row.column == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString() };
+        // A column no station measured has no scores: an estimate scored against itself reads as perfect.
+        const QString leftOut = QString::fromStdString(estimatedLeftOutText(row.estimated));
+        if (row.stations == 0 && row.estimated > 0) {
+            cells[6] = leftOut;
+            for (int c = 7; c < cells.size(); ++c)
+                cells[c].clear();
+        }
+        setRow(m_table, r, cells, 4);
+        if (row.estimated > 0)
+            for (int c = 4; c < cells.size(); ++c)
+                m_table->item(r, c)->setToolTip(leftOut);
+        if (row.stations > 0 && row.estimated > 0)
+            m_table->item(r, 4)->setText(
+                QString("%1 (+%2 estimated, left out)").arg(row.stations).arg(row.estimated));
     }
     m_table->resizeColumnsToContents();
 
@@ -268,8 +280,8 @@ void ValidateDialog::showReport()
             for (int c : { 4, 7, 8, 15 })
                 if (auto* item = m_stationTable->item(row, c))
                     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            if (!note.isEmpty())
-                m_stationTable->item(row, 15)->setToolTip(note);
+            if (!cells.last().isEmpty())
+                m_stationTable->item(row, 15)->setToolTip(cells.last());
         };
         if (!station.validated) {
             addRow(start + QStringList { "", "", "", "", "", "", "", "", "", "", note });
@@ -279,12 +291,14 @@ void ValidateDialog::showReport()
             if (station.network == ValidationNetwork::rainfall && c != precipitationColumn)
                 continue;
             const ErrorStats& s = station.columns[c];
+            const QString columnNote
+                = station.estimated[c] ? QString::fromStdString(estimatedColumnNote(station.reason)) : note;
             addRow(start
                 + QStringList { number(station.nearestMiles, 1), QString::number(station.stationsUsed),
                     validationColumnNames[c], QString::fromUtf8(validationColumnUnits[c]),
                     QString::number(s.count()), number(s.meanAbsoluteError(), 2), number(s.bias(), 2),
                     number(s.rootMeanSquareError(), 2), number(s.correlation(), 3),
-                    c == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString(), note });
+                    c == precipitationColumn ? number(s.wetDryAgreement(), 3) : QString(), columnNote });
         }
     }
     m_stationTable->resizeColumnsToContents();

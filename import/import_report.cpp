@@ -1,10 +1,12 @@
 #include "import/import_report.h"
 
 #include "core/dates.h"
+#include "core/estimate_methods.h"
 #include "core/number_forms.h"
 
 #include <cstdio>
 #include <iomanip>
+#include <iterator>
 
 namespace sorrelby {
 
@@ -12,17 +14,7 @@ namespace {
 
 constexpr const char* columnNames[columnCount]
     = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
-/// How each column's missing values are estimated.
-constexpr const char* estimateMethods[columnCount] = {
-    "",
-    "",
-    "daily mean with the dew point at Tmin (FAO-56 eqs. 48 and 19)",
-    "2 m/s",
-    "mean air temperature of the day",
-    "Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)",
-    "",
-    "ASCE standardized tall reference, daily",
-};
+static_assert(std::size(estimateMethods) == columnCount);
 
 std::string rangesText(const std::vector<DayRange>& ranges)
 {

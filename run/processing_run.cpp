@@ -604,6 +604,9 @@ void ProcessingRun::fieldEnded(
     if (!failure)
         if (auto text = recordCutWarning(field.record))
             m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
+    if (!failure)
+        if (auto text = rainfallMissingWarning(field.record))
+            m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);
     if (m_environment.fieldReported)
         m_environment.fieldReported(outcomeOf(field, located, failure));

@@ -64,6 +64,14 @@ std::optional<std::string> recordCutWarning(const FieldRecord& record)
         + std::to_string(record.cut->sharedDays) + " days the stations share were written";
 }
 
+std::optional<std::string> rainfallMissingWarning(const FieldRecord& record)
+{
+    if (record.rainfallMissing <= 0)
+        return std::nullopt;
+    return std::to_string(record.rainfallMissing) + (record.rainfallMissing == 1 ? " day" : " days")
+        + " without rainfall";
+}
+
 void refuseRecordWithoutDays(const FieldRecord& record)
 {
     if (record.outputFile.empty() || record.days > 0)
@@ -80,7 +88,7 @@ const char* RunReport::columns()
            "rainfall weight 2,rainfall station 3,rainfall distance 3,rainfall weight 3,"
            "first day,last day,days,date mismatches,first mismatch,mismatch station,"
            "rainfall date mismatches,first rainfall mismatch,rainfall mismatch station,"
-           "precipitation set to 0,rainfall set to 0,error,DSSAT file";
+           "precipitation set to 0,rainfall set to 0,error,DSSAT file,days without rainfall";
 }
 
 const char* RunReport::shardColumns() { return "shard,list position,list fields"; }
@@ -135,6 +143,7 @@ void RunReport::add(const FieldOutcome& outcome)
     row += ',' + std::to_string(r.precipitationZeroed) + ',' + std::to_string(r.rainfallZeroed);
     row += ',' + csvField(outcome.error);
     row += ',' + csvField(r.dssatFile);
+    row += ',' + std::to_string(r.rainfallMissing);
     if (m_shard) {
         // A shard's fields are every shards-th of the list from its own: its n-th row is that field.
         long long position = m_rows * m_shard->shards + (m_shard->shard - 1);

@@ -43,6 +43,9 @@ std::vector<std::string> dateMismatchWarnings(const FieldRecord& record);
 /// the days its stations share were written; none when the record is whole.
 std::optional<std::string> recordCutWarning(const FieldRecord& record);
 
+/// "N days without rainfall": the days the field's file gives without rainfall; none when it has none.
+std::optional<std::string> rainfallMissingWarning(const FieldRecord& record);
+
 /// Throws FieldError when the field's file holds no day line at all (its first day line could not
 /// be read): such a file is no weather record, and the field counts as failed.
 void refuseRecordWithoutDays(const FieldRecord& record);

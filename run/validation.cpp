@@ -12,6 +12,7 @@
 #include "engine/files/output_file.h"
 #include "engine/files/work_folder.h"
 #include "engine/parallel/day_lines.h"
+#include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 
@@ -154,7 +155,8 @@ std::int64_t compareByDate(
 }
 
 /// The interpolated file as a run writes it: a one-station file keeps the station's fourth
-/// whole number. Only the columns in wanted are compared.
+/// whole number, and the station's missing rainfall, which is no value to compare. Only the columns
+/// in wanted are compared.
 std::unique_ptr<DayStream> interpolatedDays(
     const FieldWork& work, std::array<bool, validationColumnCount> wanted)
 {
@@ -165,6 +167,8 @@ std::unique_ptr<DayStream> interpolatedDays(
                 out.values[c] = numbers.reals[c];
                 out.has[c] = wanted[c];
             }
+            out.has[precipitationColumn]
+                = out.has[precipitationColumn] && !(numbers.reals[precipitationColumn] > rainfallBound);
         },
         work.helper(), true); // read here while the helper reads the station's own file
 }
@@ -296,6 +300,24 @@ struct LeftOutNetwork {
     std::function<std::unique_ptr<DayStream>(std::size_t, RunHelper*)> observed;
 };
 
+/// The network's columns less those the station's own file marks as estimated, noted in result.
+std::array<bool, validationColumnCount> scoredColumns(
+    const LeftOutNetwork& network, std::size_t i, StationValidation& result)
+{
+    std::array<bool, validationColumnCount> wanted = network.wanted;
+    try {
+        StationReader reader(network.folder + network.files[i]);
+        const EstimatedColumns marks = readEstimatedColumns(reader);
+        for (int c = 0; c < validationColumnCount; ++c) {
+            result.estimated[c] = wanted[c] && isEstimated(marks, c);
+            wanted[c] = wanted[c] && !result.estimated[c];
+        }
+    } catch (const SorrelbyError&) {
+        // A file that cannot be read is met, and said, by the validation itself.
+    }
+    return wanted;
+}
+
 /// The leave-one-out loop over one network: the run's list of that network (runFiles, runHeaders
 /// of context) lacks the station at work. Returns false when progress stopped it.
 bool validateNetwork(runContext& context, std::vector<std::string>& runFiles, StationHeaderCache& runHeaders,
@@ -316,7 +338,7 @@ bool validateNetwork(runContext& context, std::vector<std::string>& runFiles, St
             leaveOut(network.files, network.positions, i, runFiles, runHeaders);
             validateOne(
                 context, work, result, [&](RunHelper* helper) { return network.observed(i, helper); },
-                network.wanted, samples);
+                scoredColumns(network, i, result), samples);
         }
         stations.push_back(std::move(result));
     }
@@ -484,6 +506,11 @@ std::vector<ValidationSummaryRow> ValidationReport::summary() const
                 if (!station.validated)
                     continue;
                 ValidationSummaryRow& band = bands[distanceBand(station.nearestMiles)];
+                if (station.estimated[c]) {
+                    ++band.estimated;
+                    ++all.estimated;
+                    continue;
+                }
                 band.stations++;
                 band.stats.merge(station.columns[c]);
                 all.stations++;
@@ -493,7 +520,7 @@ std::vector<ValidationSummaryRow> ValidationReport::summary() const
                 continue;
             rows.push_back(all);
             for (int b = 0; b < distanceBandCount; ++b)
-                if (bands[b].stations > 0) {
+                if (bands[b].stations > 0 || bands[b].estimated > 0) {
                     bands[b].network = network;
                     bands[b].column = c;
                     bands[b].band = b;
@@ -574,7 +601,7 @@ void writeValidationCsv(const ValidationReport& report, const std::string& folde
                 std::string line = start + ',' + validationColumnNames[c];
                 appendStats(line, station.columns[c], c);
                 line += ',';
-                line += csvField(station.reason);
+                line += csvField(station.estimated[c] ? estimatedColumnNote(station.reason) : station.reason);
                 out.writeLine(line);
             }
         }
@@ -596,6 +623,17 @@ void writeValidationCsv(const ValidationReport& report, const std::string& folde
     }
 }
 
+std::string estimatedColumnNote(const std::string& reason)
+{
+    return "estimated in the station file: left out" + (reason.empty() ? "" : "; " + reason);
+}
+
+std::string estimatedLeftOutText(int stations)
+{
+    return "estimated at " + std::to_string(stations) + (stations == 1 ? " station" : " stations")
+        + ", left out";
+}
+
 std::string summaryTable(const ValidationReport& report)
 {
     auto cell = [](double value, int decimals) {
@@ -612,10 +650,19 @@ std::string summaryTable(const ValidationReport& report)
     for (const auto& row : report.summary()) {
         out << pad(networkName(row.network), 8) << pad(validationColumnNames[row.column], 8)
             << pad(row.band < 0 ? "all" : distanceBandNames[row.band], 7)
-            << pad(std::to_string(row.stations), 9) << pad(std::to_string(row.stats.count()), 9)
-            << pad(cell(row.stats.meanAbsoluteError(), 2), 9) << pad(cell(row.stats.bias(), 2), 9)
+            << pad(std::to_string(row.stations), 9) << pad(std::to_string(row.stats.count()), 9);
+        // A column no station measured has no scores: an estimate scored against itself would
+        // read as perfect.
+        if (row.stations == 0 && row.estimated > 0) {
+            out << "  " << estimatedLeftOutText(row.estimated) << '\n';
+            continue;
+        }
+        out << pad(cell(row.stats.meanAbsoluteError(), 2), 9) << pad(cell(row.stats.bias(), 2), 9)
             << pad(cell(row.stats.rootMeanSquareError(), 2), 9) << pad(cell(row.stats.correlation(), 3), 8)
-            << pad(row.column == precipitationColumn ? cell(row.stats.wetDryAgreement(), 3) : "", 8) << '\n';
+            << pad(row.column == precipitationColumn ? cell(row.stats.wetDryAgreement(), 3) : "", 8);
+        if (row.estimated > 0)
+            out << "  (" << estimatedLeftOutText(row.estimated) << ')';
+        out << '\n';
     }
     int notValidated = 0;
     for (const auto& station : report.stations)

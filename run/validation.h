@@ -78,6 +78,9 @@ struct StationValidation {
     int stationsUsed
         = 0; ///< weather stations for the weather network, rainfall stations (S) for the rainfall one
     std::array<ErrorStats, validationColumnCount> columns; ///< the rainfall network fills Precip only
+    /// Columns its own file marks as estimated ("*" on line 2): no measurement to score against, so
+    /// they are left out of its scores.
+    std::array<bool, validationColumnCount> estimated {};
     std::vector<std::pair<float, float>>
         samples[validationColumnCount]; ///< (observed, interpolated) kept for plots
 };
@@ -94,7 +97,14 @@ struct ValidationSummaryRow {
     int band = -1;
     int stations = 0;
     ErrorStats stats;
+    int estimated = 0; ///< validated stations whose own file marks the column estimated, left out
 };
+
+/// "estimated at N stations, left out": what a summary shows of the stations left out of a row.
+std::string estimatedLeftOutText(int stations);
+
+/// The note of a station's column that its own file marks as estimated, before the station's note.
+std::string estimatedColumnNote(const std::string& reason);
 
 struct ValidationReport {
     double maxDistance = 50;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/field/station_selection.h"
+#include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 
 #include <cstdint>
@@ -38,6 +39,11 @@ struct FieldRecord {
     DateMismatch rainfallDates; ///< the rainfall substitution's pairing with the field's file
     std::int64_t precipitationZeroed = 0; ///< station precipitation values above 300 mm taken as 0
     std::int64_t rainfallZeroed = 0; ///< rainfall station values above 300 mm taken as 0
+    /// Days whose rainfall is missing (above 300 mm, as the steps read it) in the field's final file:
+    /// a one-station copy keeps the station's missing days.
+    std::int64_t rainfallMissing = 0;
+    /// The columns each station used marks as estimated, in the order of stations.
+    std::vector<EstimatedColumns> estimated;
     bool rainfallSelected = false; ///< the rainfall step ran
     bool rainfallReplaced = false; ///< it replaced the rainfall from COOP gauges
     std::string outputFile; ///< the file the field ends with, empty when none was written

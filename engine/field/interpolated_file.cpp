@@ -80,6 +80,25 @@ std::int64_t sharedDays(const FieldWork& fieldWork, std::int32_t startDay)
     return end && *end >= startDay ? *end - startDay + 1 : 0;
 }
 
+// Whether a station's day line, copied as it stands, holds a rainfall above the bound: the
+// precipitation is its eleventh number, after the four whole ones and six values.
+bool missingRainfallOn(std::string_view line)
+{
+    constexpr int precipitationToken = 4 + precipitationValue;
+    std::size_t at = 0;
+    for (int token = 0; at < line.size(); ++token) {
+        at = line.find_first_not_of(" \t\r", at);
+        if (at == std::string_view::npos)
+            return false;
+        std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+        double value = 0;
+        if (token == precipitationToken)
+            return parseReal(line.substr(at, end - at), value) && value > rainfallBound;
+        at = end;
+    }
+    return false;
+}
+
 void writeOneStation(const runContext& context, FieldWork& fieldWork)
 {
     const stationRec& station = fieldWork.nearStations[0];
@@ -99,10 +118,14 @@ void writeOneStation(const runContext& context, FieldWork& fieldWork)
             break;
         if (buffer.size() > mark && buffer.back() == '\r')
             buffer.pop_back(); // a CR left over when the buffer split the CR LF
+        if (line == 2)
+            fieldWork.record.estimated = { estimatedColumnsOf(std::string_view(buffer).substr(mark)) };
         if (line > 3 && buffer.find_first_not_of(" \t\r", mark) != std::string::npos) {
             lastDayLine.assign(buffer, mark);
             if (fieldWork.record.days++ == 0)
                 fieldWork.record.firstDay = leadingDate(lastDayLine);
+            if (missingRainfallOn(lastDayLine))
+                ++fieldWork.record.rainfallMissing;
         }
         buffer.append("\r\n", 2);
         out.flushIfFull();
@@ -133,6 +156,9 @@ std::int32_t openStations(FieldWork& fieldWork, std::array<std::unique_ptr<Stati
     readers[0]->skipLine();
     labelLine = readers[0]->readLine();
     unitLine = readers[0]->readLine();
+    fieldWork.record.estimated = { estimatedColumnsOf(labelLine) };
+    for (int i = 1; i < n; ++i)
+        fieldWork.record.estimated.push_back(readEstimatedColumns(*readers[i]));
     for (int i = 0; i < n; ++i)
         readers[i]->rewind();
     const std::int32_t startDay = latestFirstDate(readers.data(), n);

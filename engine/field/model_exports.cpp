@@ -2,8 +2,11 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/estimate_methods.h"
 #include "core/number_forms.h"
+#include "engine/field/day_table.h"
 #include "engine/field/run_context.h"
+#include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
 #include "engine/parallel/day_lines.h"
 #include "engine/stations/day_values.h"
@@ -33,6 +36,9 @@ bool isAsciiAlnum(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// A day whose rainfall the field's file gives as missing: above the bound the steps read as 0.
+bool rainfallMissing(const ExportDay& day) { return day.rain > rainfallBound; }
 
 /// The day's eight values, in their columns' order, into the day an export writes.
 void takeDayValues(ExportDay& day, const double* values)
@@ -240,6 +246,10 @@ constexpr int dssatWidth = 6;
 /// A DSSAT day line: the date, six columns and CR LF, whatever the values.
 constexpr std::size_t dssatLineLength = 5 + 6 * dssatWidth + 2;
 
+// DSSAT's missing value: its reader takes -99 as "no value", and stops a simulation that reaches
+// a day without rainfall rather than reading one.
+constexpr char dssatMissing[dssatWidth + 1] = "   -99";
+
 /// Writes a DSSAT column; false when the value does not fit and -99 stands in its place.
 template <int decimals> bool dssatColumn(char*& out, const ShortText& t)
 {
@@ -256,7 +266,7 @@ template <int decimals> bool dssatColumn(char*& out, const ShortText& t)
             return true;
         }
     }
-    std::memcpy(out, "   -99", dssatWidth);
+    std::memcpy(out, dssatMissing, dssatWidth);
     out += dssatWidth;
     return false;
 }
@@ -307,6 +317,50 @@ std::string normalsNote(const TemperatureNormals& normals, std::int32_t first, s
         return {};
     return "TAV and AMP from fewer than one whole calendar year: the " + std::to_string(days) + " days from "
         + dateText(first) + " to " + dateText(last);
+}
+
+/// "1 day" or "N days".
+std::string daysText(long count) { return std::to_string(count) + (count == 1 ? " day" : " days"); }
+
+/// How the field's value k came about where a station used marks it estimated: "estimated: 2 m/s",
+/// or with some stations only, "estimated at B.TXT: 2 m/s"; empty when none marks it.
+std::string estimatedText(const FieldRecord& record, int k)
+{
+    std::string stations;
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < record.estimated.size() && i < record.stations.size(); ++i)
+        if (isEstimated(record.estimated[i], k)) {
+            stations += (marked++ == 0 ? "" : ", ") + record.stations[i].fileName;
+        }
+    if (marked == 0)
+        return {};
+    std::string text = "estimated";
+    if (marked < record.estimated.size())
+        text += " at " + stations;
+    if (*estimateMethods[k] != 0)
+        text += std::string(": ") + estimateMethods[k];
+    return text;
+}
+
+/// Comment lines, each ended by CR LF, naming the columns of an export that the field's stations
+/// mark as estimated; names gives the export's name of each daily value, null for one it lacks.
+std::string estimatedComments(const FieldRecord& record, const char* const (&names)[dayValueCount])
+{
+    std::string lines;
+    for (int k = 0; k < dayValueCount; ++k)
+        if (names[k] != nullptr)
+            if (std::string text = estimatedText(record, k); !text.empty())
+                lines += std::string("! ") + names[k] + " " + text + "\r\n";
+    return lines;
+}
+
+/// The comment of an export that writes a missing rainfall as value, with why; empty without one.
+std::string missingRainfallComment(long days, std::int32_t first, const char* value, const char* why)
+{
+    if (days == 0)
+        return {};
+    return std::string(value) + " on " + daysText(days) + " without rainfall (the first on " + dateText(first)
+        + "): " + why;
 }
 
 /// Appends a station value under its header name, right-aligned in width characters with a blank
@@ -361,7 +415,12 @@ char* writeDssatLine(char* p, const ExportDay& day, const CommonForms& common, b
     fits = dssatColumn<1>(p, solar);
     fits &= dssatColumn<1>(p, common.tmax);
     fits &= dssatColumn<1>(p, common.tmin);
-    fits &= dssatColumn<1>(p, common.rain);
+    if (rainfallMissing(day)) {
+        std::memcpy(p, dssatMissing, dssatWidth);
+        p += dssatWidth;
+    } else {
+        fits &= dssatColumn<1>(p, common.rain);
+    }
     fits &= dssatColumn<1>(p, common.rh);
     fits &= dssatColumn<0>(p, wind);
     *p++ = '\r';
@@ -432,9 +491,13 @@ char* writeCsvLine(char* p, const ExportDay& day)
     *p++ = '-';
     *p++ = static_cast<char>('0' + dayOfMonth / 10);
     *p++ = static_cast<char>('0' + dayOfMonth % 10);
-    for (double value :
-        { day.tmax, day.tmin, day.rh, day.wind, day.soilTemperature, day.solar, day.rain, day.etr })
+    for (double value : { day.tmax, day.tmin, day.rh, day.wind, day.soilTemperature, day.solar })
         p = csvValue(p, value);
+    if (rainfallMissing(day))
+        *p++ = ','; // an empty cell: no value
+    else
+        p = csvValue(p, day.rain);
+    p = csvValue(p, day.etr);
     *p++ = '\r';
     *p++ = '\n';
     return p;
@@ -582,10 +645,14 @@ void ModelExports::addDay(const ExportDay& day, std::int64_t line)
     m_lastDay = day.dayNumber;
     m_sums.add(day.year, day.month, day.tmax, day.tmin);
 
+    const bool missingRain = rainfallMissing(day);
+    if (missingRain && m_rainfallMissing++ == 0)
+        m_firstRainfallMissing = day.dayNumber;
     CommonForms common;
     form<1>(common.tmax, day.tmax);
     form<1>(common.tmin, day.tmin);
-    form<1>(common.rain, day.rain);
+    // APSIM's .met has no missing value: 0 there, said in its header. DSSAT writes its own.
+    form<1>(common.rain, missingRain ? 0.0 : day.rain);
     form<1>(common.rh, day.rh);
     if (m_dssat) {
         // YYDDD names a day of a century only: a day 100 years before this one has its date, so
@@ -703,9 +770,17 @@ std::string ModelExports::dssatHeader(
     const ExportOptions& options = m_context.exports;
     const FieldWork& fieldWork = m_fieldWork;
     auto warn = [this](const std::string& text) { m_fieldWork.warn(text); };
+    static constexpr const char* names[dayValueCount]
+        = { "TMAX", "TMIN", "RHUM", "WIND", nullptr, "SRAD", "RAIN", nullptr };
     std::string header = "*WEATHER DATA : " + fieldWork.fieldName + "\r\n";
     if (!note.empty())
         header += "! " + note + "\r\n";
+    if (m_rainfallMissing > 0)
+        header += "! "
+            + missingRainfallComment(m_rainfallMissing, m_firstRainfallMissing, "RAIN -99",
+                "DSSAT stops a simulation that reaches one")
+            + "\r\n";
+    header += estimatedComments(fieldWork.record, names);
     header += "\r\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n  ";
     header += insi;
     appendHeaderValue(header, fixedForm(fieldWork.fieldLatitude, 3), 9, "LAT", warn);
@@ -721,9 +796,11 @@ std::string ModelExports::dssatHeader(
 
 namespace {
 
-std::string apsimHeader(
-    const FieldWork& fieldWork, const std::string& note, const TemperatureNormals& normals)
+std::string apsimHeader(const FieldWork& fieldWork, const std::string& note,
+    const TemperatureNormals& normals, const std::string& missingRainfall)
 {
+    static constexpr const char* names[dayValueCount]
+        = { "maxt", "mint", "rh", "windspeed", nullptr, "radn", "rain", nullptr };
     std::string header = "[weather.met.weather]\r\n! " + fieldWork.fieldName + "\r\n";
     header += "latitude = " + fixedForm(fieldWork.fieldLatitude, 3) + " (DECIMAL DEGREES)\r\n";
     header += "longitude = " + fixedForm(fieldWork.fieldLongitude, 3) + " (DECIMAL DEGREES)\r\n";
@@ -731,7 +808,28 @@ std::string apsimHeader(
     header += "amp = " + (normals.known ? fixedForm(normals.amp, 2) : std::string("-99")) + " (oC)\r\n";
     if (!note.empty())
         header += "! " + note + "\r\n";
+    if (!missingRainfall.empty())
+        header += "! " + missingRainfall + "\r\n";
+    header += estimatedComments(fieldWork.record, names);
     header += "\r\nyear day radn maxt mint rain rh windspeed\r\n() () (MJ/m^2) (oC) (oC) (mm) (%) (m/s)\r\n";
+    return header;
+}
+
+// The CSV header: a column that a station used marks as estimated says so in its name, which
+// stays one cell for any CSV reader.
+std::string csvHeader(const FieldRecord& record)
+{
+    std::string header;
+    std::string_view names = csvExportHeader;
+    for (int cell = 0; !names.empty(); ++cell) {
+        const std::size_t comma = std::min(names.find(','), names.size());
+        std::string name(names.substr(0, comma));
+        names.remove_prefix(std::min(comma + 1, names.size()));
+        // Cell 0 is the date; the day values follow in file order.
+        if (std::string text = cell > 0 ? estimatedText(record, cell - 1) : ""; !text.empty())
+            name += " (" + text + ")";
+        header += (cell > 0 ? "," : "") + csvField(name);
+    }
     return header;
 }
 
@@ -792,12 +890,14 @@ void ModelExports::finish(const std::string& source)
     }
     if (m_apsim) {
         apsimOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".met"));
-        apsimOut->write(apsimHeader(fieldWork, note, normals));
+        apsimOut->write(apsimHeader(fieldWork, note, normals,
+            missingRainfallComment(m_rainfallMissing, m_firstRainfallMissing, "rain 0",
+                "the .met format has no missing value")));
         m_apsim->copyTo(*apsimOut);
     }
     if (m_csv) {
         csvOut.emplace(fieldFilePath(context, fieldWork.fieldName, ".csv"));
-        csvOut->write(std::string(csvExportHeader) + "\r\n");
+        csvOut->write(csvHeader(fieldWork.record) + "\r\n");
         m_csv->copyTo(*csvOut);
     }
     commitTogether({ &dssatOut, &apsimOut, &csvOut }, fieldWork.helper());

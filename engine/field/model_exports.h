@@ -131,6 +131,8 @@ private:
     std::deque<int> m_dssatDates;
     long m_dssatCut = 0;
     std::string m_unreadable;
+    long m_rainfallMissing = 0; ///< days written without their rainfall
+    std::int32_t m_firstRainfallMissing = 0;
 };
 
 /// Writes the field's DSSAT, APSIM and CSV files, as context.exports asks, from the field's final file

@@ -97,9 +97,10 @@ void writeModelHeader(const FieldWork& fieldWork, OutputFile& work, std::string_
     work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
 }
 
-// One day's line of the model file from the numbers of the field's day line (on line `line`).
+// One day's line of the model file from the numbers of the field's day line (on line `line`); a
+// rainfall written above the bound is counted as missing in record.
 void writeModelDay(OutputFile& work, const StationDate& date, std::int32_t number, const double* reals,
-    bool oneStation, ModelExports* exports, std::int64_t line)
+    bool oneStation, ModelExports* exports, std::int64_t line, FieldRecord& record)
 {
     std::string& buffer = work.buffer();
     appendWhole(buffer, date.year);
@@ -113,9 +114,11 @@ void writeModelDay(OutputFile& work, const StationDate& date, std::int32_t numbe
         buffer += '\t';
         const std::size_t at = buffer.size();
         appendFixed(buffer, reals[column], dayValues[column].decimals);
-        if (exports && oneStation)
+        if ((exports && oneStation) || column == precipitationValue)
             written[column] = readBack(buffer.data() + at, buffer.data() + buffer.size());
     }
+    if (written[precipitationValue] > rainfallBound)
+        ++record.rainfallMissing;
     buffer.append("\r\n", 2);
     if (exports) // the .wth has one header line more than the .txt
         exports->addModelDay(date.year, date.month, doy, number, oneStation ? written : reals, line + 1);
@@ -191,6 +194,8 @@ public:
             *out++ = '\r';
             *out++ = '\n';
             m_work->write(std::string_view(line, static_cast<std::size_t>(out - line)));
+            if (reals[precipitationValue] > rainfallBound)
+                ++m_fieldWork.record.rainfallMissing;
             if (m_exports) // the .wth has one header line more than the .txt
                 m_exports->addModelDay(date.year, date.month, doy, dayNumber(date.year, date.month, date.day),
                     reals, lineNumber + 1);
@@ -252,6 +257,8 @@ void writeModelFile(const runContext&, FieldWork& fieldWork, ModelExports* expor
 
         field.skipLine();
         field.skipLine();
+        // The model file's own days count: its one decimal may take a value down to the bound.
+        fieldWork.record.rainfallMissing = 0;
         if (!field.seekEof()) {
             // Month, day, year and, in a one-station file, the station's fourth number; then the
             // eight daily values. The lines are read ahead on the run's helper thread.
@@ -260,7 +267,7 @@ void writeModelFile(const runContext&, FieldWork& fieldWork, ModelExports* expor
                 const DayNumbers& day = days.next();
                 StationDate date { day.wholes[0], day.wholes[1], day.wholes[2] };
                 const std::int32_t number = checkedDayNumber(date, field, day.line);
-                writeModelDay(work, date, number, day.reals, oneStation, exports, day.line);
+                writeModelDay(work, date, number, day.reals, oneStation, exports, day.line, fieldWork.record);
             } while (!days.endsAfter());
         }
         work.commit(helper);

@@ -286,6 +286,9 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
             break;
         }
         noteRainfallDateMismatch(fieldWork.record, fieldWork.mixStations, held, n, date);
+        // A day the field's file had without rainfall gets the rain gauges' now.
+        if (values[precipitationValue] > rainfallBound && fieldWork.record.rainfallMissing > 0)
+            --fieldWork.record.rainfallMissing;
         double rainfall = 0;
         for (int k = 0; k < n; ++k)
             rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];

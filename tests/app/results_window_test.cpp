@@ -8,6 +8,7 @@
 #include "app/map_window.h"
 #include "app/results_window.h"
 #include "core/dates.h"
+#include "engine/stations/estimated_columns.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAction>
@@ -284,6 +285,38 @@ void ResultsWindowTest::storyQuotesAValidationOfTheSameFolders()
     story->close();
     results->close();
     QVERIFY(r.form->close());
+}
+
+void ResultsWindowTest::missingRainfallAndEstimatedColumnsAreShown()
+{
+    // A field made from an imported station, whose rainfall is missing on 3 days and whose RH and
+    // wind were estimated, and a station beside it that estimated its wind only.
+    auto results = std::make_shared<RunResults>();
+    FieldOutcome field;
+    field.fieldName = "Lone";
+    field.record.stations = { { "I1.TXT", "/nowhere/", 1 }, { "M.TXT", "/nowhere/", 2 } };
+    field.record.estimated
+        = { estimatedColumnsOf("Tmax Tmin RH* WndSpd*"), estimatedColumnsOf("Tmax Tmin RH WndSpd*") };
+    field.record.rainfallMissing = 3;
+    field.record.outputFile = "/nowhere/Lone.txt";
+    results->fields.push_back(field);
+    ResultsWindow window(results, {});
+    QCOMPARE(window.table()->item(0, ResultsWindow::estimatedColumn)->text(),
+        QString("RH (1 of 2 stations), WndSpd"));
+    QCOMPARE(window.table()->item(0, ResultsWindow::estimatedColumn)->toolTip(),
+        QString("I1.TXT: RH, WndSpd\nM.TXT: WndSpd"));
+    QCOMPARE(window.table()->item(0, ResultsWindow::warningsColumn)->text(),
+        QString("1: 3 days without rainfall"));
+
+    window.table()->selectRow(0);
+    QPointer<FieldStoryDialog> story = window.showStory();
+    QVERIFY(story);
+    QCOMPARE(story->story()->warningList()->item(0)->text(), QString("3 days without rainfall"));
+    QTableWidget* stations = story->story()->stationTable();
+    QCOMPARE(stations->horizontalHeaderItem(4)->text(), QString("Estimated columns (*)"));
+    QCOMPARE(stations->item(0, 4)->text(), QString("RH, WndSpd"));
+    QCOMPARE(stations->item(1, 4)->text(), QString("WndSpd"));
+    story->close();
 }
 
 void ResultsWindowTest::plotZooms()

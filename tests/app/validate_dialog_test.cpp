@@ -146,6 +146,48 @@ void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
     QCOMPARE(s.home.dir().read("weather/AKRON.TXT"), akron);
 }
 
+void ValidateDialogTest::estimatedColumnsAreLeftOutOfTheScores()
+{
+    // Akron and Cleveland as imported stations would be: both with an estimated wind, Akron with
+    // an estimated RH too.
+    ValidateSetup s;
+    std::filesystem::remove(s.weather + "DAYTON.TXT");
+    for (const char* station : { "AKRON.TXT", "CLEVELND.TXT" }) {
+        std::string text = s.home.dir().read(std::string("weather/") + station);
+        const std::size_t line2 = text.find('\n') + 1;
+        text.insert(text.find("WndSpd", line2) + 6, "*");
+        if (std::string(station) == "AKRON.TXT")
+            text.insert(text.find(" RH", line2) + 3, "*");
+        s.home.dir().write(std::string("weather/") + station, text);
+    }
+    ValidateDialog dialog(nullptr, s.folder(), QString(), "50");
+    dialog.show();
+    dialog.validateButton()->click();
+    QCOMPARE(dialog.statusLabel()->text(), QString("2 of 2 stations validated."));
+    QTableWidget* table = dialog.summaryTable();
+    auto row = [table](const QString& column) {
+        QStringList cells;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 1)->text() == column && table->item(r, 3)->text() == "all")
+                for (int c = 4; c < table->columnCount(); ++c)
+                    cells << table->item(r, c)->text();
+        return cells;
+    };
+    QCOMPARE(row("WndSpd"), QStringList({ "0", "0", "estimated at 2 stations, left out", "", "", "", "" }));
+    QCOMPARE(row("RH").mid(0, 1), QStringList({ "1 (+1 estimated, left out)" }));
+    QVERIFY(row("RH")[2] != "");
+    QVERIFY(row("Tmax")[2] != "");
+
+    QTableWidget* stations = dialog.stationTable();
+    int leftOut = 0;
+    for (int r = 0; r < stations->rowCount(); ++r)
+        if (stations->item(r, 15)->text() == "estimated in the station file: left out") {
+            ++leftOut;
+            QCOMPARE(stations->item(r, 9)->text(), QString("0"));
+        }
+    QCOMPARE(leftOut, 3);
+}
+
 void ValidateDialogTest::cancelStopsAfterTheStationInProgress()
 {
     ValidateSetup s;

@@ -8,6 +8,7 @@ class ValidateDialogTest : public QObject {
 private slots:
     void menuOpensTheDialogWithTheWindowsInputs();
     void validateShowsTheSummaryAndPlotsAndSavesTheReport();
+    void estimatedColumnsAreLeftOutOfTheScores();
     void cancelStopsAfterTheStationInProgress();
     void closingDuringTheValidationClosesAfterIt();
     void badDistanceIsRefused_data();

@@ -19,9 +19,11 @@
 /// value is read list-directed from the columns under its header: from two past the end of the
 /// header before it to the header's last character. The date is the number in columns 1 to 5.
 /// A value that cannot be read is -99.
+/// -99 is DSSAT's missing value: a value that cannot be read is -99 too.
 struct DssatDay {
     int date = 0; ///< YYDDD
     std::map<std::string, double> values;
+    bool missing(const std::string& name) const { return values.at(name) == -99; }
 };
 struct DssatFile {
     std::string title; ///< the "*" line
@@ -172,6 +174,26 @@ inline DssatFile readDssatFile(const std::string& path)
         file.days.push_back(day);
     }
     return file;
+}
+
+/// DSSAT's check of a day it simulates (DailyWeatherCheck in Weather/IPWTH_alt.for): 0 when the
+/// day is taken, else the weather error that ends the simulation there: 2 for SRAD below 0 or above
+/// 100, 3 for RAIN below 0 (so a missing -99 rainfall stops it rather than being read as rain), 4 for
+/// TMAX and TMIN both 0, 6 for TMAX below TMIN.
+inline int dssatDayError(const DssatDay& day)
+{
+    const double srad = day.values.at("SRAD");
+    const double tmax = day.values.at("TMAX");
+    const double tmin = day.values.at("TMIN");
+    if (srad < 0 || srad > 100)
+        return 2;
+    if (day.values.at("RAIN") < 0)
+        return 3;
+    if (tmax == 0 && tmin == 0)
+        return 4;
+    if (tmax < tmin)
+        return 6;
+    return 0;
 }
 
 /// An APSIM .met file as APSIM's documentation describes it: "!" starts a comment, "[...]" a

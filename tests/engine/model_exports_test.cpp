@@ -2,6 +2,7 @@
 #include "engine/field/model_exports.h"
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"
+#include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 #include "tests/engine/crop_model_readers.h"
 #include "tests/engine/run_context_fixture.h"
@@ -738,4 +739,163 @@ TEST_F(ModelExportsFixture, AFieldWhoseCsvFileFailsKeepsNoOtherExport)
     dir.write("out/North Field.csv/keep", "");
     EXPECT_THROW(processField(context, fieldWork), OutputFileError);
     EXPECT_EQ(dir.list("out"), (std::vector<std::string> { "North Field.csv", "North Field.wth" }));
+}
+
+namespace {
+
+/// Line 2 as the import writes it for a station whose RH, wind, solar radiation and ETr it estimated.
+const char* const importedLabelLine
+    = "Month\tDay\tYear\tDOY\tTmax\tTmin\tRH*\tWndSpd*\tSoil_T\tsolar*\tPrecip\tETr*"
+      "\t(* estimated, see the import report)";
+
+/// An imported station: the label line above, and May 2012 from the first, rainfall 999.0 (the
+/// import's missing rainfall) on the days given.
+std::string importedStation(const std::string& lat, int days, const std::set<int>& dry)
+{
+    std::vector<std::string> lines
+        = { "IMPORTED (I1)  Latitude = " + lat + "  Longitude = 100  Elevation = 300", importedLabelLine,
+              "\t\t\t\toC\toC\t%\tm/s\toC\tMJ/m2\tmm\tmm" };
+    for (int d = 1; d <= days; ++d)
+        lines.push_back("5\t" + std::to_string(d) + "\t2012\t" + std::to_string(121 + d)
+            + "\t20.0\t10.0\t55.0\t2.0\t15.0\t18.50\t" + (dry.count(d) ? "999.0" : "1.20") + "\t4.10");
+    return crlf(lines);
+}
+
+} // namespace
+
+TEST(EstimatedColumns, StarsAfterALabelMarkItsColumn)
+{
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* labels;
+    };
+    const Case cases[] = {
+        { "as the import writes it", importedLabelLine, "RH, WndSpd, solar, ETr" },
+        { "blank-separated", "Month Day Year DOY   Tmax   Tmin    RH* WndSpd Soil_T* solar Precip ETr",
+            "RH, Soil_T" },
+        { "no mark", "Month Day Year DOY Tmax Tmin RH WndSpd Soil_T solar Precip ETr", "" },
+        { "a star apart from its label", "Tmax Tmin RH * WndSpd", "" },
+        { "a label it does not know", "Tmax Tmin rh* Wind* (* estimated)", "" },
+        { "two stars", "RH** WndSpd*", "WndSpd" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(estimatedLabels(estimatedColumnsOf(c.line)), c.labels);
+    }
+}
+
+TEST_F(ModelExportsFixture, MissingRainfallAndEstimatedColumnsOfAStationAloneReachEveryExportMarked)
+{
+    // One imported station in range: the field's file keeps its 999.0 and its marks as they stand;
+    // the exports give those days as missing and name the estimated columns.
+    dir.write("weather/I1.TXT", importedStation("40.1", 6, { 2, 5 }));
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.exports.csv = true;
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file");
+        context.modelOption = [model] { return model; };
+        warnings.clear();
+        processField(context, fieldWork);
+        EXPECT_EQ(warnings, std::vector<std::string>());
+        EXPECT_EQ(fieldWork.record.rainfallMissing, 2);
+        EXPECT_EQ(estimatedLabels(fieldWork.record.estimated.at(0)), "RH, WndSpd, solar, ETr");
+        const std::string final = dir.read(std::string("out/North Field") + (model ? ".wth" : ".txt"));
+        EXPECT_NE(final.find(model ? "\t999.0\t4.1\t" : "\t999.0\t4.10\r\n"), std::string::npos);
+
+        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        ASSERT_EQ(dssat.days.size(), 6u);
+        for (std::size_t i = 0; i < dssat.days.size(); ++i) {
+            SCOPED_TRACE("day " + std::to_string(i + 1));
+            const bool dry = i == 1 || i == 4;
+            EXPECT_EQ(dssat.days[i].missing("RAIN"), dry);
+            EXPECT_EQ(dssatDayError(dssat.days[i]), dry ? 3 : 0);
+            if (!dry) {
+                EXPECT_EQ(dssat.days[i].values.at("RAIN"), 1.2);
+            }
+        }
+        EXPECT_EQ(dssat.comments,
+            (std::vector<std::string> {
+                " TAV and AMP from fewer than one whole calendar year: the 6 days from "
+                "5/1/2012 to 5/6/2012",
+                " RAIN -99 on 2 days without rainfall (the first on 5/2/2012): DSSAT stops a simulation that "
+                "reaches one",
+                " RHUM estimated: daily mean with the dew point at Tmin (FAO-56 eqs. 48 and 19)",
+                " WIND estimated: 2 m/s",
+                " SRAD estimated: Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)" }));
+
+        ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
+        ASSERT_EQ(apsim.rows.size(), 6u);
+        EXPECT_EQ(apsim.rows[1][5], 0);
+        EXPECT_EQ(apsim.rows[2][5], 1.2);
+        EXPECT_EQ(std::vector<std::string>(apsim.comments.begin() + 2, apsim.comments.end()),
+            (std::vector<std::string> { " rain 0 on 2 days without rainfall (the first on 5/2/2012): the "
+                                        ".met format has no missing value",
+                " rh estimated: daily mean with the dew point at Tmin (FAO-56 eqs. 48 and 19)",
+                " windspeed estimated: 2 m/s",
+                " radn estimated: Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)" }));
+
+        std::string header;
+        auto rows = csvRows(dir.file("out/North Field.csv"), &header);
+        EXPECT_EQ(header,
+            "date,Tmax_C,Tmin_C,RH_pct (estimated: daily mean with the dew point at Tmin (FAO-56 eqs. 48 and "
+            "19)),"
+            "WndSpd_m_s (estimated: 2 m/s),Soil_T_C,"
+            "solar_MJ_m2 (estimated: Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)),Precip_mm,"
+            "\"ETr_mm (estimated: ASCE standardized tall reference, daily)\"");
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows[1],
+            (std::vector<std::string> { "2012-05-02", "20", "10", "55", "2", "15", "18.5", "", "4.1" }));
+        EXPECT_EQ(rows[2][7], "1.2");
+    }
+}
+
+TEST_F(ModelExportsFixture, SeveralStationsCountAMissingRainfallAs0AndMarkWhatOneOfThemEstimated)
+{
+    // The imported station beside one with measured values: the field's rainfall is their mean with
+    // 0 for the missing day, counted as such, and no day is missing; the marks name the station.
+    dir.write("weather/I1.TXT", importedStation("40.1", 4, { 2 }));
+    dir.write("weather/M.TXT", stationText("40.11", "100", "300", mayDays(1, 4)));
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.modelOption = [] { return true; };
+    processField(context, fieldWork);
+    EXPECT_EQ(fieldWork.record.rainfallMissing, 0);
+    EXPECT_EQ(fieldWork.record.precipitationZeroed, 1);
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    for (const auto& day : dssat.days)
+        EXPECT_FALSE(day.missing("RAIN")) << day.date;
+    EXPECT_EQ(std::vector<std::string>(dssat.comments.begin() + 1, dssat.comments.end()),
+        (std::vector<std::string> {
+            " RHUM estimated at I1.TXT: daily mean with the dew point at Tmin (FAO-56 eqs. 48 and 19)",
+            " WIND estimated at I1.TXT: 2 m/s",
+            " SRAD estimated at I1.TXT: Hargreaves-Samani (FAO-56 eq. 50) below clear-sky (eq. 37)" }));
+}
+
+TEST_F(ModelExportsFixture, RainfallFromAGaugeFillsTheMissingDaysItCovers)
+{
+    // The imported station lacks the rainfall of May 1, 3 and 5; a COOP gauge that holds May 3 and 4
+    // only gives the field those days' rainfall, and May 1 and 5 stay without.
+    dir.write("weather/I1.TXT", importedStation("40.1", 6, { 1, 3, 5 }));
+    context.weatherFiles = listStationFiles(context.weatherFolder);
+    context.rainfallFolder = dir.makeFolder("rain");
+    dir.write("rain/G.TXT",
+        crlf({ "GAUGE  Latitude = 40.05  Longitude = 100", "Month Day Year DOY Precip Snow", "in in",
+            "5 3 2012 124 0.10 0", "5 4 2012 125 0.20 0" }));
+    context.rainfallFiles = listStationFiles(context.rainfallFolder);
+    context.rainfallOption = [] { return true; };
+    context.exports.csv = true;
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file");
+        context.modelOption = [model] { return model; };
+        processField(context, fieldWork);
+        ASSERT_TRUE(fieldWork.record.rainfallReplaced);
+        EXPECT_EQ(fieldWork.record.rainfallMissing, 2);
+        std::vector<std::string> rainfall;
+        for (const auto& row : csvRows(dir.file("out/North Field.csv")))
+            rainfall.push_back(row.at(7));
+        EXPECT_EQ(rainfall.size(), 6u);
+        EXPECT_EQ(rainfall[0], "");
+        EXPECT_NE(rainfall[2], "");
+        EXPECT_EQ(rainfall[4], "");
+    }
 }

@@ -797,6 +797,7 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
     written.record.rainfallZeroed = 1;
     written.record.outputFile = "out/North, field.wth";
     written.record.dssatFile = "NOR11201.WTH";
+    written.record.rainfallMissing = 4;
     FieldOutcome failed;
     failed.fieldName = "bad";
     failed.status = FieldStatus::failed;
@@ -826,13 +827,54 @@ TEST(RunReport, OneRowPerFieldWithItsColumns)
             + "\"North, field\",40.5,-100.25,written,\"North, "
               "field.wth\",A.TXT,1.0,0.8000,B.TXT,2.0,0.2000,,,,"
               "G.TXT,1.0,0.5000,A.TXT,1.0,0.5000,,,,5/1/2012,5/6/2012,6,3,5/3/"
-              "2012,A.TXT,0,,,2,1,,NOR11201.WTH\r\n"
+              "2012,A.TXT,0,,,2,1,,NOR11201.WTH,4\r\n"
               "bad,,,failed,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,\"cannot read \"\"A.TXT\"\": \"\"x\"\" on line "
               "4 is not "
-              "a number\",\r\n"
-              "south,40.5,-100.25,no closer COOP gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,,\r\n"
-              "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,\r\n"
-              "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,\r\n");
+              "a number\",,0\r\n"
+              "south,40.5,-100.25,no closer COOP "
+              "gauge,,A.TXT,4.0,1.0000,,,,,,,,,,,,,,,,,,0,0,,,0,,,0,0,,,0\r\n"
+              "gone,,,not found,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,,0\r\n"
+              "far,45,-100,no station in range,,,,,,,,,,,,,,,,,,,,,,,0,,,0,,,0,0,,,0\r\n");
+}
+
+TEST(ProcessingRun, DaysWithoutRainfallAreWarnedOfCountedAndReported)
+{
+    // "lone" lies by an imported station alone, whose rainfall is missing (999.0) on 1/2 and 1/4;
+    // "near" has the three stations of the fixture, with their rainfall.
+    RunFixture f;
+    std::string lone = stationFile("I", "41.0", "100.0");
+    for (const char* day : { "1 2 2000 2", "1 4 2000 4" }) {
+        const std::string line = std::string(day) + " 10.0 2.0 50 3.0 5.0 10.0 ";
+        lone.replace(lone.find(line) + line.size(), 3, "999.0");
+    }
+    f.dir.write("weather/I.TXT", lone);
+    f.fields.rows = { { "near", 40.0, -100.0 }, { "lone", 41.0, -100.01 } };
+    f.window.items = { { "near", true }, { "lone", true } };
+    std::vector<FieldOutcome> outcomes;
+    f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+    ProcessingRun run(f.window, f.environment);
+    run.BitBtn1Click();
+
+    ASSERT_EQ(run.warnings().size(), 1u);
+    EXPECT_EQ(run.warnings()[0].fieldName, "lone");
+    EXPECT_EQ(run.warnings()[0].text, "2 days without rainfall");
+    EXPECT_EQ(summaryLines(run.summary()),
+        (std::vector<std::string> {
+            "Weather files written: 2 fields.", "Warnings: 1 field (listed in the details)." }));
+    EXPECT_EQ(summaryDetails(run.summary()), "lone: warning: 2 days without rainfall");
+    // The field's file keeps the station's lines as they stand.
+    EXPECT_NE(f.dir.read("out/lone.txt").find("\r\n1 2 2000 2 10.0 2.0 50 3.0 5.0 10.0 999.0 2.0\r\n"),
+        std::string::npos);
+
+    RunReport report(f.dir.file("report.csv"));
+    for (const auto& outcome : outcomes)
+        report.add(outcome);
+    report.commit();
+    const std::string rows = f.dir.read("report.csv");
+    EXPECT_NE(rows.find(",days without rainfall\r\n"), std::string::npos);
+    EXPECT_NE(rows.find("\r\nnear,"), std::string::npos);
+    EXPECT_NE(rows.find(",0\r\nlone,"), std::string::npos);
+    EXPECT_EQ(rows.substr(rows.size() - 4), ",2\r\n");
 }
 
 TEST(RunSummary, WarningsCountTheirFieldsAndFollowTheDetails)

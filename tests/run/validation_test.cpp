@@ -343,3 +343,60 @@ TEST(Validation, AStationIsComparedAsTheFieldFileWritesItsValues)
         }
     }
 }
+
+TEST(Validation, AColumnTheHeldOutStationMarksEstimatedIsLeftOutOfItsScores)
+{
+    // A and B, 6.9 miles apart, each made from the other alone. A's import estimated its RH and
+    // wind (a constant 2 m/s, which scored against itself would read as perfect), both estimated
+    // Soil_T; A's rainfall of 1/2 is missing (999.0), so neither side compares that day.
+    TempDir dir;
+    std::string weather = dir.makeFolder("weather");
+    auto station = [&](const std::string& name, const std::string& latitude, const std::string& labels,
+                       const std::string& wind, const char* secondRain) {
+        std::vector<std::string> lines
+            = { name + " Lat= " + latitude + " Long= 100.0 Elev= 300", labels, "units" };
+        for (int day = 1; day <= 5; ++day)
+            lines.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) + " 10.0 2.0 50.0 "
+                + wind + " 5.0 10.0 " + (day == 2 ? secondRain : "1.0") + " 2.0");
+        dir.write("weather/" + name + ".TXT", crlf(lines));
+    };
+    station("A", "40.0", "Month\tDay\tYear\tDOY\tTmax\tTmin\tRH*\tWndSpd*\tSoil_T*\tsolar\tPrecip\tETr",
+        "2.0", "999.0");
+    station("B", "40.1", "Month Day Year DOY Tmax Tmin RH WndSpd Soil_T* solar Precip ETr", "3.0", "4.0");
+    ValidationInputs inputs;
+    inputs.weatherFolder = weather;
+    ValidationReport report = validateStations(inputs);
+
+    const auto& a = find(report, "A.TXT");
+    const auto& b = find(report, "B.TXT");
+    ASSERT_TRUE(a.validated && b.validated);
+    EXPECT_TRUE(a.estimated[windValue] && a.estimated[rhValue] && a.estimated[soilTemperatureValue]);
+    EXPECT_FALSE(a.estimated[tmaxValue] || a.estimated[precipitationValue]);
+    EXPECT_EQ(a.columns[windValue].count(), 0);
+    EXPECT_EQ(a.columns[tmaxValue].count(), 5);
+    // B's own wind is measured: scored against what A gives it.
+    EXPECT_EQ(b.columns[windValue].count(), 5);
+    EXPECT_NEAR(b.columns[windValue].meanAbsoluteError(), 1, 1e-12);
+    EXPECT_EQ(a.columns[precipitationColumn].count(), 4);
+    EXPECT_EQ(b.columns[precipitationColumn].count(), 4);
+    EXPECT_NEAR(b.columns[precipitationColumn].meanAbsoluteError(), 0, 1e-12);
+
+    const std::string table = summaryTable(report);
+    EXPECT_NE(
+        table.find("\n weather  WndSpd    all        1        5     1.00    -1.00     1.00       -          "
+                   "(estimated at 1 station, left out)\n"),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\n weather  Soil_T    all        0        0  estimated at 2 stations, left out\n"),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find("\n weather    Tmax    all        2       10     0.00"), std::string::npos) << table;
+
+    writeValidationCsv(report, weather + "../");
+    const std::string rows = dir.read("validation-stations.csv");
+    EXPECT_NE(
+        rows.find(
+            "weather,A.TXT,40,-100,yes,6.9,1,WndSpd,0,,,,,,estimated in the station file: left out\r\n"),
+        std::string::npos)
+        << rows;
+}
