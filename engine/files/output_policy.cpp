@@ -95,7 +95,8 @@ std::string refusedFile(
 {
     for (const auto& folder : inputs.folders)
         if (auto entry = entryThatIs(folder.path, info, path); !entry.empty())
-            return named + " would replace " + quote(entry) + " of the " + folder.what + ": give another file";
+            return named + " would replace " + quote(entry) + " of the " + folder.what
+                + ": give another file";
     for (const auto& [what, file] : inputs.files) {
         struct stat input { };
         if (::stat(file.c_str(), &input) == 0 && sameFile(info, input))
@@ -115,7 +116,8 @@ std::string refusedName(const std::string& named, const std::string& path, const
     const std::string name = std::filesystem::path(path).filename().string();
     for (const auto& folder : inputs.folders) {
         struct stat input { };
-        if (name.empty() || name[0] == '.' || ::stat(folder.path.c_str(), &input) != 0 || !sameFile(parent, input))
+        if (name.empty() || name[0] == '.' || ::stat(folder.path.c_str(), &input) != 0
+            || !sameFile(parent, input))
             continue;
         for (const auto& ending : folder.endings)
             if (endsWithNoCase(name, ending))

@@ -17,8 +17,8 @@ TEST(OutputPolicy, NamesAStationFolderWouldReadAreRefusedWhetherTheyExistOrNot)
     dir.write("w/A.TXT", "station");
     OutputInputs inputs;
     inputs.stationFolder("weather folder", dir.file("w"));
-    const std::string read
-        = " would be read as a station file of the weather folder \"" + dir.file("w") + "\": give another file";
+    const std::string read = " would be read as a station file of the weather folder \"" + dir.file("w")
+        + "\": give another file";
     struct Case {
         const char* name;
         std::string path;
@@ -54,7 +54,8 @@ TEST(OutputPolicy, AWholeFileReplacesALinkItselfAndKeepsTheModeOfAFileReplaced)
     ::stat(dir.file("kept.png").c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(dir.read("kept.png"), "new");
-    EXPECT_EQ(dir.list(), (std::vector<std::string> { "kept.png", "link.png", "target" })); // no hidden file left
+    EXPECT_EQ(
+        dir.list(), (std::vector<std::string> { "kept.png", "link.png", "target" })); // no hidden file left
 }
 
 } // namespace
