@@ -1,4 +1,5 @@
 // The output policy's rule for names in an input folder, and pictures written whole.
+#include "engine/check/station_check.h"
 #include "engine/files/output_policy.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,6 +57,25 @@ TEST(OutputPolicy, AWholeFileReplacesALinkItselfAndKeepsTheModeOfAFileReplaced)
     EXPECT_EQ(dir.read("kept.png"), "new");
     EXPECT_EQ(
         dir.list(), (std::vector<std::string> { "kept.png", "link.png", "target" })); // no hidden file left
+}
+
+TEST(OutputPolicy, TheCheckWindowsFindingsGoThroughThePolicy)
+{
+    TempDir dir;
+    dir.write("w/A.TXT", "station");
+    OutputInputs checked;
+    checked.stationFolder("weather folder", dir.file("w"));
+    try {
+        writeFindingsCsv(FolderCheck {}, dir.file("w/findings.txt"), checked);
+        FAIL() << "written";
+    } catch (const OutputRefusedError& refused) {
+        EXPECT_EQ(std::string(refused.what()),
+            "\"" + dir.file("w/findings.txt") + "\" would be read as a station file of the weather folder \""
+                + dir.file("w") + "\": give another file");
+    }
+    EXPECT_EQ(dir.list("w"), std::vector<std::string> { "A.TXT" });
+    writeFindingsCsv(FolderCheck {}, dir.file("w/findings.csv"), checked);
+    EXPECT_EQ(dir.read("w/findings.csv"), "folder,station,line,date,check,value,severity\r\n");
 }
 
 } // namespace
