@@ -57,7 +57,9 @@ correlation, and the wet/dry agreement for Precip), validation-summary.csv (per 
 distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
 validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
 with no other station within the distance, or with no day in common with them, is reported as
-not validated, with the reason.
+not validated, with the reason. A column a station's own file marks as estimated ("*" after its
+label on line 2, as an import writes it) is left out of that station's scores: the summary says
+"estimated at N stations, left out".
 
 On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
 progress and writes the report of the stations done; a second Ctrl-C quits at once.

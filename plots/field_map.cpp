@@ -3,10 +3,10 @@
 #include "core/errors.h"
 #include "engine/files/output_policy.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainterPath>
-#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -445,7 +445,8 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
     }
     if (!written)
         throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
-    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
+    writeWholeFile(
+        path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace sorrelby

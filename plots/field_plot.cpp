@@ -8,10 +8,10 @@
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QBuffer>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -539,7 +539,8 @@ void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize si
     }
     if (!written)
         throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
-    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
+    writeWholeFile(
+        path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace sorrelby

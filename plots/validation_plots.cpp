@@ -5,10 +5,10 @@
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +203,8 @@ void writePng(const QImage& image, const std::string& path)
     QBuffer file;
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
         throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
-    writeWholeFile(path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
+    writeWholeFile(
+        path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
 } // namespace
@@ -341,7 +342,8 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size)
 void checkValidationReport(const std::string& option, const std::string& folder, const OutputInputs& inputs)
 {
     std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    for (const char* name : { validationStationsFile, validationSummaryFile, scatterPlotFile, maeDistancePlotFile })
+    for (const char* name :
+        { validationStationsFile, validationSummaryFile, scatterPlotFile, maeDistancePlotFile })
         checkOutput(option, dir + name, inputs);
 }
 

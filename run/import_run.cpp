@@ -154,7 +154,8 @@ private:
             return false;
         if (!m_job.replace && fs::is_regular_file(target, code) && !writtenByImport(target)) {
             ++m_outcome.refused;
-            throw OutputRefusedError(quote(target) + " is a station file that no import wrote: " + m_job.replaceHint);
+            throw OutputRefusedError(
+                quote(target) + " is a station file that no import wrote: " + m_job.replaceHint);
         }
         return true;
     }

@@ -247,6 +247,18 @@ void appendFieldDay(std::string& buffer, const StationDate& date, const int* fou
     buffer.append("\r\n", 2);
 }
 
+// The day's rainfall from the rainfall stations' values in the arrays, weighted, in place of the
+// field's own: a day the field's file had without rainfall gets theirs now.
+double replacedRainfall(FieldWork& fieldWork, int n, double fieldRainfall)
+{
+    if (fieldRainfall > rainfallBound && fieldWork.record.rainfallMissing > 0)
+        --fieldWork.record.rainfallMissing;
+    double rainfall = 0;
+    for (int k = 0; k < n; ++k)
+        rainfall += fieldWork.arrays[rainfallArray][k] * fieldWork.arrays[weightArray][k];
+    return rainfall;
+}
+
 StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std::string& startText,
     StationReader& field, OutputFile& temp)
 {
@@ -286,13 +298,7 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
             break;
         }
         noteRainfallDateMismatch(fieldWork.record, fieldWork.mixStations, held, n, date);
-        // A day the field's file had without rainfall gets the rain gauges' now.
-        if (values[precipitationValue] > rainfallBound && fieldWork.record.rainfallMissing > 0)
-            --fieldWork.record.rainfallMissing;
-        double rainfall = 0;
-        for (int k = 0; k < n; ++k)
-            rainfall += arrays[rainfallArray][k] * arrays[weightArray][k];
-        values[precipitationValue] = rainfall;
+        values[precipitationValue] = replacedRainfall(fieldWork, n, values[precipitationValue]);
 
         appendFieldDay(temp.buffer(), date, oneStation ? &fourth : nullptr, values);
         temp.flushIfFull();

@@ -30,10 +30,22 @@ std::string folderOf(const std::string& path)
     return folder.empty() ? std::string(".") : folder;
 }
 
-/// The entry of folder that is the file `file`, empty when none is.
-std::string entryThatIs(const std::string& folder, const struct stat& file)
+/// The entry of folder that is the file `file` (found at path), empty when none is.
+std::string entryThatIs(const std::string& folder, const struct stat& file, const std::string& path)
 {
     std::string found;
+    if (file.st_nlink == 1) {
+        // One name only: the folder holds it when the file's own folder is that folder, so a
+        // folder of many files is listed only for a file with hardlinks.
+        std::error_code error;
+        const auto real = std::filesystem::canonical(path, error);
+        struct stat own { };
+        struct stat input { };
+        if (!error && ::stat(real.parent_path().c_str(), &own) == 0 && ::stat(folder.c_str(), &input) == 0
+            && sameFile(own, input))
+            found = withSlash(folder) + real.filename().string();
+        return found;
+    }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return found;
@@ -78,11 +90,13 @@ bool endsWithNoCase(const std::string& name, const std::string& ending)
 }
 
 /// Why an existing file at path may not be replaced: it is an input, or read-only.
-std::string refusedFile(const std::string& named, const struct stat& info, const OutputInputs& inputs)
+std::string refusedFile(
+    const std::string& named, const std::string& path, const struct stat& info, const OutputInputs& inputs)
 {
     for (const auto& folder : inputs.folders)
-        if (auto entry = entryThatIs(folder.path, info); !entry.empty())
-            return named + " would replace " + quote(entry) + " of the " + folder.what + ": give another file";
+        if (auto entry = entryThatIs(folder.path, info, path); !entry.empty())
+            return named + " would replace " + quote(entry) + " of the " + folder.what
+                + ": give another file";
     for (const auto& [what, file] : inputs.files) {
         struct stat input { };
         if (::stat(file.c_str(), &input) == 0 && sameFile(info, input))
@@ -102,7 +116,8 @@ std::string refusedName(const std::string& named, const std::string& path, const
     const std::string name = std::filesystem::path(path).filename().string();
     for (const auto& folder : inputs.folders) {
         struct stat input { };
-        if (name.empty() || name[0] == '.' || ::stat(folder.path.c_str(), &input) != 0 || !sameFile(parent, input))
+        if (name.empty() || name[0] == '.' || ::stat(folder.path.c_str(), &input) != 0
+            || !sameFile(parent, input))
             continue;
         for (const auto& ending : folder.endings)
             if (endsWithNoCase(name, ending))
@@ -138,7 +153,7 @@ std::string refusedOutput(const std::string& option, const std::string& path, co
         if (S_ISDIR(info.st_mode))
             return named + " is a folder: give a file name";
         if (S_ISREG(info.st_mode))
-            if (auto why = refusedFile(named, info, inputs); !why.empty())
+            if (auto why = refusedFile(named, path, info, inputs); !why.empty())
                 return why;
     }
     return refusedName(named, path, inputs);

@@ -138,6 +138,7 @@ void ValidateDialogTest::validateShowsTheSummaryAndPlotsAndSavesTheReport()
     const std::string linked = s.home.dir().makeFolder("linked");
     std::filesystem::create_hard_link(s.weather + "AKRON.TXT", linked + "validation-stations.csv");
     const std::string akron = s.home.dir().read("weather/AKRON.TXT");
+    answerer.pressInMessageBox();
     QVERIFY(!dialog.saveReport(QString::fromStdString(linked)));
     QCOMPARE(answerer.texts.size(), 2);
     QCOMPARE(answerer.texts[1],

@@ -202,7 +202,8 @@ TEST(ImportCommand, ImportedFoldersPassTheCheckAndARunWithExports)
     EXPECT_EQ(dir.list("rain"), std::vector<std::string> { "USC00410001.TXT" });
     const std::string gauge = dir.read("rain/USC00410001.TXT");
     EXPECT_EQ(gauge.substr(0, gauge.find("7\t2\t")),
-        "RAIN ONLY (USC00410001)  Latitude = 32.1  Longitude = 96.5  Elevation = 140\r\n"
+        "RAIN ONLY (USC00410001)  Latitude = 32.1  Longitude = 96.5  Elevation = 140  (imported by "
+        "Sorrelby)\r\n"
         "Month\tDay\tYear\tDOY\tPrecip\tSnow\r\n\t\t\t\tin\tin\r\n7\t1\t1912\t183\t0.197\t0\r\n");
 
     // Days of the sample checked by hand: as read, and filled where a quality flag dropped a value.
@@ -306,7 +307,7 @@ TEST(ImportCommand, GsodYearsFromTheirArchivesMakeOneStationFile)
     const std::string station = dir.read("weather/72429793812.TXT");
     EXPECT_EQ(firstLine(station),
         "CINCINNATI LUNKEN FIELD, OH US (72429793812)  Latitude = 39.1  Longitude = 84.41666  Elevation = "
-        "146.3\r");
+        "146.3  (imported by Sorrelby)\r");
     EXPECT_EQ(std::count(station.begin(), station.end(), '\n'), 3 + 10);
     for (const char* start : {
              "12\t27\t2019\t361\t31.7\t17.8\t", // 89.1 and 64.0 F

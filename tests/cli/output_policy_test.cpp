@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,23 +84,27 @@ struct Command {
 void writeInputs(const TempDir& dir)
 {
     for (const char* station : { "AKRON.TXT", "CVG.TXT", "COLUMBUS.TXT" })
-        dir.write(std::string("w/") + station, fileText(std::string(SORRELBY_SAMPLES) + "/weather/" + station));
+        dir.write(
+            std::string("w/") + station, fileText(std::string(SORRELBY_SAMPLES) + "/weather/" + station));
     dir.write("fields.csv", "name,latitude,longitude\r\nF1,40,-83\r\n");
     dir.write("stations.txt", "USC00411885  32.0500  -96.4500  150.0 TX CORSICANA\n");
     dir.write("USC00411885.dly", importFixture("USC00411885.dly"));
     dir.makeFolder("o");
     dir.makeFolder("imported");
-    run(dir, { "--weather", "{dir}/w", "--out", "{dir}/o", "--fields", "{dir}/fields.csv", "--shard", "1/1",
-                 "--report", "{dir}/r1.csv" });
+    run(dir,
+        { "--weather", "{dir}/w", "--out", "{dir}/o", "--fields", "{dir}/fields.csv", "--shard", "1/1",
+            "--report", "{dir}/r1.csv" });
 }
 
 std::vector<Command> commands()
 {
     const std::string station = "{dir}/w/AKRON.TXT";
-    const std::string ofWeather = " would replace \"{dir}/w/AKRON.TXT\" of the weather folder: give another file";
+    const std::string ofWeather
+        = " would replace \"{dir}/w/AKRON.TXT\" of the weather folder: give another file";
     return {
         { "run --report",
-            { "--weather", "{dir}/w", "--out", "{dir}/o", "--lat", "40", "--lon", "-83", "--report", "{target}" },
+            { "--weather", "{dir}/w", "--out", "{dir}/o", "--lat", "40", "--lon", "-83", "--report",
+                "{target}" },
             station, ".csv", "sorrelby-cli: --report", ofWeather, 0, true },
         { "check --csv", { "check", "--weather", "{dir}/w", "--csv", "{target}" }, station, ".csv",
             "sorrelby-cli check: --csv", ofWeather, 1, true },
@@ -108,8 +112,9 @@ std::vector<Command> commands()
             station, ".png", "sorrelby-cli: --out", ofWeather, 0, false },
         { "plot --out", { "plot", station, "--out", "{target}" }, station, ".png", "sorrelby-cli: --out",
             " would replace the plotted file \"{dir}/w/AKRON.TXT\": give another file", 0, false },
-        { "report-merge --out", { "report-merge", "{dir}/r1.csv", "--out", "{target}" }, "{dir}/r1.csv", ".csv",
-            "sorrelby-cli: --out", " would replace the report \"{dir}/r1.csv\": give another file", 0, false },
+        { "report-merge --out", { "report-merge", "{dir}/r1.csv", "--out", "{target}" }, "{dir}/r1.csv",
+            ".csv", "sorrelby-cli: --out", " would replace the report \"{dir}/r1.csv\": give another file", 0,
+            false },
         { "import --report",
             { "import", "--from", "ghcn", "--stations", "{dir}/stations.txt", "--weather", "{dir}/imported",
                 "{dir}/USC00411885.dly", "--report", "{target}" },
@@ -118,7 +123,17 @@ std::vector<Command> commands()
     };
 }
 
-enum class Kind { input, hardlink, symlink, dotDot, readOnlyFile, readOnlyFolder, inInputFolder, good, goodLink };
+enum class Kind {
+    input,
+    hardlink,
+    symlink,
+    dotDot,
+    readOnlyFile,
+    readOnlyFolder,
+    inInputFolder,
+    good,
+    goodLink
+};
 
 struct TargetCase {
     const char* name;
@@ -230,7 +245,8 @@ TEST(OutputPolicy, ValidateRefusesReportFilesThatAreInputsOrReadOnly)
             [](const TempDir& dir) {
                 fs::create_hard_link(dir.file("w/AKRON.TXT"), dir.file("v/validation-stations.csv"));
             },
-            "sorrelby-cli: --out \"{dir}/v/validation-stations.csv\" would replace \"{dir}/w/AKRON.TXT\" of the "
+            "sorrelby-cli: --out \"{dir}/v/validation-stations.csv\" would replace \"{dir}/w/AKRON.TXT\" of "
+            "the "
             "weather folder: give another file\n" },
         { "a symbolic link to a station file",
             [](const TempDir& dir) {
@@ -282,13 +298,14 @@ TEST(OutputPolicy, ImportReplacesOnlyTheStationFilesOfAnImport)
     const Case cases[] = {
         { "a folder that does not exist is made", [](const TempDir&) {}, false, 1,
             "1 station files written, 0 stations without a file", "" },
-        { "a file of an earlier import is replaced and counted",
-            [&](const TempDir& dir) { run(dir, ghcn); }, false, 1,
-            "1 station files written (1 replaced), 0 stations without a file", "" },
-        { "a user's own station file is refused", [&](const TempDir& dir) { dir.write("weather/USC00411885.TXT", user); },
-            false, 2, "0 station files written, 1 stations without a file",
-            "sorrelby-cli import: \"" + written + "\" is a station file that no import wrote: give --replace to "
-                "replace it\n" },
+        { "a file of an earlier import is replaced and counted", [&](const TempDir& dir) { run(dir, ghcn); },
+            false, 1, "1 station files written (1 replaced), 0 stations without a file", "" },
+        { "a user's own station file is refused",
+            [&](const TempDir& dir) { dir.write("weather/USC00411885.TXT", user); }, false, 2,
+            "0 station files written, 1 stations without a file",
+            "sorrelby-cli import: \"" + written
+                + "\" is a station file that no import wrote: give --replace to "
+                  "replace it\n" },
         { "a user's own station file with --replace",
             [&](const TempDir& dir) { dir.write("weather/USC00411885.TXT", user); }, true, 1,
             "1 station files written (1 replaced), 0 stations without a file", "" },
@@ -298,7 +315,8 @@ TEST(OutputPolicy, ImportReplacesOnlyTheStationFilesOfAnImport)
                 ::chmod(dir.file("weather/USC00411885.TXT").c_str(), 0444);
             },
             true, 2, "0 station files written, 1 stations without a file",
-            "sorrelby-cli import: \"" + written + "\" is read-only: make it writable or give another file\n" },
+            "sorrelby-cli import: \"" + written
+                + "\" is read-only: make it writable or give another file\n" },
         { "a link in the folder to the source, named like the output",
             [&](const TempDir& dir) {
                 dir.makeFolder("weather");
@@ -307,9 +325,10 @@ TEST(OutputPolicy, ImportReplacesOnlyTheStationFilesOfAnImport)
             true, 2, "0 station files written, 1 stations without a file",
             "sorrelby-cli import: \"" + written
                 + "\" would replace the source \"{dir}/USC00411885.dly\": give another file\n" },
-        { "a read-only folder",
-            [&](const TempDir& dir) { ::chmod(dir.makeFolder("weather").c_str(), 0555); }, false, 2, "",
-            "sorrelby-cli import: --weather \"{dir}/weather\" is a read-only folder: make it writable or give "
+        { "a read-only folder", [&](const TempDir& dir) { ::chmod(dir.makeFolder("weather").c_str(), 0555); },
+            false, 2, "",
+            "sorrelby-cli import: --weather \"{dir}/weather\" is a read-only folder: make it writable or "
+            "give "
             "another folder\n" },
     };
     for (const auto& c : cases) {
@@ -330,7 +349,8 @@ TEST(OutputPolicy, ImportReplacesOnlyTheStationFilesOfAnImport)
         if (c.status == 2)
             EXPECT_EQ(dir.read("weather/USC00411885.TXT"), before);
         else
-            EXPECT_NE(dir.read("weather/USC00411885.TXT").find("  (imported by Sorrelby)\r\n"), std::string::npos);
+            EXPECT_NE(
+                dir.read("weather/USC00411885.TXT").find("  (imported by Sorrelby)\r\n"), std::string::npos);
     }
 }
 

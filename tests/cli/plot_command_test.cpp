@@ -94,7 +94,7 @@ TEST(CliPlot, TableOfArguments)
             ".svg\n",
             nullptr, nullptr },
         { "a folder that is not there", { "plot", "{dir}/out/North.txt", "--out", "{dir}/gone/north.png" }, 2,
-            "sorrelby-cli plot: cannot write \"{dir}/gone/north.png\": No such file or directory\n", nullptr,
+            "sorrelby-cli plot: cannot create \"{dir}/gone/north.png\": No such file or directory\n", nullptr,
             nullptr },
         { "no --out", { "plot", "{dir}/out/North.txt" }, 2,
             "sorrelby-cli plot: --out FILE.png or --out FILE.svg is required\nTry 'sorrelby-cli plot "

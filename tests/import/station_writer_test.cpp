@@ -23,7 +23,8 @@ TEST(StationWriter, HeaderLineAsTheStationReadersTakeIt)
     };
     const Case cases[] = {
         { "west longitude written positive", "CORSICANA", 32.05, -96.45, 150,
-            "CORSICANA (USC1)  Latitude = 32.05  Longitude = 96.45  Elevation = 150  (imported by Sorrelby)" },
+            "CORSICANA (USC1)  Latitude = 32.05  Longitude = 96.45  Elevation = 150  (imported by "
+            "Sorrelby)" },
         { "east longitude written negative", "BERLIN", 52.5, 13.4, 34,
             "BERLIN (USC1)  Latitude = 52.5  Longitude = -13.4  Elevation = 34  (imported by Sorrelby)" },
         { "an \"=\" in the name would move the numbers", "A=B", 1, -2, 3,
@@ -53,10 +54,14 @@ TEST(StationWriter, AnImportsFileIsToldByTheMarkThatEndsLineOne)
         bool imported;
     };
     const Case cases[] = {
-        { "written by an import", "X (X)  Latitude = 1  Longitude = 2  Elevation = 3" + mark + "\r\nMonth\r\n", true },
-        { "bare LF and nothing after line 1", "X  Latitude = 1  Longitude = 2  Elevation = 3" + mark + "\n", true },
-        { "a user's own file of the same layout", "X (X)  Latitude = 1  Longitude = 2  Elevation = 3\r\n", false },
-        { "the mark in line 2 only", "X  Latitude = 1  Longitude = 2  Elevation = 3\r\n" + mark + "\r\n", false },
+        { "written by an import",
+            "X (X)  Latitude = 1  Longitude = 2  Elevation = 3" + mark + "\r\nMonth\r\n", true },
+        { "bare LF and nothing after line 1", "X  Latitude = 1  Longitude = 2  Elevation = 3" + mark + "\n",
+            true },
+        { "a user's own file of the same layout", "X (X)  Latitude = 1  Longitude = 2  Elevation = 3\r\n",
+            false },
+        { "the mark in line 2 only", "X  Latitude = 1  Longitude = 2  Elevation = 3\r\n" + mark + "\r\n",
+            false },
         { "the mark in the name", "X" + mark + "  Latitude = 1  Longitude = 2  Elevation = 3\r\n", false },
         { "a line 1 longer than a header takes", std::string(5000, 'x') + mark + "\r\n", false },
         { "an empty file", "", false },
