@@ -114,6 +114,38 @@ std::array<double, 4> readBox(const std::string& value)
     return box;
 }
 
+/// The largest distance taken: far more than any two places on earth lie apart (12,451 miles).
+constexpr double mostMiles = 1e6;
+
+/// --distance (above 0) or --fill-distance (0 allowed) in miles, up to mostMiles.
+double readMiles(const ReadOption& read, bool zero)
+{
+    double miles = 0;
+    const std::string range = zero ? "from 0 to 1000000" : "above 0, at most 1000000";
+    if (!parseReal(read.value, miles))
+        throw UsageError(
+            read.name + " " + quote(read.value) + " is not a number: give a distance in miles " + range);
+    if (!(zero ? miles >= 0 : miles > 0) || miles > mostMiles)
+        throw UsageError(read.name + " " + quote(read.value) + ": give a distance in miles " + range);
+    return miles;
+}
+
+/// --id's station ids, separated by commas; none may be empty.
+void readIds(const std::string& value, std::vector<std::string>& ids)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        if (comma == start)
+            throw UsageError("--id " + quote(value)
+                + ": give a station id, or several separated by commas, none of them empty");
+        ids.push_back(value.substr(start, comma - start));
+        if (comma == value.size())
+            return;
+        start = comma + 1;
+    }
+}
+
 /// The options that choose the stations and days; false for any other.
 bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
 {
@@ -132,22 +164,15 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
         else
             throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
         break;
-    case distanceOption: {
-        const auto miles = number(value, 0, 1e6);
-        if (!miles || *miles <= 0)
-            throw UsageError("--distance " + quote(value) + ": give a distance in miles above 0");
-        selection.distance = *miles;
+    case distanceOption:
+        selection.distance = readMiles(read, false);
         break;
-    }
     case boxOption:
         selection.box = readBox(value);
         break;
-    case idOption: {
-        std::istringstream parts(value);
-        for (std::string id; std::getline(parts, id, ',');)
-            selection.ids.push_back(id);
+    case idOption:
+        readIds(value, selection.ids);
         break;
-    }
     case startOption:
     case endOption: {
         auto day = parseDate(value);
@@ -204,9 +229,7 @@ void takeJobOption(const ReadOption& read, ImportOptions& options)
         options.job.completion.compareEstimates = true;
         break;
     case fillDistanceOption:
-        if (!(parsed = number(value, 0, 1e6)))
-            throw UsageError("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
-        options.job.fillDistance = *parsed;
+        options.job.fillDistance = readMiles(read, true);
         break;
     }
 }

@@ -21,6 +21,7 @@ struct ImportedStation {
     std::array<EstimateErrors, columnCount> estimateErrors {};
     std::vector<DayRange> cut;
     std::vector<std::string> notes;
+    std::vector<std::string> warnings; ///< values passed over: impossible ones, records given twice
     std::string file; ///< the station file written, empty when none
     std::string problem; ///< why nothing was written
 };
@@ -38,7 +39,8 @@ bool anythingMadeUp(const ImportedStation& station);
 /// column and it can be estimated.
 void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& sink, bool comparison = false);
 
-/// The table on a terminal: a line per station with its period and what was made up.
+/// The table on a terminal: a line per station with its period and what was made up, and under it
+/// the station's warnings.
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out);
 
 /// The table of the estimates against the source: a line per station and column compared.
