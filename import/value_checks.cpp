@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 
+#include <cmath>
+
 namespace sorrelby {
 
 namespace {
@@ -12,6 +14,9 @@ constexpr const char* columnLabels[columnCount]
 
 /// At most this many repeats or ranges are named in a warning; the rest are counted.
 constexpr long namedAtMost = 10;
+
+/// A value for a warning: two decimals at most, as the station files give them.
+std::string shortForm(double value) { return generalForm(std::round(value * 100) / 100); }
 
 int dayOfTheYear(std::int32_t day)
 {
@@ -66,8 +71,9 @@ std::vector<std::string> impossibleValueWarnings(const StationRecord& record)
         const ImpossibleValues& impossible = record.impossible[static_cast<std::size_t>(column)];
         if (impossible.count == 0)
             continue;
-        const std::string first = generalForm(impossible.firstValue) + " on " + isoDate(impossible.firstDay)
-            + " (outside " + rangeText(impossible.firstRange) + ")";
+        const std::string first = shortForm(impossible.firstValue) + " on " + isoDate(impossible.firstDay)
+            + " (outside " + shortForm(impossible.firstRange.lowest) + " to "
+            + shortForm(impossible.firstRange.highest) + ")";
         warnings.push_back(std::string(columnLabels[column]) + ": "
             + (impossible.count == 1 ? "1 value" : std::to_string(impossible.count) + " values")
             + " outside the physical bounds dropped, " + (impossible.count == 1 ? "" : "the first ") + first);
@@ -77,7 +83,7 @@ std::vector<std::string> impossibleValueWarnings(const StationRecord& record)
         warnings.push_back("Tmin above Tmax on " + std::to_string(inverted.count)
             + (inverted.count == 1 ? " day" : " days") + ", both dropped"
             + (inverted.count == 1 ? ": " : ", the first ") + isoDate(inverted.firstDay) + " Tmax "
-            + generalForm(inverted.firstTmax) + " Tmin " + generalForm(inverted.firstTmin));
+            + shortForm(inverted.firstTmax) + " Tmin " + shortForm(inverted.firstTmin));
     return warnings;
 }
 
