@@ -350,7 +350,8 @@ last is written; a column the source lacks is estimated and marked with "*" in l
                        workbook) can use: those within --distance of a field, and those
                        up to --fill-distance farther, whose records fill theirs
   --box S,W,N,E        import the stations inside these latitudes and longitudes
-  --id ID              import this station (repeat, or give several separated by commas)
+  --id ID              import this station (repeat, or give several separated by commas; none
+                       empty)
   --start YYYY-MM-DD   the first day to import
   --end YYYY-MM-DD     the last day to import
   --fill-days N        fill temperature gaps up to N days by interpolation (default 3); a
@@ -360,8 +361,12 @@ last is written; a column the source lacks is estimated and marked with "*" in l
   --compare-estimates  estimate solar radiation, humidity and ETr also on the days the source
                        has them, and report the estimates' mean absolute error and bias
   --report FILE        write, per station and column, the days read, dropped by their quality
-                       flags, filled, estimated and left unfilled, as CSV
+                       flags or as impossible, filled, estimated and left unfilled, as CSV
 
+A value outside its physical bounds (a temperature beyond the world records, a humidity outside
+0-100 %, a negative wind or rainfall, solar radiation above the top of the atmosphere's) is
+dropped and counted as a flagged one; of a record given twice the first is kept and both are
+named. A unit the import does not know is refused.
 Missing rainfall is taken from the nearest station within --fill-distance with a value that
 day; else it is written as 999.0, which a run reads as 0, and counted as unfilled.
 Exit status: 0 every value written was read, 1 something was dropped, filled, estimated or cut,
