@@ -211,8 +211,9 @@ TEST(ValueChecks, ImpossibleValuesAreDroppedAndCountedByEveryReader)
         else
             EXPECT_NEAR(value, c.value, 1e-9);
         EXPECT_EQ(record.counts[c.column].dropped, c.dropped);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(joined(impossibleValueWarnings(record)), std::string(c.warning) + "\n");
+        }
     }
 }
 
