@@ -116,6 +116,38 @@ std::array<double, 4> readBox(const std::string& value)
     return box;
 }
 
+/// The largest distance taken: far more than any two places on earth lie apart (12,451 miles).
+constexpr double mostMiles = 1e6;
+
+/// --distance (above 0) or --fill-distance (0 allowed) in miles, up to mostMiles.
+double readMiles(const ReadOption& read, bool zero)
+{
+    double miles = 0;
+    const std::string range = zero ? "from 0 to 1000000" : "above 0, at most 1000000";
+    if (!parseReal(read.value, miles))
+        throw UsageError(
+            read.name + " " + quote(read.value) + " is not a number: give a distance in miles " + range);
+    if (!(zero ? miles >= 0 : miles > 0) || miles > mostMiles)
+        throw UsageError(read.name + " " + quote(read.value) + ": give a distance in miles " + range);
+    return miles;
+}
+
+/// --id's station ids, separated by commas; none may be empty.
+void readIds(const std::string& value, std::vector<std::string>& ids)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = std::min(value.find(',', start), value.size());
+        if (comma == start)
+            throw UsageError("--id " + quote(value)
+                + ": give a station id, or several separated by commas, none of them empty");
+        ids.push_back(value.substr(start, comma - start));
+        if (comma == value.size())
+            return;
+        start = comma + 1;
+    }
+}
+
 /// The options that choose the stations and days; false for any other.
 bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
 {
@@ -134,22 +166,15 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
         else
             throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
         break;
-    case distanceOption: {
-        const auto miles = number(value, 0, 1e6);
-        if (!miles || *miles <= 0)
-            throw UsageError("--distance " + quote(value) + ": give a distance in miles above 0");
-        selection.distance = *miles;
+    case distanceOption:
+        selection.distance = readMiles(read, false);
         break;
-    }
     case boxOption:
         selection.box = readBox(value);
         break;
-    case idOption: {
-        std::istringstream parts(value);
-        for (std::string id; std::getline(parts, id, ',');)
-            selection.ids.push_back(id);
+    case idOption:
+        readIds(value, selection.ids);
         break;
-    }
     case startOption:
     case endOption: {
         auto day = parseDate(value);
@@ -209,9 +234,7 @@ void takeJobOption(const ReadOption& read, ImportOptions& options)
         options.job.replace = true;
         break;
     case fillDistanceOption:
-        if (!(parsed = number(value, 0, 1e6)))
-            throw UsageError("--fill-distance " + quote(value) + ": give a distance in miles, 0 or more");
-        options.job.fillDistance = *parsed;
+        options.job.fillDistance = readMiles(read, true);
         break;
     }
 }
@@ -328,7 +351,8 @@ last is written; a column the source lacks is estimated and marked with "*" in l
                        workbook) can use: those within --distance of a field, and those
                        up to --fill-distance farther, whose records fill theirs
   --box S,W,N,E        import the stations inside these latitudes and longitudes
-  --id ID              import this station (repeat, or give several separated by commas)
+  --id ID              import this station (repeat, or give several separated by commas; none
+                       empty)
   --start YYYY-MM-DD   the first day to import
   --end YYYY-MM-DD     the last day to import
   --fill-days N        fill temperature gaps up to N days by interpolation (default 3); a
@@ -338,11 +362,15 @@ last is written; a column the source lacks is estimated and marked with "*" in l
   --compare-estimates  estimate solar radiation, humidity and ETr also on the days the source
                        has them, and report the estimates' mean absolute error and bias
   --report FILE        write, per station and column, the days read, dropped by their quality
-                       flags, filled, estimated and left unfilled, as CSV
+                       flags or as impossible, filled, estimated and left unfilled, as CSV
   --replace            replace station files in the folders that no import wrote too; without
                        it only those an earlier import wrote (marked at the end of line 1) are
                        replaced
 
+A value outside its physical bounds (a temperature beyond the world records, a humidity outside
+0-100 %, a negative wind or rainfall, solar radiation above the top of the atmosphere's) is
+dropped and counted as a flagged one; of a record given twice the first is kept and both are
+named. A unit the import does not know is refused.
 Missing rainfall is taken from the nearest station within --fill-distance with a value that
 day; else it is written as 999.0, which a run reads as 0, and counted as unfilled.
 The folders are made when they do not exist. No file written replaces a source, the stations

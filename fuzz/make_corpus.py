@@ -8,6 +8,7 @@ station: the samples' weather and rain-gauge files (both kinds), cut to their fi
 csv_list: the samples' field list and station list as CSV field lists, whole and cut short.
 settings: settings files naming the samples' folders, with CR LF and with LF line ends, cut short,
 and with a line longer than the reader takes.
+ghcn_dly, ghcn_csv, gsod, daymet, power: the import tests' archive files, cut to their first lines.
 
     fuzz/make_corpus.py
 """
@@ -95,7 +96,31 @@ def settings_seeds(folder):
         f.write("".join(line + "\r\n" for line in lines[:3] + ["/" * (64 * 1024 + 1)] + lines[4:]))
 
 
+IMPORT_SEEDS = {
+    "ghcn_dly": ["USC00411885.dly"],
+    "ghcn_csv": ["USC00411885.csv"],
+    "gsod": ["gsod-72429793812-2020.csv"],
+    "daymet": ["daymet-oak-ridge-2000-2010.csv"],
+    "power": ["power-daily-ag-year-doy.csv", "power-daily-sb-year-mo-dy.csv"],
+}
+IMPORT_LINES = 100  # a few months of a .dly, three of Daymet's; short seeds keep runs quick
+
+
+def import_seeds(kind, folder):
+    fixtures = os.path.join(ROOT, "tests", "fixtures", "import")
+    for name in IMPORT_SEEDS[kind]:
+        with open(os.path.join(fixtures, name), "rb") as f:
+            lines = f.read().split(b"\n")
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"\n".join(lines[:IMPORT_LINES]) + b"\n")
+
+
 def main():
+    for kind in IMPORT_SEEDS:
+        folder = os.path.join(HERE, "corpus", kind)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        import_seeds(kind, folder)
     for kind, seeds in (("station", station_seeds), ("csv_list", csv_seeds), ("settings", settings_seeds)):
         folder = os.path.join(HERE, "corpus", kind)
         shutil.rmtree(folder, ignore_errors=True)

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "import/estimates.h"
+#include "import/value_checks.h"
 
 #include <array>
 #include <cmath>
@@ -35,6 +36,20 @@ std::optional<double> numberAfter(const SourceFile& file, const std::string& lin
     return value;
 }
 
+/// The elevation of "Elevation: 279 meters", in the one unit Daymet gives it.
+double elevationOf(const SourceFile& file, const std::string& line)
+{
+    std::istringstream words(line.substr(std::string_view("Elevation:").size()));
+    std::string number, unit;
+    words >> number >> unit;
+    double value = 0;
+    if (!parseReal(number, value))
+        lineFault(file, quoteToken(number) + " after \"Elevation:\" is not a number");
+    if (!unit.empty() && unit != "meters" && unit != "m")
+        lineFault(file, "the elevation's unit " + quoteToken(unit) + " is not meters");
+    return value;
+}
+
 enum Variable : int {
     yearVariable,
     ydayVariable,
@@ -51,6 +66,15 @@ constexpr const char* variableNames[variableCount]
 /// The unit each variable must be given in, as the column line names it.
 constexpr const char* variableUnits[variableCount]
     = { "", "", "(s)", "(mm/day)", "(W/m^2)", "(deg c)", "(deg c)", "(Pa)" };
+
+/// The texts of the values a day line gives the record, to tell a repeated day's values apart.
+std::string takenText(const std::vector<double>& values, const std::array<int, variableCount>& at)
+{
+    std::string text;
+    for (int i : at)
+        text += i < 0 ? std::string(",") : generalForm(values[static_cast<std::size_t>(i)]) + ",";
+    return text;
+}
 
 } // namespace
 
@@ -70,7 +94,7 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
         if (auto value = numberAfter(file, line, "Longitude:"))
             longitude = value;
         if (line.rfind("Elevation:", 0) == 0)
-            record.elevation = *numberAfter(file, line, "Elevation:");
+            record.elevation = elevationOf(file, line);
     }
     if (!columnLine)
         lineFault(file, "no column line starting \"year,\" follows the header");
@@ -107,6 +131,10 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
     }
     const bool solar = at[daylVariable] >= 0 && at[sradVariable] >= 0;
 
+    RepeatedRecords repeats;
+    auto checked = [&](int column, std::int32_t date, double value) {
+        return isMissing(value) ? value : checkedValue(record, column, date, value);
+    };
     std::vector<double> values;
     while (file.lines.next(line)) {
         if (line.empty())
@@ -143,16 +171,27 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
         }
         if (!period.contains(date))
             continue;
+        if (repeats.repeated(date, std::hash<std::string> {}(takenText(values, at)))) {
+            repeats.name(isoDate(date));
+            continue;
+        }
         DayValues& day = record.day(date);
-        day[tmaxColumn] = value(tmaxVariable);
-        day[tminColumn] = value(tminVariable);
-        day[precipColumn] = value(prcpVariable);
+        day[tmaxColumn] = checked(tmaxColumn, date, value(tmaxVariable));
+        day[tminColumn] = checked(tminColumn, date, value(tminVariable));
+        day[precipColumn] = checked(precipColumn, date, value(prcpVariable));
         if (solar && !isMissing(value(sradVariable)) && !isMissing(value(daylVariable)))
-            day[solarColumn] = value(sradVariable) * value(daylVariable) / 1e6;
-        if (!isMissing(value(vpVariable)) && !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]))
-            day[rhColumn]
-                = humidityFromVapourPressure(day[tmaxColumn], day[tminColumn], value(vpVariable) / 1000);
+            day[solarColumn] = checked(solarColumn, date, value(sradVariable) * value(daylVariable) / 1e6);
+        // The vapour pressure of air within the temperature records: from 0 to saturation at the highest.
+        const double vapourPressure = isMissing(value(vpVariable))
+            ? missingValue
+            : checkedValue(record, rhColumn, date, value(vpVariable) / 1000,
+                { 0, saturationVapourPressure(airTemperatureRange.highest) });
+        if (!isMissing(vapourPressure) && !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]))
+            day[rhColumn] = humidityFromVapourPressure(day[tmaxColumn], day[tminColumn], vapourPressure);
     }
+    dropInvertedTemperatures(record);
+    if (auto warning = repeats.warning(); !warning.empty())
+        record.warnings.push_back(warning);
     return record;
 }
 

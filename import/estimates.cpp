@@ -8,7 +8,6 @@ namespace sorrelby {
 
 namespace {
 
-constexpr double solarConstant = 0.0820; // MJ/m2 per minute
 constexpr double stefanBoltzmann = 4.903e-9; // MJ/K4/m2 per day
 
 } // namespace
@@ -16,20 +15,6 @@ constexpr double stefanBoltzmann = 4.903e-9; // MJ/K4/m2 per day
 double saturationVapourPressure(double temperature)
 {
     return 0.6108 * std::exp(17.27 * temperature / (temperature + 237.3));
-}
-
-double extraterrestrialRadiation(double latitude, int dayOfYear)
-{
-    const double pi = std::numbers::pi;
-    const double phi = latitude * pi / 180;
-    const double inverseDistance = 1 + 0.033 * std::cos(2 * pi / 365 * dayOfYear);
-    const double declination = 0.409 * std::sin(2 * pi / 365 * dayOfYear - 1.39);
-    // Polar day and night: the sun never sets (pi) or never rises (0).
-    const double sunset = std::acos(std::clamp(-std::tan(phi) * std::tan(declination), -1.0, 1.0));
-    const double radiation = 24 * 60 / pi * solarConstant * inverseDistance
-        * (sunset * std::sin(phi) * std::sin(declination)
-            + std::cos(phi) * std::cos(declination) * std::sin(sunset));
-    return std::max(radiation, 0.0);
 }
 
 double clearSkyRadiation(double extraterrestrial, double elevation)

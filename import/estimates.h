@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/physical_bounds.h" // extraterrestrialRadiation
+
 namespace sorrelby {
 
 // The published methods behind the columns a source does not hold. Equation numbers are those of
@@ -9,9 +11,6 @@ namespace sorrelby {
 
 /// Saturation vapour pressure at a temperature (FAO-56 eq. 11).
 double saturationVapourPressure(double temperature);
-/// Extraterrestrial radiation at a latitude (degrees, north positive) on a day of the year
-/// (FAO-56 eq. 21, with eqs. 23 to 25; the sunset hour angle held in range at high latitudes).
-double extraterrestrialRadiation(double latitude, int dayOfYear);
 /// Clear-sky radiation at an elevation in metres (FAO-56 eq. 37).
 double clearSkyRadiation(double extraterrestrial, double elevation);
 /// Solar radiation from the day's temperature range (Hargreaves-Samani, FAO-56 eq. 50), never

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "import/estimates.h"
+#include "import/value_checks.h"
 
 #include <vector>
 
@@ -99,14 +100,25 @@ int elementColumn(std::string_view element)
     return -1;
 }
 
+/// What one GHCN-Daily file's reading keeps from line to line.
+struct GhcnReading {
+    const SourceFile& file;
+    const std::map<std::string, GhcnStation>& stations;
+    const Period& period;
+    StationRecord record;
+    RepeatedRecords repeats;
+};
+
 /// Puts one day's value of an element into the record by the rules both forms share: the value
-/// is in the element's tenths, -9999 is missing, a quality flag drops it, a trace is 0.
-void addValue(StationRecord& record, std::string_view element, std::int32_t day, int value, char measurement,
-    char quality, const Period& period)
+/// is in the element's tenths, -9999 is missing, a quality flag drops it, a trace is 0, and a
+/// value outside the physical bounds is dropped.
+void addValue(GhcnReading& reading, std::string_view element, std::int32_t day, int value, char measurement,
+    char quality)
 {
     const int column = elementColumn(element);
-    if (value == -9999 || column < 0 || !period.contains(day))
+    if (value == -9999 || column < 0 || !reading.period.contains(day))
         return;
+    StationRecord& record = reading.record;
     ColumnCounts& counts = record.counts[column];
     if (quality != ' ') {
         ++counts.dropped;
@@ -119,9 +131,23 @@ void addValue(StationRecord& record, std::string_view element, std::int32_t day,
     double converted = value / 10.0;
     if (column == precipColumn && measurement == 'T')
         converted = 0;
-    else if (column == windColumn)
+    converted = checkedValue(record, column, day, converted);
+    if (isMissing(converted))
+        return;
+    if (column == windColumn)
         converted = windAtTwoMetres(converted, 10);
     record.day(day)[column] = converted;
+}
+
+/// The place of an imported element in the keys of repeated records.
+std::int64_t elementKey(std::string_view element)
+{
+    for (std::int64_t i = 0; const char* name : { "TMAX", "TMIN", "PRCP", "MDPR", "AWND" }) {
+        if (element == name)
+            return i;
+        ++i;
+    }
+    return -1;
 }
 
 /// Takes the station of a file's first line, or of each further line, where it must be the same.
@@ -145,15 +171,30 @@ bool takeStation(const SourceFile& file, StationRecord& record, const std::strin
     return true;
 }
 
-/// A .dly line: a month of one element, 31 days in fixed columns.
-bool readDlyLine(const SourceFile& file, std::string& line, StationRecord& record,
-    const std::map<std::string, GhcnStation>& stations, const Period& period)
+/// True when a month of an element that the period needs is given again; the repeat is listed.
+bool repeatedMonth(
+    GhcnReading& reading, const std::string& line, const std::string& elementName, int year, int month)
 {
+    const std::int64_t element = elementKey(elementName);
+    const std::int32_t first = dayNumber(year, month, 1);
+    if (element < 0 || first > reading.period.last || first + 30 < reading.period.first)
+        return false;
+    const std::size_t values = std::hash<std::string_view> {}(std::string_view(line).substr(21));
+    if (!reading.repeats.repeated((static_cast<std::int64_t>(year) * 12 + month) * 8 + element, values))
+        return false;
+    reading.repeats.name(elementName + " " + isoDate(first).substr(0, 7));
+    return true;
+}
+
+/// A .dly line: a month of one element, 31 days in fixed columns.
+bool readDlyLine(GhcnReading& reading, std::string& line)
+{
+    const SourceFile& file = reading.file;
     // Blanks at the end of a line may be lost on the way; anything shorter is cut.
     if (line.size() < dlyLineLength - 3 || line.size() > dlyLineLength)
         lineFault(file, "it is " + std::to_string(line.size()) + " characters long, not 269");
     line.resize(dlyLineLength, ' ');
-    if (!takeStation(file, record, std::string(field(line, 1, 11)), stations))
+    if (!takeStation(file, reading.record, std::string(field(line, 1, 11)), reading.stations))
         return false;
     const int year = wholeField(file, line, 12, 15, "a year");
     const int month = wholeField(file, line, 16, 17, "a month");
@@ -161,6 +202,8 @@ bool readDlyLine(const SourceFile& file, std::string& line, StationRecord& recor
         lineFault(file,
             "month " + std::to_string(month) + " of " + std::to_string(year) + " is not a calendar month");
     const std::string element = line.substr(17, 4);
+    // A repeated month is passed over whole, after its values are found readable.
+    const bool repeated = repeatedMonth(reading, line, element, year, month);
     for (int day = 1; day <= 31; ++day) {
         const std::size_t at = 22 + 8 * static_cast<std::size_t>(day - 1);
         const int value = wholeField(file, line, at, at + 4, "a whole number");
@@ -169,16 +212,17 @@ bool readDlyLine(const SourceFile& file, std::string& line, StationRecord& recor
         if (!isCalendarDate(year, month, day))
             lineFault(file,
                 "day " + std::to_string(day) + " of " + element + " holds a value in a month of fewer days");
-        addValue(record, element, dayNumber(year, month, day), value, line[at + 4], line[at + 5], period);
+        if (!repeated)
+            addValue(reading, element, dayNumber(year, month, day), value, line[at + 4], line[at + 5]);
     }
     return true;
 }
 
 /// A by-station CSV line: ID,YYYYMMDD,ELEMENT,DATA_VALUE,M_FLAG,Q_FLAG,S_FLAG,OBS_TIME, one day of
 /// one element, with the .dly's values and flags.
-bool readCsvLine(const SourceFile& file, const std::string& line, StationRecord& record,
-    const std::map<std::string, GhcnStation>& stations, const Period& period)
+bool readCsvLine(GhcnReading& reading, const std::string& line)
 {
+    const SourceFile& file = reading.file;
     std::vector<std::string_view> fields;
     std::string_view rest(line);
     for (;;) {
@@ -190,7 +234,7 @@ bool readCsvLine(const SourceFile& file, const std::string& line, StationRecord&
     }
     if (fields.size() != 8)
         lineFault(file, "it has " + std::to_string(fields.size()) + " fields, not 8");
-    if (!takeStation(file, record, std::string(fields[0]), stations))
+    if (!takeStation(file, reading.record, std::string(fields[0]), reading.stations))
         return false;
     const std::string_view date = fields[1];
     int year = 0, month = 0, day = 0;
@@ -207,7 +251,17 @@ bool readCsvLine(const SourceFile& file, const std::string& line, StationRecord&
     };
     const char measurement = flag(fields[4], "measurement");
     const char quality = flag(fields[5], "quality");
-    addValue(record, fields[2], dayNumber(year, month, day), value, measurement, quality, period);
+    const std::int32_t dayNumber = sorrelby::dayNumber(year, month, day);
+    const std::int64_t element = elementKey(fields[2]);
+    if (element >= 0 && reading.period.contains(dayNumber)) {
+        const std::size_t values = std::hash<std::string_view> {}(std::string_view(
+            fields[3].data(), static_cast<std::size_t>(fields[6].data() - fields[3].data())));
+        if (reading.repeats.repeated(static_cast<std::int64_t>(dayNumber) * 8 + element, values)) {
+            reading.repeats.name(std::string(fields[2]) + " " + isoDate(dayNumber));
+            return true;
+        }
+    }
+    addValue(reading, fields[2], dayNumber, value, measurement, quality);
     return true;
 }
 
@@ -216,7 +270,7 @@ bool readCsvLine(const SourceFile& file, const std::string& line, StationRecord&
 std::optional<StationRecord> readGhcnDaily(
     const SourceFile& file, const std::map<std::string, GhcnStation>& stations, const Period& period)
 {
-    StationRecord record;
+    GhcnReading reading { file, stations, period, {}, {} };
     // A .dly line never holds a comma, so a file not named .csv is told by its first line.
     std::optional<bool> csv;
     if (endsWithNoCase(file.baseName, ".csv") || endsWithNoCase(file.baseName, ".csv.gz"))
@@ -227,14 +281,17 @@ std::optional<StationRecord> readGhcnDaily(
             continue;
         if (!csv)
             csv = line.find(',') != std::string::npos;
-        const bool known = *csv ? readCsvLine(file, line, record, stations, period)
-                                : readDlyLine(file, line, record, stations, period);
+        const bool known = *csv ? readCsvLine(reading, line) : readDlyLine(reading, line);
         if (!known)
             return std::nullopt;
     }
+    StationRecord& record = reading.record;
     if (record.id.empty())
         return std::nullopt;
-    return record;
+    dropInvertedTemperatures(record);
+    if (auto warning = reading.repeats.warning(); !warning.empty())
+        record.warnings.push_back(warning);
+    return std::move(record);
 }
 
 } // namespace sorrelby

@@ -29,8 +29,9 @@ std::map<std::string, GhcnStation> readGhcnStations(const SourceFile& file, cons
 /// tenths of a degree Celsius, PRCP in tenths of a millimetre (a trace is 0), AWND in tenths of
 /// m/s at 10 m (taken to 2 m); a value with a quality flag is dropped and counted, a multi-day
 /// total (MDPR) counted and its day left missing, -9999 is missing; days outside the period are
-/// passed over. Nothing when the file's station is not among stations. Throws SourceFileError
-/// naming the file and line of a damaged line.
+/// passed over. Each value is checked as checkedValue says and a month (.dly) or day (CSV) of an
+/// element given twice keeps the first. Nothing when the file's station is not among stations.
+/// Throws SourceFileError naming the file and line of a damaged line.
 std::optional<StationRecord> readGhcnDaily(
     const SourceFile& file, const std::map<std::string, GhcnStation>& stations, const Period& period);
 

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "import/estimates.h"
+#include "import/value_checks.h"
 
 #include <array>
 #include <vector>
@@ -83,6 +84,37 @@ constexpr double inch = 25.4; // mm
 
 double fahrenheitToCelsius(double value) { return (value - 32) * 5 / 9; }
 
+/// A day's numbers as the file gives them, with its missing markers.
+struct GsodDay {
+    double max, min, dewPoint, wind, precip;
+    bool noRainReport; ///< PRCP attribute "I"
+};
+
+/// Takes a day's values into the record, each checked against its physical bounds.
+void takeDay(StationRecord& record, std::int32_t day, const GsodDay& read)
+{
+    DayValues& values = record.day(day);
+    auto temperature = [&](double value, int column) {
+        return value == 9999.9
+            ? missingValue
+            : checkedValue(record, column, day, fahrenheitToCelsius(value), airTemperatureRange);
+    };
+    values[tmaxColumn] = temperature(read.max, tmaxColumn);
+    values[tminColumn] = temperature(read.min, tminColumn);
+    // The dew point is an air temperature too; one outside those bounds drops the day's RH.
+    const double dewPoint = temperature(read.dewPoint, rhColumn);
+    if (!isMissing(dewPoint) && !isMissing(values[tmaxColumn]) && !isMissing(values[tminColumn]))
+        values[rhColumn] = humidityFromVapourPressure(
+            values[tmaxColumn], values[tminColumn], saturationVapourPressure(dewPoint));
+    if (read.wind != 999.9)
+        values[windColumn] = checkedValue(record, windColumn, day, read.wind * knot);
+    if (!isMissing(values[windColumn]))
+        values[windColumn] = windAtTwoMetres(values[windColumn], 10);
+    // "I": the station sent no report of its rainfall that day, which is not a dry day.
+    if (read.precip != 99.99 && !read.noRainReport)
+        values[precipColumn] = checkedValue(record, precipColumn, day, read.precip * inch);
+}
+
 } // namespace
 
 std::optional<StationRecord> readGsod(
@@ -105,6 +137,7 @@ std::optional<StationRecord> readGsod(
     const std::size_t columns = cells.size();
 
     StationRecord record;
+    RepeatedRecords repeats;
     bool first = true;
     while (file.lines.next(line)) {
         if (trimmed(line).empty())
@@ -154,26 +187,24 @@ std::optional<StationRecord> readGsod(
         const std::int32_t dayNumber = sorrelby::dayNumber(year, month, day);
         if (!period.contains(dayNumber))
             continue;
-        DayValues& values = record.day(dayNumber);
-        const double tmax = number(maxField), tmin = number(minField);
-        if (tmax != 9999.9)
-            values[tmaxColumn] = fahrenheitToCelsius(tmax);
-        if (tmin != 9999.9)
-            values[tminColumn] = fahrenheitToCelsius(tmin);
-        const double dewPoint = number(dewPointField);
-        if (dewPoint != 9999.9 && tmax != 9999.9 && tmin != 9999.9)
-            values[rhColumn] = humidityFromVapourPressure(values[tmaxColumn], values[tminColumn],
-                saturationVapourPressure(fahrenheitToCelsius(dewPoint)));
-        const double wind = number(windField);
-        if (wind != 999.9)
-            values[windColumn] = windAtTwoMetres(wind * knot, 10);
-        // "I": the station sent no report of its rainfall that day, which is not a dry day.
-        const double precip = number(precipField);
-        if (precip != 99.99 && cell(precipAttributeField) != "I")
-            values[precipColumn] = precip * inch;
+        // Every number is read before a repeated day is passed over, so that a damaged one is said.
+        const double tmax = number(maxField), tmin = number(minField), dewPoint = number(dewPointField);
+        const double wind = number(windField), precip = number(precipField);
+        std::string taken;
+        for (Field field :
+            { maxField, minField, dewPointField, windField, precipField, precipAttributeField })
+            taken += cell(field) + ',';
+        if (repeats.repeated(dayNumber, std::hash<std::string> {}(taken))) {
+            repeats.name(isoDate(dayNumber));
+            continue;
+        }
+        takeDay(record, dayNumber, { tmax, tmin, dewPoint, wind, precip, cell(precipAttributeField) == "I" });
     }
     if (first)
         return std::nullopt;
+    dropInvertedTemperatures(record);
+    if (auto warning = repeats.warning(); !warning.empty())
+        record.warnings.push_back(warning);
     return record;
 }
 

@@ -3,7 +3,9 @@
 #include "core/dates.h"
 #include "core/estimate_methods.h"
 #include "core/number_forms.h"
+#include "import/value_checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <iterator>
@@ -65,6 +67,22 @@ long estimatedDays(const ImportedStation& station)
     return total;
 }
 
+/// The width of the station column: its heading's or the longest id's, and a blank.
+int idWidth(const std::vector<ImportedStation>& stations)
+{
+    std::size_t width = 19;
+    for (const auto& station : stations)
+        width = std::max(width, station.id.size());
+    return static_cast<int>(width) + 1;
+}
+
+/// A station's warnings, each on a line of its own under the station's.
+void writeWarnings(const ImportedStation& station, std::ostream& out)
+{
+    for (const auto& warning : station.warnings)
+        out << "    " << warning << '\n';
+}
+
 } // namespace
 
 ImportedStation summaryOf(const StationRecord& record, StationKind kind, const std::string& source)
@@ -81,6 +99,9 @@ ImportedStation summaryOf(const StationRecord& record, StationKind kind, const s
     summary.estimateErrors = record.estimateErrors;
     summary.cut = record.cut;
     summary.notes = record.notes;
+    summary.warnings = record.warnings;
+    for (auto& warning : impossibleValueWarnings(record))
+        summary.warnings.push_back(std::move(warning));
     if (isMissing(record.elevation))
         summary.notes.push_back("elevation unknown, written as 0");
     return summary;
@@ -88,7 +109,7 @@ ImportedStation summaryOf(const StationRecord& record, StationKind kind, const s
 
 bool anythingMadeUp(const ImportedStation& station)
 {
-    if (!station.cut.empty())
+    if (!station.cut.empty() || !station.warnings.empty())
         return true;
     for (const auto& counts : station.counts)
         if (counts.dropped + counts.multiDay + counts.interpolated + counts.fromNeighbours + counts.estimated
@@ -112,6 +133,8 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
             ? std::string(",")
             : isoDate(station.firstDay) + "," + isoDate(station.lastDay);
         std::string note = joined(station.notes);
+        if (!station.warnings.empty())
+            note += (note.empty() ? "" : "; ") + joined(station.warnings);
         if (!station.problem.empty())
             note = station.problem + (note.empty() ? "" : "; " + note);
         const std::string end = "," + period + "," + cell(rangesText(station.cut)) + "," + cell(note);
@@ -156,13 +179,20 @@ std::string importSummary(const std::vector<ImportedStation>& stations)
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out)
 {
     out << importSummary(stations) << '\n';
-    out << std::left << std::setw(20) << "station" << std::setw(8) << "kind" << std::setw(24) << "period"
-        << std::right << std::setw(8) << "days" << std::setw(10) << "dropped" << std::setw(10) << "filled"
-        << std::setw(10) << "estimated" << std::setw(10) << "unfilled" << std::setw(6) << "cut" << '\n';
+    // A count of days is at most 3652059 (the years 1 to 9999), and a sum over the eight columns
+    // has at most 8 digits: 10 leaves two blanks before each.
+    constexpr int count = 10;
+    const int id = idWidth(stations);
+    out << std::left << std::setw(id) << "station" << std::setw(8) << "kind" << std::setw(23) << "period"
+        << std::right;
+    for (const char* heading : { "days", "dropped", "filled", "estimated", "unfilled", "cut" })
+        out << std::setw(count) << heading;
+    out << '\n';
     for (const auto& station : stations) {
-        out << std::left << std::setw(20) << station.id;
+        out << std::left << std::setw(id) << station.id;
         if (station.file.empty()) {
             out << station.problem << '\n';
+            writeWarnings(station, out);
             continue;
         }
         long dropped = 0, filled = 0, unfilled = 0, cutDays = 0;
@@ -173,18 +203,21 @@ void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream
         }
         for (const auto& [first, last] : station.cut)
             cutDays += last - first + 1;
-        out << std::setw(8) << (station.kind == StationKind::weather ? "weather" : "rain") << std::setw(24)
-            << (isoDate(station.firstDay) + " " + isoDate(station.lastDay)) << std::right << std::setw(8)
-            << (station.lastDay - station.firstDay + 1) << std::setw(10) << dropped << std::setw(10) << filled
-            << std::setw(10) << estimatedDays(station) << std::setw(10) << unfilled << std::setw(6) << cutDays
-            << '\n';
+        out << std::setw(8) << (station.kind == StationKind::weather ? "weather" : "rain") << std::setw(23)
+            << (isoDate(station.firstDay) + " " + isoDate(station.lastDay)) << std::right;
+        for (long value : { long { station.lastDay - station.firstDay + 1 }, dropped, filled,
+                 estimatedDays(station), unfilled, cutDays })
+            out << std::setw(count) << value;
+        out << '\n';
+        writeWarnings(station, out);
     }
 }
 
 void writeEstimateTable(const std::vector<ImportedStation>& stations, std::ostream& out)
 {
     out << "estimates against the source (estimate less source)\n";
-    out << std::left << std::setw(20) << "station" << std::setw(8) << "column" << std::right << std::setw(8)
+    const int id = idWidth(stations);
+    out << std::left << std::setw(id) << "station" << std::setw(8) << "column" << std::right << std::setw(8)
         << "days" << std::setw(10) << "MAE" << std::setw(10) << "bias" << '\n';
     for (const auto& station : stations) {
         if (station.file.empty())
@@ -194,7 +227,7 @@ void writeEstimateTable(const std::vector<ImportedStation>& stations, std::ostre
             if (errors.days == 0)
                 continue;
             const double days = static_cast<double>(errors.days);
-            out << std::left << std::setw(20) << station.id << std::setw(8) << columnNames[column]
+            out << std::left << std::setw(id) << station.id << std::setw(8) << columnNames[column]
                 << std::right << std::setw(8) << errors.days << std::setw(10)
                 << fixedForm(errors.absoluteSum / days, 3) << std::setw(10) << fixedForm(errors.sum / days, 3)
                 << '\n';

@@ -21,6 +21,7 @@ struct ImportedStation {
     std::array<EstimateErrors, columnCount> estimateErrors {};
     std::vector<DayRange> cut;
     std::vector<std::string> notes;
+    std::vector<std::string> warnings; ///< values passed over: impossible ones, records given twice
     std::string file; ///< the station file written, empty when none
     bool replaced = false; ///< file replaced a station file of an earlier import (or one --replace let go)
     std::string problem; ///< why nothing was written
@@ -43,7 +44,8 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
 /// without a file.
 std::string importSummary(const std::vector<ImportedStation>& stations);
 
-/// The table on a terminal: a line per station with its period and what was made up.
+/// The table on a terminal: a line per station with its period and what was made up, and under it
+/// the station's warnings.
 void writeImportTable(const std::vector<ImportedStation>& stations, std::ostream& out);
 
 /// The table of the estimates against the source: a line per station and column compared.

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "import/estimates.h"
+#include "import/value_checks.h"
 
 #include <cmath>
 #include <map>
@@ -13,10 +14,15 @@ namespace sorrelby {
 
 namespace {
 
+[[noreturn]] void lineFault(const SourceFile& file, long line, const std::string& why)
+{
+    throw SourceFileError(
+        "cannot read " + quote(file.shownName) + ": line " + std::to_string(line) + ": " + why);
+}
+
 [[noreturn]] void lineFault(const SourceFile& file, const std::string& why)
 {
-    throw SourceFileError("cannot read " + quote(file.shownName) + ": line "
-        + std::to_string(file.lines.lineNumber()) + ": " + why);
+    lineFault(file, file.lines.lineNumber(), why);
 }
 
 std::string_view trimmed(std::string_view text)
@@ -39,6 +45,20 @@ double numberAfter(const SourceFile& file, const std::string& line, std::size_t 
     return value;
 }
 
+/// The elevation of "elevation from MERRA-2: ... = 391.5 meters", in the one unit POWER gives it.
+double elevationAfter(const SourceFile& file, const std::string& line)
+{
+    std::istringstream words(line.substr(line.rfind('=') + 1));
+    std::string number, unit;
+    words >> number >> unit;
+    double value = 0;
+    if (!parseReal(number, value))
+        lineFault(file, quote(number) + " is not an elevation");
+    if (!unit.empty() && unit != "meters" && unit != "m")
+        lineFault(file, "the elevation's unit " + quoteToken(unit) + " is not meters");
+    return value;
+}
+
 /// Where a parameter goes and the factor and offset that take its unit to the file's.
 struct Conversion {
     int column;
@@ -46,10 +66,28 @@ struct Conversion {
     double windHeight = 0; ///< metres above ground of a wind speed, 0 for the other columns
 };
 
-Conversion conversionOf(const SourceFile& file, const std::string& parameter, const std::string& unit)
+/// A parameter's unit as the header states it, and the header line that does.
+struct StatedUnit {
+    std::string unit;
+    long line = 0;
+};
+
+bool takenParameter(const std::string& parameter)
 {
+    for (const char* name : { "T2M_MAX", "T2M_MIN", "RH2M", "WS2M", "WS10M", "WS50M", "PRECTOTCORR",
+             "PRECTOT", "ALLSKY_SFC_SW_DWN" })
+        if (parameter == name)
+            return true;
+    return false;
+}
+
+/// The conversion of a parameter taken; a unit not known here is refused, never read as another.
+Conversion conversionOf(const SourceFile& file, const std::string& parameter, const StatedUnit& stated)
+{
+    const std::string& unit = stated.unit;
     auto refuse = [&]() -> Conversion {
-        lineFault(file, "the unit " + quote(unit) + " of " + parameter + " is not one this import converts");
+        lineFault(file, stated.line,
+            "the unit " + quote(unit) + " of " + parameter + " is not one this import converts");
     };
     if (parameter == "T2M_MAX" || parameter == "T2M_MIN") {
         const int column = parameter == "T2M_MAX" ? tmaxColumn : tminColumn;
@@ -91,7 +129,7 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
     if (!file.lines.next(line) || trimmed(line) != "-BEGIN HEADER-")
         lineFault(file, "a NASA POWER file starts with \"-BEGIN HEADER-\"");
     std::optional<double> latitude, longitude, fill;
-    std::map<std::string, std::string> units;
+    std::map<std::string, StatedUnit> units;
     bool parameters = false, ended = false;
     while (file.lines.next(line)) {
         const std::string_view text = trimmed(line);
@@ -106,7 +144,7 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
             latitude = numberAfter(file, line, lat + 8, "a latitude");
             longitude = numberAfter(file, line, lon + 9, "a longitude");
         } else if (text.rfind("elevation", 0) == 0 && line.find('=') != std::string::npos) {
-            record.elevation = numberAfter(file, line, line.rfind('=') + 1, "an elevation");
+            record.elevation = elevationAfter(file, line);
         } else if (line.find("value for missing") != std::string::npos
             && line.find(':') != std::string::npos) {
             fill = numberAfter(file, line, line.rfind(':') + 1, "a fill value");
@@ -122,7 +160,7 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
             const std::string name(text.substr(0, text.find_first_of(" \t")));
             if (open == std::string_view::npos || close == std::string_view::npos || close < open)
                 lineFault(file, "the parameter " + quote(name) + " states no unit in parentheses");
-            units[name] = std::string(text.substr(open + 1, close - open - 1));
+            units[name] = { std::string(text.substr(open + 1, close - open - 1)), file.lines.lineNumber() };
         }
     }
     if (!ended)
@@ -161,11 +199,15 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
         Conversion conversion { -1 };
         const bool passedOver = (hasWindAtTwo && (names[i] == "WS10M" || names[i] == "WS50M"))
             || (hasCorrected && names[i] == "PRECTOT");
-        if (!passedOver && unit != units.end())
+        if (!passedOver && takenParameter(names[i])) {
+            if (unit == units.end())
+                lineFault(file, "the header states no unit of " + names[i]);
             conversion = conversionOf(file, names[i], unit->second);
+        }
         conversions.push_back(conversion);
     }
 
+    RepeatedRecords repeats;
     std::vector<double> values;
     while (file.lines.next(line)) {
         if (trimmed(line).empty())
@@ -202,18 +244,32 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
         const std::int32_t date = dayNumber(year, month, day);
         if (!period.contains(date))
             continue;
+        std::string taken;
+        for (std::size_t i = 0; i < conversions.size(); ++i)
+            if (conversions[i].column >= 0)
+                taken += generalForm(values[dateColumns + i]) + ',';
+        if (repeats.repeated(date, std::hash<std::string> {}(taken))) {
+            repeats.name(isoDate(date));
+            continue;
+        }
         DayValues& target = record.day(date);
         for (std::size_t i = 0; i < conversions.size(); ++i) {
             const Conversion& conversion = conversions[i];
             const double value = values[dateColumns + i];
             if (conversion.column < 0 || value == *fill)
                 continue;
-            double converted = value * conversion.factor + conversion.offset;
+            double converted = checkedValue(
+                record, conversion.column, date, value * conversion.factor + conversion.offset);
+            if (isMissing(converted))
+                continue;
             if (conversion.windHeight > 2)
                 converted = windAtTwoMetres(converted, conversion.windHeight);
             target[conversion.column] = converted;
         }
     }
+    dropInvertedTemperatures(record);
+    if (auto warning = repeats.warning(); !warning.empty())
+        record.warnings.push_back(warning);
     return record;
 }
 

@@ -31,6 +31,47 @@ std::string lastPart(const std::string& name)
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+/// True when the file starts with the two bytes of a gzip stream.
+bool startsAsGzip(const std::string& path)
+{
+    unsigned char magic[2] = { 0, 0 };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool gzip = ::read(fd, magic, 2) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    ::close(fd);
+    return gzip;
+}
+
+/// Why libarchive stopped on path, as the error to throw: a stream that ends early is said to be
+/// cut short, whether it ends in the gzip header, in the compressed data or in a tar member.
+SourceFileError archiveFault(
+    archive* reader, const std::string& what, const std::string& path, const char* otherwise)
+{
+    const char* why = archive_error_string(reader);
+    const std::string words = why ? why : "";
+    const bool ended = words.find("runcated") != std::string::npos
+        || words.find("nexpected end") != std::string::npos || (words.empty() && startsAsGzip(path));
+    if (ended)
+        return SourceFileError("cannot read " + quote(path) + ": the file is cut short"
+            + (words.empty() ? "" : " (" + words + ")"));
+    return SourceFileError("cannot " + what + " " + quote(path) + ": " + (words.empty() ? otherwise : words));
+}
+
+/// True for a member that is an archive or a compressed file the import could want (by its
+/// name): one inside an archive is not read, it must be unpacked first. A compressed single file
+/// counts only when its name, with or without the ending, is one the import reads.
+bool isNestedArchive(const std::string& name, const std::function<bool(const std::string&)>& wanted)
+{
+    for (const char* ending : { ".tar", ".tgz", ".tar.gz", ".tar.bz2", ".tar.xz", ".zip", ".7z" })
+        if (endsWithNoCase(name, ending))
+            return true;
+    for (const std::string ending : { ".gz", ".bz2", ".xz", ".zst", ".Z" })
+        if (endsWithNoCase(name, ending))
+            return wanted(name) || wanted(name.substr(0, name.size() - ending.size()));
+    return false;
+}
+
 void readPlainFile(const std::string& path, const std::function<void(const SourceFile&)>& read)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -55,17 +96,19 @@ void readGzipFile(const std::string& path, const std::function<void(const Source
     std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_raw(reader.get());
-    auto fail = [&](const std::string& what) {
-        const char* why = archive_error_string(reader.get());
-        throw SourceFileError("cannot " + what + " " + quote(path) + ": " + (why ? why : "not a gzip file"));
-    };
+    auto fail
+        = [&](const std::string& what) { throw archiveFault(reader.get(), what, path, "not a gzip file"); };
     archive_entry* entry = nullptr;
     if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK
         || archive_read_next_header(reader.get(), &entry) != ARCHIVE_OK)
         fail("open");
     // The raw format takes any bytes; only a gzip stream has its filter.
-    if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP)
+    if (archive_filter_code(reader.get(), 0) != ARCHIVE_FILTER_GZIP) {
+        if (startsAsGzip(path))
+            throw SourceFileError(
+                "cannot read " + quote(path) + ": the file is cut short in its gzip header");
         throw SourceFileError("cannot open " + quote(path) + ": not a gzip file");
+    }
     LineReader lines([&](char* data, std::size_t size) {
         la_ssize_t n = archive_read_data(reader.get(), data, size);
         if (n < 0)
@@ -75,6 +118,28 @@ void readGzipFile(const std::string& path, const std::function<void(const Source
     read(SourceFile { path, lastPart(path), lines });
 }
 
+/// The members of an archive that are archives or compressed files themselves: counted, and the
+/// first named, so that the import says what it did not read.
+struct NestedArchives {
+    long count = 0;
+    std::string first;
+    void add(const std::string& member)
+    {
+        if (count++ == 0)
+            first = member;
+    }
+    std::string why(const std::string& path) const
+    {
+        const bool one = count == 1;
+        return "cannot read " + std::to_string(count) + (one ? " member" : " members") + " of " + quote(path)
+            + ": " + quote(first)
+            + (one ? " is an archive or compressed file"
+                   : " and " + std::to_string(count - 1) + " more are archives or compressed files")
+            + " inside the archive; unpack "
+            + (one ? "it and give it as a source" : "them and give them as sources");
+    }
+};
+
 void readArchive(const std::string& path, const std::function<bool(const std::string&)>& wanted,
     const std::function<void(const SourceFile&)>& read,
     const std::function<void(const std::string&, const std::exception&)>& onError)
@@ -83,24 +148,29 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
     auto fail = [&](const std::string& what) {
-        const char* why = archive_error_string(reader.get());
-        throw SourceFileError(
-            "cannot " + what + " " + quote(path) + ": " + (why ? why : "not a tar archive"));
+        throw DamagedArchive(archiveFault(reader.get(), what, path, "not a tar archive").what());
     };
     if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 16) != ARCHIVE_OK)
         fail("open");
+    NestedArchives nested;
     for (;;) {
         archive_entry* entry = nullptr;
         int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
-            return;
+            break;
         if (status < ARCHIVE_WARN)
             fail("read");
         const char* name = archive_entry_pathname(entry);
         const std::string member = name ? name : "";
         const std::string base = lastPart(member);
-        if (archive_entry_filetype(entry) != AE_IFREG || base.empty() || !wanted(base))
+        if (archive_entry_filetype(entry) != AE_IFREG || base.empty())
             continue; // the next header skips the member's data
+        if (isNestedArchive(base, wanted)) {
+            nested.add(member);
+            continue;
+        }
+        if (!wanted(base))
+            continue;
         const std::string shown = path + ":" + member;
         LineReader lines([&](char* data, std::size_t size) {
             la_ssize_t n = archive_read_data(reader.get(), data, size);
@@ -116,6 +186,8 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
             onError(shown, error);
         }
     }
+    if (nested.count > 0)
+        onError(path, SourceFileError(nested.why(path)));
 }
 
 } // namespace

@@ -20,8 +20,10 @@ struct SourceFile {
 /// ".tar", ".tar.gz" or ".tgz" archive as a stream, member by member, never unpacked; only regular
 /// members are read, links and devices never. Any other file whose name ends in ".gz" is a single
 /// gzip-compressed file and is uncompressed as it is read. wanted(baseName) says which files to read; read
-/// gets each. A source that cannot be opened or read throws SourceFileError naming it; read's own errors go
-/// to its caller through onError with the file's shown name, and the next file follows.
+/// gets each. A source that cannot be opened or read throws SourceFileError naming it (one that ends
+/// early is said to be cut short); read's own errors go to its caller through onError with the
+/// file's shown name, and the next file follows. Archives and compressed files inside an archive are
+/// not read: after the archive, onError gets one error that counts them and names the first.
 void readSourceFiles(const std::vector<std::string>& sources,
     const std::function<bool(const std::string&)>& wanted, const std::function<void(const SourceFile&)>& read,
     const std::function<void(const std::string& shownName, const std::exception&)>& onError);

@@ -24,13 +24,44 @@ DayValues& StationRecord::day(std::int32_t dayNumber)
     return days[static_cast<std::size_t>(dayNumber - firstDay)];
 }
 
-void mergeRecord(StationRecord& record, StationRecord&& more)
+namespace {
+
+bool anyValue(const DayValues& values)
 {
+    return std::any_of(values.begin(), values.end(), [](double value) { return !isMissing(value); });
+}
+
+bool sameValues(const DayValues& a, const DayValues& b)
+{
+    for (int column = 0; column < columnCount; ++column)
+        if (!(a[column] == b[column] || (isMissing(a[column]) && isMissing(b[column]))))
+            return false;
+    return true;
+}
+
+void addDay(std::vector<DayRange>& ranges, std::int32_t day)
+{
+    if (!ranges.empty() && ranges.back().second + 1 == day)
+        ranges.back().second = day;
+    else
+        ranges.emplace_back(day, day);
+}
+
+} // namespace
+
+Overlap mergeRecord(StationRecord& record, StationRecord&& more)
+{
+    Overlap overlap;
     for (std::size_t i = 0; i < more.days.size(); ++i) {
         const DayValues& values = more.days[i];
-        if (std::none_of(values.begin(), values.end(), [](double value) { return !isMissing(value); }))
+        if (!anyValue(values))
             continue;
-        DayValues& target = record.day(more.firstDay + static_cast<std::int32_t>(i));
+        const std::int32_t day = more.firstDay + static_cast<std::int32_t>(i);
+        DayValues& target = record.day(day);
+        if (anyValue(target)) {
+            addDay(overlap.days, day);
+            overlap.differing += sameValues(target, values) ? 0 : 1;
+        }
         for (int column = 0; column < columnCount; ++column)
             if (isMissing(target[column]))
                 target[column] = values[column];
@@ -38,14 +69,29 @@ void mergeRecord(StationRecord& record, StationRecord&& more)
     for (int column = 0; column < columnCount; ++column) {
         record.counts[column].dropped += more.counts[column].dropped;
         record.counts[column].multiDay += more.counts[column].multiDay;
+        ImpossibleValues& impossible = record.impossible[static_cast<std::size_t>(column)];
+        const ImpossibleValues& added = more.impossible[static_cast<std::size_t>(column)];
+        if (impossible.count == 0 || (added.count > 0 && added.firstDay < impossible.firstDay))
+            impossible = { impossible.count, added.firstDay, added.firstValue, added.firstRange };
+        impossible.count += added.count;
     }
-    for (auto& note : more.notes)
-        if (std::find(record.notes.begin(), record.notes.end(), note) == record.notes.end())
-            record.notes.push_back(std::move(note));
+    if (record.inverted.count == 0
+        || (more.inverted.count > 0 && more.inverted.firstDay < record.inverted.firstDay))
+        record.inverted = { record.inverted.count, more.inverted.firstDay, more.inverted.firstTmax,
+            more.inverted.firstTmin };
+    record.inverted.count += more.inverted.count;
+    auto join = [](std::vector<std::string>& into, std::vector<std::string>& from) {
+        for (auto& note : from)
+            if (std::find(into.begin(), into.end(), note) == into.end())
+                into.push_back(std::move(note));
+    };
+    join(record.notes, more.notes);
+    join(record.warnings, more.warnings);
     for (std::int32_t day : more.leftOut) {
         record.day(day);
         record.leftOut.push_back(day);
     }
+    return overlap;
 }
 
 bool isStationId(const std::string& id)

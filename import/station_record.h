@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/physical_bounds.h"
 
 #include <array>
 #include <cmath>
@@ -56,6 +57,21 @@ struct EstimateErrors {
     double sum = 0; ///< of estimate - source
 };
 
+/// Values a source gave outside their physical bounds in one column: how many, and the first of them.
+struct ImpossibleValues {
+    long count = 0;
+    std::int32_t firstDay = 0;
+    double firstValue = 0;
+    PhysicalRange firstRange { 0, 0 };
+};
+
+/// Days whose Tmin lay above their Tmax, both dropped: how many, and the first of them.
+struct InvertedDays {
+    long count = 0;
+    std::int32_t firstDay = 0;
+    double firstTmax = 0, firstTmin = 0;
+};
+
 /// Days [first, last] as day numbers.
 using DayRange = std::pair<std::int32_t, std::int32_t>;
 
@@ -72,6 +88,9 @@ struct StationRecord {
     std::array<EstimateErrors, columnCount> estimateErrors {}; ///< with CompletionOptions::compareEstimates
     std::vector<DayRange> cut; ///< days left out around the stretch written
     std::vector<std::string> notes; ///< what the report should say of the source
+    std::vector<std::string> warnings; ///< what the table and report must say of values passed over
+    std::array<ImpossibleValues, columnCount> impossible {}; ///< dropped as outside their bounds
+    InvertedDays inverted; ///< temperature pairs dropped as Tmin above Tmax
     std::vector<std::int32_t> leftOut; ///< days the source leaves out by its own rule, to be filled
     std::vector<std::pair<std::int32_t, int>> fromNeighbours; ///< day and column of each value filled
                                                               ///< from another station
@@ -81,9 +100,16 @@ struct StationRecord {
     DayValues& day(std::int32_t dayNumber);
 };
 
+/// The days two files of one station both hold a value on.
+struct Overlap {
+    std::vector<DayRange> days;
+    long differing = 0; ///< days on which their values differ
+};
+
 /// Adds the days of another file of the same station (another year of it, say): a value missing
-/// from the record is taken from more, and the counts and notes are joined.
-void mergeRecord(StationRecord& record, StationRecord&& more);
+/// from the record is taken from more, and the counts and notes are joined. On the days both hold
+/// values the record's are kept; they are returned.
+Overlap mergeRecord(StationRecord& record, StationRecord&& more);
 
 /// True when the id can name a file: letters, digits, "_" and "-", 1 to 64 of them.
 bool isStationId(const std::string& id);

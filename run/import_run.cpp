@@ -10,6 +10,7 @@
 #include "import/neighbour_fill.h"
 #include "import/source_files.h"
 #include "import/station_writer.h"
+#include "import/value_checks.h"
 #include "run/field_source.h"
 
 #include <cstring>
@@ -101,7 +102,9 @@ private:
             m_gatheredAt.emplace(record.id, m_gathered.size());
             m_gathered.push_back({ std::move(record), { source } });
         } else if (m_job.from == "gsod") {
-            mergeRecord(m_gathered[earlier->second].record, std::move(record));
+            StationRecord& kept = m_gathered[earlier->second].record;
+            if (const Overlap overlap = mergeRecord(kept, std::move(record)); !overlap.days.empty())
+                kept.warnings.push_back(overlapWarning(overlap, source));
             m_gathered[earlier->second].files.push_back(source);
         } else {
             // Two sources of one station (or one position) would write one file twice.

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
+#include "core/physical_bounds.h"
 #include "engine/field/rainfall.h"
 #include "engine/field/run_context.h"
 #include "engine/field/station_selection.h"
@@ -114,6 +115,8 @@ constexpr std::array<const char*, dayValueCount> weatherColumns = [] {
 }();
 constexpr const char* tHighColumns[4] = { "value 5", "value 6", "Precip", "second depth" };
 constexpr const char* plainColumns[2] = { "Precip", "second depth" };
+
+static_assert(solarValue == solarValueIndex, "the bounds follow the day line's order");
 
 // Pyranometers read a few percent over the clear-sky bound at the edge of clouds, and the files
 // round; only more than that is a fault.
@@ -270,6 +273,8 @@ private:
     void checkDates(std::int32_t day, std::int64_t line, const StationDate& date);
     void checkWeatherValues(const double* values, std::int64_t line, const StationDate& date);
     void checkRainfallValues(const double* values, std::int64_t line, const StationDate& date);
+    void outsideBounds(std::int64_t line, const StationDate& date, const char* column, double value,
+        const PhysicalRange& range);
     void stuck(int column, double value, bool counts, std::int64_t line, const StationDate& date);
     void closeRuns();
 
@@ -289,6 +294,7 @@ private:
     }
     std::optional<std::int32_t> m_latest;
     std::array<double, 366> m_clearSky {};
+    std::array<double, 366> m_solarHighest {}; ///< the physical bound of solar radiation, by day of the year
 
     struct Run {
         double value = 0;
@@ -376,9 +382,12 @@ void FileChecker::header(bool rainfallFolder, const std::string& weatherFolder)
         }
     }
     m_needed = 4 + static_cast<std::size_t>(m_realCount);
-    for (int doy = 1; doy <= 366; ++doy)
+    for (int doy = 1; doy <= 366; ++doy) {
         m_clearSky[static_cast<std::size_t>(doy - 1)]
             = clearSkyRadiation(position->latitude, doy, m_elevation);
+        m_solarHighest[static_cast<std::size_t>(doy - 1)]
+            = solarRadiationRange(position->latitude, doy).highest;
+    }
 }
 
 void FileChecker::checkDates(std::int32_t day, std::int64_t line, const StationDate& date)
@@ -448,11 +457,21 @@ void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const S
         add(line, dateText(date), "Tmax below Tmin",
             std::string(dayValues[tmaxValue].label) + " " + generalForm(v[tmaxValue]) + " < "
                 + dayValues[tminValue].label + " " + generalForm(v[tminValue]));
-    if (!sentinel[rhValue] && (v[rhValue] < 0 || v[rhValue] > 100))
+    if (!sentinel[rhValue] && !relativeHumidityRange.contains(v[rhValue]))
         add(line, dateText(date), "RH out of range", valueText(dayValues[rhValue].label, v[rhValue]));
     for (int k : { windValue, solarValue, precipitationValue })
         if (!sentinel[k] && v[k] < 0)
             add(line, dateText(date), "negative value", valueText(dayValues[k].label, v[k]));
+    // The physical bounds the import holds its values to; RH and the negative values are said above.
+    for (int k = 0; k < dayValueCount; ++k) {
+        const PhysicalRange range = k == solarValue
+            ? PhysicalRange { 0, m_solarHighest[static_cast<std::size_t>(m_dayOfYear - 1)] }
+            : dailyValueRanges[k];
+        const bool saidAbove
+            = k == rhValue || (v[k] < 0 && (k == windValue || k == solarValue || k == precipitationValue));
+        if (!sentinel[k] && !saidAbove && !range.contains(v[k]))
+            outsideBounds(line, date, weatherColumns[k], v[k], range);
+    }
     if (!sentinel[solarValue] && v[solarValue] > 0) {
         double bound = m_clearSky[static_cast<std::size_t>(m_dayOfYear - 1)];
         if (v[solarValue] > bound * clearSkyAllowance) {
@@ -473,6 +492,22 @@ void FileChecker::checkWeatherValues(const double* v, std::int64_t line, const S
         stuck(k, v[k], !sentinel[k] && !(k == precipitationValue && v[k] == 0), line, date);
 }
 
+void FileChecker::outsideBounds(
+    std::int64_t line, const StationDate& date, const char* column, double value, const PhysicalRange& range)
+{
+    std::string& text = startFinding(line, date, "outside physical bounds");
+    appendValue(text, column, value);
+    text += " outside ";
+    text += generalForm(range.lowest);
+    text += " to ";
+    // Solar's bound is the day's, worked out: two decimals as the files give radiation.
+    if (column == weatherColumns[solarValue])
+        appendFixed(text, range.highest, 2);
+    else
+        text += generalForm(range.highest);
+    handOn();
+}
+
 void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const StationDate& date)
 {
     const int p = m_realCount - 2; // the precipitation and the second depth are the last two values
@@ -489,10 +524,14 @@ void FileChecker::checkRainfallValues(const double* v, std::int64_t line, const 
         if (v[k] < 0)
             add(line, dateText(date), "negative value", valueText(m_columns[k], v[k]));
     double millimetres = 25.4 * v[p] + 25.4 * v[p + 1] / 10;
+    const std::string depths
+        = valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give ";
     if (millimetres > rainfallBound)
         add(line, dateText(date), "precipitation above 300 mm",
-            valueText("Precip", v[p]) + " in and " + valueText("second depth", v[p + 1]) + " in give "
-                + fixedForm(millimetres, 1) + " mm, counted as 0");
+            depths + fixedForm(millimetres, 1) + " mm, counted as 0");
+    if (!sentinel[p] && !sentinel[p + 1] && millimetres > dailyRainfallRange.highest)
+        add(line, dateText(date), "outside physical bounds",
+            depths + fixedForm(millimetres, 1) + " mm, outside " + rangeText(dailyRainfallRange));
     for (int k = 0; k < m_realCount; ++k)
         stuck(k, v[k], !sentinel[k] && v[k] != 0, line, date);
 }

@@ -399,3 +399,103 @@ TEST(ImportCommand, GhcnByStationCsvFilesBesideDlyFiles)
     const std::string gauge = dir.read("rain/USC00410001.TXT");
     EXPECT_NE(gauge.find("\r\n7\t1\t1912\t183\t0.197\t0\r\n"), std::string::npos) << gauge;
 }
+
+TEST(ImportCommand, AnImpossibleValueNeverReachesAStationFile)
+{
+    // 1 to 3 July 1912: TMAX 99999 tenths (9999.9 degrees) on the 2nd, a month of TMIN given twice.
+    auto dly = [](const std::string& element, const std::vector<std::string>& values) {
+        std::string line = "USC00411885191207" + element;
+        for (std::size_t day = 0; day < 31; ++day)
+            line += (day < values.size() ? values[day] : std::string("-9999")) + "   ";
+        return line + "\n";
+    };
+    TempDir dir;
+    dir.makeFolder("weather");
+    dir.write("stations.txt", stationsText);
+    dir.write("USC00411885.dly",
+        dly("TMAX", { "  300", "99999", "  310" }) + dly("TMIN", { "  150", "  160", "  170" })
+            + dly("TMIN", { "  150", "  165", "  170" }));
+    Result result = run(dir,
+        { "import", "--from", "ghcn", "--stations", "{dir}/stations.txt", "--weather", "{dir}/weather",
+            "{dir}/USC00411885.dly", "--report", "{dir}/report.csv" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string station = dir.read("weather/USC00411885.TXT");
+    EXPECT_EQ(station.find("9999.9"), std::string::npos);
+    // The gap of the dropped value is filled between its neighbours, as a flagged one's is.
+    EXPECT_NE(station.find("\r\n7\t2\t1912\t184\t30.5\t16.0\t"), std::string::npos) << station;
+    const std::string warnings = "    1 record given twice, the first kept: TMIN 1912-07 (values differ)\n"
+                                 "    Tmax: 1 value outside the physical bounds dropped, 9999.9 on "
+                                 "1912-07-02 (outside -89.2 to 56.7)\n";
+    EXPECT_NE(result.out.find(warnings), std::string::npos) << result.out;
+    const std::string report = dir.read("report.csv");
+    EXPECT_NE(
+        report.find(",Tmax,2,1,0,1,0,0,linear interpolation,0,1912-07-01,1912-07-03,,\"1 record given twice"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find("TMIN 1912-07 (values differ); Tmax: 1 value outside"), std::string::npos)
+        << report;
+}
+
+TEST(ImportCommand, TwoGsodFilesOfOneStationAndYearSayWhichWasKept)
+{
+    const std::string columns
+        = "\"STATION\",\"DATE\",\"LATITUDE\",\"LONGITUDE\",\"ELEVATION\",\"NAME\",\"MAX\","
+          "\"MIN\",\"DEWP\",\"WDSP\",\"PRCP\",\"PRCP_ATTRIBUTES\"\n";
+    auto line = [](int day, const char* max) {
+        return "\"72429793812\",\"2020-07-0" + std::to_string(day)
+            + "\",\"39.1\",\"-84.4\",\"146.3\",\"X\",\"" + max
+            + "\",\"64.0\",\"60.0\",\"5.0\",\"0.10\",\"G\"\n";
+    };
+    TempDir dir;
+    dir.makeFolder("weather");
+    dir.write("a/72429793812.csv", columns + line(1, "90.0") + line(2, "91.0") + line(3, "92.0"));
+    dir.write("b/72429793812.csv", columns + line(2, "91.0") + line(3, "95.0") + line(4, "93.0"));
+    Result result = run(dir,
+        { "import", "--from", "gsod", "--weather", "{dir}/weather", "{dir}/a", "{dir}/b", "--report",
+            "{dir}/report.csv" });
+    EXPECT_EQ(result.status, 1) << result.err;
+    const std::string warning = "\"" + dir.file("b/72429793812.csv")
+        + "\" repeats days of the station's files before it (2020-07-02 to 2020-07-03): values differ on 1 "
+          "day, the first file's kept";
+    EXPECT_NE(result.out.find("    " + warning + "\n"), std::string::npos) << result.out;
+    // In the report's note, a CSV cell, its quotes doubled.
+    EXPECT_NE(dir.read("report.csv").find("\"\"" + dir.file("b/72429793812.csv") + "\"\" repeats days"),
+        std::string::npos);
+    // 92 F, from the first file, on 3 July.
+    EXPECT_NE(dir.read("weather/72429793812.TXT").find("\r\n7\t3\t2020\t185\t33.3\t"), std::string::npos);
+}
+
+TEST(ImportCommand, OptionsOutOfTheirRangeSayTheRange)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* err;
+    };
+    const Case cases[] = {
+        { { "--id", "" },
+            "--id \"\": give a station id, or several separated by commas, none of them empty" },
+        { { "--id", "USC00411885,,X" },
+            "--id \"USC00411885,,X\": give a station id, or several separated by commas, none of them "
+            "empty" },
+        { { "--id", "USC00411885," },
+            "--id \"USC00411885,\": give a station id, or several separated by commas, none of them empty" },
+        { { "--distance", "1e9" }, "--distance \"1e9\": give a distance in miles above 0, at most 1000000" },
+        { { "--distance", "0" }, "--distance \"0\": give a distance in miles above 0, at most 1000000" },
+        { { "--distance", "far" },
+            "--distance \"far\" is not a number: give a distance in miles above 0, at most 1000000" },
+        { { "--fill-distance", "-1" }, "--fill-distance \"-1\": give a distance in miles from 0 to 1000000" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempDir dir;
+        dir.makeFolder("weather");
+        std::vector<std::string> arguments
+            = { "import", "--from", "gsod", "--weather", "{dir}/weather", "x.csv" };
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Result result = run(dir, arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err,
+            std::string("sorrelby-cli import: ") + c.err + "\nTry 'sorrelby-cli import --help'.\n");
+        EXPECT_EQ(dir.list("weather"), std::vector<std::string> {});
+    }
+}

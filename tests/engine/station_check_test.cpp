@@ -268,6 +268,60 @@ TEST(StationCheck, RainfallKindsAndTheirRainfallBound)
         "counted as 0 | warning\n");
 }
 
+TEST(StationCheck, ValuesOutsideThePhysicalBoundsTheImportKeeps)
+{
+    struct Case {
+        const char* values; ///< of 5/6/2012, line 9
+        const char* findings; ///< those of line 9
+    };
+    const Case cases[] = {
+        { "9999.9 11 50 2 15 20 1 3", "outside physical bounds | Tmax 9999.9 outside -89.2 to 56.7" },
+        { "22 -95 50 2 15 20 1 3", "outside physical bounds | Tmin -95 outside -89.2 to 56.7" },
+        { "22 11 50 120 15 20 1 3", "outside physical bounds | WndSpd 120 outside 0 to 113.3" },
+        { "22 11 50 2 95 20 1 3", "outside physical bounds | Soil_T 95 outside -89.2 to 93.9" },
+        { "22 11 50 2 15 20 1 -0.5", "outside physical bounds | ETr -0.5 outside 0 to 30" },
+        { "22 11 50 2 15 20 1 31", "outside physical bounds | ETr 31 outside 0 to 30" },
+        // At 40.5 N on 6 May the sun gives 38.6 MJ/m2 outside the atmosphere.
+        { "22 11 50 2 15 41.5 1 3",
+            "outside physical bounds | solar 41.5 outside 0 to 41.01\n"
+            "solar above clear sky | solar 41.5 > 29.13" },
+        { "22 11 50 2 15 20 2000 3",
+            "outside physical bounds | Precip 2000 outside 0 to 1825\n"
+            "precipitation above 300 mm | Precip 2000 counts as 0" },
+        // Said once, as before.
+        { "22 11 50 -0.4 15 20 1 3", "negative value | WndSpd -0.4" },
+        { "22 11 104 2 15 20 1 3", "RH out of range | RH 104" },
+        { "22 11 50 2 15 20 999.9 3",
+            "sentinel value | Precip 999.9\nprecipitation above 300 mm | Precip 999.9 counts as 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        TempDir dir;
+        auto d = cleanDays();
+        d[5] = dayLine(5, 6, 2012, c.values);
+        dir.write("A.TXT", weatherFile(d));
+        std::deque<StationFinding> findings;
+        checkStationFile(dir.folder(), "A.TXT", false, findings);
+        std::string found;
+        for (const auto& f : findings)
+            if (f.line == 9)
+                found += std::string(found.empty() ? "" : "\n") + f.check + " | " + f.value;
+        EXPECT_EQ(found, c.findings);
+    }
+    // A rain gauge's depth in inches, beyond the 24-hour record.
+    TempDir dir;
+    dir.write("rain/G.TXT",
+        crlf({ "GAUGE Lat= 40.4 Long= 99.6", "Month Day Year DOY Prcp Snow", "in in", "5 1 2012 1 0.1 0",
+            "5 2 2012 1 80 0" }));
+    std::deque<StationFinding> findings;
+    checkStationFile(dir.folder() + "rain/", "G.TXT", true, findings);
+    EXPECT_EQ(describe(findings),
+        "precipitation above 300 mm | line 5 | 5/2/2012 | Precip 80 in and second depth 0 in give 2032.0 mm, "
+        "counted as 0 | warning\n"
+        "outside physical bounds | line 5 | 5/2/2012 | Precip 80 in and second depth 0 in give 2032.0 mm, "
+        "outside 0 to 1825 | warning\n");
+}
+
 TEST(StationCheck, AcrossTheFolder)
 {
     TempDir dir;

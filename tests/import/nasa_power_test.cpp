@@ -97,7 +97,7 @@ TEST(NasaPower, FilesOutOfTheLayoutNameTheLine)
         { "no end marker", "-BEGIN HEADER-\nLocation: latitude 1 longitude 2\n",
             "cannot read \"X.dly\": line 2: the header has no \"-END HEADER-\"" },
         { "a unit it cannot convert", powerFile("T2M_MAX  Temperature (degrees R)\n", "YEAR,DOY,T2M_MAX", ""),
-            "cannot read \"X.dly\": line 10: the unit \"degrees R\" of T2M_MAX is not one this import "
+            "cannot read \"X.dly\": line 8: the unit \"degrees R\" of T2M_MAX is not one this import "
             "converts" },
         { "day 366 of a common year", powerFile(t2m, "YEAR,DOY,T2M_MAX", "2021,366,20\n"),
             "cannot read \"X.dly\": line 11: the date is not a calendar date" },

@@ -155,3 +155,55 @@ TEST(SourceFiles, AGzipFileIsReadUncompressed)
     EXPECT_EQ(seen.errors,
         std::vector<std::string>({ "cannot open \"" + dir.file("plain.csv.gz") + "\": not a gzip file" }));
 }
+
+TEST(SourceFiles, AFileCutShortIsSaidToBeSo)
+{
+    TempDir dir;
+    const std::string whole = dir.file("whole.tar.gz");
+    writeTar(whole, { { "A.dly", std::string(200000, 'a') }, { "B.dly", "b" } });
+    const std::string archive = dir.read("whole.tar.gz");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message; ///< after "cannot read "<file>": "
+    };
+    // A single gzip file: the archive's bytes are a gzip stream as good as any.
+    const Case cases[] = {
+        { "x.csv.gz", archive.substr(0, 6), "the file is cut short in its gzip header" },
+        { "y.csv.gz", archive.substr(0, archive.size() / 2), "the file is cut short (truncated gzip input)" },
+        { "cut.tar.gz", archive.substr(0, archive.size() / 2),
+            "the file is cut short (truncated gzip input)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(c.name, c.bytes);
+        std::vector<std::string> messages;
+        try {
+            messages = readAll({ dir.file(c.name) }).errors;
+        } catch (const SourceFileError& error) {
+            messages.push_back(error.what());
+        }
+        EXPECT_EQ(
+            messages, std::vector<std::string>({ "cannot read \"" + dir.file(c.name) + "\": " + c.message }));
+    }
+}
+
+TEST(SourceFiles, ArchivesInsideAnArchiveAreCountedAndSaid)
+{
+    TempDir dir;
+    const std::string path = dir.file("outer.tar");
+    writeTar(path,
+        {
+            { "A.dly", "a" },
+            { "2020/inner.tar.gz", "not read" },
+            { "B.dly.gz", "not read" },
+            { "notes.txt.gz", "no file the import reads" },
+            { "C.dly", "c" },
+        });
+    const Seen seen = readAll({ path });
+    EXPECT_EQ(seen.files, std::vector<std::string>({ "A.dly:a|", "C.dly:c|" }));
+    EXPECT_EQ(seen.errors,
+        std::vector<std::string>({ "cannot read 2 members of \"" + path
+            + "\": \"2020/inner.tar.gz\" and 1 more are archives or compressed files inside the archive; "
+              "unpack them and give them as sources" }));
+}
