@@ -31,6 +31,10 @@ inline constexpr PhysicalRange dailyRainfallRange { 0, 1825 };
 /// the heat that dry wind brings.
 inline constexpr PhysicalRange referenceEtRange { 0, 30 };
 
+/// A station's elevation, metres: from the shore of the Dead Sea (about -430) to the summit of
+/// Everest (8848.86, the 2020 survey of China and Nepal).
+inline constexpr PhysicalRange elevationRange { -430, 8849 };
+
 /// Extraterrestrial radiation in MJ/m2 at a latitude (degrees, north positive) on a day of the
 /// year (FAO-56 eq. 21, with eqs. 23 to 25; the sunset hour angle held in range at high latitudes).
 double extraterrestrialRadiation(double latitude, int dayOfYear);

@@ -66,7 +66,9 @@ std::optional<StationRecord> read(const SourceFile& file)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     InputLines input { data, size };
-    const std::string name = reader == ghcnCsv ? "USC00411885.csv" : reader == ghcnDly ? "USC00411885.dly" : "X.csv";
+    const std::string name = reader == ghcnCsv ? "USC00411885.csv"
+        : reader == ghcnDly                    ? "USC00411885.dly"
+                                               : "X.csv";
     std::optional<StationRecord> record;
     try {
         record = read(SourceFile { name, name, input.lines });

@@ -94,7 +94,7 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
         if (auto value = numberAfter(file, line, "Longitude:"))
             longitude = value;
         if (line.rfind("Elevation:", 0) == 0)
-            record.elevation = elevationOf(file, line);
+            takeElevation(record, elevationOf(file, line));
     }
     if (!columnLine)
         lineFault(file, "no column line starting \"year,\" follows the header");

@@ -167,7 +167,8 @@ bool takeStation(const SourceFile& file, StationRecord& record, const std::strin
     record.name = found->second.name;
     record.latitude = found->second.latitude;
     record.longitude = found->second.longitude;
-    record.elevation = found->second.elevation;
+    if (!isMissing(found->second.elevation))
+        takeElevation(record, found->second.elevation);
     return true;
 }
 

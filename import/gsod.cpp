@@ -169,7 +169,7 @@ std::optional<StationRecord> readGsod(
             if (!selection.selects(record.id, record.latitude, record.longitude))
                 return std::nullopt;
             if (!cell(elevationField).empty())
-                record.elevation = number(elevationField);
+                takeElevation(record, number(elevationField));
             record.name = cell(nameField);
             record.notes.push_back("days are UTC days");
             record.notes.push_back("RH from DEWP");

@@ -144,7 +144,7 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
             latitude = numberAfter(file, line, lat + 8, "a latitude");
             longitude = numberAfter(file, line, lon + 9, "a longitude");
         } else if (text.rfind("elevation", 0) == 0 && line.find('=') != std::string::npos) {
-            record.elevation = elevationAfter(file, line);
+            takeElevation(record, elevationAfter(file, line));
         } else if (line.find("value for missing") != std::string::npos
             && line.find(':') != std::string::npos) {
             fill = numberAfter(file, line, line.rfind(':') + 1, "a fill value");

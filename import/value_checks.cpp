@@ -49,6 +49,19 @@ double checkedValue(
     return missingValue;
 }
 
+void takeElevation(StationRecord& record, double elevation)
+{
+    if (elevationRange.contains(elevation)) {
+        record.elevation = elevation;
+        return;
+    }
+    record.elevation = missingValue;
+    if (elevation != -999.9 && elevation != -999 && elevation != -9999 && elevation != -99999)
+        record.warnings.push_back("elevation " + shortForm(elevation) + " m outside "
+            + shortForm(elevationRange.lowest) + " to " + shortForm(elevationRange.highest)
+            + ", taken as unknown");
+}
+
 void dropInvertedTemperatures(StationRecord& record)
 {
     for (std::size_t i = 0; i < record.days.size(); ++i) {

@@ -19,6 +19,10 @@ double checkedValue(StationRecord& record, int column, std::int32_t day, double 
 double checkedValue(
     StationRecord& record, int column, std::int32_t day, double value, const PhysicalRange& range);
 
+/// Takes a station's elevation in metres when it lies on earth's range; else leaves it unknown (as
+/// a missing one is, written as 0) and warns, unless it is one of the archives' missing markers.
+void takeElevation(StationRecord& record, double elevation);
+
 /// Drops both temperatures of every day whose Tmin lies above its Tmax: either may be the wrong
 /// one, and a gap is filled as any other. Counts them as dropped and in record.inverted.
 void dropInvertedTemperatures(StationRecord& record);

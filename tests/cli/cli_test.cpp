@@ -1540,7 +1540,7 @@ TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
         << report;
     EXPECT_NE(report.find(",3/10/1990,DAYTON.TXT,0,,,0,0,\"cannot read \"\"" + f.dir.path().string()
                   + "/samples/DAYTON.TXT\"\": the day line on line 1464 ends with the file before it holds "
-                    "all its numbers\",\r\n"),
+                    "all its numbers\",,0\r\n"),
         std::string::npos)
         << report;
     EXPECT_NE(

@@ -350,3 +350,18 @@ TEST(ImportTable, YearTenThousandDaysKeepTheColumnsApart)
         std::vector<std::string>({ "DAYMET_S8950_W17950", "weather", "0001-01-01", "9999-12-31", "3652059",
             "29216472", "29216472", "29216472", "29216472", "3652058" }));
 }
+
+TEST(ValueChecks, AnElevationOffTheEarthIsTakenAsUnknown)
+{
+    StationRecord high = power(powerFile(powerTemperatures, "YEAR,DOY,T2M_MAX,T2M_MIN", "", "99999 meters"));
+    EXPECT_TRUE(std::isnan(high.elevation));
+    EXPECT_EQ(joined(high.warnings), "elevation 99999 m outside -430 to 8849, taken as unknown\n");
+    // GSOD's missing marker is missing, not impossible.
+    StationRecord marker = readText(gsodColumns
+            + "\"72429793812\",\"2020-07-01\",\"39.1\",\"-84.4\",\"-999.9\",\"X\",\"90.0\",\"64.0\",\"60.0\","
+              "\"5.0\",\"0.10\",\"G\"\n",
+        [](const SourceFile& file) { return *readGsod(file, {}, {}); });
+    EXPECT_TRUE(std::isnan(marker.elevation));
+    EXPECT_EQ(joined(marker.warnings), "");
+    EXPECT_DOUBLE_EQ(daymet("").elevation, 279);
+}
