@@ -101,6 +101,9 @@ FieldOutcome outcomeOf(const FieldResult& field, bool located, const FieldFailur
     } else if (field.record.cut) {
         outcome.status = FieldStatus::cutShort;
         outcome.error = field.record.cut->reason;
+    } else if (field.record.rainfallCut) {
+        outcome.status = FieldStatus::cutShort;
+        outcome.error = field.record.rainfallCut->reason;
     } else if (field.rainfallDecision == RainfallOutcome::noCoopStation) {
         outcome.status = FieldStatus::noRainGaugeInRange;
     } else if (field.record.rainfallSelected && !field.record.rainfallReplaced) {
@@ -602,8 +605,9 @@ void ProcessingRun::fieldEnded(
         for (auto& text : dateMismatchWarnings(field.record))
             m_summary.warnings.push_back({ field.fieldName, std::move(text), m_fieldSerial });
     if (!failure)
-        if (auto text = recordCutWarning(field.record))
-            m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
+        for (auto text : { recordCutWarning(field.record), rainfallCutWarning(field.record) })
+            if (text)
+                m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);
     if (m_environment.fieldReported)
         m_environment.fieldReported(outcomeOf(field, located, failure));

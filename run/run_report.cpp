@@ -64,6 +64,14 @@ std::optional<std::string> recordCutWarning(const FieldRecord& record)
         + std::to_string(record.cut->sharedDays) + " days the stations share were written";
 }
 
+std::optional<std::string> rainfallCutWarning(const FieldRecord& record)
+{
+    if (!record.rainfallCut)
+        return std::nullopt;
+    return "the rainfall record is cut short: " + record.rainfallCut->reason + "; the rainfall was replaced up to "
+        + dateText(record.rainfallCut->lastReplaced) + ", and the days after keep the interpolated rainfall";
+}
+
 void refuseRecordWithoutDays(const FieldRecord& record)
 {
     if (record.outputFile.empty() || record.days > 0)

@@ -43,6 +43,10 @@ std::vector<std::string> dateMismatchWarnings(const FieldRecord& record);
 /// the days its stations share were written; none when the record is whole.
 std::optional<std::string> recordCutWarning(const FieldRecord& record);
 
+/// The warning of a field whose rainfall substitution ends early at a gauge's line it cannot read:
+/// where, and up to which day the rainfall was replaced; none when it ran to its end.
+std::optional<std::string> rainfallCutWarning(const FieldRecord& record);
+
 /// Throws FieldError when the field's file holds no day line at all (its first day line could not
 /// be read): such a file is no weather record, and the field counts as failed.
 void refuseRecordWithoutDays(const FieldRecord& record);

@@ -283,6 +283,8 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
             if (!replaced)
                 throw FieldError("no rainfall could be replaced in " + quote(fieldWork.fieldTxtFile)
                     + " from " + startText + ": " + error.what());
+            // The run warns of it as of a weather record cut short.
+            fieldWork.record.rainfallCut = RainfallCut { error.what(), lastDate };
             break;
         }
         noteRainfallDateMismatch(fieldWork.record, fieldWork.mixStations, held, n, date);
