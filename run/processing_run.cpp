@@ -605,7 +605,8 @@ void ProcessingRun::fieldEnded(
         for (auto& text : dateMismatchWarnings(field.record))
             m_summary.warnings.push_back({ field.fieldName, std::move(text), m_fieldSerial });
     if (!failure)
-        for (auto text : { recordCutWarning(field.record), rainfallCutWarning(field.record) })
+        for (auto text : { recordCutWarning(field.record), keptBadLineWarning(field.record),
+                 rainfallCutWarning(field.record) })
             if (text)
                 m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);

@@ -68,8 +68,16 @@ std::optional<std::string> rainfallCutWarning(const FieldRecord& record)
 {
     if (!record.rainfallCut)
         return std::nullopt;
-    return "the rainfall record is cut short: " + record.rainfallCut->reason + "; the rainfall was replaced up to "
-        + dateText(record.rainfallCut->lastReplaced) + ", and the days after keep the interpolated rainfall";
+    return "the rainfall record is cut short: " + record.rainfallCut->reason
+        + "; the rainfall was replaced up to " + dateText(record.rainfallCut->lastReplaced)
+        + ", and the days after keep the interpolated rainfall";
+}
+
+std::optional<std::string> keptBadLineWarning(const FieldRecord& record)
+{
+    if (!record.keptBadLine)
+        return std::nullopt;
+    return "a day line that cannot be read is copied as it stands: " + *record.keptBadLine;
 }
 
 void refuseRecordWithoutDays(const FieldRecord& record)

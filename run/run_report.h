@@ -47,6 +47,10 @@ std::optional<std::string> recordCutWarning(const FieldRecord& record);
 /// where, and up to which day the rainfall was replaced; none when it ran to its end.
 std::optional<std::string> rainfallCutWarning(const FieldRecord& record);
 
+/// The warning of a field made from one station whose day line the copy keeps although it holds a
+/// token that is no number; none when every line could be read.
+std::optional<std::string> keptBadLineWarning(const FieldRecord& record);
+
 /// Throws FieldError when the field's file holds no day line at all (its first day line could not
 /// be read): such a file is no weather record, and the field counts as failed.
 void refuseRecordWithoutDays(const FieldRecord& record);

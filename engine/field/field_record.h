@@ -50,6 +50,9 @@ struct FieldRecord {
     std::string outputFile; ///< the file the field ends with, empty when none was written
     std::string dssatFile; ///< the name of its DSSAT file, empty when none was written
     std::optional<RecordCut> cut; ///< set when the interpolation's day loop ended at a bad line
+    /// The one-station copy's first day line that the day reader could not read (the station file,
+    /// the token and its line, as the reader says it); the copy keeps it as it stands.
+    std::optional<std::string> keptBadLine;
     std::optional<RainfallCut> rainfallCut; ///< set when the substitution's day loop ended at a bad line
 };
 

@@ -80,6 +80,14 @@ std::int64_t sharedDays(const FieldWork& fieldWork, std::int32_t startDay)
     return end && *end >= startDay ? *end - startDay + 1 : 0;
 }
 
+// A day line the copy keeps though several stations' day loop would stop at it: the run warns of it.
+void noteBadLine(const std::string& path, std::string_view line, int lineNumber, FieldRecord& record)
+{
+    if (auto bad = badDayToken(line))
+        record.keptBadLine = quote(path) + ": " + quoteToken(bad->token) + " on line "
+            + std::to_string(lineNumber) + " is not " + bad->what;
+}
+
 void writeOneStation(const runContext& context, FieldWork& fieldWork)
 {
     const stationRec& station = fieldWork.nearStations[0];
@@ -103,6 +111,8 @@ void writeOneStation(const runContext& context, FieldWork& fieldWork)
             lastDayLine.assign(buffer, mark);
             if (fieldWork.record.days++ == 0)
                 fieldWork.record.firstDay = leadingDate(lastDayLine);
+            if (!fieldWork.record.keptBadLine)
+                noteBadLine(station.path(), lastDayLine, line, fieldWork.record);
         }
         buffer.append("\r\n", 2);
         out.flushIfFull();

@@ -177,7 +177,8 @@ TEST_F(SelectionFixture, AHeaderWithoutAPositionIsNamedWithWhatIsWrong)
         std::string note; // the leftOut text, {w} for the folder
     };
     const Case cases[] = {
-        { "no \"=\" at all", "TEST STATION Latitude 40.1 Longitude 100", "\"{w}S.TXT\": line 1 holds no \"=\"" },
+        { "no \"=\" at all", "TEST STATION Latitude 40.1 Longitude 100",
+            "\"{w}S.TXT\": line 1 holds no \"=\"" },
         { "a latitude that is no number", "TEST STATION Latitude = abc Longitude = 100 Elevation = 300",
             "cannot read \"{w}S.TXT\": \"abc\" on line 1 is not a number" },
         { "a longitude that is no number", "TEST STATION Latitude = 40.1 Longitude = 100W Elevation = 300",
