@@ -1249,6 +1249,12 @@ TEST(Cli, CheckSubcommand)
         { "a position off the globe: a run leaves it out", { "check", "--weather", "{dir}/weather" },
             { { "weather/POLE.TXT", crlf({ "Station Lat= 95 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
             "5 station files, 1 errors, 0 warnings", "" },
+        { "a record that shares no day with another: a run uses it for the fields it has alone",
+            { "check", "--weather", "{dir}/weather" },
+            { { "weather/LATER.TXT",
+                crlf({ "Station Lat= 10 Long= 50 Elev= 250", "labels", "units",
+                    "6 1 2013 152 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }) } },
+            1, "5 station files, 0 errors, 1 warnings", "" },
         { "no weather folder", { "check" }, {}, 2, "",
             "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
@@ -1277,6 +1283,22 @@ TEST(Cli, CheckSubcommand)
         EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.outStart);
         EXPECT_EQ(result.err, f.expand(c.err));
     }
+}
+
+TEST(Cli, ARecordThatSharesNoDayIsUsedByARunAsTheCheckSays)
+{
+    // Two archives imported for places far apart: the check warns, and the run near one gets its file.
+    CliFixture f;
+    f.dir.write("weather/LATER.TXT",
+        crlf({ "Station Lat= 10 Long= 50 Elev= 250", "labels", "units",
+            "6 1 2013 152 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    auto check = runIn(f, { "check", "--weather", "{dir}/weather" });
+    EXPECT_EQ(check.status, 1) << check.out;
+    EXPECT_NE(check.out.find("a field with it alone in range gets it"), std::string::npos) << check.out;
+    auto run
+        = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "10", "--lon", "-50" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "10, -50.wth" });
 }
 
 TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
