@@ -356,7 +356,7 @@ bool ProcessingRun::runListItem(
         stopWhenOutputFolderGone(context, *failure);
     }
     if (done)
-        listFieldAlreadyDone(field);
+        listFieldAlreadyDone(context, field);
     else
         listFieldEnded(context, field, located, failure ? &*failure : nullptr);
     return !m_outputFolderGone;
@@ -475,7 +475,7 @@ void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
         if (taken.what == Kind::alreadyDone) {
             field.latitude = taken.latitude;
             field.longitude = taken.longitude;
-            listFieldAlreadyDone(field);
+            listFieldAlreadyDone(context, field);
             return;
         }
         if (taken.what == Kind::failed)
@@ -574,7 +574,7 @@ void ProcessingRun::listFieldEnded(
     countListField(field.fieldName, failure);
 }
 
-void ProcessingRun::listFieldAlreadyDone(const FieldResult& field)
+void ProcessingRun::listFieldAlreadyDone(const runContext& context, const FieldResult& field)
 {
     ++m_summary.alreadyDone;
     if (m_environment.fieldReported) {
@@ -583,6 +583,9 @@ void ProcessingRun::listFieldAlreadyDone(const FieldResult& field)
         outcome.latitude = field.latitude;
         outcome.longitude = field.longitude;
         outcome.status = FieldStatus::alreadyDone;
+        // The row names the file left in place, as a written field's row does.
+        outcome.record.outputFile
+            = fieldFilePath(context, field.fieldName, context.modelOption() ? ".wth" : ".txt");
         m_environment.fieldReported(outcome);
     }
     countListField(field.fieldName, nullptr);

@@ -99,7 +99,9 @@ const char* RunReport::columns()
            "precipitation set to 0,rainfall set to 0,error,DSSAT file";
 }
 
-const char* RunReport::shardColumns() { return "shard,list position,list fields"; }
+// The run's identity is one more column on every row rather than a line of its own: the file stays
+// one table that a spreadsheet or pandas reads as it is, and a report cut short still says its run.
+const char* RunReport::shardColumns() { return "shard,list position,list fields,run"; }
 
 RunReport::RunReport(std::string path, std::optional<Shard> shard)
     : m_file(std::move(path))
@@ -155,7 +157,7 @@ void RunReport::add(const FieldOutcome& outcome)
         // A shard's fields are every shards-th of the list from its own: its n-th row is that field.
         long long position = m_rows * m_shard->shards + (m_shard->shard - 1);
         row += ',' + std::to_string(m_shard->shard) + '/' + std::to_string(m_shard->shards) + ','
-            + std::to_string(position + 1) + ',' + std::to_string(m_shard->fields);
+            + std::to_string(position + 1) + ',' + std::to_string(m_shard->fields) + ',' + m_shard->run;
     }
     ++m_rows;
     m_file.writeLine(row);

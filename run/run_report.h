@@ -65,6 +65,9 @@ public:
         int shard = 1; ///< 1 to shards
         int shards = 1;
         long long fields = 0; ///< fields of the whole list
+        /// What tells this run from another: the list's identity and the options that change a
+        /// field's files, as words without a comma (report-merge refuses to join other runs').
+        std::string run {};
     };
 
     explicit RunReport(std::string path, std::optional<Shard> shard = std::nullopt);

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/interrupt.h"
+#include "cli/run_identity.h"
 #include "core/errors.h"
 #include "engine/files/output_file.h"
 #include "engine/files/work_files.h"
@@ -103,6 +104,13 @@ CliResult runIn(const CliFixture& f, std::vector<std::string> arguments)
 }
 
 std::string fixture(const std::string& name) { return std::string(SORRELBY_FIXTURES) + "/" + name; }
+
+/// A folder's names without the run record that every list run leaves in its output folder.
+std::vector<std::string> fieldFiles(std::vector<std::string> names)
+{
+    names.erase(std::remove(names.begin(), names.end(), runRecordName), names.end());
+    return names;
+}
 
 } // namespace
 
@@ -544,7 +552,7 @@ TEST(Cli, TableOfArguments)
             EXPECT_EQ(result.err.substr(0, err.size()), err) << result.err;
         else
             EXPECT_EQ(result.err, err);
-        auto outputs = f.dir.list("out");
+        auto outputs = fieldFiles(f.dir.list("out"));
         outputs.erase(std::remove(outputs.begin(), outputs.end(), "sub"), outputs.end());
         EXPECT_EQ(outputs, c.outputs);
     }
@@ -680,10 +688,11 @@ TEST(Cli, WorkbookList)
             "sorrelby-cli: London Pike: no weather station within 50 miles\n"
             "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field "
             "(named above).\n");
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "1207.txt", "Palmyra Bottom.txt" }));
+        EXPECT_EQ(
+            fieldFiles(f.dir.list("out")), (std::vector<std::string> { "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
-        for (const auto& name : f.dir.list("out"))
+        for (const auto& name : fieldFiles(f.dir.list("out")))
             std::filesystem::remove(f.dir.path() / "out" / name);
     }
 }
@@ -720,7 +729,7 @@ TEST(Cli, TmpdirTooLongForTheWorkFolder)
     EXPECT_EQ(
         result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long\n");
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
-    EXPECT_TRUE(f.dir.list("out").empty());
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
 }
 
 TEST(Cli, FieldWhoseFileIsAStationFileFails)
@@ -745,8 +754,8 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
                      "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons "
                      "above).\n"));
         EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
-        EXPECT_EQ(
-            f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")),
+            (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
     }
 }
 
@@ -845,7 +854,7 @@ TEST(CliProcess, OneRunPerExitStatus)
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(f.expand(result.err), f.expand(c.err));
         // The private work folder is gone.
-        EXPECT_TRUE(f.dir.list("tmp").empty());
+        EXPECT_TRUE(fieldFiles(f.dir.list("tmp")).empty());
     }
 }
 
@@ -891,10 +900,10 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
             result.err.find("Stopping after the field in progress (" + stop + " again quits at once).\n"),
             std::string::npos);
         // Every field counted has its complete file; nothing else was started.
-        EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")).size(), static_cast<std::size_t>(processed));
         const std::string end = "sorrelby-cli: Stopped by " + stop + ".\n";
         EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
-        EXPECT_TRUE(f.dir.list("tmp").empty());
+        EXPECT_TRUE(fieldFiles(f.dir.list("tmp")).empty());
     }
 }
 
@@ -931,7 +940,7 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
             },
             testing::ExitedWithCode(128 + signal), "");
         EXPECT_FALSE(dir.exists("work"));
-        EXPECT_TRUE(dir.list("out").empty());
+        EXPECT_TRUE(fieldFiles(dir.list("out")).empty());
     }
 }
 
@@ -954,10 +963,10 @@ TEST(CliProcess, WhatAKilledRunLeftIsRemovedByTheNextRunButNotWhatALiveRunHolds)
     ASSERT_TRUE(killed);
     EXPECT_EQ(result.signal, SIGKILL);
     // No handler runs on SIGKILL: the work folder and the report's hidden file stay.
-    auto left = f.dir.list("tmp");
+    auto left = fieldFiles(f.dir.list("tmp"));
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("sorrelby-cli-", 0), 0u);
-    auto reports = f.dir.list("reports");
+    auto reports = fieldFiles(f.dir.list("reports"));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], hiddenFilePrefix(left[0].substr(13)) + reports[0].substr(reports[0].size() - 6));
 
@@ -968,22 +977,22 @@ TEST(CliProcess, WhatAKilledRunLeftIsRemovedByTheNextRunButNotWhatALiveRunHolds)
     const std::string liveHidden = hiddenFilePrefix(liveLock.tag()) + "abc123";
     f.dir.write("out/" + liveHidden, "being written");
     f.dir.write("tmp/sorrelby-cli-start1/lock", "");
-    auto kept = f.dir.list("tmp");
+    auto kept = fieldFiles(f.dir.list("tmp"));
 
-    auto before = f.dir.list("out");
+    auto before = fieldFiles(f.dir.list("out"));
     ChildResult next
         = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
     EXPECT_EQ(next.status, 0) << next.err;
     kept.erase(std::find(kept.begin(), kept.end(), left[0]));
-    EXPECT_EQ(f.dir.list("tmp"), kept);
-    EXPECT_TRUE(f.dir.list("reports").empty());
+    EXPECT_EQ(fieldFiles(f.dir.list("tmp")), kept);
+    EXPECT_TRUE(fieldFiles(f.dir.list("reports")).empty());
     before.push_back("40, -100.wth");
     std::sort(before.begin(), before.end());
     before.erase(
         std::remove_if(before.begin(), before.end(),
             [&](const std::string& name) { return name.starts_with(".sorrelby-") && name != liveHidden; }),
         before.end());
-    EXPECT_EQ(f.dir.list("out"), before);
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), before);
     EXPECT_EQ(f.dir.read("out/" + liveHidden), "being written");
 }
 
@@ -1033,7 +1042,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
                 << tag << ": " << f.dir.read("log-" + tag);
             EXPECT_EQ(f.dir.read("log-" + tag),
                 "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
-            EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
+            EXPECT_TRUE(fieldFiles(f.dir.list("tmp-" + tag)).empty());
         };
         finish(start("{dir}/single", "single"), "single");
         pid_t first = start("{dir}/out", "first");
@@ -1041,9 +1050,9 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         finish(first, "first");
         finish(second, "second");
 
-        auto files = f.dir.list("single");
+        auto files = fieldFiles(f.dir.list("single"));
         ASSERT_EQ(files.size(), 60u);
-        EXPECT_EQ(f.dir.list("out"), files);
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), files);
         for (const auto& name : files)
             EXPECT_EQ(f.dir.read("out/" + name), f.dir.read("single/" + name)) << name;
     }
@@ -1147,7 +1156,7 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
         fixture("fields.xlsx"), outPath);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "1 fields were processed\n");
-    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "Palmyra Bottom.wth" }));
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), (std::vector<std::string> { "Palmyra Bottom.wth" }));
 
     // A FIFO is opened once, after the arguments are checked, and read in one go: a CSV list, or
     // a workbook by its content.
@@ -1298,7 +1307,7 @@ TEST(Cli, ARecordThatSharesNoDayIsUsedByARunAsTheCheckSays)
     auto run
         = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "10", "--lon", "-50" });
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "10, -50.wth" });
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> { "10, -50.wth" });
 }
 
 TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
@@ -1391,7 +1400,7 @@ TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
         if (!c.kept.empty()) {
             EXPECT_EQ(f.dir.read(c.kept), before);
         }
-        EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> {});
     }
 }
 
@@ -1409,7 +1418,7 @@ TEST(Cli, ReadOnlyReportAndOutputFolderAreRefusedBeforeTheRun)
         f.expand("sorrelby-cli: --report \"{dir}/report.csv\" is read-only: make it writable or give another "
                  "file\n"));
     EXPECT_EQ(f.dir.read("report.csv"), "kept");
-    EXPECT_TRUE(f.dir.list("out").empty());
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
 
     // Writable again, but private: the new report keeps the mode.
     ASSERT_EQ(chmod(f.dir.file("report.csv").c_str(), 0600), 0);
@@ -1480,7 +1489,7 @@ TEST(Cli, CheckWritesEveryFindingAsACsvRow)
         f.expand("folder,station,line,date,check,value,severity\r\n"
                  "{dir}/weather/,NEAR.TXT,4,3/1/2001,sentinel value,Tmax -99,warning\r\n"
                  "{dir}/weather/,NEAR.TXT,5,3/2/2001,missing day,1 day missing before 3/3/2001,warning\r\n"));
-    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "findings.csv" });
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> { "findings.csv" });
     EXPECT_NE(result.out.find(
                   f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
         std::string::npos)
@@ -1493,7 +1502,7 @@ TEST(Cli, CheckLeavesNoCsvFileWhenTheFolderCannotBeListed)
     f.dir.makeFolder("out");
     auto result = runIn(f, { "check", "--weather", "{dir}/gone", "--csv", "{dir}/out/findings.csv" });
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> {});
 }
 
 TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
@@ -1672,7 +1681,7 @@ TEST(Cli, CropModelExports)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, f.expand(c.err));
-        EXPECT_EQ(f.dir.list("out"), c.outputs);
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), c.outputs);
     }
 
     CliFixture f;
@@ -1691,7 +1700,7 @@ namespace {
 std::map<std::string, std::string> folderFiles(const TempDir& dir, const std::string& sub)
 {
     std::map<std::string, std::string> files;
-    for (const auto& name : dir.list(sub))
+    for (const auto& name : fieldFiles(dir.list(sub)))
         files[name] = dir.read(sub + "/" + name);
     return files;
 }
@@ -1803,7 +1812,7 @@ TEST(CliProcess, AListLongerThanTheReadBufferGivesTheFilesAndReportRowsOfItsFiel
         std::getline(rows, line);
         aloneRows[name] = line;
     }
-    ASSERT_EQ(f.dir.list("alone").size(), 7u);
+    ASSERT_EQ(fieldFiles(f.dir.list("alone")).size(), 7u);
     // A far field's row, but for its name.
     const std::string farTail = aloneRows[names[1]].substr(names[1].size());
 
@@ -1967,11 +1976,13 @@ TEST(Cli, ResumeLeavesOnlyAFieldWhoseFilesAreCompleteAndNewerThanEveryStation)
         // The stations an hour old and the field's files a minute old, then marked so that a field
         // left as it was is told from one made again.
         const auto now = std::filesystem::file_time_type::clock::now();
-        for (const auto& name : f.dir.list("weather"))
+        for (const auto& name : fieldFiles(f.dir.list("weather")))
             std::filesystem::last_write_time(f.dir.file("weather/" + name), now - std::chrono::hours(1));
         std::filesystem::last_write_time(f.dir.file("weather"), now - std::chrono::hours(1));
+        // Change times are kept in clock ticks of a few milliseconds: the field's files are a tick later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         f.dir.write("out/f.wth", "mark");
-        for (const auto& name : f.dir.list("out"))
+        for (const auto& name : fieldFiles(f.dir.list("out")))
             std::filesystem::last_write_time(f.dir.file("out/" + name), now - std::chrono::minutes(1));
         c.change(f);
 
@@ -1980,7 +1991,7 @@ TEST(Cli, ResumeLeavesOnlyAFieldWhoseFilesAreCompleteAndNewerThanEveryStation)
         CliResult result = runIn(f, resumed);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(f.dir.read("out/f.wth"), c.leftAsItWas ? "mark" : written);
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "f.csv", "f.wth" }));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), (std::vector<std::string> { "f.csv", "f.wth" }));
         EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "f"), c.leftAsItWas ? "already done" : "written");
     }
 }
@@ -2004,8 +2015,8 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
     // A shard's report of a shorter list.
     {
         std::string other = f.dir.read("r3.csv");
-        for (std::size_t at; (at = other.find(",28\r\n")) != std::string::npos;)
-            other.replace(at, 5, ",27\r\n");
+        for (std::size_t at; (at = other.find(",28,list=")) != std::string::npos;)
+            other.replace(at, 4, ",27,");
         f.dir.write("r3-other.csv", other);
     }
     struct MergeCase {
