@@ -6,6 +6,7 @@
 #include "engine/files/work_files.h"
 #include "engine/files/work_folder.h"
 #include "run/csv_field_list.h"
+#include "run/run_report.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
@@ -2053,4 +2054,150 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
     CliResult whole = runIn(f, { "report-merge", "{dir}/r2.csv", "{dir}/r1.csv", "{dir}/r3.csv" });
     EXPECT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out, f.dir.read("single.csv"));
+}
+
+namespace {
+
+/// A CSV list of four fields near the fixture's two stations.
+void writeFourFields(CliFixture& f, const std::string& name = "fields.csv", const std::string& last = "d")
+{
+    f.dir.write(
+        name, "name,latitude,longitude\na,40,-100\nb,40.01,-100\nc,40.02,-100\n" + last + ",40.03,-100\n");
+}
+
+/// A shard's run over the four fields, with its report at {dir}/<report>.
+CliResult shardRun(
+    CliFixture& f, const std::string& part, const std::string& report, std::vector<std::string> more = {})
+{
+    std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+        "{dir}/fields.csv", "--shard", part, "--report", "{dir}/" + report };
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runIn(f, arguments);
+}
+
+} // namespace
+
+TEST(Cli, ReportMergeRefusesReportsOfDifferentRunsAndReadsCopiesOfOne)
+{
+    CliFixture f;
+    writeFourFields(f);
+    ASSERT_EQ(shardRun(f, "1/2", "r1.csv").status, 0);
+    ASSERT_EQ(shardRun(f, "2/2", "r2.csv").status, 0);
+    ASSERT_EQ(shardRun(f, "2/2", "r2-30.csv", { "--distance", "30" }).status, 0);
+    writeFourFields(f, "fields.csv", "e");
+    ASSERT_EQ(shardRun(f, "2/2", "r2-list.csv").status, 0);
+    writeFourFields(f);
+    const std::string r2 = f.dir.read("r2.csv");
+    std::string lf = r2;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    f.dir.write("r2-lf.csv", lf);
+    f.dir.write("r2-bom.csv", "\xEF\xBB\xBF" + r2);
+    // A report whose one row has no end: refused at 1 MiB, its start quoted short.
+    f.dir.write("r2-long.csv", r2.substr(0, r2.find("\r\n") + 2) + std::string(std::size_t { 2 } << 20, 'x'));
+    const std::string run = "distance=50 rainfall=off model=on exports=-";
+    EXPECT_NE(r2.find(",2/2,2,4,list="), std::string::npos) << r2;
+    EXPECT_NE(r2.find(" " + run + "\r\n"), std::string::npos) << r2;
+
+    struct MergeCase {
+        const char* name;
+        std::string second;
+        int status;
+        std::string err; // the whole of stderr
+    };
+    const std::string refused = "sorrelby-cli: report-merge: \"{dir}/r1.csv\" and \"{dir}/";
+    const MergeCase cases[] = {
+        { "the other shard of the run", "r2.csv", 0, "" },
+        { "a copy saved with LF line ends", "r2-lf.csv", 0, "" },
+        { "a copy saved with a byte-order mark", "r2-bom.csv", 0, "" },
+        { "another distance", "r2-30.csv", 2,
+            refused
+                + "r2-30.csv\" are reports of different runs: distance=50 in the one, distance=30 in the "
+                  "other\n" },
+        { "another list", "r2-list.csv", 2, "" },
+        { "a row without an end", "r2-long.csv", 2,
+            "sorrelby-cli: report-merge: \"{dir}/r2-long.csv\": row 2 (from \"" + std::string(40, 'x')
+                + "\") is longer than 1 MiB, which no report row is\n" },
+    };
+    std::string merged;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliResult result = runIn(f, { "report-merge", "{dir}/r1.csv", "{dir}/" + c.second });
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, merged.empty() ? result.out : merged);
+            merged = result.out;
+        } else {
+            // Nothing on standard output when the merge is refused, however far it came.
+            EXPECT_EQ(result.out, "");
+            if (c.err.empty())
+                EXPECT_NE(result.err.find("are reports of different runs: list="), std::string::npos)
+                    << result.err;
+            else
+                EXPECT_EQ(result.err, f.expand(c.err));
+        }
+    }
+    EXPECT_EQ(merged.substr(0, merged.find("\r\n")), RunReport::columns());
+    EXPECT_EQ(std::count(merged.begin(), merged.end(), '\n'), 5);
+}
+
+TEST(Cli, ShardGivenTwiceIsRefused)
+{
+    CliFixture f;
+    writeFourFields(f);
+    CliResult result = runIn(f,
+        { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/fields.csv", "--shard",
+            "1/2", "--shard", "2/2" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+        "sorrelby-cli: --shard given twice (\"1/2\" and \"2/2\"): give it once\nTry 'sorrelby-cli "
+        "--help'.\n");
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
+}
+
+TEST(Cli, ResumeRefusesOtherOptionsAndTellsAChangedStationByItsChangeTime)
+{
+    CliFixture f;
+    writeFourFields(f);
+    const std::vector<std::string> run = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+        "{dir}/fields.csv", "--report", "{dir}/report.csv" };
+    ASSERT_EQ(runIn(f, run).status, 0);
+    EXPECT_EQ(f.dir.read("out/.sorrelby-run"),
+        "sorrelby-cli run options\r\ndistance=50 rainfall=off model=on exports=-\r\n");
+    auto resumed = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = run;
+        arguments.push_back("--resume");
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runIn(f, arguments);
+    };
+
+    // Another distance: refused before anything is written.
+    const std::string before = f.dir.read("out/a.wth");
+    CliResult other = resumed({ "--distance", "30" });
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err,
+        f.expand(
+            "sorrelby-cli: --resume: the output folder \"{dir}/out\" holds the files of a run with other "
+            "options (distance=50 there, distance=30 here): run without --resume to make every field "
+            "again, or give another --out\n"));
+
+    // The same options: every field already done, its row naming its file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CliResult same = resumed({});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "a"), "already done");
+    EXPECT_NE(f.dir.read("report.csv").find("\r\na,40,-100,already done,a.wth,"), std::string::npos);
+
+    // A station file changed and given back its old modification time: its change time tells.
+    const auto old = std::filesystem::last_write_time(f.dir.file("weather/NEAR.TXT"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string near = f.dir.read("weather/NEAR.TXT");
+    near.replace(near.find(" 12.5 "), 6, " 14.5 ");
+    f.dir.write("weather/NEAR.TXT", near);
+    std::filesystem::last_write_time(f.dir.file("weather/NEAR.TXT"), old);
+    CliResult changed = resumed({});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "a"), "written");
+    EXPECT_NE(f.dir.read("out/a.wth"), before);
 }
