@@ -2201,3 +2201,30 @@ TEST(Cli, ResumeRefusesOtherOptionsAndTellsAChangedStationByItsChangeTime)
     EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "a"), "written");
     EXPECT_NE(f.dir.read("out/a.wth"), before);
 }
+
+TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
+{
+    // The workers keep writing while the second signal's handler removes what is being written:
+    // it must first stop them making files, or a hidden file or a worker's work file outlives the
+    // work folder's lock and no later run removes it. Signals sent a few lines apart, several times.
+    CliFixture f;
+    writeLongSampleList(f, 300);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string out = "out-" + std::to_string(attempt);
+        f.dir.makeFolder(out);
+        const int signal = InterruptHandler::signals[attempt % 3];
+        int lines = 0;
+        ChildResult result
+            = runChild(f, longListRun("{dir}/" + out, { "--verbose" }), [&](pid_t pid, const std::string&) {
+                  ++lines;
+                  if (lines == 1 || lines == 2 + attempt)
+                      kill(pid, signal);
+              });
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 128 + signal) << result.err;
+        for (const auto& name : f.dir.list(out))
+            EXPECT_FALSE(name.starts_with(".sorrelby-") && name != runRecordName) << name;
+        EXPECT_TRUE(f.dir.list("tmp").empty());
+    }
+}
