@@ -501,6 +501,15 @@ struct RunHolds {
     /// file there, so the resumed run makes every field again.
     static void recordOptions(const CliOptions& options, const std::string& optionsText)
     {
+        std::error_code ignored;
+        const fs::path record
+            = fs::weakly_canonical(folderWithSeparator(options.outputFolder) + runRecordName, ignored);
+        for (const auto& [option, path] :
+            { std::pair { "--report", options.report.value_or("") }, { "--fields", options.fields } })
+            if (!record.empty() && !path.empty() && path != "-"
+                && fs::weakly_canonical(path, ignored) == record)
+                throw SorrelbyError(std::string(option) + " " + quote(path)
+                    + " is the file in which the run records its options: give another name");
         if (options.resume)
             if (auto recorded = readRunRecord(options.outputFolder))
                 if (auto differ = firstDifference(*recorded, optionsText))

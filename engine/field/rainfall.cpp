@@ -247,6 +247,15 @@ void appendFieldDay(std::string& buffer, const StationDate& date, const int* fou
     buffer.append("\r\n", 2);
 }
 
+// Whether the reading of any of the n stations ends after its last line read.
+bool anyEndsAfter(std::array<std::unique_ptr<DayLineReader>, 3>& days, int n)
+{
+    bool ended = false;
+    for (int k = 0; k < n && !ended; ++k)
+        ended = days[k]->endsAfter();
+    return ended;
+}
+
 StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std::string& startText,
     StationReader& field, OutputFile& temp)
 {
@@ -278,12 +287,11 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
             date = { wholes[0], wholes[1], wholes[2] };
             fourth = wholes[3];
         } catch (const InvalidNumberError& error) {
-            // The day that failed and every later line keep their rainfall.
+            // The day that failed and every later line keep their rainfall; the run warns of it.
             field.seek(lineStart);
             if (!replaced)
                 throw FieldError("no rainfall could be replaced in " + quote(fieldWork.fieldTxtFile)
                     + " from " + startText + ": " + error.what());
-            // The run warns of it as of a weather record cut short.
             fieldWork.record.rainfallCut = RainfallCut { error.what(), lastDate };
             break;
         }
@@ -299,10 +307,7 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
         lastDate = date;
 
         lineStart = field.tell();
-        bool ended = false;
-        for (int k = 0; k < n && !ended; ++k)
-            ended = days[k]->endsAfter();
-        if (ended || field.seekEof()) {
+        if (anyEndsAfter(days, n) || field.seekEof()) {
             field.seek(lineStart);
             break;
         }

@@ -2172,6 +2172,16 @@ TEST(Cli, ResumeRefusesOtherOptionsAndTellsAChangedStationByItsChangeTime)
         return runIn(f, arguments);
     };
 
+    // The record is no report: a --report onto it is refused.
+    std::vector<std::string> ontoRecord = run;
+    ontoRecord.back() = "{dir}/out/.sorrelby-run";
+    CliResult onto = runIn(f, ontoRecord);
+    EXPECT_EQ(onto.status, 2);
+    EXPECT_EQ(onto.err,
+        f.expand(
+            "sorrelby-cli: --report \"{dir}/out/.sorrelby-run\" is the file in which the run records its "
+            "options: give another name\n"));
+
     // Another distance: refused before anything is written.
     const std::string before = f.dir.read("out/a.wth");
     CliResult other = resumed({ "--distance", "30" });
