@@ -1,3 +1,4 @@
+// The options of a run and the identity of its list, as shard reports and the output folder record them.
 #include "cli/run_identity.h"
 
 #include "core/errors.h"
