@@ -125,10 +125,9 @@ void fillStations(QTableWidget* table, const std::vector<StoryStation>& stations
 std::vector<std::string> fieldWarnings(const FieldRecord& r)
 {
     std::vector<std::string> warnings = dateMismatchWarnings(r);
-    if (auto cut = recordCutWarning(r))
-        warnings.push_back(*cut);
-    if (auto missing = rainfallMissingWarning(r))
-        warnings.push_back(*missing);
+    for (auto cut : { recordCutWarning(r), keptBadLineWarning(r), rainfallCutWarning(r), rainfallMissingWarning(r) })
+        if (cut)
+            warnings.push_back(*cut);
     if (r.precipitationZeroed > 0)
         warnings.push_back(countText(r.precipitationZeroed, "precipitation value", "precipitation values")
             + " of the stations above 300 mm counted as 0");

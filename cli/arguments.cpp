@@ -163,6 +163,11 @@ bool takeInputOption(const ReadOption& read, CliOptions& options)
         options.listFields = value;
         break;
     case shardOption:
+        // A second --shard would make another part of the list: the run would not be the one meant.
+        if (options.shard)
+            throw UsageError("--shard given twice ("
+                + quote(std::to_string(options.shard->shard) + "/" + std::to_string(options.shard->shards))
+                + " and " + quote(value) + "): give it once");
         options.shard = readShard(value);
         break;
     case resumeOption:

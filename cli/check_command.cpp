@@ -215,7 +215,8 @@ missing, repeated and out-of-order days (they shift the pairing of the stations'
 missing-value markers (-99, 999.9 and the like), Tmax below Tmin, RH outside 0-100, negative
 wind, solar radiation or rainfall, solar radiation above the clear-sky bound, rainfall above
 300 mm (counted as 0), and a value repeated on 10 day lines or more. Across the folders:
-stations at one position, and records that share no day with any other.
+stations at one position, and records that share no day with any other (warnings: a run uses
+such a record for a field that has it alone in range).
 
   --weather DIR   folder of the primary network's station files
   --rainfall DIR  folder of the COOP rain-gauge files

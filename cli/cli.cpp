@@ -9,10 +9,12 @@
 #include "cli/plot_command.h"
 #include "cli/report_merge.h"
 #include "cli/resume_check.h"
+#include "cli/run_identity.h"
 #include "cli/terminal_window.h"
 #include "cli/validate_command.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
+#include "engine/field/run_context.h"
 #include "engine/files/output_file.h"
 #include "engine/files/pending_files.h"
 #include "engine/files/work_files.h"
@@ -433,8 +435,8 @@ struct MissingSelect {
 /// name must be in the list. Returns the fields of the whole list, all shards together. Throws
 /// MissingSelect for the first --select name the list lacks; a list that cannot be read throws its
 /// error.
-long long passOverList(
-    const CliOptions& options, LoadedList& list, SelectedItems& items, RunFileGuards& guards)
+long long passOverList(const CliOptions& options, LoadedList& list, SelectedItems& items,
+    RunFileGuards& guards, ListChecksum& checksum)
 {
     std::vector<bool> selectFound(options.select.size(), false);
     long long listFields = 0;
@@ -443,8 +445,10 @@ long long passOverList(
         for (std::size_t s = 0; s < options.select.size(); ++s)
             if (options.select[s] == name)
                 selectFound[s] = true;
-        if (items.selected(i))
+        if (items.selected(i)) {
             ++listFields;
+            checksum.add(name);
+        }
         if (items.checked(i))
             guards.guard(name);
     }
@@ -464,8 +468,9 @@ struct RunHolds {
     std::optional<ResumeCheck> resume;
     std::optional<InterruptHandler> interrupt;
 
-    /// Throws naming the file or folder that cannot be made or read.
-    void open(const CliOptions& options, long long listFields)
+    /// Throws naming the file or folder that cannot be made or read, or a resumed run's options
+    /// that differ from those recorded in the output folder. listIdentity: of a list run.
+    void open(const CliOptions& options, long long listFields, const std::string& listIdentity)
     {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
         // The lock names the folders that get this run's hidden files, so that a later run can
@@ -478,20 +483,50 @@ struct RunHolds {
         lock.emplace(work->folder(), hiddenFolders);
         removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
         tag.emplace(lock->tag());
+        const std::string optionsText = runOptionsText(options);
+        if (!options.fields.empty())
+            recordOptions(options, optionsText);
         // The report goes through a hidden file beside its name, renamed at the end of the run.
         if (options.report) {
             std::optional<RunReport::Shard> shard;
             if (options.shard)
-                shard = RunReport::Shard { options.shard->shard, options.shard->shards, listFields };
+                shard = RunReport::Shard { options.shard->shard, options.shard->shards, listFields,
+                    listIdentity + ' ' + optionsText };
             report.emplace(*options.report, shard);
         }
         if (options.resume) {
             std::vector<std::string> stationFolders = { options.weatherFolder };
             if (options.rainfallFolder)
                 stationFolders.push_back(*options.rainfallFolder);
-            resume.emplace(options.outputFolder, options.model, options.exports, stationFolders);
+            resume.emplace(options.outputFolder, options.model, options.exports, stationFolders,
+                folderWithSeparator(options.outputFolder) + runRecordName);
         }
         interrupt.emplace(work->folder(), runLockName);
+    }
+
+    /// A resumed run must have the options of the run whose files it keeps: refused otherwise.
+    /// Without a record (a folder of an older version), the record made now is newer than every
+    /// file there, so the resumed run makes every field again.
+    static void recordOptions(const CliOptions& options, const std::string& optionsText)
+    {
+        std::error_code ignored;
+        const fs::path record
+            = fs::weakly_canonical(folderWithSeparator(options.outputFolder) + runRecordName, ignored);
+        for (const auto& [option, path] :
+            { std::pair { "--report", options.report.value_or("") }, { "--fields", options.fields } })
+            if (!record.empty() && !path.empty() && path != "-"
+                && fs::weakly_canonical(path, ignored) == record)
+                throw SorrelbyError(std::string(option) + " " + quote(path)
+                    + " is the file in which the run records its options: give another name");
+        if (options.resume)
+            if (auto recorded = readRunRecord(options.outputFolder))
+                if (auto differ = firstDifference(*recorded, optionsText))
+                    throw SorrelbyError("--resume: the output folder " + quote(options.outputFolder)
+                        + " holds the files of a run with other options (" + differ->first + " there, "
+                        + differ->second
+                        + " here): run without --resume to make every field again, or give "
+                          "another --out");
+        writeRunRecord(options.outputFolder, optionsText);
     }
 };
 
@@ -565,11 +600,11 @@ int finishRun(ProcessingRun& run, TerminalWindow& window, std::optional<RunRepor
 
 /// The processing run over the fields of the command line, through a terminal window.
 int runFields(const CliOptions& options, LoadedList& list, TerminalInputs inputs, long long listFields,
-    const CliStreams& streams)
+    const std::string& listIdentity, const CliStreams& streams)
 {
     RunHolds holds;
     try {
-        holds.open(options, listFields);
+        holds.open(options, listFields, listIdentity);
     } catch (const std::exception& error) {
         return refused(streams.err, error.what());
     }
@@ -602,6 +637,7 @@ int runMainCommand(int argc, char** argv, const CliStreams& streams)
     std::optional<SelectedItems> items;
     std::optional<RunFileGuards> guards;
     long long listFields = 0;
+    ListChecksum checksum;
     if (inputs.list) {
         std::optional<MissingSelect> missing;
         try {
@@ -609,7 +645,7 @@ int runMainCommand(int argc, char** argv, const CliStreams& streams)
             items.emplace(list, options);
             inputs.items = &*items;
             guards.emplace(options, true);
-            listFields = passOverList(options, list, *items, *guards);
+            listFields = passOverList(options, list, *items, *guards, checksum);
         } catch (const MissingSelect& select) {
             missing = select;
         } catch (const std::exception& error) {
@@ -625,7 +661,7 @@ int runMainCommand(int argc, char** argv, const CliStreams& streams)
     }
     if (const auto& why = guards->refused(); !why.empty())
         return refused(streams.err, why);
-    return runFields(options, list, std::move(inputs), listFields, streams);
+    return runFields(options, list, std::move(inputs), listFields, checksum.text(), streams);
 }
 
 /// A subcommand: argv[0] is its name. Returns the exit status; throws UsageError for wrong usage.

@@ -90,6 +90,9 @@ void InterruptHandler::onSignal(int signal)
         presses = 1;
         return;
     }
+    // The workers go on until the process ends: first no file may be made any more, then what
+    // is being made is noted, and only then is everything removed.
+    pendingFiles::closeAndWait();
     pendingFiles::removeAll();
     for (const auto& worker : workerPaths) {
         for (int i = 0; i < 3; ++i)

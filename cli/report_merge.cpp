@@ -1,6 +1,7 @@
 #include "cli/report_merge.h"
 
 #include "cli/arguments.h"
+#include "cli/run_identity.h"
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/files/output_file.h"
@@ -8,6 +9,7 @@
 #include "run/run_report.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <getopt.h>
@@ -33,10 +35,22 @@ in any order.
                       FILE is replaced only once the whole report is made
   -h, --help          this text
 
+Each shard's report names its run in its last column (the list's identity and
+the options that change a field's files); reports of different runs are
+refused, naming what differs. A copy saved with CR LF or LF line ends or with
+a byte-order mark is read as the report itself. Nothing is written, to FILE
+or to standard output, unless the whole report can be made.
+
 Exit status: 0 done, 2 wrong usage, a report that cannot be read or is no
 shard report, reports of different runs, or a field of the list that is in
 none of the reports (a shard that did not finish) or in more than one.
 )";
+
+/// The longest record a report holds: a field's name and its error are far shorter.
+constexpr std::size_t longestRecord = std::size_t { 1 } << 20;
+
+/// The UTF-8 byte-order mark a spreadsheet may put before the header.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 /// One shard's report, read a CSV record at a time (a quoted field may hold a line break).
 struct ShardReport {
@@ -47,14 +61,36 @@ struct ShardReport {
     std::string shard; ///< "K/N" of the rows read
     int fields = -1;
 
-    /// The next record, without its CR LF; false at the end of the file.
+    int records = 0;
+    std::string run; ///< the run column of the rows read
+
+    /// The next physical line into line, without its LF; false at the end of the file. Throws once
+    /// the record would pass longestRecord, quoting its start short.
+    bool readLine(std::string& line, std::size_t recordSoFar)
+    {
+        line.clear();
+        std::streambuf* buffer = in.rdbuf();
+        for (;;) {
+            const int c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof())
+                return !line.empty();
+            if (c == '\n')
+                return true;
+            if (recordSoFar + line.size() >= longestRecord)
+                throw SorrelbyError(quote(path) + ": row " + std::to_string(records + 1) + " (from "
+                    + quoteToken(line) + ") is longer than 1 MiB, which no report row is");
+            line += static_cast<char>(c);
+        }
+    }
+
+    /// The next record, without its line end; false at the end of the file.
     bool readRecord(std::string& text)
     {
         text.clear();
         std::string line;
         bool quoted = false;
         bool any = false;
-        while (std::getline(in, line)) {
+        while (readLine(line, text.size())) {
             // A line break inside a quoted field stays as it was written.
             if (any)
                 text += '\n';
@@ -66,6 +102,8 @@ struct ShardReport {
             if (!quoted) {
                 if (!text.empty() && text.back() == '\r')
                     text.pop_back();
+                if (records++ == 0 && text.starts_with(byteOrderMark))
+                    text.erase(0, byteOrderMark.size());
                 return true;
             }
         }
@@ -84,8 +122,8 @@ struct ShardReport {
             position = 0;
             return;
         }
-        // The shard columns are plain numbers, never quoted: the last three commas end the row.
-        std::size_t cut[3];
+        // The shard columns are plain numbers and words, never quoted: the last four commas end the row.
+        std::size_t cut[4];
         std::size_t end = text.size();
         for (auto& at : cut) {
             at = end == 0 ? std::string::npos : text.rfind(',', end - 1);
@@ -93,21 +131,24 @@ struct ShardReport {
                 throw SorrelbyError(quote(path) + ": a row without its shard columns");
             end = at;
         }
-        std::string rowShard = text.substr(cut[2] + 1, cut[1] - cut[2] - 1);
+        std::string rowShard = text.substr(cut[3] + 1, cut[2] - cut[3] - 1);
+        std::string rowRun = text.substr(cut[0] + 1);
         int rowPosition = 0;
         int rowFields = 0;
-        if (!parseWhole(text.substr(cut[1] + 1, cut[0] - cut[1] - 1), rowPosition)
-            || !parseWhole(text.substr(cut[0] + 1), rowFields) || rowPosition < 1 || rowPosition > rowFields)
+        if (!parseWhole(text.substr(cut[2] + 1, cut[1] - cut[2] - 1), rowPosition)
+            || !parseWhole(text.substr(cut[1] + 1, cut[0] - cut[1] - 1), rowFields) || rowPosition < 1
+            || rowPosition > rowFields)
             throw SorrelbyError(
                 quote(path) + ": a row whose list position is not a number from 1 to " + "the list's fields");
-        if (!shard.empty() && (rowShard != shard || rowFields != fields))
+        if (!shard.empty() && (rowShard != shard || rowFields != fields || rowRun != run))
             throw SorrelbyError(quote(path) + ": rows of different shards");
         if (rowPosition <= position)
             throw SorrelbyError(quote(path) + ": its rows are not in list order");
         shard = rowShard;
         fields = rowFields;
+        run = rowRun;
         position = rowPosition;
-        record = text.substr(0, cut[2]);
+        record = text.substr(0, cut[3]);
     }
 
     /// The field's name as the row has it, for messages.
@@ -131,6 +172,15 @@ struct ShardReport {
 
 constexpr const char* program = "sorrelby-cli: report-merge: ";
 
+/// Throws naming both reports and the first of their run's words that differ.
+void refuseOtherRun(const ShardReport& first, const ShardReport& other)
+{
+    if (auto differ = firstDifference(first.run, other.run))
+        throw SorrelbyError(quote(first.path) + " and " + quote(other.path)
+            + " are reports of different runs: " + differ->first + " in the one, " + differ->second
+            + " in the other");
+}
+
 /// Writes the merged rows to out, or throws naming the report or the field at fault.
 template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& reports, Sink& sink)
 {
@@ -149,6 +199,8 @@ template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& r
         report->next();
         if (report->position == 0)
             continue; // a shard with no field of the list
+        if (fieldsFrom)
+            refuseOtherRun(*fieldsFrom, *report);
         if (fields >= 0 && report->fields != fields)
             throw SorrelbyError(quote(report->path) + " is of a list of " + std::to_string(report->fields)
                 + " fields, " + quote(fieldsFrom->path) + " of " + std::to_string(fields));
@@ -164,6 +216,7 @@ template <typename Sink> void merge(std::vector<std::unique_ptr<ShardReport>>& r
             if (report->fields != fields)
                 throw SorrelbyError(quote(report->path) + " is of a list of " + std::to_string(report->fields)
                     + " fields, " + quote(fieldsFrom->path) + " of " + std::to_string(fields));
+            refuseOtherRun(*fieldsFrom, *report);
             if (first && report->position == first->position)
                 throw SorrelbyError("the field at list position " + std::to_string(first->position) + " ("
                     + quote(first->fieldText()) + ") is in both " + quote(first->path) + " and "
@@ -193,6 +246,28 @@ std::string refusedMergeFile(const std::string& out, const std::vector<std::uniq
     for (const auto& report : reports)
         inputs.file("report", report->path);
     return refusedOutput("--out", out, inputs);
+}
+
+/// The merged report on out, given only once it is whole: it is made in an unnamed work file first,
+/// so that a merge refused halfway leaves nothing for a pipe to take as a report.
+void mergeToOutput(std::vector<std::unique_ptr<ShardReport>>& reports, std::ostream& out)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> spool(std::tmpfile(), &std::fclose);
+    if (!spool)
+        throw SorrelbyError(std::string("cannot make a work file for the report: ") + std::strerror(errno));
+    auto sink = [&spool](const std::string& row) {
+        if (std::fwrite(row.data(), 1, row.size(), spool.get()) != row.size()
+            || std::fwrite("\r\n", 1, 2, spool.get()) != 2)
+            throw SorrelbyError(std::string("cannot write the report's work file: ") + std::strerror(errno));
+    };
+    merge(reports, sink);
+    if (std::fflush(spool.get()) != 0 || std::fseek(spool.get(), 0, SEEK_SET) != 0)
+        throw SorrelbyError(std::string("cannot read the report's work file: ") + std::strerror(errno));
+    char buffer[1 << 16];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, spool.get()))
+        out.write(buffer, static_cast<std::streamsize>(got));
+    if (std::ferror(spool.get()))
+        throw SorrelbyError(std::string("cannot read the report's work file: ") + std::strerror(errno));
 }
 
 } // namespace
@@ -237,8 +312,7 @@ int runReportMergeCommand(int argc, char** argv, const CliStreams& streams)
             merge(reports, sink);
             file.commit();
         } else {
-            auto sink = [&streams](const std::string& row) { streams.out << row << "\r\n"; };
-            merge(reports, sink);
+            mergeToOutput(reports, streams.out);
         }
     } catch (const std::exception& error) {
         streams.err << program << error.what() << '\n';

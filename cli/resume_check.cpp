@@ -21,7 +21,7 @@ std::string withSeparator(const std::string& folder) { return folder.ends_with('
 } // namespace
 
 ResumeCheck::ResumeCheck(std::string outputFolder, bool model, const ExportOptions& exports,
-    const std::vector<std::string>& stationFolders)
+    const std::vector<std::string>& stationFolders, const std::string& record)
     : m_outputFolder(withSeparator(outputFolder))
 {
     m_finalEndings.push_back(model ? ".wth" : ".txt");
@@ -40,9 +40,15 @@ ResumeCheck::ResumeCheck(std::string outputFolder, bool model, const ExportOptio
         struct stat info { };
         if (::stat(path.c_str(), &info) != 0)
             throw SorrelbyError("cannot read " + quote(path) + ": " + std::strerror(errno));
-        if (earlier(m_newestInput, info.st_mtim))
-            m_newestInput = info.st_mtim;
+        if (earlier(m_newestInput, info.st_ctim))
+            m_newestInput = info.st_ctim;
     };
+    // A field written in the clock tick the record was written in is of its options; the station
+    // files' ticks are stricter, since a station changed in the tick of a field's file may be newer.
+    struct stat info { };
+    if (::stat(record.c_str(), &info) != 0)
+        throw SorrelbyError("cannot read " + quote(record) + ": " + std::strerror(errno));
+    m_recordChanged = info.st_ctim;
     for (const auto& folder : stationFolders) {
         // The folder's own time changes when a station file is added, removed or renamed.
         newest(folder);
@@ -57,7 +63,7 @@ bool ResumeCheck::done(const std::string& fieldName) const
     struct stat info { };
     for (const auto& ending : m_finalEndings)
         if (::stat((base + ending).c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-            || earlier(info.st_mtim, m_newestInput))
+            || !earlier(m_newestInput, info.st_ctim) || earlier(info.st_ctim, m_recordChanged))
             return false;
     for (const auto& ending : m_transientEndings)
         if (::lstat((base + ending).c_str(), &info) == 0 || errno != ENOENT)

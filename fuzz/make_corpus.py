@@ -115,13 +115,36 @@ def import_seeds(kind, folder):
             f.write(b"\n".join(lines[:IMPORT_LINES]) + b"\n")
 
 
+def report_merge_seeds(folder):
+    """Shard 1/2 reports of the two-field list the fuzzer merges them with, as a run writes them."""
+    with open(os.path.join(HERE, "..", "run", "run_report.cpp")) as f:
+        source = f.read()
+    body = source[source.index("RunReport::columns()"):]
+    body = body[: body.index("}")]
+    header = "".join(re.findall(r'"([^"]*)"', body))
+    count = header.count(",") + 1
+    run = "list=00000000 distance=50 rainfall=off model=on exports=-"
+    row = "a,40,-100,written,a.wth" + "," * (count - 5) + ",1/2,1,2," + run
+    shard_header = header + ",shard,list position,list fields,run"
+    for name, text in (
+        ("whole", shard_header + "\r\n" + row + "\r\n"),
+        ("lf", shard_header + "\n" + row + "\n"),
+        ("bom", "\ufeff" + shard_header + "\r\n" + row + "\r\n"),
+        ("quoted", shard_header + '\r\n"a, ""b""\nc",40' + row[1 + len(",40"):] + "\r\n"),
+        ("other-run", shard_header + "\r\n" + row.replace("distance=50", "distance=30") + "\r\n"),
+    ):
+        with open(os.path.join(folder, name + ".csv"), "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+
+
 def main():
     for kind in IMPORT_SEEDS:
         folder = os.path.join(HERE, "corpus", kind)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         import_seeds(kind, folder)
-    for kind, seeds in (("station", station_seeds), ("csv_list", csv_seeds), ("settings", settings_seeds)):
+    for kind, seeds in (("station", station_seeds), ("csv_list", csv_seeds), ("settings", settings_seeds),
+                        ("report_merge", report_merge_seeds)):
         folder = os.path.join(HERE, "corpus", kind)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

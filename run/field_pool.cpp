@@ -53,8 +53,13 @@ FieldPool::FieldPool(const runContext& context, int workers)
 
     for (int i = 0; i < workers; ++i) {
         std::string folder = context.settingsFolder + fieldWorkerFolderName(i);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            int error = errno;
+        int error = 0;
+        {
+            pendingFiles::CreationGuard guard;
+            if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+                error = errno;
+        }
+        if (error != 0) {
             for (const auto& made : m_folders)
                 ::rmdir(made.c_str());
             throw OutputFileError(

@@ -101,6 +101,9 @@ FieldOutcome outcomeOf(const FieldResult& field, bool located, const FieldFailur
     } else if (field.record.cut) {
         outcome.status = FieldStatus::cutShort;
         outcome.error = field.record.cut->reason;
+    } else if (field.record.rainfallCut) {
+        outcome.status = FieldStatus::cutShort;
+        outcome.error = field.record.rainfallCut->reason;
     } else if (field.rainfallDecision == RainfallOutcome::noCoopStation) {
         outcome.status = FieldStatus::noRainGaugeInRange;
     } else if (field.record.rainfallSelected && !field.record.rainfallReplaced) {
@@ -353,7 +356,7 @@ bool ProcessingRun::runListItem(
         stopWhenOutputFolderGone(context, *failure);
     }
     if (done)
-        listFieldAlreadyDone(field);
+        listFieldAlreadyDone(context, field);
     else
         listFieldEnded(context, field, located, failure ? &*failure : nullptr);
     return !m_outputFolderGone;
@@ -472,7 +475,7 @@ void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
         if (taken.what == Kind::alreadyDone) {
             field.latitude = taken.latitude;
             field.longitude = taken.longitude;
-            listFieldAlreadyDone(field);
+            listFieldAlreadyDone(context, field);
             return;
         }
         if (taken.what == Kind::failed)
@@ -571,7 +574,7 @@ void ProcessingRun::listFieldEnded(
     countListField(field.fieldName, failure);
 }
 
-void ProcessingRun::listFieldAlreadyDone(const FieldResult& field)
+void ProcessingRun::listFieldAlreadyDone(const runContext& context, const FieldResult& field)
 {
     ++m_summary.alreadyDone;
     if (m_environment.fieldReported) {
@@ -580,6 +583,9 @@ void ProcessingRun::listFieldAlreadyDone(const FieldResult& field)
         outcome.latitude = field.latitude;
         outcome.longitude = field.longitude;
         outcome.status = FieldStatus::alreadyDone;
+        // The row names the file left in place, as a written field's row does.
+        outcome.record.outputFile
+            = fieldFilePath(context, field.fieldName, context.modelOption() ? ".wth" : ".txt");
         m_environment.fieldReported(outcome);
     }
     countListField(field.fieldName, nullptr);
@@ -602,11 +608,10 @@ void ProcessingRun::fieldEnded(
         for (auto& text : dateMismatchWarnings(field.record))
             m_summary.warnings.push_back({ field.fieldName, std::move(text), m_fieldSerial });
     if (!failure)
-        if (auto text = recordCutWarning(field.record))
-            m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
-    if (!failure)
-        if (auto text = rainfallMissingWarning(field.record))
-            m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
+        for (auto text : { recordCutWarning(field.record), keptBadLineWarning(field.record),
+                 rainfallCutWarning(field.record), rainfallMissingWarning(field.record) })
+            if (text)
+                m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);
     if (m_environment.fieldReported)
         m_environment.fieldReported(outcomeOf(field, located, failure));

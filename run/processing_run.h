@@ -159,7 +159,7 @@ private:
     void listFieldEnded(
         const runContext& context, const FieldResult& field, bool located, const FieldFailure* failure);
     /// A located field whose files a former run completed: reported and counted, not processed.
-    void listFieldAlreadyDone(const FieldResult& field);
+    void listFieldAlreadyDone(const runContext& context, const FieldResult& field);
     /// The count, the time left and the progress of a list field that ended.
     void countListField(const std::string& fieldName, const FieldFailure* failure);
 

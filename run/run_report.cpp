@@ -72,6 +72,22 @@ std::optional<std::string> rainfallMissingWarning(const FieldRecord& record)
         + " without rainfall";
 }
 
+std::optional<std::string> rainfallCutWarning(const FieldRecord& record)
+{
+    if (!record.rainfallCut)
+        return std::nullopt;
+    return "the rainfall record is cut short: " + record.rainfallCut->reason
+        + "; the rainfall was replaced up to " + dateText(record.rainfallCut->lastReplaced)
+        + ", and the days after keep the interpolated rainfall";
+}
+
+std::optional<std::string> keptBadLineWarning(const FieldRecord& record)
+{
+    if (!record.keptBadLine)
+        return std::nullopt;
+    return "a day line that cannot be read is copied as it stands: " + *record.keptBadLine;
+}
+
 void refuseRecordWithoutDays(const FieldRecord& record)
 {
     if (record.outputFile.empty() || record.days > 0)
@@ -91,7 +107,9 @@ const char* RunReport::columns()
            "precipitation set to 0,rainfall set to 0,error,DSSAT file,days without rainfall";
 }
 
-const char* RunReport::shardColumns() { return "shard,list position,list fields"; }
+// The run's identity is one more column on every row rather than a line of its own: the file stays
+// one table that a spreadsheet or pandas reads as it is, and a report cut short still says its run.
+const char* RunReport::shardColumns() { return "shard,list position,list fields,run"; }
 
 RunReport::RunReport(std::string path, std::optional<Shard> shard)
     : m_file(std::move(path))
@@ -148,7 +166,7 @@ void RunReport::add(const FieldOutcome& outcome)
         // A shard's fields are every shards-th of the list from its own: its n-th row is that field.
         long long position = m_rows * m_shard->shards + (m_shard->shard - 1);
         row += ',' + std::to_string(m_shard->shard) + '/' + std::to_string(m_shard->shards) + ','
-            + std::to_string(position + 1) + ',' + std::to_string(m_shard->fields);
+            + std::to_string(position + 1) + ',' + std::to_string(m_shard->fields) + ',' + m_shard->run;
     }
     ++m_rows;
     m_file.writeLine(row);

@@ -46,6 +46,14 @@ std::optional<std::string> recordCutWarning(const FieldRecord& record);
 /// "N days without rainfall": the days the field's file gives without rainfall; none when it has none.
 std::optional<std::string> rainfallMissingWarning(const FieldRecord& record);
 
+/// The warning of a field whose rainfall substitution ends early at a gauge's line it cannot read:
+/// where, and up to which day the rainfall was replaced; none when it ran to its end.
+std::optional<std::string> rainfallCutWarning(const FieldRecord& record);
+
+/// The warning of a field made from one station whose day line the copy keeps although it holds a
+/// token that is no number; none when every line could be read.
+std::optional<std::string> keptBadLineWarning(const FieldRecord& record);
+
 /// Throws FieldError when the field's file holds no day line at all (its first day line could not
 /// be read): such a file is no weather record, and the field counts as failed.
 void refuseRecordWithoutDays(const FieldRecord& record);
@@ -60,6 +68,9 @@ public:
         int shard = 1; ///< 1 to shards
         int shards = 1;
         long long fields = 0; ///< fields of the whole list
+        /// What tells this run from another: the list's identity and the options that change a
+        /// field's files, as words without a comma (report-merge refuses to join other runs').
+        std::string run {};
     };
 
     explicit RunReport(std::string path, std::optional<Shard> shard = std::nullopt);

@@ -745,7 +745,9 @@ void findSharedPositions(FolderCheck& result, FindingSink& findings)
 
 void findRecordsWithoutOverlap(FolderCheck& result, FindingSink& findings)
 {
-    // A record that overlaps no other cannot be aligned with any station a field pairs it with.
+    // A record that overlaps no other cannot be aligned with any station a field pairs it with. A
+    // run still uses it for every field that has it alone in range (imported grid points of two
+    // archives far apart are often so), so it is a warning, saying what a run does with it.
     std::vector<std::size_t> dated;
     for (std::size_t i = 0; i < result.stations.size(); ++i)
         if (result.stations[i].use != HeaderUse::skipped && result.stations[i].firstDay)
@@ -764,8 +766,9 @@ void findRecordsWithoutOverlap(FolderCheck& result, FindingSink& findings)
             if (!overlaps)
                 addStationFinding(findings, result.stations[i], "no overlap",
                     "its record from " + dateText(*a.firstDay) + " to " + dateText(*a.lastDay)
-                        + " shares no day with another station's",
-                    FindingSeverity::error);
+                        + " shares no day with another station's: a field with it alone in range gets it, a "
+                          "field that pairs it with another station fails",
+                    FindingSeverity::warning);
         }
     }
 }

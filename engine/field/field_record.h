@@ -27,6 +27,13 @@ struct RecordCut {
     std::int64_t sharedDays = 0; ///< days from the first day line to the last day every station holds
 };
 
+/// A rainfall substitution that ends early: the day loop met a gauge's line it cannot read, and the
+/// days from there on keep the rainfall the field's file had.
+struct RainfallCut {
+    std::string reason; ///< the reader's message: the gauge's file, the token and its line
+    StationDate lastReplaced; ///< the last day whose rainfall was replaced
+};
+
 /// What the steps of processField made of the current field, for the run's warnings and report.
 /// Filled as a by-product of the reads the steps make anyway.
 struct FieldRecord {
@@ -49,6 +56,10 @@ struct FieldRecord {
     std::string outputFile; ///< the file the field ends with, empty when none was written
     std::string dssatFile; ///< the name of its DSSAT file, empty when none was written
     std::optional<RecordCut> cut; ///< set when the interpolation's day loop ended at a bad line
+    /// The one-station copy's first day line that the day reader could not read (the station file,
+    /// the token and its line, as the reader says it); the copy keeps it as it stands.
+    std::optional<std::string> keptBadLine;
+    std::optional<RainfallCut> rainfallCut; ///< set when the substitution's day loop ended at a bad line
 };
 
 inline bool sameDate(const StationDate& a, const StationDate& b)

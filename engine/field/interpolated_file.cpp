@@ -99,6 +99,14 @@ bool missingRainfallOn(std::string_view line)
     return false;
 }
 
+// A day line the copy keeps though several stations' day loop would stop at it: the run warns of it.
+void noteBadLine(const std::string& path, std::string_view line, int lineNumber, FieldRecord& record)
+{
+    if (auto bad = badDayToken(line))
+        record.keptBadLine = quote(path) + ": " + quoteToken(bad->token) + " on line "
+            + std::to_string(lineNumber) + " is not " + bad->what;
+}
+
 void writeOneStation(const runContext& context, FieldWork& fieldWork)
 {
     const stationRec& station = fieldWork.nearStations[0];
@@ -126,6 +134,8 @@ void writeOneStation(const runContext& context, FieldWork& fieldWork)
                 fieldWork.record.firstDay = leadingDate(lastDayLine);
             if (missingRainfallOn(lastDayLine))
                 ++fieldWork.record.rainfallMissing;
+            if (!fieldWork.record.keptBadLine)
+                noteBadLine(station.path(), lastDayLine, line, fieldWork.record);
         }
         buffer.append("\r\n", 2);
         out.flushIfFull();

@@ -8,6 +8,7 @@
 #include "engine/field/run_context.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
+#include "engine/files/pending_files.h"
 #include "engine/parallel/day_lines.h"
 #include "engine/stations/day_values.h"
 #include "engine/stations/station_file.h"
@@ -123,6 +124,7 @@ private:
         m_fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (m_fd < 0) { // a file system without unnamed files
             std::string path = where + ".sorrelby-XXXXXX";
+            pendingFiles::CreationGuard guard; // so that a hard stop never finds it named
             m_fd = ::mkostemp(path.data(), O_CLOEXEC);
             if (m_fd >= 0)
                 ::unlink(path.c_str());

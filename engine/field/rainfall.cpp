@@ -259,6 +259,15 @@ double replacedRainfall(FieldWork& fieldWork, int n, double fieldRainfall)
     return rainfall;
 }
 
+// Whether the reading of any of the n stations ends after its last line read.
+bool anyEndsAfter(std::array<std::unique_ptr<DayLineReader>, 3>& days, int n)
+{
+    bool ended = false;
+    for (int k = 0; k < n && !ended; ++k)
+        ended = days[k]->endsAfter();
+    return ended;
+}
+
 StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std::string& startText,
     StationReader& field, OutputFile& temp)
 {
@@ -290,11 +299,12 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
             date = { wholes[0], wholes[1], wholes[2] };
             fourth = wholes[3];
         } catch (const InvalidNumberError& error) {
-            // The day that failed and every later line keep their rainfall.
+            // The day that failed and every later line keep their rainfall; the run warns of it.
             field.seek(lineStart);
             if (!replaced)
                 throw FieldError("no rainfall could be replaced in " + quote(fieldWork.fieldTxtFile)
                     + " from " + startText + ": " + error.what());
+            fieldWork.record.rainfallCut = RainfallCut { error.what(), lastDate };
             break;
         }
         noteRainfallDateMismatch(fieldWork.record, fieldWork.mixStations, held, n, date);
@@ -306,10 +316,7 @@ StationDate replaceDays(FieldWork& fieldWork, RainfallStations& rain, const std:
         lastDate = date;
 
         lineStart = field.tell();
-        bool ended = false;
-        for (int k = 0; k < n && !ended; ++k)
-            ended = days[k]->endsAfter();
-        if (ended || field.seekEof()) {
+        if (anyEndsAfter(days, n) || field.seekEof()) {
             field.seek(lineStart);
             break;
         }

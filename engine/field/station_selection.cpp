@@ -38,9 +38,10 @@ void sortAllStations(std::vector<stationRec>& stations)
 StationHeader readStationHeader(const std::string& path, LongitudeSearch search)
 {
     StationHeader header;
-    auto leaveOut = [&header](LeftOutReason reason, std::string why) {
+    auto leaveOut = [&header](LeftOutReason reason, std::string why, bool namesFile = false) {
         header.reason = reason;
         header.why = std::move(why);
+        header.whyNamesFile = namesFile;
         return header;
     };
     const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
@@ -48,18 +49,19 @@ StationHeader readStationHeader(const std::string& path, LongitudeSearch search)
         return leaveOut(LeftOutReason::controlInName, "its name holds a control character");
     StationPosition position;
     try {
+        // A header without a position is no candidate; the run still names it, with what is wrong.
         StationReader reader(path);
         if (!reader.findEquals(false))
-            return header;
+            return leaveOut(LeftOutReason::noPosition, "line 1 holds no \"=\"");
         position.latitude = reader.readReal();
         bool found = reader.findEquals(search == LongitudeSearch::acrossLines);
         if (!found && search == LongitudeSearch::acrossLines)
-            return header;
+            return leaveOut(LeftOutReason::noPosition, "no \"=\" before the longitude");
         position.longitude = 0 - reader.readReal(); // the files count west positive
-    } catch (const InvalidNumberError&) {
-        return header; // a header without a position is simply not a candidate
+    } catch (const InvalidNumberError& error) {
+        return leaveOut(LeftOutReason::noPosition, error.what(), true);
     } catch (const SorrelbyError& error) {
-        return leaveOut(LeftOutReason::unreadable, error.what());
+        return leaveOut(LeftOutReason::unreadable, error.what(), true);
     }
     if (!(position.latitude >= -90 && position.latitude <= 90))
         return leaveOut(LeftOutReason::positionOffGlobe,
@@ -83,7 +85,7 @@ void readCachedHeader(const std::string& folder, const std::vector<std::string>&
     StationHeaderCache& cache, LongitudeSearch search)
 {
     StationHeader header = readStationHeader(folder + files[i], search);
-    if (header.reason == LeftOutReason::unreadable)
+    if (header.whyNamesFile)
         cache.leftOut.push_back(std::move(header.why));
     else if (header.reason != LeftOutReason::none)
         cache.leftOut.push_back(quote(folder + files[i]) + ": " + header.why);

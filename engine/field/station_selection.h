@@ -41,14 +41,15 @@ struct StationPosition {
 };
 
 /// Why a station file is left out of every selection although its header may be readable.
-enum class LeftOutReason { none, unreadable, controlInName, positionOffGlobe };
+enum class LeftOutReason { none, unreadable, controlInName, positionOffGlobe, noPosition };
 
-/// A station's header as the selections take it: its position, or none with the reason when the
-/// run must tell it (reason none: a header without a position, skipped quietly).
+/// A station's header as the selections take it: its position, or none with the reason the run
+/// tells (noPosition: line 1 lacks an "=" or holds no number after one).
 struct StationHeader {
     std::optional<StationPosition> position;
     LeftOutReason reason = LeftOutReason::none;
-    std::string why; ///< why it is left out, when reason is not none; names the file only when unreadable
+    std::string why; ///< why it is left out, when reason is not none
+    bool whyNamesFile = false; ///< why is the reader's error, which names the file itself
 };
 
 /// The header of the station file at path. A name (the part after the last "/") holding a byte

@@ -102,6 +102,7 @@ OutputFile::OutputFile(std::string target, bool replaceAtEnd)
         if (nameMax > 0 && nameOf(m_target).size() > static_cast<std::size_t>(nameMax))
             throw OutputFileError("cannot create " + quote(m_target) + ": " + std::strerror(ENAMETOOLONG));
         m_writePath = (folder == "/" ? "" : folder) + "/" + hiddenFilePrefix(hiddenTag) + "XXXXXX";
+        pendingFiles::CreationGuard guard;
         m_fd = ::mkostemp(m_writePath.data(), O_CLOEXEC);
         if (m_fd >= 0) {
             m_pendingSlot = pendingFiles::add(m_writePath.c_str());
@@ -109,6 +110,7 @@ OutputFile::OutputFile(std::string target, bool replaceAtEnd)
         }
     } else {
         m_writePath = m_target;
+        pendingFiles::CreationGuard guard;
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     if (m_fd < 0) {
@@ -227,8 +229,14 @@ void OutputFile::commit(DescriptorCloser* closer)
         return;
     }
     int replaced = holdReplaced(m_target, closer);
-    if (::rename(m_writePath.c_str(), m_target.c_str()) != 0) {
-        int error = errno;
+    int error = 0;
+    {
+        // The rename can make a work file that a hard stop must find (temp.~ in a worker's folder).
+        pendingFiles::CreationGuard guard;
+        if (::rename(m_writePath.c_str(), m_target.c_str()) != 0)
+            error = errno;
+    }
+    if (error != 0) {
         if (replaced >= 0)
             ::close(replaced);
         fail("cannot replace", error);

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/number_forms.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -102,6 +103,29 @@ std::optional<std::int32_t> lastRecordDay(const std::string& path)
         return last; // read as far as it goes
     }
     return last;
+}
+
+std::optional<BadToken> badDayToken(std::string_view line)
+{
+    constexpr int wholes = 4;
+    constexpr int numbers = wholes + 8;
+    std::size_t at = 0;
+    for (int i = 0; i < numbers; ++i) {
+        while (at < line.size() && static_cast<unsigned char>(line[at]) < 33)
+            ++at;
+        if (at == line.size())
+            return std::nullopt;
+        std::size_t end = at;
+        while (end < line.size() && static_cast<unsigned char>(line[end]) >= 33)
+            ++end;
+        const std::string_view token = line.substr(at, end - at);
+        int whole = 0;
+        double real = 0;
+        if (i < wholes ? !parseWhole(token, whole) : !parseReal(token, real))
+            return BadToken { token, i < wholes ? "a whole number" : "a number" };
+        at = end;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> listStationFiles(const std::string& folder)

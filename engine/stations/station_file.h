@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorrelby {
@@ -50,6 +51,16 @@ void alignStationFile(StationReader& reader, std::int32_t startDay);
 /// The day of the last data line of path whose date can be read, or none; lines that cannot be
 /// read are passed over. Streams the whole file: for messages about a record, not for the steps.
 std::optional<std::int32_t> lastRecordDay(const std::string& path);
+
+/// A token of a day line that the day reader cannot read, and what it should be.
+struct BadToken {
+    std::string_view token;
+    const char* what; ///< "a whole number" or "a number", as the reader's message says
+};
+
+/// The first of the four whole numbers and eight values of a weather station's day line that is no
+/// number, or none; a line with fewer tokens is judged on those it has.
+std::optional<BadToken> badDayToken(std::string_view line);
 
 /// Station file names of a folder: names ending in ".txt" in any case, regular files only, no
 /// hidden files, in ascending byte order. Throws SorrelbyError when the folder cannot be listed.

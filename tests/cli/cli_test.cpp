@@ -1,10 +1,12 @@
 #include "cli/cli.h"
 #include "cli/interrupt.h"
+#include "cli/run_identity.h"
 #include "core/errors.h"
 #include "engine/files/output_file.h"
 #include "engine/files/work_files.h"
 #include "engine/files/work_folder.h"
 #include "run/csv_field_list.h"
+#include "run/run_report.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,6 +105,13 @@ CliResult runIn(const CliFixture& f, std::vector<std::string> arguments)
 }
 
 std::string fixture(const std::string& name) { return std::string(SORRELBY_FIXTURES) + "/" + name; }
+
+/// A folder's names without the run record that every list run leaves in its output folder.
+std::vector<std::string> fieldFiles(std::vector<std::string> names)
+{
+    names.erase(std::remove(names.begin(), names.end(), runRecordName), names.end());
+    return names;
+}
 
 } // namespace
 
@@ -544,7 +553,7 @@ TEST(Cli, TableOfArguments)
             EXPECT_EQ(result.err.substr(0, err.size()), err) << result.err;
         else
             EXPECT_EQ(result.err, err);
-        auto outputs = f.dir.list("out");
+        auto outputs = fieldFiles(f.dir.list("out"));
         outputs.erase(std::remove(outputs.begin(), outputs.end(), "sub"), outputs.end());
         EXPECT_EQ(outputs, c.outputs);
     }
@@ -680,10 +689,11 @@ TEST(Cli, WorkbookList)
             "sorrelby-cli: London Pike: no weather station within 50 miles\n"
             "sorrelby-cli: Weather files written: 2 fields.\nsorrelby-cli: No station in range: 1 field "
             "(named above).\n");
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "1207.txt", "Palmyra Bottom.txt" }));
+        EXPECT_EQ(
+            fieldFiles(f.dir.list("out")), (std::vector<std::string> { "1207.txt", "Palmyra Bottom.txt" }));
         std::string first = f.dir.read("out/1207.txt");
         EXPECT_EQ(first.substr(0, first.find(", Elev")), "1207, Lat(deg)=41.103, Long(deg)=-81.833");
-        for (const auto& name : f.dir.list("out"))
+        for (const auto& name : fieldFiles(f.dir.list("out")))
             std::filesystem::remove(f.dir.path() / "out" / name);
     }
 }
@@ -720,7 +730,7 @@ TEST(Cli, TmpdirTooLongForTheWorkFolder)
     EXPECT_EQ(
         result.err, "sorrelby-cli: cannot create a work folder in \"" + tmp + "\": the path is too long\n");
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
-    EXPECT_TRUE(f.dir.list("out").empty());
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
 }
 
 TEST(Cli, FieldWhoseFileIsAStationFileFails)
@@ -745,8 +755,8 @@ TEST(Cli, FieldWhoseFileIsAStationFileFails)
                      "sorrelby-cli: Weather files written: 1 field.\nsorrelby-cli: Failed: 1 field (reasons "
                      "above).\n"));
         EXPECT_EQ(f.dir.read("out/near.txt"), stationFile("40.05", "100.0"));
-        EXPECT_EQ(
-            f.dir.list("out"), (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")),
+            (std::vector<std::string> { "near.txt", model ? "other.wth" : "other.txt" }));
     }
 }
 
@@ -845,7 +855,7 @@ TEST(CliProcess, OneRunPerExitStatus)
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(f.expand(result.err), f.expand(c.err));
         // The private work folder is gone.
-        EXPECT_TRUE(f.dir.list("tmp").empty());
+        EXPECT_TRUE(fieldFiles(f.dir.list("tmp")).empty());
     }
 }
 
@@ -891,10 +901,10 @@ TEST(CliProcess, CtrlCBetweenFieldsEndsTheRunNormally)
             result.err.find("Stopping after the field in progress (" + stop + " again quits at once).\n"),
             std::string::npos);
         // Every field counted has its complete file; nothing else was started.
-        EXPECT_EQ(f.dir.list("out").size(), static_cast<std::size_t>(processed));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")).size(), static_cast<std::size_t>(processed));
         const std::string end = "sorrelby-cli: Stopped by " + stop + ".\n";
         EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end);
-        EXPECT_TRUE(f.dir.list("tmp").empty());
+        EXPECT_TRUE(fieldFiles(f.dir.list("tmp")).empty());
     }
 }
 
@@ -931,7 +941,7 @@ TEST(CliProcess, SecondSignalQuitsAtOnceAndRemovesWhatIsBeingWritten)
             },
             testing::ExitedWithCode(128 + signal), "");
         EXPECT_FALSE(dir.exists("work"));
-        EXPECT_TRUE(dir.list("out").empty());
+        EXPECT_TRUE(fieldFiles(dir.list("out")).empty());
     }
 }
 
@@ -954,10 +964,10 @@ TEST(CliProcess, WhatAKilledRunLeftIsRemovedByTheNextRunButNotWhatALiveRunHolds)
     ASSERT_TRUE(killed);
     EXPECT_EQ(result.signal, SIGKILL);
     // No handler runs on SIGKILL: the work folder and the report's hidden file stay.
-    auto left = f.dir.list("tmp");
+    auto left = fieldFiles(f.dir.list("tmp"));
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("sorrelby-cli-", 0), 0u);
-    auto reports = f.dir.list("reports");
+    auto reports = fieldFiles(f.dir.list("reports"));
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], hiddenFilePrefix(left[0].substr(13)) + reports[0].substr(reports[0].size() - 6));
 
@@ -968,22 +978,22 @@ TEST(CliProcess, WhatAKilledRunLeftIsRemovedByTheNextRunButNotWhatALiveRunHolds)
     const std::string liveHidden = hiddenFilePrefix(liveLock.tag()) + "abc123";
     f.dir.write("out/" + liveHidden, "being written");
     f.dir.write("tmp/sorrelby-cli-start1/lock", "");
-    auto kept = f.dir.list("tmp");
+    auto kept = fieldFiles(f.dir.list("tmp"));
 
-    auto before = f.dir.list("out");
+    auto before = fieldFiles(f.dir.list("out"));
     ChildResult next
         = runChild(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" });
     EXPECT_EQ(next.status, 0) << next.err;
     kept.erase(std::find(kept.begin(), kept.end(), left[0]));
-    EXPECT_EQ(f.dir.list("tmp"), kept);
-    EXPECT_TRUE(f.dir.list("reports").empty());
+    EXPECT_EQ(fieldFiles(f.dir.list("tmp")), kept);
+    EXPECT_TRUE(fieldFiles(f.dir.list("reports")).empty());
     before.push_back("40, -100.wth");
     std::sort(before.begin(), before.end());
     before.erase(
         std::remove_if(before.begin(), before.end(),
             [&](const std::string& name) { return name.starts_with(".sorrelby-") && name != liveHidden; }),
         before.end());
-    EXPECT_EQ(f.dir.list("out"), before);
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), before);
     EXPECT_EQ(f.dir.read("out/" + liveHidden), "being written");
 }
 
@@ -1033,7 +1043,7 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
                 << tag << ": " << f.dir.read("log-" + tag);
             EXPECT_EQ(f.dir.read("log-" + tag),
                 "60 fields were processed\nsorrelby-cli: Weather files written: 60 fields.\n");
-            EXPECT_TRUE(f.dir.list("tmp-" + tag).empty());
+            EXPECT_TRUE(fieldFiles(f.dir.list("tmp-" + tag)).empty());
         };
         finish(start("{dir}/single", "single"), "single");
         pid_t first = start("{dir}/out", "first");
@@ -1041,9 +1051,9 @@ TEST(CliProcess, TwoRunsIntoOneFolderEachLeaveWholeFiles)
         finish(first, "first");
         finish(second, "second");
 
-        auto files = f.dir.list("single");
+        auto files = fieldFiles(f.dir.list("single"));
         ASSERT_EQ(files.size(), 60u);
-        EXPECT_EQ(f.dir.list("out"), files);
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), files);
         for (const auto& name : files)
             EXPECT_EQ(f.dir.read("out/" + name), f.dir.read("single/" + name)) << name;
     }
@@ -1147,7 +1157,7 @@ TEST(CliProcess, FieldListsFromStandardInputAndPipesAreReadOnce)
         fixture("fields.xlsx"), outPath);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "1 fields were processed\n");
-    EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "Palmyra Bottom.wth" }));
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), (std::vector<std::string> { "Palmyra Bottom.wth" }));
 
     // A FIFO is opened once, after the arguments are checked, and read in one go: a CSV list, or
     // a workbook by its content.
@@ -1249,6 +1259,12 @@ TEST(Cli, CheckSubcommand)
         { "a position off the globe: a run leaves it out", { "check", "--weather", "{dir}/weather" },
             { { "weather/POLE.TXT", crlf({ "Station Lat= 95 Long= 101 Elev= 250", "labels", "units" }) } }, 2,
             "5 station files, 1 errors, 0 warnings", "" },
+        { "a record that shares no day with another: a run uses it for the fields it has alone",
+            { "check", "--weather", "{dir}/weather" },
+            { { "weather/LATER.TXT",
+                crlf({ "Station Lat= 10 Long= 50 Elev= 250", "labels", "units",
+                    "6 1 2013 152 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }) } },
+            1, "5 station files, 0 errors, 1 warnings", "" },
         { "no weather folder", { "check" }, {}, 2, "",
             "sorrelby-cli check: --weather DIR is required\nTry 'sorrelby-cli check --help'.\n" },
         { "unknown option", { "check", "--weather", "{dir}/weather", "--out", "x" }, {}, 2, "",
@@ -1277,6 +1293,22 @@ TEST(Cli, CheckSubcommand)
         EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.outStart);
         EXPECT_EQ(result.err, f.expand(c.err));
     }
+}
+
+TEST(Cli, ARecordThatSharesNoDayIsUsedByARunAsTheCheckSays)
+{
+    // Two archives imported for places far apart: the check warns, and the run near one gets its file.
+    CliFixture f;
+    f.dir.write("weather/LATER.TXT",
+        crlf({ "Station Lat= 10 Long= 50 Elev= 250", "labels", "units",
+            "6 1 2013 152 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
+    auto check = runIn(f, { "check", "--weather", "{dir}/weather" });
+    EXPECT_EQ(check.status, 1) << check.out;
+    EXPECT_NE(check.out.find("a field with it alone in range gets it"), std::string::npos) << check.out;
+    auto run
+        = runIn(f, { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "10", "--lon", "-50" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> { "10, -50.wth" });
 }
 
 TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
@@ -1369,7 +1401,7 @@ TEST(Cli, ReportOrCsvThatWouldReplaceAnotherFileIsRefusedBeforeTheRun)
         if (!c.kept.empty()) {
             EXPECT_EQ(f.dir.read(c.kept), before);
         }
-        EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> {});
     }
 }
 
@@ -1387,7 +1419,7 @@ TEST(Cli, ReadOnlyReportAndOutputFolderAreRefusedBeforeTheRun)
         f.expand("sorrelby-cli: --report \"{dir}/report.csv\" is read-only: make it writable or give another "
                  "file\n"));
     EXPECT_EQ(f.dir.read("report.csv"), "kept");
-    EXPECT_TRUE(f.dir.list("out").empty());
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
 
     // Writable again, but private: the new report keeps the mode.
     ASSERT_EQ(chmod(f.dir.file("report.csv").c_str(), 0600), 0);
@@ -1458,7 +1490,7 @@ TEST(Cli, CheckWritesEveryFindingAsACsvRow)
         f.expand("folder,station,line,date,check,value,severity\r\n"
                  "{dir}/weather/,NEAR.TXT,4,3/1/2001,sentinel value,Tmax -99,warning\r\n"
                  "{dir}/weather/,NEAR.TXT,5,3/2/2001,missing day,1 day missing before 3/3/2001,warning\r\n"));
-    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> { "findings.csv" });
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> { "findings.csv" });
     EXPECT_NE(result.out.find(
                   f.expand("{dir}/weather/NEAR.TXT line 4 (3/1/2001): warning: sentinel value: Tmax -99\n")),
         std::string::npos)
@@ -1471,7 +1503,7 @@ TEST(Cli, CheckLeavesNoCsvFileWhenTheFolderCannotBeListed)
     f.dir.makeFolder("out");
     auto result = runIn(f, { "check", "--weather", "{dir}/gone", "--csv", "{dir}/out/findings.csv" });
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(f.dir.list("out"), std::vector<std::string> {});
+    EXPECT_EQ(fieldFiles(f.dir.list("out")), std::vector<std::string> {});
 }
 
 TEST(Cli, DamagedSampleStationIsCheckedAndItsShiftReported)
@@ -1650,7 +1682,7 @@ TEST(Cli, CropModelExports)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, f.expand(c.err));
-        EXPECT_EQ(f.dir.list("out"), c.outputs);
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), c.outputs);
     }
 
     CliFixture f;
@@ -1669,7 +1701,7 @@ namespace {
 std::map<std::string, std::string> folderFiles(const TempDir& dir, const std::string& sub)
 {
     std::map<std::string, std::string> files;
-    for (const auto& name : dir.list(sub))
+    for (const auto& name : fieldFiles(dir.list(sub)))
         files[name] = dir.read(sub + "/" + name);
     return files;
 }
@@ -1781,7 +1813,7 @@ TEST(CliProcess, AListLongerThanTheReadBufferGivesTheFilesAndReportRowsOfItsFiel
         std::getline(rows, line);
         aloneRows[name] = line;
     }
-    ASSERT_EQ(f.dir.list("alone").size(), 7u);
+    ASSERT_EQ(fieldFiles(f.dir.list("alone")).size(), 7u);
     // A far field's row, but for its name.
     const std::string farTail = aloneRows[names[1]].substr(names[1].size());
 
@@ -1945,11 +1977,13 @@ TEST(Cli, ResumeLeavesOnlyAFieldWhoseFilesAreCompleteAndNewerThanEveryStation)
         // The stations an hour old and the field's files a minute old, then marked so that a field
         // left as it was is told from one made again.
         const auto now = std::filesystem::file_time_type::clock::now();
-        for (const auto& name : f.dir.list("weather"))
+        for (const auto& name : fieldFiles(f.dir.list("weather")))
             std::filesystem::last_write_time(f.dir.file("weather/" + name), now - std::chrono::hours(1));
         std::filesystem::last_write_time(f.dir.file("weather"), now - std::chrono::hours(1));
+        // Change times are kept in clock ticks of a few milliseconds: the field's files are a tick later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         f.dir.write("out/f.wth", "mark");
-        for (const auto& name : f.dir.list("out"))
+        for (const auto& name : fieldFiles(f.dir.list("out")))
             std::filesystem::last_write_time(f.dir.file("out/" + name), now - std::chrono::minutes(1));
         c.change(f);
 
@@ -1958,7 +1992,7 @@ TEST(Cli, ResumeLeavesOnlyAFieldWhoseFilesAreCompleteAndNewerThanEveryStation)
         CliResult result = runIn(f, resumed);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(f.dir.read("out/f.wth"), c.leftAsItWas ? "mark" : written);
-        EXPECT_EQ(f.dir.list("out"), (std::vector<std::string> { "f.csv", "f.wth" }));
+        EXPECT_EQ(fieldFiles(f.dir.list("out")), (std::vector<std::string> { "f.csv", "f.wth" }));
         EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "f"), c.leftAsItWas ? "already done" : "written");
     }
 }
@@ -1982,8 +2016,8 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
     // A shard's report of a shorter list.
     {
         std::string other = f.dir.read("r3.csv");
-        for (std::size_t at; (at = other.find(",28\r\n")) != std::string::npos;)
-            other.replace(at, 5, ",27\r\n");
+        for (std::size_t at; (at = other.find(",28,list=")) != std::string::npos;)
+            other.replace(at, 4, ",27,");
         f.dir.write("r3-other.csv", other);
     }
     struct MergeCase {
@@ -2020,4 +2054,187 @@ TEST(Cli, ReportMergeRefusesReportsThatDoNotMakeTheWholeList)
     CliResult whole = runIn(f, { "report-merge", "{dir}/r2.csv", "{dir}/r1.csv", "{dir}/r3.csv" });
     EXPECT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out, f.dir.read("single.csv"));
+}
+
+namespace {
+
+/// A CSV list of four fields near the fixture's two stations.
+void writeFourFields(CliFixture& f, const std::string& name = "fields.csv", const std::string& last = "d")
+{
+    f.dir.write(
+        name, "name,latitude,longitude\na,40,-100\nb,40.01,-100\nc,40.02,-100\n" + last + ",40.03,-100\n");
+}
+
+/// A shard's run over the four fields, with its report at {dir}/<report>.
+CliResult shardRun(
+    CliFixture& f, const std::string& part, const std::string& report, std::vector<std::string> more = {})
+{
+    std::vector<std::string> arguments = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+        "{dir}/fields.csv", "--shard", part, "--report", "{dir}/" + report };
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runIn(f, arguments);
+}
+
+} // namespace
+
+TEST(Cli, ReportMergeRefusesReportsOfDifferentRunsAndReadsCopiesOfOne)
+{
+    CliFixture f;
+    writeFourFields(f);
+    ASSERT_EQ(shardRun(f, "1/2", "r1.csv").status, 0);
+    ASSERT_EQ(shardRun(f, "2/2", "r2.csv").status, 0);
+    ASSERT_EQ(shardRun(f, "2/2", "r2-30.csv", { "--distance", "30" }).status, 0);
+    writeFourFields(f, "fields.csv", "e");
+    ASSERT_EQ(shardRun(f, "2/2", "r2-list.csv").status, 0);
+    writeFourFields(f);
+    const std::string r2 = f.dir.read("r2.csv");
+    std::string lf = r2;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    f.dir.write("r2-lf.csv", lf);
+    f.dir.write("r2-bom.csv", "\xEF\xBB\xBF" + r2);
+    // A report whose one row has no end: refused at 1 MiB, its start quoted short.
+    f.dir.write("r2-long.csv", r2.substr(0, r2.find("\r\n") + 2) + std::string(std::size_t { 2 } << 20, 'x'));
+    const std::string run = "distance=50 rainfall=off model=on exports=-";
+    EXPECT_NE(r2.find(",2/2,2,4,list="), std::string::npos) << r2;
+    EXPECT_NE(r2.find(" " + run + "\r\n"), std::string::npos) << r2;
+
+    struct MergeCase {
+        const char* name;
+        std::string second;
+        int status;
+        std::string err; // the whole of stderr
+    };
+    const std::string refused = "sorrelby-cli: report-merge: \"{dir}/r1.csv\" and \"{dir}/";
+    const MergeCase cases[] = {
+        { "the other shard of the run", "r2.csv", 0, "" },
+        { "a copy saved with LF line ends", "r2-lf.csv", 0, "" },
+        { "a copy saved with a byte-order mark", "r2-bom.csv", 0, "" },
+        { "another distance", "r2-30.csv", 2,
+            refused
+                + "r2-30.csv\" are reports of different runs: distance=50 in the one, distance=30 in the "
+                  "other\n" },
+        { "another list", "r2-list.csv", 2, "" },
+        { "a row without an end", "r2-long.csv", 2,
+            "sorrelby-cli: report-merge: \"{dir}/r2-long.csv\": row 2 (from \"" + std::string(40, 'x')
+                + "\") is longer than 1 MiB, which no report row is\n" },
+    };
+    std::string merged;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliResult result = runIn(f, { "report-merge", "{dir}/r1.csv", "{dir}/" + c.second });
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, merged.empty() ? result.out : merged);
+            merged = result.out;
+        } else {
+            // Nothing on standard output when the merge is refused, however far it came.
+            EXPECT_EQ(result.out, "");
+            if (c.err.empty())
+                EXPECT_NE(result.err.find("are reports of different runs: list="), std::string::npos)
+                    << result.err;
+            else
+                EXPECT_EQ(result.err, f.expand(c.err));
+        }
+    }
+    EXPECT_EQ(merged.substr(0, merged.find("\r\n")), RunReport::columns());
+    EXPECT_EQ(std::count(merged.begin(), merged.end(), '\n'), 5);
+}
+
+TEST(Cli, ShardGivenTwiceIsRefused)
+{
+    CliFixture f;
+    writeFourFields(f);
+    CliResult result = runIn(f,
+        { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields", "{dir}/fields.csv", "--shard",
+            "1/2", "--shard", "2/2" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+        "sorrelby-cli: --shard given twice (\"1/2\" and \"2/2\"): give it once\nTry 'sorrelby-cli "
+        "--help'.\n");
+    EXPECT_TRUE(fieldFiles(f.dir.list("out")).empty());
+}
+
+TEST(Cli, ResumeRefusesOtherOptionsAndTellsAChangedStationByItsChangeTime)
+{
+    CliFixture f;
+    writeFourFields(f);
+    const std::vector<std::string> run = { "--weather", "{dir}/weather", "--out", "{dir}/out", "--fields",
+        "{dir}/fields.csv", "--report", "{dir}/report.csv" };
+    ASSERT_EQ(runIn(f, run).status, 0);
+    EXPECT_EQ(f.dir.read("out/.sorrelby-run"),
+        "sorrelby-cli run options\r\ndistance=50 rainfall=off model=on exports=-\r\n");
+    auto resumed = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = run;
+        arguments.push_back("--resume");
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runIn(f, arguments);
+    };
+
+    // The record is no report: a --report onto it is refused.
+    std::vector<std::string> ontoRecord = run;
+    ontoRecord.back() = "{dir}/out/.sorrelby-run";
+    CliResult onto = runIn(f, ontoRecord);
+    EXPECT_EQ(onto.status, 2);
+    EXPECT_EQ(onto.err,
+        f.expand(
+            "sorrelby-cli: --report \"{dir}/out/.sorrelby-run\" is the file in which the run records its "
+            "options: give another name\n"));
+
+    // Another distance: refused before anything is written.
+    const std::string before = f.dir.read("out/a.wth");
+    CliResult other = resumed({ "--distance", "30" });
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err,
+        f.expand(
+            "sorrelby-cli: --resume: the output folder \"{dir}/out\" holds the files of a run with other "
+            "options (distance=50 there, distance=30 here): run without --resume to make every field "
+            "again, or give another --out\n"));
+
+    // The same options: every field already done, its row naming its file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CliResult same = resumed({});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "a"), "already done");
+    EXPECT_NE(f.dir.read("report.csv").find("\r\na,40,-100,already done,a.wth,"), std::string::npos);
+
+    // A station file changed and given back its old modification time: its change time tells.
+    const auto old = std::filesystem::last_write_time(f.dir.file("weather/NEAR.TXT"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string near = f.dir.read("weather/NEAR.TXT");
+    near.replace(near.find(" 12.5 "), 6, " 14.5 ");
+    f.dir.write("weather/NEAR.TXT", near);
+    std::filesystem::last_write_time(f.dir.file("weather/NEAR.TXT"), old);
+    CliResult changed = resumed({});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(reportStatus(f.dir.read("report.csv"), "a"), "written");
+    EXPECT_NE(f.dir.read("out/a.wth"), before);
+}
+
+TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
+{
+    // The workers keep writing while the second signal's handler removes what is being written:
+    // it must first stop them making files, or a hidden file or a worker's work file outlives the
+    // work folder's lock and no later run removes it. Signals sent a few lines apart, several times.
+    CliFixture f;
+    writeLongSampleList(f, 300);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string out = "out-" + std::to_string(attempt);
+        f.dir.makeFolder(out);
+        const int signal = InterruptHandler::signals[attempt % 3];
+        int lines = 0;
+        ChildResult result
+            = runChild(f, longListRun("{dir}/" + out, { "--verbose" }), [&](pid_t pid, const std::string&) {
+                  ++lines;
+                  if (lines == 1 || lines == 2 + attempt)
+                      kill(pid, signal);
+              });
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 128 + signal) << result.err;
+        for (const auto& name : f.dir.list(out))
+            EXPECT_FALSE(name.starts_with(".sorrelby-") && name != runRecordName) << name;
+        EXPECT_TRUE(f.dir.list("tmp").empty());
+    }
 }

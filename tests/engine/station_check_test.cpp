@@ -345,12 +345,14 @@ TEST(StationCheck, AcrossTheFolder)
     EXPECT_EQ(describe(check.findings),
         "same position | line 0 | - | the position of B.TXT | warning\n"
         "same position | line 0 | - | the position of A.TXT | warning\n"
-        "no overlap | line 0 | - | its record from 6/1/2013 to 6/5/2013 shares no day with another station's "
-        "| "
-        "error\n");
-    EXPECT_EQ(check.errors(), 1);
-    EXPECT_EQ(check.warnings(), 2);
-    EXPECT_EQ(check.stations[2].errors, 1);
+        "no overlap | line 0 | - | its record from 6/1/2013 to 6/5/2013 shares no day with another "
+        "station's: "
+        "a field with it alone in range gets it, a field that pairs it with another station fails | "
+        "warning\n");
+    // A run uses C for the fields that have it alone in range: no error, as a run fails on none.
+    EXPECT_EQ(check.errors(), 0);
+    EXPECT_EQ(check.warnings(), 3);
+    EXPECT_EQ(check.stations[2].warnings, 1);
 }
 
 TEST(StationCheck, ClearSkyRadiation)

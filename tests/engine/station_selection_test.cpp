@@ -167,6 +167,37 @@ TEST_F(SelectionFixture, StationsLeftOutAreNotedOnceWithWhy)
             "cannot open \"" + w + "GONE.TXT\": No such file or directory" }));
 }
 
+TEST_F(SelectionFixture, AHeaderWithoutAPositionIsNamedWithWhatIsWrong)
+{
+    // Left out as before, but named: the user hears of a line 1 that gives no position as of one
+    // that gives a position off the globe.
+    struct Case {
+        const char* name;
+        std::string lineOne;
+        std::string note; // the leftOut text, {w} for the folder
+    };
+    const Case cases[] = {
+        { "no \"=\" at all", "TEST STATION Latitude 40.1 Longitude 100",
+            "\"{w}S.TXT\": line 1 holds no \"=\"" },
+        { "a latitude that is no number", "TEST STATION Latitude = abc Longitude = 100 Elevation = 300",
+            "cannot read \"{w}S.TXT\": \"abc\" on line 1 is not a number" },
+        { "a longitude that is no number", "TEST STATION Latitude = 40.1 Longitude = 100W Elevation = 300",
+            "cannot read \"{w}S.TXT\": \"100W\" on line 1 is not a number" },
+        { "one \"=\" in the whole file", "TEST STATION Latitude = 40.1 Longitude 100",
+            "\"{w}S.TXT\": no \"=\" before the longitude" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = stationText("40.1", "100", "300", mayDays(1, 3));
+        station("S.TXT", c.lineOne + text.substr(text.find("\r\n")));
+        station("GOOD.TXT", "40.2", "100");
+        EXPECT_EQ(select(), "GOOD.TXT ");
+        std::string note = c.note;
+        note.replace(note.find("{w}"), 3, context.weatherFolder);
+        EXPECT_EQ(context.weatherHeaders.leftOut, std::vector<std::string> { note });
+    }
+}
+
 TEST_F(SelectionFixture, AStationFileThatCannotBeOpenedIsNoted)
 {
     // Permission bits stop every user but root; the listed file that vanished above stands in for it there.

@@ -1242,6 +1242,86 @@ TEST(ProcessingRun, ARecordCutShortIsWarnedAndOneWithoutDaysFails)
         }
 }
 
+TEST(ProcessingRun, AOneStationCopyKeepsABadLineAndWarnsOfIt)
+{
+    // A alone is in range: its lines are copied as they stand, the bad one too, and the run names the
+    // file, the line and the token as it does when three stations are read and the record is cut.
+    struct Case {
+        const char* name;
+        std::string from; // in A's day line for 1/3/2000
+        std::string to;
+        std::string fault;
+    };
+    const Case cases[] = {
+        { "a value", "1 3 2000 3 10.0", "1 3 2000 3 n/a", "\"n/a\" on line 6 is not a number" },
+        { "the fourth whole number", "1 3 2000 3 ", "1 3 2000 3.5 ",
+            "\"3.5\" on line 6 is not a whole number" },
+        { "the last value, on the last line", "1 5 2000 5 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0",
+            "1 5 2000 5 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0mm", "\"2.0mm\" on line 8 is not a number" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        std::filesystem::remove(f.weather + "B.TXT");
+        std::filesystem::remove(f.weather + "C.TXT");
+        std::string a = stationFile("A", "40.1", "100.0");
+        a.replace(a.find(c.from), c.from.size(), c.to);
+        f.dir.write("weather/A.TXT", a);
+        f.window.model = false;
+        f.fields.rows = { { "near", 40.0, -100.0 } };
+        f.window.items = { { "near", true } };
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(summaryDetails(run.summary()),
+            "near: warning: a day line that cannot be read is copied as it stands: \"" + f.weather
+                + "A.TXT\": " + c.fault);
+        const std::string text = f.dir.read("out/near.txt");
+        EXPECT_EQ(text.substr(text.find("\r\n") + 2), a.substr(a.find("\r\n") + 2));
+    }
+}
+
+TEST(ProcessingRun, ARainGaugeCutShortIsWarnedLikeAStation)
+{
+    // The gauge lies on the field and holds "x.xx" for the rain of 1/3/2000, on line 6: its record is
+    // replaced up to the day before, as the field's line 1 says, and the run says so.
+    for (int workers : { 1, 2 }) {
+        SCOPED_TRACE(workers);
+        RunFixture f;
+        std::vector<std::string> gauge = { "G Latitude = 40.0 Longitude = 100.0 Elevation = 1",
+            "Month Day Year DOY T-High T-Low Precip Snow", "    F F in in" };
+        for (int day = 1; day <= 5; ++day)
+            gauge.push_back("1 " + std::to_string(day) + " 2000 " + std::to_string(day) + " 30 20 "
+                + (day == 3 ? "x.xx" : "0.10") + " 0.00");
+        f.dir.write("rain/G.TXT", crlf(gauge));
+        f.window.rainfall = true;
+        f.window.rainfallFolder = f.dir.path().string() + "/rain";
+        f.window.model = false;
+        f.environment.fieldWorkers = workers;
+        f.fields.rows = { { "near", 40.0, -100.0 } };
+        f.window.items = { { "near", true } };
+        std::vector<FieldOutcome> outcomes;
+        f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+        ProcessingRun run(f.window, f.environment);
+        run.BitBtn1Click();
+
+        EXPECT_EQ(summaryLines(run.summary()),
+            (std::vector<std::string> {
+                "Weather files written: 1 field.", "Warnings: 1 field (listed in the details)." }));
+        const std::string reason
+            = "cannot read \"" + f.dir.file("rain") + "/G.TXT\": \"x.xx\" on line 6 is not a number";
+        EXPECT_EQ(summaryDetails(run.summary()),
+            "near: warning: the rainfall record is cut short: " + reason
+                + "; the rainfall was replaced up to 1/2/2000, and the days after keep the interpolated "
+                  "rainfall");
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(fieldStatusText(outcomes[0].status), "cut short");
+        EXPECT_EQ(outcomes[0].error, reason);
+        EXPECT_NE(f.dir.read("out/near.txt").find("for the period from 1/2/2000 to 1/2/2000\r\n"),
+            std::string::npos);
+    }
+}
+
 TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
 {
     for (int workers : { 1, 2 }) {
