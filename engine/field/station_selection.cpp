@@ -48,6 +48,7 @@ StationHeader readStationHeader(const std::string& path, LongitudeSearch search)
     if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 32 || c == 127; }))
         return leaveOut(LeftOutReason::controlInName, "its name holds a control character");
     StationPosition position;
+    bool foundLongitude = true;
     try {
         // A header without a position is no candidate; the run still names it, with what is wrong.
         StationReader reader(path);
@@ -55,10 +56,14 @@ StationHeader readStationHeader(const std::string& path, LongitudeSearch search)
             return leaveOut(LeftOutReason::noPosition, "line 1 holds no \"=\"");
         position.latitude = reader.readReal();
         bool found = reader.findEquals(search == LongitudeSearch::acrossLines);
+        foundLongitude = found;
         if (!found && search == LongitudeSearch::acrossLines)
             return leaveOut(LeftOutReason::noPosition, "no \"=\" before the longitude");
         position.longitude = 0 - reader.readReal(); // the files count west positive
     } catch (const InvalidNumberError& error) {
+        // The rainfall scan reads on where line 1 ends: the fault is the "=" line 1 lacks.
+        if (!foundLongitude)
+            return leaveOut(LeftOutReason::noPosition, "line 1 holds no \"=\" before the longitude");
         return leaveOut(LeftOutReason::noPosition, error.what(), true);
     } catch (const SorrelbyError& error) {
         return leaveOut(LeftOutReason::unreadable, error.what(), true);

@@ -196,6 +196,11 @@ TEST_F(SelectionFixture, AHeaderWithoutAPositionIsNamedWithWhatIsWrong)
         note.replace(note.find("{w}"), 3, context.weatherFolder);
         EXPECT_EQ(context.weatherHeaders.leftOut, std::vector<std::string> { note });
     }
+    // The rainfall scan reads the longitude where line 1 ends, on line 2: line 1's missing "=" is told.
+    const std::string path = dir.file("G.TXT");
+    dir.write("G.TXT", crlf({ "GAUGE Latitude = 40.1 Longitude 100", "Month Day Year", "in" }));
+    EXPECT_EQ(
+        readStationHeader(path, LongitudeSearch::lineOne).why, "line 1 holds no \"=\" before the longitude");
 }
 
 TEST_F(SelectionFixture, AStationFileThatCannotBeOpenedIsNoted)
