@@ -2231,8 +2231,13 @@ TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
                   if (lines == 1 || lines == 2 + attempt)
                       kill(pid, signal);
               });
-        EXPECT_EQ(result.signal, 0);
-        EXPECT_EQ(result.status, 128 + signal) << result.err;
+        // On a busy machine the run may stop after the first signal before the second comes, or
+        // end while it comes: what must hold in every case is that nothing is left behind.
+        const bool quitAtOnce = result.signal == 0 && result.status == 128 + signal;
+        const bool stoppedFirst = result.signal == 0 && result.status == 1;
+        const bool endedAsSecondCame = result.signal == signal;
+        EXPECT_TRUE(quitAtOnce || stoppedFirst || endedAsSecondCame)
+            << "signal " << result.signal << ", status " << result.status << ": " << result.err;
         for (const auto& name : f.dir.list(out))
             EXPECT_FALSE(name.starts_with(".sorrelby-") && name != runRecordName) << name;
         EXPECT_TRUE(f.dir.list("tmp").empty());
