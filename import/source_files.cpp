@@ -45,7 +45,7 @@ void readPlainFile(const std::string& path, const std::function<void(const Sourc
             if (errno != EINTR)
                 throw SourceFileError("cannot read " + quote(path) + ": " + std::strerror(errno));
         }
-    });
+    }, path);
     read(SourceFile { path, lastPart(path), lines });
 }
 
@@ -71,7 +71,7 @@ void readGzipFile(const std::string& path, const std::function<void(const Source
         if (n < 0)
             fail("read");
         return static_cast<std::size_t>(n);
-    });
+    }, path);
     read(SourceFile { path, lastPart(path), lines });
 }
 
@@ -107,7 +107,7 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
             if (n < 0)
                 fail("read");
             return static_cast<std::size_t>(n);
-        });
+        }, shown);
         try {
             read(SourceFile { shown, base, lines });
         } catch (const DamagedArchive&) {

@@ -27,14 +27,40 @@ namespace {
 struct CsvReading {
     std::vector<std::string> values;
     long rowNumber = 0;
+    std::size_t rowBytes = 0; ///< of the row being read, its values and their commas
     std::string error;
     std::deque<CsvFieldRow> rows; ///< read and not yet taken: at most a buffer's worth
 };
 
+std::string rowTooLong(long rowNumber)
+{
+    return "row " + std::to_string(rowNumber) + " is longer than " + std::to_string(fieldListRowLimit) + " bytes";
+}
+
 void endOfValue(void* text, std::size_t size, void* data)
 {
     auto& reading = *static_cast<CsvReading*>(data);
+    reading.rowBytes += size + 1;
+    if (reading.rowBytes > fieldListRowLimit) {
+        if (reading.error.empty())
+            reading.error = rowTooLong(reading.rowNumber + 1);
+        reading.values.clear();
+        return;
+    }
     reading.values.emplace_back(static_cast<const char*>(text), size);
+}
+
+/// The parser's value buffer grows by this alone: past the row limit it fails, so that a value
+/// never ends (no quote or line end to close it) costs no more than the limit.
+thread_local bool valueTooLong = false;
+
+void* boundedRealloc(void* block, std::size_t size)
+{
+    if (size > fieldListRowLimit) {
+        valueTooLong = true;
+        return nullptr;
+    }
+    return std::realloc(block, size);
 }
 
 bool sameIgnoringCase(std::string_view text, std::string_view word)
@@ -66,13 +92,14 @@ std::string headerProblem(std::vector<std::string>& values)
     for (const auto& value : values)
         found += (found.empty() ? "" : ",") + value;
     return "the first row must be the header " + std::string(expectedHeader) + " (any letter case), not "
-        + quote(found);
+        + quoteToken(found);
 }
 
 void endOfRow(int, void* data)
 {
     auto& reading = *static_cast<CsvReading*>(data);
     ++reading.rowNumber;
+    reading.rowBytes = 0;
     if (reading.rowNumber == 1 && reading.error.empty())
         reading.error = headerProblem(reading.values);
     if (reading.rowNumber > 1 && reading.error.empty()) {
@@ -92,6 +119,8 @@ int noBlanks(unsigned char) { return 0; }
 std::string parseError(csv_parser& parser, long rowNumber)
 {
     int error = csv_error(&parser);
+    if (error == CSV_ENOMEM && valueTooLong)
+        return rowTooLong(rowNumber);
     std::string what = error == CSV_EPARSE ? "a quote that is not closed, or one inside an unquoted value"
                                            : csv_strerror(error);
     return what + ", in row " + std::to_string(rowNumber);
@@ -114,10 +143,10 @@ std::pair<double, double> rowCoordinates(
         double value = 0;
         if (!parseReal(trimmed(text), value))
             throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
-                + quote(text) + " is not a number");
+                + quoteToken(text) + " is not a number");
         if (!(value >= -limit && value <= limit))
             throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
-                + quote(text) + " lies outside " + coordinateRange(limit));
+                + quoteToken(text) + " lies outside " + coordinateRange(limit));
         return value;
     };
     return { number(latitude, "latitude", 90), number(longitude, "longitude", 180) };
@@ -174,6 +203,7 @@ public:
         if (csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
             throw SorrelbyError("cannot read " + quote(path) + ": out of memory");
         csv_set_space_func(&m_parser, &noBlanks);
+        csv_set_realloc_func(&m_parser, &boundedRealloc);
     }
     ~CsvRowReader() { csv_free(&m_parser); }
     CsvRowReader(const CsvRowReader&) = delete;
@@ -202,6 +232,7 @@ private:
     {
         if (m_copyTo >= 0)
             writeAll(m_copyTo, bytes, size, m_path);
+        valueTooLong = false;
         if (size > 0 && csv_parse(&m_parser, bytes, size, endOfValue, endOfRow, &m_reading) != size)
             fail(parseError(m_parser, m_reading.rowNumber + 1));
         if (!m_reading.error.empty())
@@ -225,6 +256,7 @@ private:
             return;
         }
         m_finished = true;
+        valueTooLong = false;
         if (csv_fini(&m_parser, endOfValue, endOfRow, &m_reading) != 0)
             fail(parseError(m_parser, m_reading.rowNumber + 1));
         if (!m_reading.error.empty())

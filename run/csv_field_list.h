@@ -2,6 +2,7 @@
 
 #include "run/field_source.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,11 @@
 namespace sorrelby {
 
 class CsvRowReader;
+
+/// The longest row a CSV field list may hold, in bytes. A row is a name and two coordinates, and a
+/// name becomes a file name (at most 255 bytes), so no list comes near it; a file that is no list
+/// (one line of gigabytes) fails at it, having held no more.
+inline constexpr std::size_t fieldListRowLimit = 65536;
 
 /// One row of a CSV field list, as its text stands.
 struct CsvFieldRow {
