@@ -10,6 +10,7 @@ private slots:
     void storyQuotesAValidationOfTheSameFolders_data();
     void storyQuotesAValidationOfTheSameFolders();
     void plotZooms();
+    void plotMarksMissingRainfall();
     void mapShowsTheStoryOfARunField_data();
     void mapShowsTheStoryOfARunField();
 };
