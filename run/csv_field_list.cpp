@@ -34,7 +34,8 @@ struct CsvReading {
 
 std::string rowTooLong(long rowNumber)
 {
-    return "row " + std::to_string(rowNumber) + " is longer than " + std::to_string(fieldListRowLimit) + " bytes";
+    return "row " + std::to_string(rowNumber) + " is longer than " + std::to_string(fieldListRowLimit)
+        + " bytes";
 }
 
 void endOfValue(void* text, std::size_t size, void* data)
@@ -152,10 +153,25 @@ std::pair<double, double> rowCoordinates(
     return { number(latitude, "latitude", 90), number(longitude, "longitude", 180) };
 }
 
-std::string repeatedNameError(const std::string& path, long row, const std::string& name, long earlier)
+std::string repeatedNameError(
+    const std::string& path, long row, const std::string& name, long earlier, const std::string& earlierName)
 {
-    return quote(path) + " row " + std::to_string(row) + ": the name " + quote(name)
-        + " is already the name of row " + std::to_string(earlier);
+    const std::string start = quote(path) + " row " + std::to_string(row) + ": the name " + quote(name);
+    if (name == earlierName)
+        return start + " is already the name of row " + std::to_string(earlier);
+    return start + " differs from " + quote(earlierName) + ", the name of row " + std::to_string(earlier)
+        + ", only in letter case: a file system that ignores it would take their files for one";
+}
+
+/// A name as a file system that ignores letter case compares it (ASCII letters; such file systems
+/// fold others too, which names of fields seldom hold).
+std::string foldedName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
 std::string noFieldsError(const std::string& path, long rowsRead)
@@ -163,7 +179,7 @@ std::string noFieldsError(const std::string& path, long rowsRead)
     return "no fields in " + quote(path) + (rowsRead == 0 ? ": it is empty" : "");
 }
 
-std::uint64_t nameHash(const std::string& name) { return std::hash<std::string> {}(name); }
+std::uint64_t nameHash(const std::string& name) { return std::hash<std::string> {}(foldedName(name)); }
 
 int openToRead(const std::string& path)
 {
@@ -294,12 +310,13 @@ CsvFieldList::CsvFieldList(int fd, std::string_view start, const std::string& na
 
 void CsvFieldList::read(CsvRowReader& reader)
 {
-    std::unordered_map<std::string, long> firstRows;
+    // Names that differ only in letter case name one set of files where letter case is ignored.
+    std::unordered_map<std::string, std::size_t> firstItems;
     CsvFieldRow row;
     while (reader.next(row)) {
-        auto [first, added] = firstRows.try_emplace(row.name, row.number);
-        m_rows.push_back(
-            { std::move(row.latitude), std::move(row.longitude), row.number, added ? 0 : first->second });
+        auto [first, added] = firstItems.try_emplace(foldedName(row.name), m_names.size());
+        m_rows.push_back({ std::move(row.latitude), std::move(row.longitude), row.number,
+            added ? 0 : m_rows[first->second].number, added ? 0 : first->second });
         m_names.push_back(std::move(row.name));
     }
     if (m_names.empty())
@@ -311,7 +328,8 @@ std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fiel
     if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName) {
         // Both rows would make the same files: the later one is refused, not written over the first.
         if (const Row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
-            throw SorrelbyError(repeatedNameError(m_path, r.number, fieldName, r.earlier));
+            throw SorrelbyError(
+                repeatedNameError(m_path, r.number, fieldName, r.earlier, m_names[r.earlierItem]));
         return index;
     }
     for (std::size_t i = 0; i < m_names.size(); ++i)
@@ -407,9 +425,11 @@ void CsvFieldStream::moveTo(int index)
         ++m_index;
         m_earlier = 0;
         if (m_repeatedHashes.contains(nameHash(m_row.name))) {
-            auto [first, added] = m_firstRows.try_emplace(m_row.name, m_row.number);
-            if (!added && first->second < m_row.number)
-                m_earlier = first->second;
+            auto [first, added] = m_firstRows.try_emplace(foldedName(m_row.name), m_row.number, m_row.name);
+            if (!added && first->second.first < m_row.number) {
+                m_earlier = first->second.first;
+                m_earlierName = first->second.second;
+            }
         }
     }
 }
@@ -424,7 +444,7 @@ std::optional<int> CsvFieldStream::findFieldRow(int index, const std::string& fi
 {
     if (index >= 0 && index < m_size && name(index) == fieldName) {
         if (m_earlier != 0)
-            throw SorrelbyError(repeatedNameError(m_path, m_row.number, fieldName, m_earlier));
+            throw SorrelbyError(repeatedNameError(m_path, m_row.number, fieldName, m_earlier, m_earlierName));
         return index;
     }
     for (int i = 0; i < m_size; ++i)
