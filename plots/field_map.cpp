@@ -1,6 +1,7 @@
 #include "plots/field_map.h"
 
 #include "core/errors.h"
+#include "plots/png_file.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -438,7 +439,7 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
         QPainter painter(&image);
         drawFieldMap(painter, size, scene, view);
         painter.end();
-        written = image.save(&file, "PNG");
+        writePng(image, file, path);
     }
     if (!written || !file.commit())
         throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());

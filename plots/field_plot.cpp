@@ -8,6 +8,7 @@
 #include "engine/stations/station_reader.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
+#include "plots/png_file.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -641,7 +642,7 @@ void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize si
     QSaveFile file(name);
     bool written = file.open(QIODevice::WriteOnly);
     if (written && suffix == "png") {
-        written = fieldPlotImage(data, size).save(&file, "PNG");
+        writePng(fieldPlotImage(data, size), file, path);
     } else if (written) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
+#include "plots/png_file.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -199,10 +200,13 @@ QImage blankImage(QSize size)
     return image;
 }
 
-void writePng(const QImage& image, const std::string& path)
+void writePngFile(const QImage& image, const std::string& path)
 {
     QSaveFile file(text(path));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
+    writePng(image, file, path);
+    if (!file.commit())
         throw SorrelbyError("cannot write " + quote(path) + ": " + file.errorString().toStdString());
 }
 
@@ -342,8 +346,8 @@ void writeValidationPlots(const ValidationReport& report, const std::string& fol
 {
     OffscreenGui gui;
     std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    writePng(scatterPlot(report), dir + scatterPlotFile);
-    writePng(maeDistancePlot(report), dir + maeDistancePlotFile);
+    writePngFile(scatterPlot(report), dir + scatterPlotFile);
+    writePngFile(maeDistancePlot(report), dir + maeDistancePlotFile);
 }
 
 } // namespace sorrelby

@@ -7,9 +7,14 @@
 
 #include <QImage>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sorrelby;
 
@@ -244,4 +249,31 @@ TEST(CliMap, AFieldAndItsStationAcrossTheDateLineAreDrawnSideBySide)
     ASSERT_GE(right, left);
     EXPECT_LT(right - left, image.width() / 10);
     EXPECT_NEAR((left + right) / 2.0, image.width() / 2.0, image.width() / 10.0);
+}
+
+TEST(CliMap, AFullDiskIsSaidAsEveryFailedWriteAndLeavesNoFile)
+{
+    // The program in a child whose files may hold no more than 8 KiB, as a full disk would take them.
+    TempDir dir;
+    const std::string out = dir.file("map.png");
+    const std::string errors = dir.file("stderr");
+    const std::string weather = samples + "/weather";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 8192, 8192 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::execl(SORRELBY_CLI, SORRELBY_CLI, "map", "--lat", "41.2", "--lon", "-83.6", "--weather",
+            weather.c_str(), "--out", out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(dir.read("stderr"), "sorrelby-cli map: cannot write \"" + out + "\": File too large\n");
+    EXPECT_EQ(dir.list(), std::vector<std::string> { "stderr" });
 }
