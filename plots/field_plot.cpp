@@ -149,6 +149,25 @@ struct PlotLineLayout {
 constexpr const char* gaugeNote
     = "a rain gauge: its inches drawn as mm (25.4 mm to the inch, the second depth at a tenth)";
 
+/// The rest of the current line, at most plotLineLimit bytes; throws naming the file and line.
+std::string boundedLine(StationReader& reader)
+{
+    const std::int64_t line = reader.line();
+    std::string text;
+    for (int c; (c = reader.readChar()) >= 0 && c != '\n';) {
+        if (text.size() > plotLineLimit) // room for a CR before the LF
+            throw StationFileError("cannot read " + quote(reader.path()) + ": line " + std::to_string(line)
+                + " is longer than " + std::to_string(plotLineLimit) + " bytes");
+        text += static_cast<char>(c);
+    }
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    if (text.size() > plotLineLimit)
+        throw StationFileError("cannot read " + quote(reader.path()) + ": line " + std::to_string(line)
+            + " is longer than " + std::to_string(plotLineLimit) + " bytes");
+    return text;
+}
+
 int tokenCount(const std::string& line)
 {
     int count = 0;
@@ -175,7 +194,7 @@ PlotLineLayout stationLayout(const std::string& path, StationReader& reader)
     if (reader.seekEof())
         throw StationFileError("cannot read " + quote(path) + ": it holds no day line");
     const std::int64_t line = reader.line();
-    const int count = tokenCount(reader.readLine());
+    const int count = tokenCount(boundedLine(reader));
     if (count >= 12)
         return {};
     if (count >= 4 + rainfallValueCount(3) && count <= 8)
@@ -192,7 +211,7 @@ PlotLineLayout plotLineLayout(const std::string& path, StationReader& reader)
 {
     if (isModelFile(path)) // year, day of the year, solar, Tmax, Tmin, RH, Precip, ETr, WndSpd, Soil_T
         return { 2, 8, 1, 2, 4, false, true };
-    const std::string lineOne = reader.readLine();
+    const std::string lineOne = boundedLine(reader);
     // A field made from two or three stations drops the day of the year that a station's lines
     // hold; the one-station file copies them.
     if (lineOne.find(", data of: ") != std::string::npos)

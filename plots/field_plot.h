@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,14 +35,18 @@ struct FieldPlotData {
     std::vector<StationSeries> stations; ///< empty unless asked for
 };
 
+/// The longest line the plot reads whole (line 1, the first day line), in bytes: a station's line 1
+/// is a name and its position, a field's names its stations (file names, at most 255 bytes each),
+/// so no real file comes near it; a file with no line end fails at it, having held no more.
+inline constexpr std::size_t plotLineLimit = 65536;
+
 /// The days of a weather file, in file order, in any layout a run reads or writes: a field's
 /// <field>.txt (told by its line 1), its model layout <field>.wth (told by its name), a weather
 /// station's file, or a rain gauge's (told as the run tells them: "T-High" in line 2, or six
 /// numbers on a day line), whose inches become millimetres as the run takes them. A rainfall above
 /// 300 mm is missing (NaN), as the run reads it. note, when given, gets a line saying how the file's
 /// units are drawn, or nothing. Throws SorrelbyError naming the file when it cannot be read, is in
-/// none of these layouts, a day line holds no date, or a line read whole is longer than
-/// stationLineLimit.
+/// none of these layouts, or a day line holds no date.
 std::vector<PlotDay> readPlotDays(const std::string& path, std::string* note = nullptr);
 
 /// The station files line 1 of a field's file names as its sources, nearest first.

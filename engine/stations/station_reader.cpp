@@ -125,15 +125,7 @@ bool StationReader::readLineInto(std::string& out)
 {
     if (peekChar() < 0)
         return false;
-    const std::size_t first = out.size();
-    const std::int64_t line = m_line;
-    auto tooLong = [&](std::size_t room) {
-        if (out.size() > first + stationLineLimit + room)
-            throw StationFileError("cannot read " + quote(m_path) + ": line " + std::to_string(line)
-                + " is longer than " + std::to_string(stationLineLimit) + " bytes");
-    };
     for (;;) {
-        tooLong(1); // room for a CR before the LF
         if (m_pos >= m_end && !fill())
             break;
         const char* start = m_buffer.data() + m_pos;
@@ -155,7 +147,6 @@ bool StationReader::readLineInto(std::string& out)
     }
     if (!out.empty() && out.back() == '\r')
         out.pop_back();
-    tooLong(0);
     return true;
 }
 

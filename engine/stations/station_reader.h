@@ -13,12 +13,6 @@ namespace sorrelby {
 /// The byte that ends a station file wherever it stands (Ctrl-Z, the old DOS end of file).
 inline constexpr unsigned char ctrlZ = 26;
 
-/// The longest line a station file (or a field's file) may hold where a line is read whole, in
-/// bytes: a day line is some 100 bytes, line 1 a name and a position, a field's line 1 names its
-/// stations (file names, at most 255 bytes each), so no real file comes near it; a file without
-/// line ends fails at it, having held no more.
-inline constexpr std::size_t stationLineLimit = 65536;
-
 /// A station file read token by token: numbers are whitespace-separated tokens read across line
 /// ends, a line end is LF (a bare CR only separates), Ctrl-Z ends the file, a number asked for
 /// after the end reads as 0. Streams through a fixed buffer; never holds the file.
@@ -44,10 +38,8 @@ public:
     /// Skips to just after the next line end.
     void skipLine();
     /// The rest of the current line without its line end (a CR right before the LF is dropped).
-    /// Throws StationFileError naming the file and line when it is longer than stationLineLimit.
     std::string readLine();
     /// Appends the rest of the current line (without line end) to out; false at the end of the file.
-    /// Throws as readLine does.
     bool readLineInto(std::string& out);
     /// Appends the next stretch of raw bytes (up to a Ctrl-Z) to out; false when none is left.
     bool readRawInto(std::string& out);

@@ -155,36 +155,3 @@ TEST(StationReader, RandomLinesReadAlikeWholeOrByToken)
         ASSERT_EQ(lines.line(), tokens.line());
     }
 }
-
-TEST(StationReader, AWholeLineIsReadUpToTheLineLimit)
-{
-    // A line read whole (a label line, a line copied) holds at most stationLineLimit bytes; one
-    // longer fails naming the file and line instead of being held, however long it runs.
-    TempDir dir;
-    const std::string full(stationLineLimit, 'x');
-    const struct {
-        const char* name;
-        std::string second;
-        std::string message; // empty: read
-    } cases[] = {
-        { "at the limit, CR LF", full + "\r\n", "" },
-        { "at the limit, the end of the file", full, "" },
-        { "a byte more", full + "x\r\n", "line 2 is longer than 65536 bytes" },
-        { "four megabytes without a line end", std::string(4 << 20, '7'),
-            "line 2 is longer than 65536 bytes" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.write("S.TXT", "line 1\r\n" + c.second);
-        StationReader reader(path);
-        EXPECT_EQ(reader.readLine(), "line 1");
-        if (c.message.empty()) {
-            EXPECT_EQ(reader.readLine(), c.second.substr(0, stationLineLimit));
-        } else {
-            std::string held = "kept";
-            EXPECT_THROW_MSG(
-                reader.readLineInto(held), StationFileError, "cannot read \"" + path + "\": " + c.message);
-            EXPECT_LE(held.size(), 2 * stationLineLimit + 4);
-        }
-    }
-}

@@ -1,6 +1,5 @@
 #include "core/dates.h"
 #include "core/errors.h"
-#include "engine/stations/station_reader.h"
 #include "plots/field_plot.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"
@@ -151,7 +150,7 @@ TEST(FieldPlot, RefusesFilesItCannotRead)
             "2)" },
         { "month.txt", crlf({ "notes", "on", "the", "month of May in the year 2000 or so, it says again" }),
             "cannot read \"{dir}month.txt\": \"month\" on line 4 is not a whole number" },
-        { "no line end.TXT", std::string(stationLineLimit + 1, 'x'),
+        { "no line end.TXT", std::string(plotLineLimit + 1, 'x'),
             "cannot read \"{dir}no line end.TXT\": line 1 is longer than 65536 bytes" },
         { "doy.wth", crlf({ "l1", "l2", "l3", "l4", "1999\t366\t1\t2\t3\t4\t5\t6\t7\t8" }),
             "cannot read \"{dir}doy.wth\": 1999 day 366 on line 5 is no date" },
