@@ -17,8 +17,8 @@ class LineReader {
 public:
     /// fill reads up to size bytes into data and returns how many, 0 at the end; it throws on
     /// failure. shownName names the file in the message about a line longer than maxLength.
-    explicit LineReader(std::function<std::size_t(char* data, std::size_t size)> fill, std::string shownName = {},
-        std::size_t maxLength = importLineLimit);
+    explicit LineReader(std::function<std::size_t(char* data, std::size_t size)> fill,
+        std::string shownName = {}, std::size_t maxLength = importLineLimit);
     /// The next line without its end; false at the end of the file. Throws SourceFileError naming
     /// the file and line when a line is longer than the limit.
     bool next(std::string& line);
