@@ -371,11 +371,13 @@ A list of fields:
 
 Crop-model files, made from each field's final file beside it (--export):
   --export LIST       dssat, apsim, csv or several of them comma-separated
-                      (dssat,apsim,csv): <field>.WTH for DSSAT, <field>.met
-                      for APSIM, <field>.csv with ISO dates and a header row
-                      naming each column with its unit (for R or pandas);
-                      a field with no rain gauge in range gets them too,
-                      from its interpolated file
+                      (dssat,apsim,csv): <field>.dssat.WTH for DSSAT
+                      (<field>.WTH with --no-model: beside <field>.wth it
+                      would be one file where letter case is ignored),
+                      <field>.met for APSIM, <field>.csv with ISO dates and
+                      a header row naming each column with its unit (for R
+                      or pandas); a field with no rain gauge in range gets
+                      them too, from its interpolated file
   --dssat-insi CODE   the DSSAT station code, 1 to 4 letters or digits
                       (default: the first four letters and digits of the
                       field name, upper case, padded with X)

@@ -52,7 +52,7 @@ std::vector<std::string> fieldFileEndings(bool model, const ExportOptions& expor
     if (model)
         endings.push_back(".wth");
     if (exports.dssat && !exports.dssatNames)
-        endings.push_back(".WTH");
+        endings.push_back(dssatFileEnding(model));
     if (exports.apsim)
         endings.push_back(".met");
     if (exports.csv)

@@ -26,7 +26,7 @@ ResumeCheck::ResumeCheck(std::string outputFolder, bool model, const ExportOptio
 {
     m_finalEndings.push_back(model ? ".wth" : ".txt");
     if (exports.dssat)
-        m_finalEndings.push_back(".WTH");
+        m_finalEndings.push_back(dssatFileEnding(model));
     if (exports.apsim)
         m_finalEndings.push_back(".met");
     if (exports.csv)

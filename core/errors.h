@@ -72,10 +72,17 @@ inline std::string quote(const std::string& text) { return "\"" + shownText(text
 /// Bytes of a bad token that a message shows: enough to find it, never a whole line of junk.
 inline constexpr std::size_t shownTokenLength = 40;
 
-/// Quotes a token of an input file as quote() does, cut to its first shownTokenLength bytes.
+/// Quotes a token of an input file as quote() does; a longer one is cut after its first
+/// shownTokenLength bytes (never inside a UTF-8 character) and ends in "...", so that a message
+/// about a line of junk stays one short line.
 inline std::string quoteToken(std::string_view token)
 {
-    return quote(std::string(token.substr(0, shownTokenLength)));
+    if (token.size() <= shownTokenLength)
+        return quote(std::string(token));
+    std::size_t cut = shownTokenLength;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + shownText(token.substr(0, cut)) + "...\"";
 }
 
 } // namespace sorrelby

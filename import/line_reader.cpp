@@ -1,17 +1,35 @@
 #include "import/line_reader.h"
 
+#include "core/errors.h"
+#include "import/station_record.h"
+
 namespace sorrelby {
 
-LineReader::LineReader(std::function<std::size_t(char*, std::size_t)> fill)
+LineReader::LineReader(
+    std::function<std::size_t(char*, std::size_t)> fill, std::string shownName, std::size_t maxLength)
     : m_fill(std::move(fill))
+    , m_shownName(std::move(shownName))
+    , m_maxLength(maxLength)
 {
 }
 
 bool LineReader::next(std::string& line)
 {
     constexpr std::size_t blockSize = 1 << 16;
+    auto tooLong = [this](std::size_t length) {
+        // A CR before the LF is no part of the line.
+        return length > m_maxLength + 1
+            || (length == m_maxLength + 1 && m_buffer[m_at + m_maxLength] != '\r');
+    };
     for (;;) {
         std::size_t end = m_buffer.find('\n', m_at);
+        if (m_at >= m_buffer.size() && m_ended)
+            return false;
+        const std::size_t length = (end == std::string::npos ? m_buffer.size() : end) - m_at;
+        if (tooLong(length))
+            throw SourceFileError("cannot read " + quote(m_shownName) + ": line "
+                + std::to_string(m_lineNumber + 1) + " is longer than " + std::to_string(m_maxLength)
+                + " bytes");
         if (end != std::string::npos || (m_ended && m_at < m_buffer.size())) {
             if (end == std::string::npos)
                 end = m_buffer.size();

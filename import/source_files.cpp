@@ -78,15 +78,17 @@ void readPlainFile(const std::string& path, const std::function<void(const Sourc
     if (fd < 0)
         throw SourceFileError("cannot open " + quote(path) + ": " + std::strerror(errno));
     std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open) { ::close(*open); });
-    LineReader lines([&](char* data, std::size_t size) {
-        for (;;) {
-            ssize_t n = ::read(fd, data, size);
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno != EINTR)
-                throw SourceFileError("cannot read " + quote(path) + ": " + std::strerror(errno));
-        }
-    });
+    LineReader lines(
+        [&](char* data, std::size_t size) {
+            for (;;) {
+                ssize_t n = ::read(fd, data, size);
+                if (n >= 0)
+                    return static_cast<std::size_t>(n);
+                if (errno != EINTR)
+                    throw SourceFileError("cannot read " + quote(path) + ": " + std::strerror(errno));
+            }
+        },
+        path);
     read(SourceFile { path, lastPart(path), lines });
 }
 
@@ -109,12 +111,14 @@ void readGzipFile(const std::string& path, const std::function<void(const Source
                 "cannot read " + quote(path) + ": the file is cut short in its gzip header");
         throw SourceFileError("cannot open " + quote(path) + ": not a gzip file");
     }
-    LineReader lines([&](char* data, std::size_t size) {
-        la_ssize_t n = archive_read_data(reader.get(), data, size);
-        if (n < 0)
-            fail("read");
-        return static_cast<std::size_t>(n);
-    });
+    LineReader lines(
+        [&](char* data, std::size_t size) {
+            la_ssize_t n = archive_read_data(reader.get(), data, size);
+            if (n < 0)
+                fail("read");
+            return static_cast<std::size_t>(n);
+        },
+        path);
     read(SourceFile { path, lastPart(path), lines });
 }
 
@@ -172,12 +176,14 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
         if (!wanted(base))
             continue;
         const std::string shown = path + ":" + member;
-        LineReader lines([&](char* data, std::size_t size) {
-            la_ssize_t n = archive_read_data(reader.get(), data, size);
-            if (n < 0)
-                fail("read");
-            return static_cast<std::size_t>(n);
-        });
+        LineReader lines(
+            [&](char* data, std::size_t size) {
+                la_ssize_t n = archive_read_data(reader.get(), data, size);
+                if (n < 0)
+                    fail("read");
+                return static_cast<std::size_t>(n);
+            },
+            shown);
         try {
             read(SourceFile { shown, base, lines });
         } catch (const DamagedArchive&) {

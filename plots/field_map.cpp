@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "engine/files/output_policy.h"
+#include "plots/png_file.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -441,7 +442,7 @@ void writeFieldMap(const FieldMapScene& scene, const std::string& path, QSize si
         QPainter painter(&image);
         drawFieldMap(painter, size, scene, view);
         painter.end();
-        written = image.save(&file, "PNG");
+        writePng(image, file, path);
     }
     if (!written)
         throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");

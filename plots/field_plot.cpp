@@ -2,11 +2,14 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "engine/field/day_table.h"
+#include "engine/field/rainfall.h"
 #include "engine/files/output_policy.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
+#include "plots/png_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -25,17 +29,17 @@ namespace sorrelby {
 namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-/// Rainfall above this is no day's rain but the archives' missing marker (999.0); the run counts
-/// it as 0, the plot leaves the day out.
-constexpr double largestRainfall = 300;
 
 /// Pixels per day from which the lines are smoothed and drawn wider: below it they are a dense
 /// band, drawn a pixel wide, since a wider or smoothed one costs ten to a hundred times as much.
 constexpr double smoothSlot = 2;
+/// Pixels: how far a missing day's mark reaches up from the date axis.
+constexpr double missingMarkHeight = 6;
 
 const QColor tmaxColour(200, 30, 30);
 const QColor tminColour(20, 80, 190);
 const QColor rainColour(40, 120, 170);
+const QColor missingRainColour(215, 100, 0); // a day without rainfall: a mark, never a bar
 const QColor gridColour(225, 225, 225);
 const QColor axisTextColour(60, 60, 60); // 6.9:1 on white
 const QColor stationTmaxColours[3] = { { 235, 130, 90 }, { 200, 110, 170 }, { 160, 120, 60 } };
@@ -131,6 +135,118 @@ bool inRange(const PlotDay& day, const PlotRange& range)
     return day.dayNumber >= range.first && day.dayNumber <= range.last;
 }
 
+/// Where a file's day lines hold what the plot draws: how many whole numbers and values each line
+/// has, and which of the values are Tmax, Tmin and the rainfall (-1: none).
+struct PlotLineLayout {
+    int wholes = 4;
+    int reals = 8;
+    int tmax = 0;
+    int tmin = 1;
+    int rain = 6;
+    bool inches = false; ///< a rain gauge: the rainfall and the value after it are depths in inches
+    bool model = false; ///< year and day of the year, then the model file's columns
+};
+
+constexpr const char* gaugeNote
+    = "a rain gauge: its inches drawn as mm (25.4 mm to the inch, the second depth at a tenth)";
+
+/// The rest of the current line, at most plotLineLimit bytes; throws naming the file and line.
+std::string boundedLine(StationReader& reader)
+{
+    const std::int64_t line = reader.line();
+    std::string text;
+    for (int c; (c = reader.readChar()) >= 0 && c != '\n';) {
+        if (text.size() > plotLineLimit) // room for a CR before the LF
+            throw StationFileError("cannot read " + quote(reader.path()) + ": line " + std::to_string(line)
+                + " is longer than " + std::to_string(plotLineLimit) + " bytes");
+        text += static_cast<char>(c);
+    }
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    if (text.size() > plotLineLimit)
+        throw StationFileError("cannot read " + quote(reader.path()) + ": line " + std::to_string(line)
+            + " is longer than " + std::to_string(plotLineLimit) + " bytes");
+    return text;
+}
+
+int tokenCount(const std::string& line)
+{
+    int count = 0;
+    bool inToken = false;
+    for (unsigned char c : line) {
+        count += c >= 33 && !inToken;
+        inToken = c >= 33;
+    }
+    return count;
+}
+
+/// A station file's kind, as the run tells a rain gauge's: "T-High" in line 2 makes a four-value
+/// gauge; otherwise the first day line's numbers tell a weather station (twelve) from a plain
+/// gauge (six, the run reading no more).
+PlotLineLayout stationLayout(const std::string& path, StationReader& reader)
+{
+    const std::filesystem::path file(path);
+    const std::string folder = file.has_parent_path() ? (file.parent_path() / "").string() : "./";
+    if (rainfallFileKind({ file.filename().string(), folder, 1 }, {}) == 2)
+        return { 4, rainfallValueCount(2), -1, -1, 2, true, false };
+    reader.rewind();
+    for (int line = 0; line < 3; ++line)
+        reader.skipLine();
+    if (reader.seekEof())
+        throw StationFileError("cannot read " + quote(path) + ": it holds no day line");
+    const std::int64_t line = reader.line();
+    const int count = tokenCount(boundedLine(reader));
+    if (count >= 12)
+        return {};
+    if (count >= 4 + rainfallValueCount(3) && count <= 8)
+        return { 4, rainfallValueCount(3), -1, -1, 0, true, false };
+    throw StationFileError("cannot plot " + quote(path) + ": its first day line (line " + std::to_string(line)
+        + ") holds " + std::to_string(count)
+        + " values, and no station's day line holds that many (a weather station's 12, a rain gauge's 6, "
+          "or 8 with \"T-High\" in line 2)");
+}
+
+/// How the day lines of path are laid out: a model file by its name; a field's file by its line 1,
+/// which names its stations; else a station file by its kind.
+PlotLineLayout plotLineLayout(const std::string& path, StationReader& reader)
+{
+    if (isModelFile(path)) // year, day of the year, solar, Tmax, Tmin, RH, Precip, ETr, WndSpd, Soil_T
+        return { 2, 8, 1, 2, 4, false, true };
+    const std::string lineOne = boundedLine(reader);
+    // A field made from two or three stations drops the day of the year that a station's lines
+    // hold; the one-station file copies them.
+    if (lineOne.find(", data of: ") != std::string::npos)
+        return {};
+    if (lineOne.find(", interpolated from ") != std::string::npos)
+        return { 3, 8, 0, 1, 6, false, false };
+    return stationLayout(path, reader);
+}
+
+/// One day from the numbers of a day line read by layout.
+PlotDay plotDay(const PlotLineLayout& layout, const int* wholes, const double* reals,
+    const StationReader& reader, std::int64_t line)
+{
+    PlotDay day;
+    if (layout.model) {
+        const int year = wholes[0];
+        const int doy = wholes[1];
+        if (!isCalendarDate(year, 1, 1) || doy < 1 || doy > dayOfYear(year, 12, 31))
+            throw StationFileError("cannot read " + quote(reader.path()) + ": " + std::to_string(year)
+                + " day " + std::to_string(doy) + " on line " + std::to_string(line) + " is no date");
+        day.dayNumber = dayNumber(year, 1, 1) + doy - 1;
+    } else {
+        day.dayNumber = checkedDayNumber({ wholes[0], wholes[1], wholes[2] }, reader, line);
+    }
+    day.tmax = layout.tmax >= 0 ? reals[layout.tmax] : missing;
+    day.tmin = layout.tmin >= 0 ? reals[layout.tmin] : missing;
+    day.precipitation
+        = layout.inches ? gaugeMillimetres(reals[layout.rain], reals[layout.rain + 1]) : reals[layout.rain];
+    // As the run reads it: above the bound (the archives' 999.0) the day's rainfall is missing.
+    if (!(day.precipitation <= rainfallBound))
+        day.precipitation = missing;
+    return day;
+}
+
 /// A line through the days' values, broken where a value or a day is missing. Where days are
 /// narrower than a pixel, each pixel column gets one stroke from its lowest to its highest value:
 /// the same picture, drawn in time with the width rather than the record's length.
@@ -144,16 +260,32 @@ QPainterPath seriesPath(
     std::int32_t previous = 0;
     std::optional<int> column;
     double low = 0, high = 0;
+    // A value with no neighbour to join is drawn as a dot, or a one-day record would show nothing.
+    std::optional<QPointF> lone;
+    auto endLone = [&] {
+        if (lone)
+            path.addEllipse(*lone, 1.5, 1.5);
+        lone.reset();
+    };
+    auto point = [&](QPointF at) {
+        if (open) {
+            path.lineTo(at);
+            lone.reset();
+        } else {
+            endLone();
+            path.moveTo(at);
+            lone = at;
+        }
+        open = true;
+    };
     auto endColumn = [&] {
         if (!column)
             return;
-        QPointF top(*column + 0.5, layout.yOfTemperature(high));
-        if (open)
-            path.lineTo(top);
-        else
-            path.moveTo(top);
-        path.lineTo(*column + 0.5, layout.yOfTemperature(low));
-        open = true;
+        point(QPointF(*column + 0.5, layout.yOfTemperature(high)));
+        if (low != high) {
+            path.lineTo(*column + 0.5, layout.yOfTemperature(low));
+            lone.reset();
+        }
         column.reset();
     };
     for (const PlotDay& day : days) {
@@ -162,6 +294,7 @@ QPainterPath seriesPath(
             || (open || column ? day.dayNumber != previous + 1 : false);
         if (gap) {
             endColumn();
+            endLone();
             open = false;
             if (!inRange(day, range) || std::isnan(v))
                 continue;
@@ -169,12 +302,7 @@ QPainterPath seriesPath(
         previous = day.dayNumber;
         const double x = layout.xOf(day.dayNumber);
         if (!byColumn) {
-            QPointF at(x, layout.yOfTemperature(v));
-            if (open)
-                path.lineTo(at);
-            else
-                path.moveTo(at);
-            open = true;
+            point(QPointF(x, layout.yOfTemperature(v)));
             continue;
         }
         const int c = int(std::floor(x));
@@ -189,52 +317,28 @@ QPainterPath seriesPath(
         }
     }
     endColumn();
+    endLone();
     return path;
 }
 
 } // namespace
 
-std::vector<PlotDay> readPlotDays(const std::string& path)
+std::vector<PlotDay> readPlotDays(const std::string& path, std::string* note)
 {
     StationReader reader(path);
-    const bool model = isModelFile(path);
-    // A file made from two or three stations drops the day of the year that a station's lines
-    // hold, and so does the one-station file that copies them.
-    const std::string lineOne = reader.readLine();
-    const bool withDayOfYear = lineOne.find(", data of: ") != std::string::npos
-        || lineOne.find(", interpolated from ") == std::string::npos;
-    for (int line = 1; line < (model ? 4 : 3); ++line)
+    const PlotLineLayout layout = plotLineLayout(path, reader);
+    if (note)
+        *note = layout.inches ? gaugeNote : "";
+    reader.rewind();
+    for (int line = 0; line < (layout.model ? 4 : 3); ++line)
         reader.skipLine();
     std::vector<PlotDay> days;
     while (!reader.seekEof()) {
         const std::int64_t line = reader.line();
-        PlotDay day;
+        int wholes[4];
         double reals[8];
-        if (model) {
-            // Year, day of the year, solar, Tmax, Tmin, RH, Precip, ETr, WndSpd, Soil_T.
-            int wholes[2];
-            reader.readNumberLine(wholes, 2, reals, 8);
-            int year = wholes[0];
-            int doy = wholes[1];
-            if (!isCalendarDate(year, 1, 1) || doy < 1 || doy > dayOfYear(year, 12, 31))
-                throw StationFileError("cannot read " + quote(path) + ": " + std::to_string(year) + " day "
-                    + std::to_string(doy) + " on line " + std::to_string(line) + " is no date");
-            day.dayNumber = dayNumber(year, 1, 1) + doy - 1;
-            day.tmax = reals[1];
-            day.tmin = reals[2];
-            day.precipitation = reals[4];
-        } else {
-            // Month, day, year (and the day of the year), then the eight values from Tmax on.
-            int wholes[4];
-            reader.readNumberLine(wholes, withDayOfYear ? 4 : 3, reals, 8);
-            day.dayNumber = checkedDayNumber({ wholes[0], wholes[1], wholes[2] }, reader, line);
-            day.tmax = reals[0];
-            day.tmin = reals[1];
-            day.precipitation = reals[6];
-        }
-        if (day.precipitation > largestRainfall)
-            day.precipitation = missing;
-        days.push_back(day);
+        reader.readNumberLine(wholes, layout.wholes, reals, layout.reals);
+        days.push_back(plotDay(layout, wholes, reals, reader, line));
     }
     if (days.empty())
         throw StationFileError("cannot read " + quote(path) + ": it holds no day line");
@@ -280,7 +384,7 @@ FieldPlotData readFieldPlot(const std::string& path, const std::string& weatherF
 {
     FieldPlotData data;
     data.title = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-    data.days = readPlotDays(path);
+    data.days = readPlotDays(path, &data.note);
     if (!weatherFolder.empty()) {
         std::string folder = weatherFolder.back() == '/' ? weatherFolder : weatherFolder + "/";
         for (const std::string& name : sourceStations(path))
@@ -292,8 +396,8 @@ FieldPlotData readFieldPlot(const std::string& path, const std::string& weatherF
 FieldPlotLayout::FieldPlotLayout(const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
 {
     m_range = range ? *range : dataRange(data).value_or(PlotRange {});
-    if (m_range.last <= m_range.first)
-        m_range.last = m_range.first + 1;
+    if (m_range.last < m_range.first)
+        m_range.last = m_range.first;
     const double left = area.left() + 62;
     const double right = area.right() - 16;
     const double top = area.top() + 64;
@@ -375,9 +479,9 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     const PlotRange shown = layout.range();
     painter.drawText(QRectF(area.left() + 12, area.top() + 10 + titleMetrics.height(), area.width() - 24, 18),
         Qt::AlignLeft | Qt::AlignVCenter,
-        QString("%1 to %2")
-            .arg(
-                QString::fromStdString(dateText(shown.first)), QString::fromStdString(dateText(shown.last))));
+        QString("%1 to %2%3")
+            .arg(QString::fromStdString(dateText(shown.first)), QString::fromStdString(dateText(shown.last)),
+                data.note.empty() ? QString() : "; " + QString::fromStdString(data.note)));
 
     // Grids and axes.
     const QFontMetricsF metrics(painter.font());
@@ -448,6 +552,13 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     }
     if (column)
         bar(*column + 0.5, wettest);
+    // A day whose rainfall is missing is no dry day: a mark on the date axis.
+    const double markWidth = std::max(2.0, barWidth);
+    for (const PlotDay& day : data.days)
+        if (inRange(day, shown) && std::isnan(day.precipitation))
+            painter.fillRect(QRectF(layout.xOf(day.dayNumber) - markWidth / 2,
+                                 rain.bottom() - missingMarkHeight, markWidth, missingMarkHeight),
+                missingRainColour);
     painter.restore();
 
     // Temperatures: the stations' thin and dashed under the field's.
@@ -474,11 +585,21 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         QPen pen;
         bool bar;
     };
-    std::vector<Entry> entries = {
-        { "Tmax", QPen(tmaxColour, 2), false },
-        { "Tmin", QPen(tminColour, 2), false },
-        { "Precipitation", QPen(rainColour, 8), true },
+    std::vector<Entry> entries;
+    auto any = [&data, &shown](double PlotDay::*value, bool missing) {
+        return std::any_of(data.days.begin(), data.days.end(),
+            [&](const PlotDay& d) { return inRange(d, shown) && std::isnan(d.*value) == missing; });
     };
+    if (any(&PlotDay::tmax, false) || any(&PlotDay::tmin, false)) {
+        entries.push_back({ "Tmax", QPen(tmaxColour, 2), false });
+        entries.push_back({ "Tmin", QPen(tminColour, 2), false });
+    } else {
+        painter.setPen(axisTextColour);
+        painter.drawText(temperature, Qt::AlignCenter, "no temperatures on these days");
+    }
+    entries.push_back({ "Precipitation", QPen(rainColour, 8), true });
+    if (any(&PlotDay::precipitation, true))
+        entries.push_back({ "Rainfall missing", QPen(missingRainColour, 8), true });
     for (std::size_t i = 0; i < data.stations.size(); ++i)
         entries.push_back({ QString::fromStdString(data.stations[i].name) + " Tmax/Tmin",
             QPen(stationTmaxColours[i % 3], 2, Qt::DashLine), false });
@@ -493,7 +614,7 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         }
         painter.setPen(entry.pen);
         if (entry.bar)
-            painter.fillRect(QRectF(x + 6, y - 6, 8, 12), rainColour);
+            painter.fillRect(QRectF(x + 6, y - 6, 8, 12), entry.pen.color());
         else
             painter.drawLine(QPointF(x, y), QPointF(x + 20, y));
         painter.setPen(Qt::black);
@@ -523,7 +644,7 @@ void writeFieldPlot(const FieldPlotData& data, const std::string& path, QSize si
     QBuffer file;
     bool written = file.open(QIODevice::WriteOnly);
     if (written && suffix == "png") {
-        written = fieldPlotImage(data, size).save(&file, "PNG");
+        writePng(fieldPlotImage(data, size), file, path);
     } else if (written) {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,14 +30,24 @@ struct StationSeries {
 /// What the plot of a field's file shows.
 struct FieldPlotData {
     std::string title; ///< the file's name
+    std::string note; ///< how its units are drawn, when not as the field's files hold them
     std::vector<PlotDay> days;
     std::vector<StationSeries> stations; ///< empty unless asked for
 };
 
-/// The days of a weather file in the interpolated layout (<field>.txt, a station file) or the
-/// model layout (<field>.wth, told by its name), in file order. Throws SorrelbyError naming the
-/// file when it cannot be read or a day line holds no date.
-std::vector<PlotDay> readPlotDays(const std::string& path);
+/// The longest line the plot reads whole (line 1, the first day line), in bytes: a station's line 1
+/// is a name and its position, a field's names its stations (file names, at most 255 bytes each),
+/// so no real file comes near it; a file with no line end fails at it, having held no more.
+inline constexpr std::size_t plotLineLimit = 65536;
+
+/// The days of a weather file, in file order, in any layout a run reads or writes: a field's
+/// <field>.txt (told by its line 1), its model layout <field>.wth (told by its name), a weather
+/// station's file, or a rain gauge's (told as the run tells them: "T-High" in line 2, or six
+/// numbers on a day line), whose inches become millimetres as the run takes them. A rainfall above
+/// 300 mm is missing (NaN), as the run reads it. note, when given, gets a line saying how the file's
+/// units are drawn, or nothing. Throws SorrelbyError naming the file when it cannot be read, is in
+/// none of these layouts, or a day line holds no date.
+std::vector<PlotDay> readPlotDays(const std::string& path, std::string* note = nullptr);
 
 /// The station files line 1 of a field's file names as its sources, nearest first.
 std::vector<std::string> sourceStations(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sorrelby {
 
@@ -19,6 +20,27 @@ double wrapped(double longitude)
     return longitude;
 }
 
+/// The narrowest run of longitudes, going east from the first to the second (which may pass 180),
+/// that holds every point: all round the circle but its widest gap between two neighbours. Points
+/// on both sides of the date line so lie side by side, as a run measures their distance.
+std::pair<double, double> longitudeSpan(const std::vector<GeoPoint>& points)
+{
+    std::vector<double> longitudes;
+    for (const auto& p : points)
+        longitudes.push_back(wrapped(p.longitude));
+    std::sort(longitudes.begin(), longitudes.end());
+    double west = longitudes.front();
+    double east = longitudes.back();
+    double widestGap = west + 360 - east;
+    for (std::size_t i = 0; i + 1 < longitudes.size(); ++i)
+        if (longitudes[i + 1] - longitudes[i] > widestGap) {
+            widestGap = longitudes[i + 1] - longitudes[i];
+            west = longitudes[i + 1];
+            east = longitudes[i] + 360;
+        }
+    return { west, east };
+}
+
 } // namespace
 
 MapProjection::MapProjection(GeoPoint centre, double pixelsPerMile, QPointF centrePixel)
@@ -34,14 +56,13 @@ MapProjection MapProjection::fitting(const std::vector<GeoPoint>& points, QSizeF
     const QPointF middle(size.width() / 2, size.height() / 2);
     if (points.empty())
         return MapProjection({ 0, 0 }, std::min(size.width(), size.height()) / 200, middle);
-    double south = 90, north = -90, west = 180, east = -180;
+    double south = 90, north = -90;
     for (const auto& p : points) {
         south = std::min(south, p.latitude);
         north = std::max(north, p.latitude);
-        west = std::min(west, p.longitude);
-        east = std::max(east, p.longitude);
     }
-    GeoPoint centre { (south + north) / 2, (west + east) / 2 };
+    const auto [west, east] = longitudeSpan(points);
+    GeoPoint centre { (south + north) / 2, wrapped((west + east) / 2) };
     const double cosCentre = std::max(std::cos(centre.latitude / degreesPerRadian), 0.01);
     const double wide = std::max((east - west) * cosCentre * milesPerDegree, 1e-6);
     const double high = std::max((north - south) * milesPerDegree, 1e-6);

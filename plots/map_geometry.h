@@ -29,7 +29,8 @@ public:
     MapProjection(GeoPoint centre, double pixelsPerMile, QPointF centrePixel);
 
     /// The smallest view that holds every point with a margin, centred in size; a single point
-    /// (or none) gets a view some 200 miles across.
+    /// (or none) gets a view some 200 miles across. Points on both sides of the date line are
+    /// shown the short way round, side by side.
     static MapProjection fitting(const std::vector<GeoPoint>& points, QSizeF size);
 
     QPointF project(GeoPoint point) const;

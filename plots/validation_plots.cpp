@@ -4,6 +4,7 @@
 #include "engine/files/output_policy.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
+#include "plots/png_file.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -198,11 +199,12 @@ QImage blankImage(QSize size)
     return image;
 }
 
-void writePng(const QImage& image, const std::string& path)
+void writePngFile(const QImage& image, const std::string& path)
 {
     QBuffer file;
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+    if (!file.open(QIODevice::WriteOnly))
         throw SorrelbyError("cannot write " + quote(path) + ": the picture cannot be drawn");
+    writePng(image, file, path);
     writeWholeFile(
         path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
@@ -351,8 +353,8 @@ void writeValidationPlots(const ValidationReport& report, const std::string& fol
 {
     OffscreenGui gui;
     std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    writePng(scatterPlot(report), dir + scatterPlotFile);
-    writePng(maeDistancePlot(report), dir + maeDistancePlotFile);
+    writePngFile(scatterPlot(report), dir + scatterPlotFile);
+    writePngFile(maeDistancePlot(report), dir + maeDistancePlotFile);
 }
 
 } // namespace sorrelby

@@ -27,14 +27,41 @@ namespace {
 struct CsvReading {
     std::vector<std::string> values;
     long rowNumber = 0;
+    std::size_t rowBytes = 0; ///< of the row being read, its values and their commas
     std::string error;
     std::deque<CsvFieldRow> rows; ///< read and not yet taken: at most a buffer's worth
 };
 
+std::string rowTooLong(long rowNumber)
+{
+    return "row " + std::to_string(rowNumber) + " is longer than " + std::to_string(fieldListRowLimit)
+        + " bytes";
+}
+
 void endOfValue(void* text, std::size_t size, void* data)
 {
     auto& reading = *static_cast<CsvReading*>(data);
+    reading.rowBytes += size + 1;
+    if (reading.rowBytes > fieldListRowLimit) {
+        if (reading.error.empty())
+            reading.error = rowTooLong(reading.rowNumber + 1);
+        reading.values.clear();
+        return;
+    }
     reading.values.emplace_back(static_cast<const char*>(text), size);
+}
+
+/// The parser's value buffer grows by this alone: past the row limit it fails, so that a value
+/// never ends (no quote or line end to close it) costs no more than the limit.
+thread_local bool valueTooLong = false;
+
+void* boundedRealloc(void* block, std::size_t size)
+{
+    if (size > fieldListRowLimit) {
+        valueTooLong = true;
+        return nullptr;
+    }
+    return std::realloc(block, size);
 }
 
 bool sameIgnoringCase(std::string_view text, std::string_view word)
@@ -66,13 +93,14 @@ std::string headerProblem(std::vector<std::string>& values)
     for (const auto& value : values)
         found += (found.empty() ? "" : ",") + value;
     return "the first row must be the header " + std::string(expectedHeader) + " (any letter case), not "
-        + quote(found);
+        + quoteToken(found);
 }
 
 void endOfRow(int, void* data)
 {
     auto& reading = *static_cast<CsvReading*>(data);
     ++reading.rowNumber;
+    reading.rowBytes = 0;
     if (reading.rowNumber == 1 && reading.error.empty())
         reading.error = headerProblem(reading.values);
     if (reading.rowNumber > 1 && reading.error.empty()) {
@@ -92,6 +120,8 @@ int noBlanks(unsigned char) { return 0; }
 std::string parseError(csv_parser& parser, long rowNumber)
 {
     int error = csv_error(&parser);
+    if (error == CSV_ENOMEM && valueTooLong)
+        return rowTooLong(rowNumber);
     std::string what = error == CSV_EPARSE ? "a quote that is not closed, or one inside an unquoted value"
                                            : csv_strerror(error);
     return what + ", in row " + std::to_string(rowNumber);
@@ -114,19 +144,34 @@ std::pair<double, double> rowCoordinates(
         double value = 0;
         if (!parseReal(trimmed(text), value))
             throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
-                + quote(text) + " is not a number");
+                + quoteToken(text) + " is not a number");
         if (!(value >= -limit && value <= limit))
             throw SorrelbyError(quote(path) + " row " + std::to_string(rowNumber) + ": the " + what + " "
-                + quote(text) + " lies outside " + coordinateRange(limit));
+                + quoteToken(text) + " lies outside " + coordinateRange(limit));
         return value;
     };
     return { number(latitude, "latitude", 90), number(longitude, "longitude", 180) };
 }
 
-std::string repeatedNameError(const std::string& path, long row, const std::string& name, long earlier)
+std::string repeatedNameError(
+    const std::string& path, long row, const std::string& name, long earlier, const std::string& earlierName)
 {
-    return quote(path) + " row " + std::to_string(row) + ": the name " + quote(name)
-        + " is already the name of row " + std::to_string(earlier);
+    const std::string start = quote(path) + " row " + std::to_string(row) + ": the name " + quote(name);
+    if (name == earlierName)
+        return start + " is already the name of row " + std::to_string(earlier);
+    return start + " differs from " + quote(earlierName) + ", the name of row " + std::to_string(earlier)
+        + ", only in letter case: a file system that ignores it would take their files for one";
+}
+
+/// A name as a file system that ignores letter case compares it (ASCII letters; such file systems
+/// fold others too, which names of fields seldom hold).
+std::string foldedName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
 std::string noFieldsError(const std::string& path, long rowsRead)
@@ -134,7 +179,7 @@ std::string noFieldsError(const std::string& path, long rowsRead)
     return "no fields in " + quote(path) + (rowsRead == 0 ? ": it is empty" : "");
 }
 
-std::uint64_t nameHash(const std::string& name) { return std::hash<std::string> {}(name); }
+std::uint64_t nameHash(const std::string& name) { return std::hash<std::string> {}(foldedName(name)); }
 
 int openToRead(const std::string& path)
 {
@@ -174,6 +219,7 @@ public:
         if (csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
             throw SorrelbyError("cannot read " + quote(path) + ": out of memory");
         csv_set_space_func(&m_parser, &noBlanks);
+        csv_set_realloc_func(&m_parser, &boundedRealloc);
     }
     ~CsvRowReader() { csv_free(&m_parser); }
     CsvRowReader(const CsvRowReader&) = delete;
@@ -202,6 +248,7 @@ private:
     {
         if (m_copyTo >= 0)
             writeAll(m_copyTo, bytes, size, m_path);
+        valueTooLong = false;
         if (size > 0 && csv_parse(&m_parser, bytes, size, endOfValue, endOfRow, &m_reading) != size)
             fail(parseError(m_parser, m_reading.rowNumber + 1));
         if (!m_reading.error.empty())
@@ -225,6 +272,7 @@ private:
             return;
         }
         m_finished = true;
+        valueTooLong = false;
         if (csv_fini(&m_parser, endOfValue, endOfRow, &m_reading) != 0)
             fail(parseError(m_parser, m_reading.rowNumber + 1));
         if (!m_reading.error.empty())
@@ -262,12 +310,13 @@ CsvFieldList::CsvFieldList(int fd, std::string_view start, const std::string& na
 
 void CsvFieldList::read(CsvRowReader& reader)
 {
-    std::unordered_map<std::string, long> firstRows;
+    // Names that differ only in letter case name one set of files where letter case is ignored.
+    std::unordered_map<std::string, std::size_t> firstItems;
     CsvFieldRow row;
     while (reader.next(row)) {
-        auto [first, added] = firstRows.try_emplace(row.name, row.number);
-        m_rows.push_back(
-            { std::move(row.latitude), std::move(row.longitude), row.number, added ? 0 : first->second });
+        auto [first, added] = firstItems.try_emplace(foldedName(row.name), m_names.size());
+        m_rows.push_back({ std::move(row.latitude), std::move(row.longitude), row.number,
+            added ? 0 : m_rows[first->second].number, added ? 0 : first->second });
         m_names.push_back(std::move(row.name));
     }
     if (m_names.empty())
@@ -279,7 +328,8 @@ std::optional<int> CsvFieldList::findFieldRow(int index, const std::string& fiel
     if (index >= 0 && static_cast<std::size_t>(index) < m_names.size() && m_names[index] == fieldName) {
         // Both rows would make the same files: the later one is refused, not written over the first.
         if (const Row& r = m_rows[static_cast<std::size_t>(index)]; r.earlier != 0)
-            throw SorrelbyError(repeatedNameError(m_path, r.number, fieldName, r.earlier));
+            throw SorrelbyError(
+                repeatedNameError(m_path, r.number, fieldName, r.earlier, m_names[r.earlierItem]));
         return index;
     }
     for (std::size_t i = 0; i < m_names.size(); ++i)
@@ -375,9 +425,11 @@ void CsvFieldStream::moveTo(int index)
         ++m_index;
         m_earlier = 0;
         if (m_repeatedHashes.contains(nameHash(m_row.name))) {
-            auto [first, added] = m_firstRows.try_emplace(m_row.name, m_row.number);
-            if (!added && first->second < m_row.number)
-                m_earlier = first->second;
+            auto [first, added] = m_firstRows.try_emplace(foldedName(m_row.name), m_row.number, m_row.name);
+            if (!added && first->second.first < m_row.number) {
+                m_earlier = first->second.first;
+                m_earlierName = first->second.second;
+            }
         }
     }
 }
@@ -392,7 +444,7 @@ std::optional<int> CsvFieldStream::findFieldRow(int index, const std::string& fi
 {
     if (index >= 0 && index < m_size && name(index) == fieldName) {
         if (m_earlier != 0)
-            throw SorrelbyError(repeatedNameError(m_path, m_row.number, fieldName, m_earlier));
+            throw SorrelbyError(repeatedNameError(m_path, m_row.number, fieldName, m_earlier, m_earlierName));
         return index;
     }
     for (int i = 0; i < m_size; ++i)

@@ -2,6 +2,7 @@
 
 #include "run/field_source.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,11 @@ namespace sorrelby {
 
 class CsvRowReader;
 
+/// The longest row a CSV field list may hold, in bytes. A row is a name and two coordinates, and a
+/// name becomes a file name (at most 255 bytes), so no list comes near it; a file that is no list
+/// (one line of gigabytes) fails at it, having held no more.
+inline constexpr std::size_t fieldListRowLimit = 65536;
+
 /// One row of a CSV field list, as its text stands.
 struct CsvFieldRow {
     std::string name;
@@ -24,8 +30,9 @@ struct CsvFieldRow {
 
 /// A field list in a CSV file: the header row name,latitude,longitude (any letter case), then
 /// name, latitude, longitude per row (RFC 4180 quoting, "." as decimal mark). The rows are the list
-/// items, in file order; item i is row i. A name met again on a later row is an error of that row,
-/// given when a run asks for it. Coordinates are read when a run asks for them.
+/// items, in file order; item i is row i. A name met again on a later row, or one that differs
+/// from an earlier row's only in letter case, is an error of that row, given when a run asks for it.
+/// Coordinates are read when a run asks for them.
 class CsvFieldList : public FieldSource {
 public:
     /// Reads the file; throws SorrelbyError naming the file and the row at fault, or saying that it
@@ -38,7 +45,8 @@ public:
     /// The names, in file order.
     const std::vector<std::string>& names() const { return m_names; }
 
-    /// Throws SorrelbyError, naming both rows, for a row whose name an earlier row holds.
+    /// Throws SorrelbyError, naming both rows, for a row whose name an earlier row holds, letter case
+    /// ignored.
     std::optional<int> findFieldRow(int index, const std::string& fieldName) override;
     /// Throws SorrelbyError naming the file, row and value when a coordinate is no number, or lies
     /// outside -90 to 90 (latitude) or -180 to 180 (longitude).
@@ -49,7 +57,8 @@ private:
         std::string latitude;
         std::string longitude;
         long number; // counted from 1, the header being row 1
-        long earlier = 0; // the row that holds the same name first, or 0
+        long earlier = 0; // the row that holds the same name first (letter case ignored), or 0
+        std::size_t earlierItem = 0; // and its item
     };
     void read(CsvRowReader& reader);
 
@@ -90,11 +99,13 @@ private:
     int m_size = 0;
     /// Hashes of names that more than one row may hold: only these rows are remembered by name.
     std::unordered_set<std::uint64_t> m_repeatedHashes;
-    std::unordered_map<std::string, long> m_firstRows; ///< of those names, the first row met
+    /// Of those names (letter case ignored), the first row met and its name as it stands.
+    std::unordered_map<std::string, std::pair<long, std::string>> m_firstRows;
     std::unique_ptr<CsvRowReader> m_reader;
     CsvFieldRow m_row;
     int m_index = -1; ///< the item m_row holds, -1 before the first
-    long m_earlier = 0; ///< the row that holds m_row's name first, or 0
+    long m_earlier = 0; ///< the row that holds m_row's name first (letter case ignored), or 0
+    std::string m_earlierName; ///< that row's name
 };
 
 /// "-90 to 90": the range of a coordinate of at most limit either way, as messages write it.

@@ -720,13 +720,15 @@ void ModelExports::warnOfDaysLeftOut(const std::string& source, const std::strin
             + dateText(m_firstTooWide) + "); it is written as -99");
 }
 
+const char* dssatFileEnding(bool model) { return model ? ".dssat.WTH" : ".WTH"; }
+
 std::string ModelExports::dssatFileNameFor(
     std::string& insi, int firstYear, int lastYear, std::int32_t firstDay)
 {
     const runContext& context = m_context;
     const ExportOptions& options = context.exports;
     auto warn = [this](const std::string& text) { m_fieldWork.warn(text); };
-    std::string name = m_fieldWork.fieldName + ".WTH";
+    std::string name = m_fieldWork.fieldName + dssatFileEnding(context.modelOption());
     if (options.dssatNames) {
         name = m_dayCount > 0 ? dssatFileName(insi, firstYear, lastYear) : std::string();
         if (name.empty()) {

@@ -54,6 +54,11 @@ std::string checkedDssatInsi(const std::string& text);
 /// past 999.
 std::string dssatCodeVariant(const std::string& insi, int n);
 
+/// The ending of a field's DSSAT file named after the field: ".WTH", but ".dssat.WTH" beside its
+/// model file <field>.wth, which a file system that ignores letter case (where crop models mostly
+/// run) would take for the same file.
+const char* dssatFileEnding(bool model);
+
 /// DSSAT's name for a file of an experiment: INSI, the first year's last two digits and the number
 /// of years (two digits), ".WTH"; empty when the span has more than 99 years.
 std::string dssatFileName(const std::string& insi, int firstYear, int lastYear);

@@ -123,7 +123,8 @@ void nameGuardedFieldFiles(const runContext& context, FieldWork& fieldWork)
     if (context.exports.apsim)
         refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".met"));
     if (context.exports.dssat && !context.exports.dssatNames) // a DSSAT name is known at the end
-        refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".WTH"));
+        refuseStationFile(
+            context, fieldFilePath(context, fieldWork.fieldName, dssatFileEnding(context.modelOption())));
     if (context.exports.csv)
         refuseStationFile(context, fieldFilePath(context, fieldWork.fieldName, ".csv"));
 }

@@ -24,9 +24,6 @@ namespace {
 // Indices into the station arrays while the substitution uses them.
 enum : int { rawWeightArray = 0, weightArray = 1, rainfallArray = 2, secondDepthArray = 3 };
 
-// How many numbers after the four whole ones a data line of a rainfall station of this kind has.
-int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
-
 // The day's rainfall in millimetres (0 above the bound) from the values after the four whole
 // numbers of a data line of a rainfall station by its kind, and the second depth as read; zeroed
 // counts the days the bound sets to 0. Depths too large for millimetres are an error of the
@@ -42,7 +39,7 @@ double stationRainfall(
     } else {
         double depth = day.reals[count - 2];
         secondDepth = day.reals[count - 1];
-        rainfall = millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
+        rainfall = gaugeMillimetres(depth, secondDepth);
         if (!std::isfinite(rainfall))
             throw InvalidNumberError("cannot read " + quote(file.path()) + ": the rainfall on line "
                 + std::to_string(day.line) + " is too large to convert to millimetres");
@@ -65,6 +62,13 @@ void copyRemainingLines(StationReader& reader, OutputFile& out)
 }
 
 } // namespace
+
+int rainfallValueCount(int kind) { return kind == 1 ? 7 : kind == 2 ? 4 : 2; }
+
+double gaugeMillimetres(double depth, double secondDepth)
+{
+    return millimetresPerInch * depth + millimetresPerInch * secondDepth / 10;
+}
 
 void ifCOOPstationsInMixStations(
     std::vector<stationRec> coopStations, std::vector<stationRec> mixStations, bool& found)

@@ -29,6 +29,14 @@ void ifCOOPstationsInMixStations(
 /// 1: a station of the weather folder; 2: line 2 holds "T-High"; 3: otherwise.
 int rainfallFileKind(const stationRec& station, const std::string& weatherFolder);
 
+/// How many numbers follow the four whole numbers on a data line of a station of this kind: the
+/// values up to the precipitation, or a rain gauge's four or two.
+int rainfallValueCount(int kind);
+
+/// A rain gauge's day in millimetres: its depth and its second depth are inches, the second
+/// counting at a tenth of its value.
+double gaugeMillimetres(double depth, double secondDepth);
+
 /// Replaces the rainfall of <field>.txt from the first S stations of the mixed list.
 void substituteRainfall(const runContext& context, FieldWork& fieldWork);
 

@@ -359,6 +359,38 @@ void ResultsWindowTest::plotZooms()
     QVERIFY(!view.range());
 }
 
+void ResultsWindowTest::plotMarksMissingRainfall()
+{
+    // A field's file whose second day has the archives' 999.0: a mark on the date axis, no bar.
+    TempDir dir;
+    const std::string path = dir.write("North.txt",
+        crlf({ "North, Lat(deg)=40, Long(deg)=-83, Elev(m)=250, interpolated from 2 stations: A.TXT, "
+               "3.0miles; "
+               "B.TXT, 4.5miles; ",
+            "Month Day Year DOY   Tmax   Tmin     RH WndSpd Soil_T  solar Precip    ETr", "units",
+            "5\t1\t2001\t20.0\t8.0\t60\t2.0\t12.000\t20.000\t4.0\t5.0",
+            "5\t2\t2001\t21.0\t9.0\t60\t2.0\t12.000\t20.000\t999.0\t5.0",
+            "5\t3\t2001\t22.0\t9.5\t60\t2.0\t12.000\t20.000\t0.0\t5.0" }));
+    FieldPlotView view;
+    view.resize(900, 500);
+    view.setData(readFieldPlot(path));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.grab().toImage();
+    const FieldPlotLayout layout = view.layout();
+    const int axis = int(layout.precipitationArea().bottom());
+    auto colourAt = [&](int day, int up) {
+        return image.pixelColor(int(layout.xOf(dayNumber(2001, 5, day)) * image.width() / view.width()),
+            (axis - up) * image.height() / view.height());
+    };
+    const QColor mark(215, 100, 0);
+    const QColor bar(40, 120, 170);
+    QCOMPARE(colourAt(2, 2), mark);
+    QVERIFY(colourAt(2, 12) != bar);
+    QVERIFY(colourAt(3, 2) != mark);
+    QCOMPARE(colourAt(1, 2), bar);
+}
+
 void ResultsWindowTest::mapShowsTheStoryOfARunField_data()
 {
     QTest::addColumn<bool>("runFirst");

@@ -11,6 +11,7 @@ private slots:
     void storyQuotesAValidationOfTheSameFolders();
     void plotZooms();
     void missingRainfallAndEstimatedColumnsAreShown();
+    void plotMarksMissingRainfall();
     void mapShowsTheStoryOfARunField_data();
     void mapShowsTheStoryOfARunField();
 };

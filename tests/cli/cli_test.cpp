@@ -1453,7 +1453,7 @@ TEST(Cli, CheckShowsBadTokensShortAndNamesEscapedOnATerminal)
             "3 1 2001 60 12.5 3.0 61 2.4 6.125 14.5 0.0 2.2",
             "3 2 2001 61 " + junk + " 3.0 61 2.4 6.125 14.5 0.0 2.2" }));
     CommandLine command(f, "sorrelby-cli", { "check", "--weather", "{dir}/weather" });
-    const std::string shortToken = "\"" + junk.substr(0, 40) + "\" on line 5 is not a number";
+    const std::string shortToken = "\"" + junk.substr(0, 40) + "...\" on line 5 is not a number";
     for (bool terminal : { false, true }) {
         SCOPED_TRACE(terminal);
         std::ostringstream out, err;
@@ -1598,11 +1598,11 @@ TEST(Cli, CropModelExports)
     const char* written = "sorrelby-cli: Weather files written: 1 field.\n";
     const ExportCase cases[] = {
         { "both, with the model file", { "--export", "dssat,apsim", "--lat", "40", "--lon", "-100" }, 0,
-            "It is done\n", written, { "40, -100.WTH", "40, -100.met", "40, -100.wth" } },
+            "It is done\n", written, { "40, -100.dssat.WTH", "40, -100.met", "40, -100.wth" } },
         { "CSV beside the model file", { "--export", "csv", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n", written, { "40, -100.csv", "40, -100.wth" } },
         { "all three", { "--export", "apsim,csv,dssat", "--lat", "40", "--lon", "-100" }, 0, "It is done\n",
-            written, { "40, -100.WTH", "40, -100.csv", "40, -100.met", "40, -100.wth" } },
+            written, { "40, -100.csv", "40, -100.dssat.WTH", "40, -100.met", "40, -100.wth" } },
         { "no rain gauge in range: the exports from the interpolated file",
             { "--rainfall", "{dir}/empty", "--export", "apsim,csv", "--lat", "40", "--lon", "-100" }, 0,
             "It is done\n",
@@ -1670,7 +1670,7 @@ TEST(Cli, CropModelExports)
         { "the smallest and largest heights",
             { "--export", "dssat", "--dssat-refht", "0.05", "--dssat-wndht", "999.94", "--lat", "40", "--lon",
                 "-100" },
-            0, "It is done\n", written, { "40, -100.WTH", "40, -100.wth" } },
+            0, "It is done\n", written, { "40, -100.dssat.WTH", "40, -100.wth" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sorrelby;
 
@@ -208,4 +216,64 @@ TEST(CliMap, ChoosesTheStationsAndWeightsOfARun)
         EXPECT_EQ(compared, static_cast<int>(fields.size()));
         EXPECT_EQ(withGauges > 0, c.gaugesSomewhere);
     }
+}
+
+TEST(CliMap, AFieldAndItsStationAcrossTheDateLineAreDrawnSideBySide)
+{
+    // The field at 179.95 W and its station at 179.9 E (held as -179.9 degrees west), 9.9 miles apart.
+    TempDir dir;
+    dir.write("weather/FIJI.TXT",
+        "FIJI  Latitude = -17.0  Longitude = -179.9  Elevation = 5\r\nlabels\r\nunits\r\n"
+        "1 1 2000 1 30 20 80 2 25 20 0 5\r\n");
+    for (const char* name : { "map.svg", "map.png" }) {
+        CliResult result = runMap({ "--weather", dir.file("weather"), "--lat", "-17", "--lon", "-179.95",
+            "--out", dir.file(name) });
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    // The scale bar fits the 50-mile limit, not the width of the world.
+    const std::string svg = dir.read("map.svg");
+    std::smatch scale;
+    ASSERT_TRUE(std::regex_search(svg, scale, std::regex(">([0-9.]+) miles?<")));
+    EXPECT_LE(std::stod(scale[1]), 50) << scale[0];
+    // The line to the station is a short one in the middle of the map, not one across it.
+    const QImage image(QString::fromStdString(dir.file("map.png")));
+    ASSERT_FALSE(image.isNull());
+    const QColor line(31, 90, 180);
+    int left = image.width(), right = -1;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == line) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left);
+    EXPECT_LT(right - left, image.width() / 10);
+    EXPECT_NEAR((left + right) / 2.0, image.width() / 2.0, image.width() / 10.0);
+}
+
+TEST(CliMap, AFullDiskIsSaidAsEveryFailedWriteAndLeavesNoFile)
+{
+    // The program in a child whose files may hold no more than 8 KiB, as a full disk would take them.
+    TempDir dir;
+    const std::string out = dir.file("map.png");
+    const std::string errors = dir.file("stderr");
+    const std::string weather = samples + "/weather";
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 8192, 8192 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 2);
+        ::execl(SORRELBY_CLI, SORRELBY_CLI, "map", "--lat", "41.2", "--lon", "-83.6", "--weather",
+            weather.c_str(), "--out", out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(dir.read("stderr"), "sorrelby-cli map: cannot write \"" + out + "\": File too large\n");
+    EXPECT_EQ(dir.list(), std::vector<std::string> { "stderr" });
 }

@@ -285,7 +285,7 @@ TEST_F(ModelExportsFixture, ExportsReadBackAsTheFieldsFinalFile)
         std::string final = dir.file(std::string("out/North Field") + (model ? ".wth" : ".txt"));
         auto field = finalDays(final, model ? 4 : 3);
         ASSERT_EQ(field.size(), 40u);
-        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        DssatFile dssat = readDssatFile(dir.file("out/North Field" + std::string(dssatFileEnding(model))));
         ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
         expectExportsMatch(field, model, dssat, apsim);
 
@@ -336,13 +336,36 @@ TEST_F(ModelExportsFixture, TavAndAmpOfTheFileComeFromItsWholeYears)
         }
     TemperatureNormals normals = sums.normals();
     ASSERT_EQ(normals.wholeYears, 1);
-    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.dssat.WTH"));
     EXPECT_TRUE(dssat.comments.empty());
     EXPECT_NEAR(dssat.station.at("TAV"), normals.tav, 0.05 + 1e-9);
     EXPECT_NEAR(dssat.station.at("AMP"), normals.amp, 0.05 + 1e-9);
     ApsimFile apsim = readApsimFile(dir.file("out/North Field.met"));
     EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("tav")).value(), normals.tav, 0.005 + 1e-9);
     EXPECT_NEAR(cropModelReaders::number(apsim.constants.at("amp")).value(), normals.amp, 0.005 + 1e-9);
+}
+
+TEST_F(ModelExportsFixture, NoTwoFilesOfAFieldDifferOnlyInLetterCase)
+{
+    // Where crop models run, file systems mostly ignore letter case: <field>.WTH beside <field>.wth
+    // would be one file there.
+    twoStations(30);
+    context.exports.dssat = context.exports.apsim = context.exports.csv = true;
+    for (bool model : { true, false }) {
+        SCOPED_TRACE(model ? "model file" : "interpolated file");
+        context.modelOption = [model] { return model; };
+        context.outputFolder = dir.makeFolder(model ? "with-model" : "without-model");
+        processField(context, fieldWork);
+        std::set<std::string> folded;
+        for (std::string name : dir.list(model ? "with-model" : "without-model")) {
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(folded.insert(name).second) << name;
+        }
+        EXPECT_EQ(folded.size(), 4u);
+        EXPECT_TRUE(dir.exists(std::string(model ? "with-model" : "without-model") + "/North Field"
+            + (model ? ".dssat.WTH" : ".WTH")));
+    }
 }
 
 TEST_F(ModelExportsFixture, PartsFilesAreTheSameWithAndWithoutExports)
@@ -361,7 +384,8 @@ TEST_F(ModelExportsFixture, PartsFilesAreTheSameWithAndWithoutExports)
         processField(context, fieldWork);
         EXPECT_EQ(dir.read((model ? "exports-model/" : "exports-txt/") + name), plain);
         EXPECT_EQ(dir.list(model ? "exports-model" : "exports-txt"),
-            (std::vector<std::string> { "North Field.WTH", "North Field.met", name }));
+            (std::vector<std::string> {
+                "North Field" + std::string(dssatFileEnding(model)), "North Field.met", name }));
     }
 }
 
@@ -416,7 +440,7 @@ TEST_F(ModelExportsFixture, AValueTooWideForItsDssatColumnIsMissing)
     EXPECT_EQ(warnings,
         std::vector<std::string> { "1 day(s) hold a value too wide for its DSSAT column (the first "
                                    "on 5/1/2012); it is written as -99" });
-    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.dssat.WTH"));
     EXPECT_EQ(dssat.days[0].values.at("TMAX"), -99);
     EXPECT_EQ(dssat.days[0].values.at("TMIN"), 10);
     EXPECT_EQ(readApsimFile(dir.file("out/North Field.met")).rows[0][3], 1234.5);
@@ -594,7 +618,7 @@ TEST_F(ModelExportsFixture, GivenSensorHeights)
     context.exports.referenceHeight = 1.5;
     context.exports.windHeight = 10;
     processField(context, fieldWork);
-    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.dssat.WTH"));
     EXPECT_EQ(dssat.station.at("REFHT"), 1.5);
     EXPECT_EQ(dssat.station.at("WNDHT"), 10);
 }
@@ -717,12 +741,12 @@ TEST_F(ModelExportsFixture, AFieldWithNoRainGaugeInRangeGetsItsExportsFromItsInt
     processField(context, fieldWork);
     EXPECT_EQ(dir.list("exports"),
         (std::vector<std::string> {
-            "North Field.WTH", "North Field.csv", "North Field.met", "North Field.txt" }));
+            "North Field.csv", "North Field.dssat.WTH", "North Field.met", "North Field.txt" }));
     EXPECT_EQ(dir.read("exports/North Field.txt"), dir.read("plain/North Field.txt"));
     EXPECT_EQ(warnings, std::vector<std::string>());
     auto field = finalDays(dir.file("exports/North Field.txt"), 3);
     ASSERT_EQ(field.size(), 30u);
-    expectExportsMatch(field, false, readDssatFile(dir.file("exports/North Field.WTH")),
+    expectExportsMatch(field, false, readDssatFile(dir.file("exports/North Field.dssat.WTH")),
         readApsimFile(dir.file("exports/North Field.met")));
     auto rows = csvRows(dir.file("exports/North Field.csv"));
     ASSERT_EQ(rows.size(), 30u);

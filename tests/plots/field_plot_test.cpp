@@ -144,7 +144,14 @@ TEST(FieldPlot, RefusesFilesItCannotRead)
         { "header.txt", crlf({ lineOne, "labels", "units" }),
             "cannot read \"{dir}header.txt\": it holds no day line" },
         { "notes.txt", crlf({ "notes", "on", "the", "month of May" }),
-            "cannot read \"{dir}notes.txt\": \"month\" on line 4 is not a whole number" },
+            "cannot plot \"{dir}notes.txt\": its first day line (line 4) holds 3 values, and no station's "
+            "day "
+            "line holds that many (a weather station's 12, a rain gauge's 6, or 8 with \"T-High\" in line "
+            "2)" },
+        { "month.txt", crlf({ "notes", "on", "the", "month of May in the year 2000 or so, it says again" }),
+            "cannot read \"{dir}month.txt\": \"month\" on line 4 is not a whole number" },
+        { "no line end.TXT", std::string(plotLineLimit + 1, 'x'),
+            "cannot read \"{dir}no line end.TXT\": line 1 is longer than 65536 bytes" },
         { "doy.wth", crlf({ "l1", "l2", "l3", "l4", "1999\t366\t1\t2\t3\t4\t5\t6\t7\t8" }),
             "cannot read \"{dir}doy.wth\": 1999 day 366 on line 5 is no date" },
     };
@@ -178,4 +185,108 @@ TEST(FieldPlot, PlacesTheDaysAlongTheDatesShown)
     EXPECT_DOUBLE_EQ(zoomed.dayAt(zoomed.xOf(dayNumber(2000, 3, 1))), dayNumber(2000, 3, 1));
     EXPECT_LT(zoomed.xOf(dayNumber(2000, 2, 28)), panel.left());
     EXPECT_LT(zoomed.precipitationHigh(), 300.0);
+}
+
+namespace {
+
+const std::string gaugeLine = "JACKSON  Latitude = 42.2667  Longitude = 84.4667  Elevation = 304";
+
+/// A rain gauge's days in inches, as a run reads them: two of them, the second with the marker.
+std::string plainGauge()
+{
+    return crlf({ gaugeLine, "Month\tDay\tYear\tDOY\tPrecip\tSnow", "\t\t\t\tin\tin",
+        "1\t1\t1990\t1\t0.50\t2.00", "1\t2\t1990\t2\t999.0\t0.00", "1\t3\t1990\t3\t1.00\t0.00" });
+}
+
+std::string highLowGauge()
+{
+    return crlf({ gaugeLine, "Month\tDay\tYear\tDOY\tT-High\tT-Low\tPrecip\tSnow", "\t\t\t\tF\tF\tin\tin",
+        "1\t1\t1990\t1\t32\t28\t0.50\t2.00", "1\t2\t1990\t2\t39\t25\t999.0\t0.00",
+        "1\t3\t1990\t3\t46\t34\t1.00\t0.00" });
+}
+
+bool nearColour(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+TEST(FieldPlot, ReadsARainGaugeInItsOwnLayoutAndUnit)
+{
+    TempDir dir;
+    const std::vector<std::pair<const char*, std::string>> cases
+        = { { "plain.TXT", plainGauge() }, { "with T-High.TXT", highLowGauge() } };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::string note;
+        const auto days = readPlotDays(dir.write(name, bytes), &note);
+        ASSERT_EQ(days.size(), 3u);
+        EXPECT_EQ(days[0].dayNumber, dayNumber(1990, 1, 1));
+        EXPECT_EQ(days[2].dayNumber, dayNumber(1990, 1, 3));
+        // Inches in millimetres, the second depth at a tenth, as the run takes a gauge's day.
+        EXPECT_DOUBLE_EQ(days[0].precipitation, 25.4 * 0.5 + 25.4 * 2.0 / 10);
+        EXPECT_TRUE(std::isnan(days[1].precipitation)) << days[1].precipitation;
+        EXPECT_DOUBLE_EQ(days[2].precipitation, 25.4);
+        EXPECT_TRUE(std::isnan(days[0].tmax) && std::isnan(days[0].tmin));
+        EXPECT_EQ(
+            note, "a rain gauge: its inches drawn as mm (25.4 mm to the inch, the second depth at a tenth)");
+    }
+    std::string note = "x";
+    readPlotDays(dir.write("station.TXT", interpolatedFile(stationLine)), &note);
+    EXPECT_EQ(note, "");
+}
+
+TEST(FieldPlot, ReadsTheSampleRainGaugesWhole)
+{
+    for (const char* name : { "FINDLAY.TXT", "LUNKEN.TXT" }) {
+        SCOPED_TRACE(name);
+        const auto days = readPlotDays(std::string(SORRELBY_SAMPLES) + "/rainfall/" + name);
+        ASSERT_EQ(days.size(), 1461u);
+        EXPECT_EQ(days.front().dayNumber, dayNumber(1990, 1, 1));
+        EXPECT_EQ(days.back().dayNumber, dayNumber(1993, 12, 31));
+    }
+}
+
+TEST(FieldPlot, DrawsAOneDayRecord)
+{
+    FieldPlotData data;
+    data.days = { { dayNumber(2000, 5, 1), 20.0, 10.0, 3.0 } };
+    const QImage image = fieldPlotImage(data, { 800, 500 });
+    const FieldPlotLayout layout(data, QRectF(0, 0, 800, 500));
+    EXPECT_EQ(layout.range().first, layout.range().last);
+    const int x = int(layout.xOf(data.days[0].dayNumber));
+    for (auto [value, colour] :
+        { std::pair { 20.0, QColor(200, 30, 30) }, std::pair { 10.0, QColor(20, 80, 190) } }) {
+        SCOPED_TRACE(value);
+        const int y = int(layout.yOfTemperature(value));
+        bool drawn = false;
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy)
+                drawn = drawn || nearColour(image.pixelColor(x + dx, y + dy), colour);
+        EXPECT_TRUE(drawn);
+    }
+}
+
+TEST(FieldPlot, DrawsMissingRainfallAsAMarkOnTheDateAxisNotABar)
+{
+    TempDir dir;
+    for (const auto& [name, bytes] : std::vector<std::pair<const char*, std::string>> {
+             { "station.TXT", interpolatedFile(stationLine) }, { "gauge.TXT", plainGauge() } }) {
+        SCOPED_TRACE(name);
+        const FieldPlotData data = readFieldPlot(dir.write(name, bytes));
+        const QImage image = fieldPlotImage(data, { 800, 500 });
+        const FieldPlotLayout layout(data, QRectF(0, 0, 800, 500));
+        const double axis = layout.precipitationArea().bottom();
+        const QColor mark(215, 100, 0);
+        for (const PlotDay& day : data.days) {
+            SCOPED_TRACE(day.dayNumber);
+            const int x = int(layout.xOf(day.dayNumber));
+            EXPECT_EQ(nearColour(image.pixelColor(x, int(axis) - 2), mark), std::isnan(day.precipitation));
+            // No bar above the mark: neither one of 0 nor one of 999.
+            if (std::isnan(day.precipitation)) {
+                EXPECT_FALSE(nearColour(image.pixelColor(x, int(axis) - 12), QColor(40, 120, 170)));
+            }
+        }
+    }
 }
