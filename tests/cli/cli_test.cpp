@@ -2117,7 +2117,7 @@ TEST(Cli, ReportMergeRefusesReportsOfDifferentRunsAndReadsCopiesOfOne)
         { "another list", "r2-list.csv", 2, "" },
         { "a row without an end", "r2-long.csv", 2,
             "sorrelby-cli: report-merge: \"{dir}/r2-long.csv\": row 2 (from \"" + std::string(40, 'x')
-                + "\") is longer than 1 MiB, which no report row is\n" },
+                + "...\") is longer than 1 MiB, which no report row is\n" },
     };
     std::string merged;
     for (const auto& c : cases) {

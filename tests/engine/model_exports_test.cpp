@@ -827,7 +827,7 @@ TEST_F(ModelExportsFixture, MissingRainfallAndEstimatedColumnsOfAStationAloneRea
         const std::string final = dir.read(std::string("out/North Field") + (model ? ".wth" : ".txt"));
         EXPECT_NE(final.find(model ? "\t999.0\t4.1\t" : "\t999.0\t4.10\r\n"), std::string::npos);
 
-        DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+        DssatFile dssat = readDssatFile(dir.file(std::string("out/North Field") + (model ? ".dssat.WTH" : ".WTH")));
         ASSERT_EQ(dssat.days.size(), 6u);
         for (std::size_t i = 0; i < dssat.days.size(); ++i) {
             SCOPED_TRACE("day " + std::to_string(i + 1));
@@ -885,7 +885,7 @@ TEST_F(ModelExportsFixture, SeveralStationsCountAMissingRainfallAs0AndMarkWhatOn
     processField(context, fieldWork);
     EXPECT_EQ(fieldWork.record.rainfallMissing, 0);
     EXPECT_EQ(fieldWork.record.precipitationZeroed, 1);
-    DssatFile dssat = readDssatFile(dir.file("out/North Field.WTH"));
+    DssatFile dssat = readDssatFile(dir.file("out/North Field.dssat.WTH"));
     for (const auto& day : dssat.days)
         EXPECT_FALSE(day.missing("RAIN")) << day.date;
     EXPECT_EQ(std::vector<std::string>(dssat.comments.begin() + 1, dssat.comments.end()),
