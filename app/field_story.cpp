@@ -125,7 +125,8 @@ void fillStations(QTableWidget* table, const std::vector<StoryStation>& stations
 std::vector<std::string> fieldWarnings(const FieldRecord& r)
 {
     std::vector<std::string> warnings = dateMismatchWarnings(r);
-    for (auto cut : { recordCutWarning(r), keptBadLineWarning(r), rainfallCutWarning(r), rainfallMissingWarning(r) })
+    for (auto cut :
+        { recordCutWarning(r), keptBadLineWarning(r), rainfallCutWarning(r), rainfallMissingWarning(r) })
         if (cut)
             warnings.push_back(*cut);
     if (r.precipitationZeroed > 0)

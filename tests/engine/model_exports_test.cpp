@@ -827,7 +827,8 @@ TEST_F(ModelExportsFixture, MissingRainfallAndEstimatedColumnsOfAStationAloneRea
         const std::string final = dir.read(std::string("out/North Field") + (model ? ".wth" : ".txt"));
         EXPECT_NE(final.find(model ? "\t999.0\t4.1\t" : "\t999.0\t4.10\r\n"), std::string::npos);
 
-        DssatFile dssat = readDssatFile(dir.file(std::string("out/North Field") + (model ? ".dssat.WTH" : ".WTH")));
+        DssatFile dssat
+            = readDssatFile(dir.file(std::string("out/North Field") + (model ? ".dssat.WTH" : ".WTH")));
         ASSERT_EQ(dssat.days.size(), 6u);
         for (std::size_t i = 0; i < dssat.days.size(); ++i) {
             SCOPED_TRACE("day " + std::to_string(i + 1));
