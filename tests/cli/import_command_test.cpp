@@ -286,9 +286,8 @@ TEST(ImportCommand, GsodYearsFromTheirArchivesMakeOneStationFile)
         std::string text = sample("gsod-72429793812-2020.csv");
         for (int day = 1; day <= 5; ++day) {
             const std::string from = "2020-07-0" + std::to_string(day);
-            char to[11];
-            std::snprintf(to, sizeof to, "%s-%02d", month.c_str(), firstDay + day - 1);
-            text.replace(text.find(from), from.size(), to);
+            const int to = firstDay + day - 1;
+            text.replace(text.find(from), from.size(), month + (to < 10 ? "-0" : "-") + std::to_string(to));
         }
         return text;
     };

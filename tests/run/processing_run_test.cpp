@@ -1315,7 +1315,7 @@ TEST(ProcessingRun, ARainGaugeCutShortIsWarnedLikeAStation)
                 + "; the rainfall was replaced up to 1/2/2000, and the days after keep the interpolated "
                   "rainfall");
         ASSERT_EQ(outcomes.size(), 1u);
-        EXPECT_EQ(fieldStatusText(outcomes[0].status), "cut short");
+        EXPECT_STREQ(fieldStatusText(outcomes[0].status), "cut short");
         EXPECT_EQ(outcomes[0].error, reason);
         EXPECT_NE(f.dir.read("out/near.txt").find("for the period from 1/2/2000 to 1/2/2000\r\n"),
             std::string::npos);
