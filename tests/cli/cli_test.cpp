@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -2219,6 +2220,12 @@ TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
     // work folder's lock and no later run removes it. Signals sent a few lines apart, several times.
     CliFixture f;
     writeLongSampleList(f, 300);
+    // A quit at once leaves the workers running on purpose: under ThreadSanitizer the child must not
+    // report them as leaked threads and end with the sanitizer's status instead of its own.
+    const char* sanitizer = std::getenv("TSAN_OPTIONS");
+    const std::string before = sanitizer ? sanitizer : "";
+    setenv("TSAN_OPTIONS",
+        (before.empty() ? "report_thread_leaks=0" : before + ":report_thread_leaks=0").c_str(), 1);
     for (int attempt = 0; attempt < 6; ++attempt) {
         SCOPED_TRACE(attempt);
         const std::string out = "out-" + std::to_string(attempt);
@@ -2242,4 +2249,8 @@ TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
             EXPECT_FALSE(name.starts_with(".sorrelby-") && name != runRecordName) << name;
         EXPECT_TRUE(f.dir.list("tmp").empty());
     }
+    if (sanitizer)
+        setenv("TSAN_OPTIONS", before.c_str(), 1);
+    else
+        unsetenv("TSAN_OPTIONS");
 }
