@@ -2245,9 +2245,24 @@ TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
         const bool endedAsSecondCame = result.signal == signal;
         EXPECT_TRUE(quitAtOnce || stoppedFirst || endedAsSecondCame)
             << "signal " << result.signal << ", status " << result.status << ": " << result.err;
+        if (endedAsSecondCame) {
+            // The signal came after the run gave its handlers back, and the default action ended it:
+            // what it left is a killed run's, which the next run removes.
+            const char* saved = std::getenv("TMPDIR");
+            const std::string savedText = saved ? saved : "";
+            setenv("TMPDIR", f.dir.file("tmp").c_str(), 1);
+            runIn(
+                f, { "--weather", "{dir}/weather", "--out", "{dir}/" + out, "--lat", "40", "--lon", "-100" });
+            if (saved)
+                setenv("TMPDIR", savedText.c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
         for (const auto& name : f.dir.list(out))
             EXPECT_FALSE(name.starts_with(".sorrelby-") && name != runRecordName) << name;
-        EXPECT_TRUE(f.dir.list("tmp").empty());
+        const auto left = f.dir.list("tmp");
+        EXPECT_TRUE(left.empty()) << (left.empty() ? "" : left.front()) << " left; signal " << result.signal
+                                  << ", status " << result.status;
     }
     if (sanitizer)
         setenv("TSAN_OPTIONS", before.c_str(), 1);
