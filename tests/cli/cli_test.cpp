@@ -2245,9 +2245,10 @@ TEST(CliProcess, TwoSignalsDuringARunOfSeveralWorkersLeaveNoStrayFile)
         const bool endedAsSecondCame = result.signal == signal;
         EXPECT_TRUE(quitAtOnce || stoppedFirst || endedAsSecondCame)
             << "signal " << result.signal << ", status " << result.status << ": " << result.err;
-        if (endedAsSecondCame) {
-            // The signal came after the run gave its handlers back, and the default action ended it:
-            // what it left is a killed run's, which the next run removes.
+        {
+            // Whatever a stop at once leaves (also where the signal came after the run gave its
+            // handlers back and its default action ended it) must be a killed run's, which the next
+            // run removes: nothing may stay behind without a lock.
             const char* saved = std::getenv("TMPDIR");
             const std::string savedText = saved ? saved : "";
             setenv("TMPDIR", f.dir.file("tmp").c_str(), 1);
