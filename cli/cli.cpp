@@ -461,12 +461,14 @@ long long passOverList(const CliOptions& options, LoadedList& list, SelectedItem
 /// What a run holds for its whole time: its work folder and lock, the tag of its hidden files, the
 /// report, the resume check and the Ctrl-C handler.
 struct RunHolds {
+    // First, so that it is given back last: a signal while the work folder is being removed is
+    // still this run's to handle, never a default end that leaves half a folder without its lock.
+    std::optional<InterruptHandler> interrupt;
     std::optional<WorkFolder> work;
     std::optional<RunLock> lock;
     std::optional<HiddenFileTag> tag;
     std::optional<RunReport> report;
     std::optional<ResumeCheck> resume;
-    std::optional<InterruptHandler> interrupt;
 
     /// Throws naming the file or folder that cannot be made or read, or a resumed run's options
     /// that differ from those recorded in the output folder. listIdentity: of a list run.
