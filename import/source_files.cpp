@@ -72,6 +72,17 @@ bool isNestedArchive(const std::string& name, const std::function<bool(const std
     return false;
 }
 
+/// The bytes of an archive's current member, as a LineReader takes them; fail("read") on an error.
+template <typename Fail> auto memberBytes(archive* reader, const Fail& fail)
+{
+    return [reader, &fail](char* data, std::size_t size) {
+        la_ssize_t n = archive_read_data(reader, data, size);
+        if (n < 0)
+            fail("read");
+        return static_cast<std::size_t>(n);
+    };
+}
+
 void readPlainFile(const std::string& path, const std::function<void(const SourceFile&)>& read)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -111,14 +122,7 @@ void readGzipFile(const std::string& path, const std::function<void(const Source
                 "cannot read " + quote(path) + ": the file is cut short in its gzip header");
         throw SourceFileError("cannot open " + quote(path) + ": not a gzip file");
     }
-    LineReader lines(
-        [&](char* data, std::size_t size) {
-            la_ssize_t n = archive_read_data(reader.get(), data, size);
-            if (n < 0)
-                fail("read");
-            return static_cast<std::size_t>(n);
-        },
-        path);
+    LineReader lines(memberBytes(reader.get(), fail), path);
     read(SourceFile { path, lastPart(path), lines });
 }
 
@@ -176,14 +180,7 @@ void readArchive(const std::string& path, const std::function<bool(const std::st
         if (!wanted(base))
             continue;
         const std::string shown = path + ":" + member;
-        LineReader lines(
-            [&](char* data, std::size_t size) {
-                la_ssize_t n = archive_read_data(reader.get(), data, size);
-                if (n < 0)
-                    fail("read");
-                return static_cast<std::size_t>(n);
-            },
-            shown);
+        LineReader lines(memberBytes(reader.get(), fail), shown);
         try {
             read(SourceFile { shown, base, lines });
         } catch (const DamagedArchive&) {

@@ -1,6 +1,7 @@
 // One table over every command that writes a file: what the output policy refuses, and what
 // becomes of the target.
 #include "cli/cli.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +32,12 @@ std::string expand(const TempDir& dir, std::string text)
 
 Result run(const TempDir& dir, std::vector<std::string> arguments)
 {
-    std::vector<std::string> texts = { "sorrelby-cli" };
     for (auto& a : arguments)
-        texts.push_back(expand(dir, a));
-    std::vector<char*> argv;
-    for (auto& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = sorrelby::runCli(static_cast<int>(texts.size()), argv.data(), out, err, false);
-    std::string errText = err.str();
-    for (std::size_t at; (at = errText.find(dir.path().string())) != std::string::npos;)
-        errText.replace(at, dir.path().string().size(), "{dir}");
-    return { status, out.str(), errText };
+        a = expand(dir, a);
+    sorrelby::test::CliRun result = sorrelby::test::runCliArguments(std::move(arguments));
+    for (std::size_t at; (at = result.err.find(dir.path().string())) != std::string::npos;)
+        result.err.replace(at, dir.path().string().size(), "{dir}");
+    return { result.status, result.out, result.err };
 }
 
 std::string fileText(const std::string& path)

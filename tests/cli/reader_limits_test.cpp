@@ -5,6 +5,7 @@
 #include "plots/field_plot.h"
 #include "run/csv_field_list.h"
 #include "tests/support/expect_throw.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,8 @@ struct CliResult {
 
 CliResult runCliWith(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), "sorrelby-cli");
-    std::vector<char*> argv;
-    for (auto& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    int status = runCli(static_cast<int>(arguments.size()), argv.data(), out, err, false);
-    return { status, err.str() };
+    const sorrelby::test::CliRun result = sorrelby::test::runCliArguments(std::move(arguments));
+    return { result.status, result.err };
 }
 
 std::string expanded(std::string text, const TempDir& dir)
