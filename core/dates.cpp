@@ -1,3 +1,4 @@
+// Calendar arithmetic: day numbers to dates and back, leap years, the day of the year.
 #include "core/dates.h"
 
 namespace sorrelby {

@@ -1,3 +1,4 @@
+// Calendar dates as day numbers since 1970-01-01, and the day of the year.
 #pragma once
 
 #include <cstdint>

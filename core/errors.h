@@ -1,3 +1,4 @@
+// The exceptions Sorrelby raises, and how messages quote the names and tokens they show.
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The methods the import estimates missing daily values by, named column by column.
 #pragma once
 
 // How the import estimates the daily values a source lacks: the import's report names them, and the

@@ -1,3 +1,4 @@
+// Reading a typed distance and coordinates by their rules, with the decimal mark given.
 #include "core/input_rules.h"
 
 #include "core/number_forms.h"

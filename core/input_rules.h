@@ -1,3 +1,4 @@
+// The rules for typed inputs: a distance limit, a latitude and a longitude, and their faults.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Writing numbers in fixed, general and whole form, rounded as the files need, and parsing tokens.
 #include "core/number_forms.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Numbers as the files write and read them: general, fixed and whole forms, and their parsing.
 #pragma once
 
 #include <string>

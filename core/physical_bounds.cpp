@@ -1,3 +1,4 @@
+// The radiation bounds of a place and day, a daily value's range there, and a range as text.
 #include "core/physical_bounds.h"
 
 #include "core/number_forms.h"

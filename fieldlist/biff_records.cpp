@@ -1,3 +1,4 @@
+// Reading BIFF records with their CONTINUE records, and BIFF8 strings as UTF-8.
 #include "fieldlist/biff_records.h"
 
 #include "fieldlist/utf8.h"

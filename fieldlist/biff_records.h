@@ -1,3 +1,4 @@
+// The records of an .xls workbook's BIFF stream, and a cursor over their fields and strings.
 #pragma once
 
 #include <cstddef>

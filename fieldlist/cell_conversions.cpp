@@ -1,3 +1,4 @@
+// Cell conversions: numbers with a decimal mark, YYYY-MM-DD dates, Booleans, 1900 and 1904 days.
 #include "fieldlist/cell_conversions.h"
 
 #include "core/dates.h"

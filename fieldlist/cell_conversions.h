@@ -1,3 +1,4 @@
+// Turning cell texts into numbers, dates and Booleans, and serial day numbers into dates.
 #pragma once
 
 #include <cstdint>

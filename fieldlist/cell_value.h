@@ -1,3 +1,4 @@
+// The value of one cell of a field list's first worksheet.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Building the column-5 index and looking a field's name up in it.
 #include "fieldlist/field_index.h"
 
 #include "fieldlist/cell_conversions.h"

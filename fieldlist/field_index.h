@@ -1,3 +1,4 @@
+// The index of a field list's column 5, answering a lookup as the row-by-row search would.
 #pragma once
 
 #include "fieldlist/sheet_cells.h"

@@ -1,3 +1,4 @@
+// Opening a field list as .xls or .xlsx by its content, and reading its names and coordinates.
 #include "fieldlist/field_list_book.h"
 
 #include "core/number_forms.h"

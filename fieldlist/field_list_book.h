@@ -1,3 +1,4 @@
+// The field list workbook: opening it, its field names, a field's row and coordinates.
 #pragma once
 
 #include "fieldlist/cell_value.h"

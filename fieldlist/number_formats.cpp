@@ -1,3 +1,4 @@
+// Telling date formats: format codes scanned for date letters, and the built-in date formats.
 #include "fieldlist/number_formats.h"
 
 #include "fieldlist/workbook_error.h"

@@ -1,3 +1,4 @@
+// Which number formats and cell formats of a workbook make a number a date.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Filling and sealing a worksheet's cells: numbers, dates, texts, merged areas, and lookups.
 #include "fieldlist/sheet_cells.h"
 
 #include "core/dates.h"

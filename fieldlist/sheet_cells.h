@@ -1,3 +1,4 @@
+// The cells of one worksheet, kept compact: a sorted table of values and one pool of texts.
 #pragma once
 
 #include "fieldlist/cell_value.h"

@@ -1,3 +1,4 @@
+// Writing a Unicode code point as UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The error of a workbook that cannot be read, or of a field lookup that fails.
 #pragma once
 
 #include "core/errors.h"

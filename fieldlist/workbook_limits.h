@@ -1,3 +1,4 @@
+// The caps that keep a damaged or hostile workbook from making the readers hold too much.
 #pragma once
 
 #include <cstddef>

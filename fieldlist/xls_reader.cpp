@@ -1,3 +1,4 @@
+// The .xls reader: the compound file's workbook stream, its records, cells and texts.
 #include "fieldlist/xls_reader.h"
 
 #include "fieldlist/biff_records.h"

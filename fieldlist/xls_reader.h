@@ -1,3 +1,4 @@
+// Reading the first worksheet of an .xls workbook (BIFF5 or BIFF8 in an OLE2 compound file).
 #pragma once
 
 #include "fieldlist/sheet_cells.h"

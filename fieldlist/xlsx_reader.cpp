@@ -1,3 +1,4 @@
+// The .xlsx reader: the package's workbook, styles, shared strings and sheet, row by row.
 #include "fieldlist/xlsx_reader.h"
 
 #include "core/number_forms.h"

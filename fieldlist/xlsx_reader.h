@@ -1,3 +1,4 @@
+// Reading the first worksheet of an .xlsx workbook (Office Open XML).
 #pragma once
 
 #include "fieldlist/sheet_cells.h"

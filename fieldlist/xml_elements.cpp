@@ -1,3 +1,4 @@
+// The XML element stream's scan of tags, comments and CDATA, one wanted element at a time.
 #include "fieldlist/xml_elements.h"
 
 #include "fieldlist/workbook_error.h"

@@ -1,3 +1,4 @@
+// Splitting an XML part, fed in pieces, into the elements a reader asks for, one at a time.
 #pragma once
 
 #include <pugixml.hpp>

@@ -1,3 +1,4 @@
+// Opening a package's zip archive, unpacking its parts under a cap, resolving relationships.
 #include "fieldlist/zip_package.h"
 
 #include "fieldlist/workbook_error.h"

@@ -1,3 +1,4 @@
+// An Office Open XML package: its parts by name, unpacked as streams, and their relationships.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// What the workbook fuzzers do with a workbook once read, as a run would.
 #pragma once
 
 #include "fieldlist/field_index.h"

@@ -1,3 +1,4 @@
+// The fuzzers' own temporary folder, where each input is written as a file.
 #pragma once
 
 #include <cstddef>

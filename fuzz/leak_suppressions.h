@@ -1,3 +1,4 @@
+// The one leak of libgsf that the fuzzers' leak checker passes over.
 #pragma once
 
 // libgsf 1.14.50 loses a directory entry (some 200 bytes) when gsf_infile_msole_new() meets certain

@@ -1,3 +1,4 @@
+// The completion: temperature gaps interpolated, the longest stretch kept, the days estimated.
 #include "import/completion.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Completing an imported station's record: gaps filled, missing values estimated, its kind chosen.
 #pragma once
 
 #include "import/station_record.h"

@@ -1,3 +1,4 @@
+// The Daymet reader: the header's position and elevation, the columns, and the days.
 #include "import/daymet.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Reading a Daymet single-pixel daily CSV file into a station record.
 #pragma once
 
 #include "import/completion.h"

@@ -1,3 +1,4 @@
+// The estimates' equations: vapour pressure, radiation, humidity, wind at 2 m and reference ET.
 #include "import/estimates.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The published equations for the daily values a source lacks (FAO-56, ASCE-EWRI).
 #pragma once
 
 #include "core/physical_bounds.h" // extraterrestrialRadiation

@@ -1,3 +1,4 @@
+// The GHCN-Daily readers: the stations list's fixed columns, .dly months and CSV rows.
 #include "import/ghcn_daily.h"
 
 #include "core/dates.h"

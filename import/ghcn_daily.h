@@ -1,3 +1,4 @@
+// Reading GHCN-Daily: the stations list, and a station's .dly or by-station CSV file.
 #pragma once
 
 #include "import/completion.h"

@@ -1,3 +1,4 @@
+// The GSOD reader: columns by header name; Fahrenheit, inches and knots in the files' units.
 #include "import/gsod.h"
 
 #include "core/dates.h"

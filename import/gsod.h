@@ -1,3 +1,4 @@
+// Reading a GSOD (Global Surface Summary of the Day) CSV file into a station record.
 #pragma once
 
 #include "import/completion.h"

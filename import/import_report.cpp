@@ -1,3 +1,4 @@
+// Writing the import's report as CSV rows and as tables on a terminal.
 #include "import/import_report.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// The import's report: CSV rows per station and column, the summary line, the terminal tables.
 #pragma once
 
 #include "import/completion.h"

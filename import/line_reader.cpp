@@ -1,3 +1,4 @@
+// LineReader: lines split out of blocks at CR LF or LF, and a line too long refused.
 #include "import/line_reader.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The lines of an archive's file, read a block at a time, up to a longest line.
 #pragma once
 
 #include <cstddef>

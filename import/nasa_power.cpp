@@ -1,3 +1,4 @@
+// The NASA POWER reader: its header's units and fill value, the parameters taken, and the days.
 #include "import/nasa_power.h"
 
 #include "core/dates.h"

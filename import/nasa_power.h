@@ -1,3 +1,4 @@
+// Reading a NASA POWER daily point CSV file into a station record.
 #pragma once
 
 #include "import/completion.h"

@@ -1,3 +1,4 @@
+// Neighbour filling: temperature gaps shifted by the mean difference, rainfall from the nearest.
 #include "import/neighbour_fill.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Filling a station's gaps from its nearest neighbours of the same import.
 #pragma once
 
 #include "import/station_record.h"

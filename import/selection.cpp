@@ -1,3 +1,4 @@
+// Judging a station by the import's criteria and its distance from the fields.
 #include "import/selection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Which stations an import takes: the criteria, and the great-circle distance to the fields.
 #pragma once
 
 #include <array>

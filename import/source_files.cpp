@@ -1,3 +1,4 @@
+// Reading sources in turn: folders in name order, tar archives member by member, gzip streamed.
 #include "import/source_files.h"
 
 #include "import/station_record.h"

@@ -1,3 +1,4 @@
+// The source files an import reads: plain, gzip-compressed, in folders and in tar archives.
 #pragma once
 
 #include "import/line_reader.h"

@@ -1,3 +1,4 @@
+// Growing a station's record day by day, merging another file of it, ids made from a position.
 #include "import/station_record.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// A station's daily record as a source gives it: its days, counts and findings, and merging.
 #pragma once
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The station file an import writes: its name, line 1 with the import's mark, labels and days.
 #include "import/station_writer.h"
 
 #include "core/dates.h"

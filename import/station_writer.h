@@ -1,3 +1,4 @@
+// Writing a completed record as a station file, and telling the files an import wrote.
 #pragma once
 
 #include "import/completion.h"

@@ -1,3 +1,4 @@
+// Daily values checked against their bounds, inverted temperatures dropped, repeats named.
 #include "import/value_checks.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Choosing ticks at 1, 2 or 5 times a power of ten, and writing their labels.
 #include "plots/axis_ticks.h"
 
 #include <cmath>

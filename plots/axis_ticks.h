@@ -1,3 +1,4 @@
+// The ticks of a plot's axis: round values and their labels.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Drawing the map: graticule, stations, gauges, fields and their marks, selection, legend.
 #include "plots/field_map.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The map of fields and stations: its scene, its drawing, what lies under a pixel, its file.
 #pragma once
 
 #include "plots/map_geometry.h"

@@ -1,3 +1,4 @@
+// Reading a weather file's days for the plot, and drawing temperatures and rainfall over dates.
 #include "plots/field_plot.h"
 
 #include "core/dates.h"

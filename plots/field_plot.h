@@ -1,3 +1,4 @@
+// The plot of a field's weather file: its days read in any layout, and their drawing.
 #pragma once
 
 #include <QImage>

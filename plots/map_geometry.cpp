@@ -1,3 +1,4 @@
+// The map's projection fitted, zoomed and panned; distance rings, a field's mark, round steps.
 #include "plots/map_geometry.h"
 
 #include <algorithm>

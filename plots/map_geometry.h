@@ -1,3 +1,4 @@
+// The map's geometry: the projection, distance rings, a field's place against its stations.
 #pragma once
 
 #include "run/field_map.h"

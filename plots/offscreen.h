@@ -1,3 +1,4 @@
+// A QGuiApplication on the offscreen platform, for drawing text in a program without one.
 #pragma once
 
 #include <QGuiApplication>

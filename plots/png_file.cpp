@@ -1,3 +1,4 @@
+// Writing a PNG made in memory first, so that a failed write names the file and the reason.
 #include "plots/png_file.h"
 
 #include "core/errors.h"

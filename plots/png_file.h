@@ -1,3 +1,4 @@
+// Writing an image as a PNG file, its failures said as every failed write is.
 #pragma once
 
 #include <QIODevice>

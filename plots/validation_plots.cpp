@@ -1,3 +1,4 @@
+// Drawing the validation plots' panels, and writing them as PNG files beside the report.
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The validation report's two plots: observed against interpolated, and error against distance.
 #pragma once
 
 #include "engine/files/output_policy.h"

@@ -1,3 +1,4 @@
+// The station checker: each file's header, dates and values as a run reads them, then the folders.
 #include "engine/check/station_check.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Checking station files as a run reads them: findings, each file's summary, the findings' CSV.
 #pragma once
 
 #include "engine/field/day_table.h"

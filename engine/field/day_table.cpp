@@ -1,3 +1,4 @@
+// The latest first date of a field's stations, and their inverse-distance-squared weights.
 #include "engine/field/day_table.h"
 
 #include "engine/field/station_selection.h"

@@ -1,3 +1,4 @@
+// What the day loops share: the missing-rainfall limit, date columns, first dates, station weights.
 #pragma once
 
 #include "core/number_forms.h"

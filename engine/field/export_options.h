@@ -1,3 +1,4 @@
+// The crop-model exports a run asks for, and the DSSAT file names its fields claim.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// What a field's steps noticed in its day lines: dates out of step, records and rainfall cut short.
 #pragma once
 
 #include "engine/field/station_selection.h"

@@ -1,3 +1,4 @@
+// Starting a field's work afresh, sizing its station arrays, and naming the field's files.
 #include "engine/field/field_work.h"
 
 #include "engine/field/run_context.h"

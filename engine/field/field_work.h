@@ -1,3 +1,4 @@
+// One field's work (its state, files and the run's services) and the result processField returns.
 #pragma once
 
 #include "engine/field/export_options.h"

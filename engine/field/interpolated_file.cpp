@@ -1,3 +1,4 @@
+// Writing <field>.txt: line 1 naming its stations, then days weighted from them or copied from one.
 #include "engine/field/interpolated_file.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The interpolated step: <field>.txt from the nearest stations, or its lines handed to a sink.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// Making the crop-model exports day by day: names claimed, bodies spooled, headers put in front.
 #include "engine/field/model_exports.h"
 
 #include "core/dates.h"

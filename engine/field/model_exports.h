@@ -1,3 +1,4 @@
+// The field's DSSAT, APSIM and CSV files: their names, temperature normals, headers and days.
 #pragma once
 
 #include "engine/field/export_options.h"

@@ -1,3 +1,4 @@
+// Writing <field>.wth: its header and days, read back from <field>.txt or taken as the steps go.
 #include "engine/field/model_file.h"
 
 #include "core/dates.h"

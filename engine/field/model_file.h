@@ -1,3 +1,4 @@
+// The model step: <field>.wth in the crop models' layout, from <field>.txt or from the steps.
 #pragma once
 
 namespace sorrelby {

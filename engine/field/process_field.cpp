@@ -1,3 +1,4 @@
+// The order of a field's steps, and where their files wait until each step is done.
 #include "engine/field/process_field.h"
 
 #include "engine/field/interpolated_file.h"

@@ -1,3 +1,4 @@
+// processField: every step of one field, from the station selection to the crop-model exports.
 #pragma once
 
 #include "engine/field/run_context.h"

@@ -1,3 +1,4 @@
+// Rainfall substitution: the mixed station list, the gauges' days in millimetres, the new file.
 #include "engine/field/rainfall.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The rainfall step: choosing COOP rain gauges and putting their rainfall into <field>.txt.
 #pragma once
 
 #include "engine/field/station_selection.h"

@@ -1,3 +1,4 @@
+// Keeping a run's fields off its station files, and a folder's trailing separator.
 #include "engine/field/run_context.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// runContext: the run-wide values every field reads, and the cache of station headers.
 #pragma once
 
 #include "engine/field/export_options.h"

@@ -1,3 +1,4 @@
+// Nearest-station selection: each header read once, the distances and the stable sort.
 #include "engine/field/station_selection.h"
 
 #include "core/errors.h"

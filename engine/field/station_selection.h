@@ -1,3 +1,4 @@
+// Station selection: headers and positions, great-circle distances, a field's nearest stations.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// CSV quoting: a field quoted, its quotes doubled, only when it needs it.
 #include "engine/files/csv_field.h"
 
 namespace sorrelby {

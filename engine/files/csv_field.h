@@ -1,3 +1,4 @@
+// Quoting a text as one CSV field.
 #pragma once
 
 #include <string>

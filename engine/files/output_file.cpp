@@ -1,3 +1,4 @@
+// Writing output files: the buffer, the hidden file beside the target, the rename, the removal.
 #include "engine/files/output_file.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// Output files written whole through a hidden file and a rename, and the checks of a field's names.
 #pragma once
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The output policy's checks: inputs compared by device and inode, read-only files and folders.
 #include "engine/files/output_policy.h"
 
 #include "engine/files/output_file.h"

@@ -1,3 +1,4 @@
+// The signal-safe list of pending files, and the guard that holds off a hard stop meanwhile.
 #include "engine/files/pending_files.h"
 
 #include <atomic>

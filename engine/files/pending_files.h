@@ -1,3 +1,4 @@
+// The files a hard stop must remove, kept where a signal handler can reach them.
 #pragma once
 
 namespace sorrelby {

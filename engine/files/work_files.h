@@ -1,3 +1,4 @@
+// The names of a field's work files and of the run's work folders.
 #pragma once
 
 #include <string>

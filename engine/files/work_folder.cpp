@@ -1,3 +1,4 @@
+// Making and removing work folders, taking their locks, and removing what dead runs left.
 #include "engine/files/work_folder.h"
 
 #include "core/errors.h"

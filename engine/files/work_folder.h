@@ -1,3 +1,4 @@
+// A run's own work folder, the lock that marks it live, and the tidying of dead runs' folders.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The read-ahead helper's queue of streams and blocks of day lines, and the file closer's thread.
 #include "engine/parallel/day_lines.h"
 
 #include "engine/parallel/quiet_thread.h"

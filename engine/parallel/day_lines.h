@@ -1,3 +1,4 @@
+// Reading day lines ahead on a helper thread, and closing replaced files on a thread of its own.
 #pragma once
 
 #include "engine/files/output_file.h"

@@ -1,3 +1,4 @@
+// Starting a thread that leaves the stop signals to the program's own thread.
 #pragma once
 
 #include <csignal>

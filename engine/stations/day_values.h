@@ -1,3 +1,4 @@
+// The eight daily values of a day line: their order, labels, units and decimals.
 #pragma once
 
 namespace sorrelby {

@@ -1,3 +1,4 @@
+// The columns a station file's label line marks as estimated.
 #pragma once
 
 #include "engine/stations/day_values.h"

@@ -1,3 +1,4 @@
+// Parsing the usual short number tokens of day lines in place, without a division.
 #pragma once
 
 #include <cstdint>

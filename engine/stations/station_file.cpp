@@ -1,3 +1,4 @@
+// Reading a station file's dates and elevation, finding a start day, listing a folder's stations.
 #include "engine/stations/station_file.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Station files' dates, elevation and day tokens, aligning a file on a day, a folder's listing.
 #pragma once
 
 #include "core/errors.h"

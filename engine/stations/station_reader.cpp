@@ -1,3 +1,4 @@
+// The station reader's buffer, lines, slow token paths and fast path for a whole day line.
 #include "engine/stations/station_reader.h"
 
 #include "core/errors.h"

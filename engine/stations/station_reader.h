@@ -1,3 +1,4 @@
+// StationReader: a station file read token by token through a fixed buffer.
 #pragma once
 
 #include "engine/stations/short_numbers.h"
