@@ -1,4 +1,4 @@
-// The GSOD reader: columns by header name; Fahrenheit, inches and knots in the files' units.
+// The GSOD reader: columns found by their header names; Fahrenheit, inches and knots converted.
 #include "import/gsod.h"
 
 #include "core/dates.h"
