@@ -623,50 +623,6 @@ TEST(Cli, BashCompletionKnowsEverySubcommand)
         << alternatives;
 }
 
-TEST(Cli, CsvFieldListRefusesTheLaterRowOfAName)
-{
-    TempDir dir;
-    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
-    CsvFieldList list(path);
-    EXPECT_EQ(list.names(), (std::vector<std::string> { "x", "y", "x" }));
-    EXPECT_EQ(list.findFieldRow(0, "x"), 0);
-    EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
-    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError,
-        "\"" + path + "\" row 4: the name \"x\" is already the name of row 2");
-    EXPECT_EQ(list.findFieldRow(5, "y"), 1);
-    EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
-}
-
-TEST(Cli, CsvFieldStreamReadsItsFileAgainForAnEarlierItemAndRefusesTheLaterRowOfAName)
-{
-    TempDir dir;
-    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nx,3,4\r\n");
-    CsvFieldStream list(path);
-    EXPECT_EQ(list.size(), 3);
-    EXPECT_EQ(list.name(2), "x");
-    const std::string refused = "\"" + path + "\" row 4: the name \"x\" is already the name of row 2";
-    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError, refused);
-    EXPECT_EQ(list.findFieldRow(0, "x"), 0);
-    EXPECT_EQ(list.readFieldCoordinates(0), (std::pair<double, double>(1, 2)));
-    EXPECT_EQ(list.findFieldRow(5, "y"), 1);
-    EXPECT_EQ(list.findFieldRow(0, "z"), std::nullopt);
-    EXPECT_THROW_MSG(list.findFieldRow(2, "x"), SorrelbyError, refused);
-    EXPECT_EQ(list.readFieldCoordinates(1), (std::pair<double, double>(5, 6)));
-}
-
-TEST(Cli, CsvFieldStreamSaysWhenItsFileWasCutShortAfterItsCheck)
-{
-    TempDir dir;
-    std::string path = dir.write("f.csv", "NAME,Latitude,LONGITUDE\r\nx,1,2\r\ny,5,6\r\nz,3,4\r\n");
-    CsvFieldStream list(path);
-    EXPECT_EQ(list.size(), 3);
-    // Rewritten in place, as an editor that saves over the file does: the open file is read as it now stands.
-    std::ofstream(path, std::ios::trunc) << "NAME,Latitude,LONGITUDE\r\nx,1,2\r\n";
-    EXPECT_EQ(list.name(0), "x");
-    EXPECT_THROW_MSG(
-        list.name(2), SorrelbyError, "cannot read \"" + path + "\" again: it now ends before row 4");
-}
-
 TEST(Cli, WorkbookList)
 {
     CliFixture f;

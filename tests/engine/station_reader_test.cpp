@@ -1,7 +1,7 @@
 #include "core/errors.h"
 #include "engine/stations/station_reader.h"
-#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
+#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 
