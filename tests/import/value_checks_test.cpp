@@ -1,3 +1,4 @@
+// Imported values: impossible ones dropped, records given twice, unknown units, bounds.
 #include "core/dates.h"
 #include "core/physical_bounds.h"
 #include "import/daymet.h"
