@@ -2,32 +2,11 @@
 #include "tests/app/window_test.h"
 #include "tests/app/window_test_support.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScopeGuard>
-#include <QScrollBar>
-#include <QStyleOptionViewItem>
-#include <QTableWidget>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
 void MainWindowTest::folderPickers()
