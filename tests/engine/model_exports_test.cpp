@@ -6,9 +6,9 @@
 #include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 #include "tests/engine/crop_model_readers.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
-#include "tests/support/run_context_fixture.h"
-#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "core/errors.h"
 #include "engine/field/model_file.h"
 #include "engine/field/run_context.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
-#include "tests/support/run_context_fixture.h"
-#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"
 #include "engine/stations/station_file.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
-#include "tests/support/run_context_fixture.h"
-#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/check/station_check.h"
 
 #include "engine/stations/station_file.h"
-#include "tests/support/station_fixtures.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "core/errors.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
-#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The station reader: tokens, line ends, bad tokens named with file and line.
 #include "core/errors.h"
 #include "engine/stations/station_reader.h"
+#include "tests/engine/station_fixtures.h"
 #include "tests/support/expect_throw.h"
-#include "tests/support/station_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/field/run_context.h"
 #include "engine/field/station_selection.h"
 #include "engine/stations/station_file.h"
-#include "tests/support/run_context_fixture.h"
-#include "tests/support/station_fixtures.h"
+#include "tests/engine/run_context_fixture.h"
+#include "tests/engine/station_fixtures.h"
 
 #include <gtest/gtest.h>
 
