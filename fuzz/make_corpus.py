@@ -22,7 +22,7 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SOURCES = [os.path.join(ROOT, "tests", "fieldlist", "fixtures"), os.path.join(ROOT, "tests", "fieldlist", "fixtures", "real"),
+SOURCES = [os.path.join(ROOT, "tests", "fixtures", "fieldlist"), os.path.join(ROOT, "tests", "fixtures", "fieldlist", "real"),
            os.path.join(ROOT, "samples")]
 LARGEST = 64 * 1024  # larger seeds slow every run down
 READ_PARTS = ("_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedstrings.xml",

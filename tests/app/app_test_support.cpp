@@ -1,3 +1,4 @@
+// The window tests' support: a temporary home, answers to modal windows, recorded links.
 #include "tests/app/app_test_support.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// The window tests' support: a temporary home, answers to modal windows, recorded links.
 #pragma once
 
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// The window tests' program: every Qt Test class in turn, or one named, in a German locale.
 #include "app/fonts.h"
 #include "tests/app/import_dialog_test.h"
 #include "tests/app/results_window_test.h"

@@ -1,3 +1,4 @@
+// Tools -> "Import station records...": the dialog's choices and what an import writes.
 #include "tests/app/import_dialog_test.h"
 
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// The Qt Test class of the import dialog.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The results of the last run: the window, its plot and a field's story.
 #include "tests/app/results_window_test.h"
 
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// The Qt Test class of the results window.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// Settings.stg without a window: each line, files cut short, long lines, round trips, failures.
 #include "tests/app/settings_file_test.h"
 
 #include "app/settings_file.h"

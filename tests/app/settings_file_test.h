@@ -1,3 +1,4 @@
+// The Qt Test class of the settings file.
 #pragma once
 
 #include <QObject>

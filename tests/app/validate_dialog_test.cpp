@@ -1,3 +1,4 @@
+// Tools -> "Validate station network...": the dialog, its summary, plots, report and cancel.
 #include "tests/app/validate_dialog_test.h"
 
 #include "app/Unit1.h"

@@ -1,3 +1,4 @@
+// The Qt Test classes of the main window, its settings, the About window and runs from the window.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The import subcommand: its arguments, archive members, and folders that a run can use.
 #include "cli/cli.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,3 +1,4 @@
+// The map subcommand: the PNG or SVG map, a field left off, and the stations a run would choose.
 #include "cli/cli.h"
 #include "core/number_forms.h"
 #include "run/field_map.h"

@@ -1,3 +1,4 @@
+// The plot subcommand: its table of arguments and its help.
 #include "cli/cli.h"
 #include "tests/support/temp_dir.h"
 

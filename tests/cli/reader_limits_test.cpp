@@ -108,37 +108,3 @@ TEST(ReaderLimits, ALineJustWithinTheLimitIsRead)
     EXPECT_THROW_MSG(
         lines.next(got), SorrelbyError, "cannot read \"in.txt\": line 2 is longer than 65536 bytes");
 }
-
-TEST(ReaderLimits, ABadValueOfAFieldListIsQuotedShort)
-{
-    TempDir dir;
-    const std::string value = "4" + std::string(3000, 'x');
-    const std::string path = dir.write("f.csv", "name,latitude,longitude\r\nA," + value + ",-83\r\n");
-    CsvFieldList list(path);
-    EXPECT_THROW_MSG(list.readFieldCoordinates(0), SorrelbyError,
-        "\"" + path + "\" row 2: the latitude " + quoteToken(value) + " is not a number");
-    const std::string header = "name,latitude," + std::string(3000, 'h');
-    EXPECT_THROW_MSG(CsvFieldList(dir.write("h.csv", header + "\r\nA,1,2\r\n")), SorrelbyError,
-        "cannot read \"" + dir.file("h.csv")
-            + "\": the first row must be the header name,latitude,longitude (any letter case), not "
-            + quoteToken(header));
-    EXPECT_LT(quoteToken(header).size(), 50u);
-}
-
-TEST(ReaderLimits, NamesThatDifferOnlyInLetterCaseAreOneFieldsFilesAndTheLaterIsRefused)
-{
-    TempDir dir;
-    const std::string path
-        = dir.write("f.csv", "name,latitude,longitude\r\nField A,1,2\r\nB,3,4\r\nfield a,5,6\r\n");
-    const std::string refused = "\"" + path
-        + "\" row 4: the name \"field a\" differs from \"Field A\", the name of row 2, only in letter case: "
-          "a file "
-          "system that ignores it would take their files for one";
-    CsvFieldList list(path);
-    EXPECT_EQ(list.findFieldRow(0, "Field A"), 0);
-    EXPECT_THROW_MSG(list.findFieldRow(2, "field a"), SorrelbyError, refused);
-    CsvFieldStream stream(path);
-    EXPECT_EQ(stream.findFieldRow(0, "Field A"), 0);
-    EXPECT_EQ(stream.findFieldRow(1, "B"), 1);
-    EXPECT_THROW_MSG(stream.findFieldRow(2, "field a"), SorrelbyError, refused);
-}

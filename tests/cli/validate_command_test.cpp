@@ -1,3 +1,4 @@
+// The validate subcommand: its CSV files, plots and summary, and exit statuses.
 #include "cli/cli.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,3 +1,4 @@
+// Readers of the DSSAT and APSIM weather files, for tests that read a run's exports back.
 #pragma once
 
 // Readers of the two crop-model weather formats, written from the formats' own descriptions and

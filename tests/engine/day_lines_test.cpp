@@ -1,3 +1,4 @@
+// The read-ahead of station day lines: the same values and errors as reads in turn.
 #include "core/errors.h"
 #include "engine/parallel/day_lines.h"
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// A field's record: shifted days, a station that stands out, matching dates, kept periods.
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"
 #include "engine/stations/station_file.h"

@@ -1,3 +1,4 @@
+// The interpolated <field>.txt: one, two or three stations weighed, records aligned and cut.
 #include "core/errors.h"
 #include "engine/field/interpolated_file.h"
 #include "engine/field/run_context.h"

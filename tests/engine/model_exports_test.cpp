@@ -1,3 +1,4 @@
+// The crop model exports: temperature sums, DSSAT and APSIM files read back as the models do.
 #include "core/errors.h"
 #include "engine/field/model_exports.h"
 #include "engine/field/process_field.h"

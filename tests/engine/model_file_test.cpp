@@ -1,3 +1,4 @@
+// The model file <field>.wth: its layout, line two, time zones and where its days end.
 #include "core/errors.h"
 #include "engine/field/model_file.h"
 #include "engine/field/run_context.h"

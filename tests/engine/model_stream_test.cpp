@@ -1,3 +1,4 @@
+// The model file made from the interpolated lines as they come: the same bytes as through the file.
 #include "core/errors.h"
 #include "engine/field/interpolated_file.h"
 #include "engine/field/model_exports.h"

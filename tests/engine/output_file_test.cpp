@@ -1,3 +1,4 @@
+// Output files: replaced and removed files, the closing helper, appended content.
 #include "core/errors.h"
 #include "engine/files/output_file.h"
 #include "engine/parallel/day_lines.h"

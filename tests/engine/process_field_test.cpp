@@ -1,3 +1,4 @@
+// One field processed: what it writes and the result that says what became of it.
 #include "core/errors.h"
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"

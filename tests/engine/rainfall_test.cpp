@@ -1,3 +1,4 @@
+// The rainfall step: the gauges chosen, their file kinds and the rainfall they give a field.
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/number_forms.h"

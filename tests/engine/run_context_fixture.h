@@ -1,3 +1,4 @@
+// A run context in fresh folders and the work of one field, for the engine's tests.
 #pragma once
 
 #include "engine/field/run_context.h"

@@ -1,3 +1,4 @@
+// The station check: each finding on injected faults, headers, rainfall kinds and bounds.
 #include "engine/check/station_check.h"
 
 #include "engine/stations/station_file.h"

@@ -1,3 +1,4 @@
+// Station files: the header's values, the first date, alignment, and the weather folder's listing.
 #include "core/dates.h"
 #include "core/errors.h"
 #include "engine/stations/station_file.h"

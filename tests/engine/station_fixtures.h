@@ -1,3 +1,4 @@
+// Station files and day lines written by the tests, in the weather layout.
 #pragma once
 
 #include "tests/support/temp_dir.h"

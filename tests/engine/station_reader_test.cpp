@@ -1,3 +1,4 @@
+// The station reader: tokens, line ends, bad tokens named with file and line.
 #include "core/errors.h"
 #include "engine/stations/station_reader.h"
 #include "tests/engine/station_fixtures.h"

@@ -1,3 +1,4 @@
+// Station selection: worked distances and the stations kept within the limit, nearest first.
 #include "core/errors.h"
 #include "engine/field/run_context.h"
 #include "engine/field/station_selection.h"

@@ -1,3 +1,4 @@
+// Work folders of dead runs: removed only when their lock says so.
 #include "engine/files/output_file.h"
 #include "engine/files/work_folder.h"
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// Cell values as a field list reads them: numbers, dates, Booleans and number formats.
 #include "core/dates.h"
 #include "fieldlist/cell_conversions.h"
 #include "fieldlist/number_formats.h"

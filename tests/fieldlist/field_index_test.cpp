@@ -1,3 +1,4 @@
+// The field index of a sheet: the same answers as the row-by-row search, and its cells.
 #include "fieldlist/cell_conversions.h"
 #include "fieldlist/field_index.h"
 #include "fieldlist/workbook_error.h"

@@ -1,3 +1,4 @@
+// Field list workbooks of every writer: names of each kind found again, and their coordinates.
 #include "fieldlist/field_list_book.h"
 #include "tests/support/expect_throw.h"
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// The workbook fuzzers' seeds and regressions: each file opens or fails cleanly.
 #include "fieldlist/field_list_book.h"
 #include "fuzz/leak_suppressions.h"
 

@@ -1,3 +1,4 @@
+// Workbooks written by real spreadsheet programs: their first worksheets' cells.
 #include "fieldlist/field_list_book.h"
 #include "tests/support/expect_throw.h"
 

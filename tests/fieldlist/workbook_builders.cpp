@@ -1,3 +1,4 @@
+// Small workbooks assembled by the tests: .xlsx packages from XML, .xls files from BIFF records.
 #include "tests/fieldlist/workbook_builders.h"
 
 #include <gsf/gsf-outfile-msole.h>

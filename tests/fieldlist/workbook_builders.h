@@ -1,3 +1,4 @@
+// Small workbooks assembled by the tests: .xlsx packages from XML, .xls files from BIFF records.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The .xls reader: BIFF8 and BIFF5 cell records, shared strings, damaged and encrypted files.
 #include "fieldlist/field_list_book.h"
 #include "tests/fieldlist/workbook_builders.h"
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// The .xlsx reader: packages as real writers make them, every cell form, damaged packages.
 #include "fieldlist/field_list_book.h"
 #include "tests/fieldlist/workbook_builders.h"
 #include "tests/support/expect_throw.h"

@@ -1,3 +1,4 @@
+// Completing an imported record: gaps filled or cut, its kind, estimated columns.
 #include "core/dates.h"
 #include "import/completion.h"
 #include "tests/import/import_test_support.h"

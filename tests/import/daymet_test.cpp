@@ -1,3 +1,4 @@
+// The Daymet reader: sample days checked by hand, left-out days filled, damaged files.
 #include "core/dates.h"
 #include "import/completion.h"
 #include "import/daymet.h"

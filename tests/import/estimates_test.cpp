@@ -1,3 +1,4 @@
+// The estimates of missing columns against the published worked examples.
 #include "import/estimates.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The GHCN-Daily readers (.dly and by-station CSV): days, flags, units and the stations file.
 #include "core/dates.h"
 #include "import/estimates.h"
 #include "import/ghcn_daily.h"

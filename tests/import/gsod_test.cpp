@@ -1,3 +1,4 @@
+// The GSOD reader: days checked by hand, missing markers, selection and damaged files.
 #include "core/dates.h"
 #include "import/estimates.h"
 #include "import/gsod.h"

@@ -1,3 +1,4 @@
+// The import tests' support: collected lines and records built from rows.
 #pragma once
 
 #include "import/source_files.h"

@@ -1,3 +1,4 @@
+// The NASA POWER reader: both sample forms, fill values and units, files out of layout.
 #include "core/dates.h"
 #include "import/estimates.h"
 #include "import/nasa_power.h"

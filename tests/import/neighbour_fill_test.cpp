@@ -1,3 +1,4 @@
+// Filling an imported record's gaps from the nearest station with data.
 #include "core/dates.h"
 #include "import/completion.h"
 #include "import/neighbour_fill.h"

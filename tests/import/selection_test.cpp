@@ -1,3 +1,4 @@
+// The import's station selection: each criterion, and distances as the run measures them.
 #include "import/selection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Import sources: archive members as streams, folders in name order, gzip and cut files.
 #include "import/source_files.h"
 #include "import/station_record.h"
 #include "tests/support/temp_dir.h"

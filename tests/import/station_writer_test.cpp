@@ -1,3 +1,4 @@
+// The imported station file: its header line, the import's mark, its kind and units.
 #include "core/dates.h"
 #include "import/station_writer.h"
 #include "tests/import/import_test_support.h"

@@ -1,5 +1,5 @@
+// Imported values: impossible ones dropped, records given twice, unknown units, bounds.
 #include "core/dates.h"
-#include "core/physical_bounds.h"
 #include "import/daymet.h"
 #include "import/ghcn_daily.h"
 #include "import/gsod.h"
@@ -310,16 +310,6 @@ TEST(ValueChecks, UnitsNotKnownAreRefusedNamingTheHeaderLine)
         SCOPED_TRACE(c.name);
         EXPECT_THROW_MSG(c.read(), SourceFileError, c.message);
     }
-}
-
-TEST(ValueChecks, BoundsOfTheSolarRadiationFollowThePlaceAndDay)
-{
-    // FAO-56 example 8: Ra 32.2 MJ/m2 at 20 S on 3 September; the bound leaves 5 % and 0.5.
-    EXPECT_NEAR(solarRadiationRange(-20, 246).highest, 32.2 * 1.05 + 0.5, 0.06);
-    // The polar night: nothing but the allowance.
-    EXPECT_DOUBLE_EQ(solarRadiationRange(80, 355).highest, 0.5);
-    EXPECT_DOUBLE_EQ(dailyValueRange(0, 0, 1).highest, 56.7);
-    EXPECT_DOUBLE_EQ(dailyValueRange(6, 0, 1).highest, 1825);
 }
 
 TEST(ImportTable, YearTenThousandDaysKeepTheColumnsApart)

@@ -1,3 +1,4 @@
+// The field map's drawing: symbols at their places, the distance circle, labels, pointing.
 #include "plots/field_map.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The field plot: days of both layouts read, source stations named, days placed along dates.
 #include "core/dates.h"
 #include "core/errors.h"
 #include "plots/field_plot.h"

@@ -1,3 +1,4 @@
+// The map's geometry: the projection, zoom, fitting and the distance ring.
 #include "engine/field/station_selection.h"
 #include "plots/map_geometry.h"
 

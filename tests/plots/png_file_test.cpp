@@ -1,3 +1,4 @@
+// PNG files written: a full disk said as every failed write.
 #include "core/errors.h"
 #include "plots/png_file.h"
 #include "tests/support/expect_throw.h"

@@ -1,3 +1,4 @@
+// The stations the field map takes: those that can lie within the limit wherever the circle reaches.
 #include "engine/field/station_selection.h"
 #include "run/field_map.h"
 #include "tests/support/temp_dir.h"

@@ -1,3 +1,4 @@
+// The station network validation: each station left out, against values worked by hand.
 #include "run/validation.h"
 
 #include "core/number_forms.h"

@@ -1,3 +1,4 @@
+// EXPECT_THROW_MSG: a call's exception checked by its type and text.
 #pragma once
 
 #include <gtest/gtest.h>

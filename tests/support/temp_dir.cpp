@@ -1,3 +1,4 @@
+// A temporary folder for a test, removed at the end, and CR LF line joining.
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>

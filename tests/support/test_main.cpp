@@ -1,3 +1,4 @@
+// The GoogleTest program of every library's tests.
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -1,3 +1,4 @@
+// The input rules: the distance limit and coordinates as every front end judges them.
 #include "core/input_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Numbers to text and back: the fixed, whole and general forms, and whole and real tokens.
 #include "core/number_forms.h"
 
 #include <gtest/gtest.h>

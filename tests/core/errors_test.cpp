@@ -1,3 +1,4 @@
+// The error texts: a long token quoted short.
 #include "core/errors.h"
 
 #include <gtest/gtest.h>
