@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "app/main_window/fonts.h"
 #include "tests/app/import_dialog_test.h"
 #include "tests/app/results_window_test.h"
 #include "tests/app/settings_file_test.h"

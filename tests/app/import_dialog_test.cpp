@@ -1,7 +1,7 @@
 #include "tests/app/import_dialog_test.h"
 
-#include "app/Unit1.h"
-#include "app/import_dialog.h"
+#include "app/main_window/Unit1.h"
+#include "app/tool_windows/import_dialog.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAction>

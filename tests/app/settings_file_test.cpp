@@ -1,6 +1,6 @@
 #include "tests/app/settings_file_test.h"
 
-#include "app/settings_file.h"
+#include "app/main_window/settings_file.h"
 #include "tests/app/app_test_support.h"
 
 #include <QTest>

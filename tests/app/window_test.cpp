@@ -1,11 +1,11 @@
 #include "tests/app/window_test.h"
 
-#include "app/check_dialog.h"
+#include "app/tool_windows/check_dialog.h"
 
-#include "app/Unit1.h"
-#include "app/Unit2.h"
-#include "app/check_list_box.h"
-#include "app/map_window.h"
+#include "app/main_window/Unit1.h"
+#include "app/main_window/Unit2.h"
+#include "app/main_window/check_list_box.h"
+#include "app/tool_windows/map_window.h"
 #include "run/field_source.h"
 #include "tests/app/app_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/folder_dialog.h"
+#include "app/tool_windows/folder_dialog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "app/main_window/fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

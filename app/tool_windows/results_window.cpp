@@ -1,6 +1,6 @@
-#include "app/results_window.h"
+#include "app/tool_windows/results_window.h"
 
-#include "app/field_plot_view.h"
+#include "app/tool_windows/field_plot_view.h"
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "engine/stations/estimated_columns.h"

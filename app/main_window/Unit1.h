@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_folders.h"
-#include "app/elastic_form.h"
+#include "app/main_window/app_folders.h"
+#include "app/main_window/elastic_form.h"
 #include "fieldlist/field_list_book.h"
 #include "run/run_window.h"
 

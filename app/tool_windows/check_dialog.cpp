@@ -1,4 +1,4 @@
-#include "app/check_dialog.h"
+#include "app/tool_windows/check_dialog.h"
 
 #include "engine/field/run_context.h"
 

@@ -1,6 +1,6 @@
-#include "app/Unit2.h"
+#include "app/main_window/Unit2.h"
 
-#include "app/fonts.h"
+#include "app/main_window/fonts.h"
 #include "ui_Unit2.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "app/check_list_box.h"
+#include "app/main_window/check_list_box.h"
 
 #include <QEvent>
 

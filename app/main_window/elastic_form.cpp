@@ -1,4 +1,4 @@
-#include "app/elastic_form.h"
+#include "app/main_window/elastic_form.h"
 
 #include <QEvent>
 

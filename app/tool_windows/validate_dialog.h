@@ -2,7 +2,7 @@
 
 #include "run/validation.h"
 
-#include "app/work_dialog.h"
+#include "app/tool_windows/work_dialog.h"
 #include <QImage>
 
 class QLabel;

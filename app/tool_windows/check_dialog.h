@@ -3,7 +3,7 @@
 #include "engine/check/station_check.h"
 #include "engine/files/output_policy.h"
 
-#include "app/work_dialog.h"
+#include "app/tool_windows/work_dialog.h"
 
 #include <optional>
 #include <string>

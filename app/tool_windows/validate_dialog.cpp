@@ -1,7 +1,7 @@
-#include "app/validate_dialog.h"
+#include "app/tool_windows/validate_dialog.h"
 
-#include "app/Unit1.h"
-#include "app/folder_dialog.h"
+#include "app/main_window/Unit1.h"
+#include "app/tool_windows/folder_dialog.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "plots/validation_plots.h"

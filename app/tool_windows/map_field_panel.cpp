@@ -1,6 +1,6 @@
-#include "app/map_field_panel.h"
+#include "app/tool_windows/map_field_panel.h"
 
-#include "app/field_stations_panel.h"
+#include "app/tool_windows/field_stations_panel.h"
 #include "run/processing_run.h"
 
 #include <QLabel>

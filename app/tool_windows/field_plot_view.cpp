@@ -1,4 +1,4 @@
-#include "app/field_plot_view.h"
+#include "app/tool_windows/field_plot_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/field_stations_panel.h"
+#include "app/tool_windows/field_stations_panel.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "app/Unit1.h"
-#include "app/fonts.h"
+#include "app/main_window/Unit1.h"
+#include "app/main_window/fonts.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "run/import_run.h"
 
-#include "app/work_dialog.h"
+#include "app/tool_windows/work_dialog.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "app/main_window/settings_file.h"
 
 #include "core/errors.h"
 #include "core/number_forms.h"

@@ -1,4 +1,4 @@
-#include "app/import_dialog.h"
+#include "app/tool_windows/import_dialog.h"
 
 #include "core/dates.h"
 #include "core/errors.h"

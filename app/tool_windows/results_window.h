@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/field_story.h"
+#include "app/models/field_story.h"
 #include "run/run_report.h"
 #include "run/validation.h"
 

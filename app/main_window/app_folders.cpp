@@ -1,4 +1,4 @@
-#include "app/app_folders.h"
+#include "app/main_window/app_folders.h"
 
 #include "core/errors.h"
 #include "engine/files/work_files.h"

@@ -1,4 +1,4 @@
-#include "app/map_window.h"
+#include "app/tool_windows/map_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/map_field_panel.h"
+#include "app/tool_windows/map_field_panel.h"
 #include "plots/field_map.h"
 #include "run/field_map.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/results_window.h"
+#include "app/tool_windows/results_window.h"
 #include "plots/field_map.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/field_story.h"
+#include "app/models/field_story.h"
 
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
