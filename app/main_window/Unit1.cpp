@@ -1,8 +1,13 @@
+// The main window's wiring: its controls, menus and events, handing each task to the room it belongs to.
 #include "app/main_window/Unit1.h"
 
 #include "app/main_window/Unit2.h"
 #include "app/main_window/fonts.h"
 #include "app/main_window/settings_file.h"
+#include "app/main_window/tools_menu.h"
+#include "app/main_window/window_look.h"
+#include "app/models/csv_check_list_source.h"
+#include "app/models/field_list_loading.h"
 #include "app/tool_windows/check_dialog.h"
 #include "app/tool_windows/folder_dialog.h"
 #include "app/tool_windows/import_dialog.h"
@@ -57,122 +62,15 @@ const QSize designClientSize(846, 572);
 /// The run report's name in the output folder when Tools, "Write a run report" is checked.
 constexpr const char* runReportFileName = "Sorrelby run report.csv";
 const QSize designFormSize(862, 630); // outer size at design, borders and menu included
-const QColor blue(0, 0, 255);
-const QColor red(255, 0, 0);
 
-/// WCAG relative luminance of a colour.
-double luminance(const QColor& colour)
-{
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
-        + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-/// The colour itself on a light background; on a dark one the colour lightened toward white until it
-/// reaches 4.5:1 against it.
-QColor readableOn(const QColor& colour, const QColor& background)
-{
-    QColor result = colour;
-    if (luminance(background) >= 0.18) // lighter than mid grey: the window's own colours
-        return result;
-    for (int step = 1; step <= 20 && contrast(result, background) < 4.5; ++step) {
-        const double t = step / 20.0;
-        result = QColor::fromRgbF(float(colour.redF() + (1 - colour.redF()) * t),
-            float(colour.greenF() + (1 - colour.greenF()) * t),
-            float(colour.blueF() + (1 - colour.blueF()) * t));
-    }
-    return result;
-}
-
-/// Text colour of a control while it is enabled; disabled, it greys as usual. Kept readable on the
-/// control's own background.
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    const bool button = qobject_cast<QAbstractButton*>(widget) != nullptr;
-    const QColor background = QApplication::palette().color(button ? QPalette::Button : QPalette::Window);
-    const QColor shown = readableOn(colour, background);
-    for (auto group : { QPalette::Active, QPalette::Inactive }) {
-        palette.setColor(group, QPalette::WindowText, shown);
-        palette.setColor(group, QPalette::ButtonText, shown);
-        palette.setColor(group, QPalette::Text, shown);
-    }
-    widget->setPalette(palette);
-}
-
-/// Background of an edit box, enabled or not.
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        palette.setColor(group, QPalette::Base, colour);
-    widget->setPalette(palette);
-}
-
-/// A CSV field list as the sorted check list shows it: the k-th item of a name stands for the k-th row
-/// that holds it, so that a name given twice is still refused on its later row.
-class CheckListCsvSource : public FieldSource {
+/// The check list's CSV source for a run, from the items the window shows as the run starts.
+class CheckListCsvSource : public CsvCheckListSource {
 public:
-    CheckListCsvSource(std::shared_ptr<CsvFieldList> list, runWindow& window)
-        : m_list(std::move(list))
+    CheckListCsvSource(std::shared_ptr<CsvFieldList> list, const TForm1& window)
+        : CsvCheckListSource(std::move(list), window.checkListItems())
     {
-        std::unordered_map<std::string, std::vector<int>> rows;
-        const auto& names = m_list->names();
-        for (std::size_t row = 0; row < names.size(); ++row)
-            rows[names[row]].push_back(int(row));
-        std::unordered_map<std::string, std::size_t> seen;
-        for (int i = 0; i < window.itemCount(); ++i) {
-            const std::string name = window.itemText(i);
-            const auto found = rows.find(name);
-            const std::size_t k = seen[name]++;
-            m_rows.push_back(found != rows.end() && k < found->second.size() ? found->second[k] : -1);
-        }
     }
-
-    std::optional<int> findFieldRow(int index, const std::string& fieldName) override
-    {
-        const int row = index >= 0 && std::size_t(index) < m_rows.size() ? m_rows[std::size_t(index)] : -1;
-        return m_list->findFieldRow(row, fieldName);
-    }
-    std::pair<double, double> readFieldCoordinates(int row) override
-    {
-        return m_list->readFieldCoordinates(row);
-    }
-
-private:
-    std::shared_ptr<CsvFieldList> m_list; // kept for the run, whatever list is loaded meanwhile
-    std::vector<int> m_rows; // row of each check list item, or -1
 };
-
-/// True for a name that says workbook; other files are told by their first bytes.
-bool workbookName(const QString& path)
-{
-    return path.endsWith(".xls", Qt::CaseInsensitive) || path.endsWith(".xlsx", Qt::CaseInsensitive);
-}
-
-/// Drawn glyphs of "Check all" and "Uncheck all".
-QIcon glyph(bool check)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (check) {
-        painter.setPen(QPen(QColor(0, 128, 0), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({ QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4) }));
-    } else {
-        painter.setPen(QPen(QColor(160, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
-        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -186,7 +84,24 @@ TForm1::TForm1(QWidget* parent)
 
     ElasticForm1 = new ElasticForm(ui->ClientArea, designClientSize, designFormSize, this);
     connect(ElasticForm1, &ElasticForm::afterResize, this, &TForm1::ElasticForm1AfterResize);
+    connectControls();
 
+    setWindowIcon(QIcon(":/sorrelby/sorrelby.png"));
+    // Drops land on the window, which decides: a workbook anywhere, a folder on a folder box.
+    setAcceptDrops(true);
+    for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
+        box->setAcceptDrops(false);
+
+    connectToolsMenu();
+    ui->usermanual1->setShortcut(QKeySequence(Qt::Key_F1));
+
+    FormCreate();
+    placeAtStart();
+    ui->CheckListBox1->setFocus();
+}
+
+void TForm1::connectControls()
+{
     connect(ui->RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             RadioButton1Click();
@@ -209,37 +124,6 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
     connect(ui->usermanual1, &QAction::triggered, this, &TForm1::usermanual1Click);
     connect(ui->AboutSorrelby1, &QAction::triggered, this, &TForm1::AboutSorrelby1Click);
-
-    setWindowIcon(QIcon(":/sorrelby/sorrelby.png"));
-    // Drops land on the window, which decides: a workbook anywhere, a folder on a folder box.
-    setAcceptDrops(true);
-    for (QLineEdit* box : { ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6 })
-        box->setAcceptDrops(false);
-
-    // The validation joins the menu, after a separator; Quit ends it.
-    sorrelby::installValidationTool(*this);
-    QMenu* tools = findChild<QMenu*>("Tools1");
-    ImportStationRecords1 = tools->addAction("&Import station records...");
-    ImportStationRecords1->setObjectName("ImportStationRecords1");
-    connect(ImportStationRecords1, &QAction::triggered, this, &TForm1::ImportStationRecords1Click);
-    MapOfFieldsAndStations1 = tools->addAction("&Map of fields and stations");
-    MapOfFieldsAndStations1->setObjectName("MapOfFieldsAndStations1");
-    connect(MapOfFieldsAndStations1, &QAction::triggered, this, &TForm1::MapOfFieldsAndStations1Click);
-    // Live once a run has ended.
-    ResultsOfTheLastRun1 = tools->addAction("Results of the &last run");
-    ResultsOfTheLastRun1->setObjectName("ResultsOfTheLastRun1");
-    ResultsOfTheLastRun1->setEnabled(false);
-    connect(ResultsOfTheLastRun1, &QAction::triggered, this, &TForm1::ResultsOfTheLastRun1Click);
-    tools->addSeparator();
-    Quit1 = tools->addAction("&Quit");
-    Quit1->setObjectName("Quit1");
-    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(Quit1, &QAction::triggered, this, &QWidget::close);
-    ui->usermanual1->setShortcut(QKeySequence(Qt::Key_F1));
-
-    FormCreate();
-    placeAtStart();
-    ui->CheckListBox1->setFocus();
 }
 
 TForm1::~TForm1()
@@ -255,27 +139,7 @@ void TForm1::applyDesignLook()
     setFont(tahomaFont(11));
     ui->ClientArea->setAutoFillBackground(true);
     setMinimumSize(designClientSize / 2);
-
-    const int large = 13, normal = 12, small = 11;
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label1, ui->Label3, ui->Label4, ui->Label5,
-             ui->Label7, ui->Label15, ui->Label16, ui->Label8, ui->Label2, ui->Label9, ui->Label12,
-             ui->Label13, ui->Label14, ui->RadioButton1, ui->RadioButton2, ui->BitBtn4, ui->BitBtn6,
-             ui->BitBtn7, ui->BitBtn8, ui->BitBtn1 })
-        w->setFont(calibriFont(large));
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { ui->Edit1, ui->Edit2, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7,
-            ui->Edit8, ui->CheckListBox1, ui->Label17, ui->Label6, ui->Label18, ui->Label11, ui->Label10 })
-        w->setFont(calibriFont(normal));
-    // Small enough for "n of N" to fit inside the bar's 11 pixels.
-    ui->ProgressBar1->setFont(calibriFont(9));
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn2, ui->BitBtn3, ui->Edit3 })
-        w->setFont(calibriFont(small));
-    ui->Label1->setFont(calibriFont(large, true));
-    ui->CheckBox1->setFont(calibriFont(normal, false, true));
-    ui->BitBtn5->setFont(calibriFont(small, true));
-    ui->CheckBox2->setFont(tahomaFont(11));
-
-    applyTextColours();
+    applyDesignFonts(*ui);
 
     // Text boxes in the menu colour (the window's own background), the two coordinates in the
     // button-face colour while they are disabled.
@@ -296,8 +160,8 @@ void TForm1::applyDesignLook()
     ui->CheckListBox1->setColumns(7);
     ui->CheckListBox1->setItemHeight(14);
 
-    ui->BitBtn2->setIcon(glyph(true));
-    ui->BitBtn3->setIcon(glyph(false));
+    ui->BitBtn2->setIcon(checkGlyph(true));
+    ui->BitBtn3->setIcon(checkGlyph(false));
     ui->BitBtn2->setDefault(true);
     // A focused button takes Enter itself; from any other control Enter reaches keyPressEvent.
     for (QPushButton* b : ui->ClientArea->findChildren<QPushButton*>())
@@ -309,10 +173,10 @@ void TForm1::applyDesignLook()
     Label19 = new QLabel(ui->ClientArea);
     Label19->setObjectName("Label19");
     Label19->setGeometry(485, 508, 340, 14);
-    Label19->setFont(calibriFont(normal));
+    Label19->setFont(calibriFont(12));
     Label19->setTextFormat(Qt::PlainText);
-    setTextColour(Label19, red);
     Label19->hide();
+    applyTextColours();
 
     ui->BitBtn5->hide();
     ui->ProgressBar1->hide();
@@ -320,16 +184,7 @@ void TForm1::applyDesignLook()
     ui->Label10->hide();
 }
 
-void TForm1::applyTextColours()
-{
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->Label3, ui->Label7, ui->Label8, ui->Label9,
-             ui->Label12, ui->Label13, ui->Label14, ui->BitBtn1 })
-        setTextColour(w, blue);
-    for (QWidget* w : std::initializer_list<QWidget*> { ui->BitBtn5, ui->Label11, ui->Label10 })
-        setTextColour(w, red);
-    if (Label19)
-        setTextColour(Label19, red);
-}
+void TForm1::applyTextColours() { sorrelby::applyTextColours(*ui, Label19); }
 
 void TForm1::changeEvent(QEvent* event)
 {
@@ -476,45 +331,52 @@ void TForm1::FormClose()
 
 void TForm1::createToolsMenu()
 {
-    // Before Help, as menus usually stand.
-    auto* tools = new QMenu("&Tools", this);
-    tools->setObjectName("Tools1");
-    ui->MainMenu1->insertMenu(ui->Help1->menuAction(), tools);
-    // The keyboard's way to "Select field list file (in Excel)", live while that button is.
-    OpenFieldList1 = tools->addAction("&Open field list...");
-    OpenFieldList1->setObjectName("OpenFieldList1");
-    OpenFieldList1->setShortcut(QKeySequence::Open);
+    const ToolsMenu tools = sorrelby::createToolsMenu(ui->MainMenu1, ui->Help1, runReportFileName);
+    OpenFieldList1 = tools.openFieldList;
+    CheckStationFolders1 = tools.checkStationFolders;
+    RunReport1 = tools.runReport;
+    ExportDSSAT1 = tools.exportDssat;
+    ExportAPSIM1 = tools.exportApsim;
+    ExportCSV1 = tools.exportCsv;
+    ValidateStationNetwork1 = tools.validateStationNetwork;
+    ImportStationRecords1 = tools.importStationRecords;
+    MapOfFieldsAndStations1 = tools.mapOfFieldsAndStations;
+    ResultsOfTheLastRun1 = tools.resultsOfTheLastRun;
+    Quit1 = tools.quit;
+}
+
+void TForm1::connectToolsMenu()
+{
+    // "Open field list..." is live while "Select field list file (in Excel)" is.
     connect(OpenFieldList1, &QAction::triggered, this, [this] {
         if (ui->BitBtn4->isEnabled())
             BitBtn4Click();
     });
-    tools->addSeparator();
-    CheckStationFolders1 = tools->addAction("&Check station folders...");
-    CheckStationFolders1->setObjectName("CheckStationFolders1");
     connect(CheckStationFolders1, &QAction::triggered, this, &TForm1::CheckStationFolders1Click);
-    RunReport1 = tools->addAction("Write a run &report");
-    RunReport1->setObjectName("RunReport1");
-    RunReport1->setCheckable(true);
-    RunReport1->setToolTip(QString("Each run writes \"%1\" into the output folder").arg(runReportFileName));
-    // The crop-model files a run writes besides the fields' own.
-    tools->addSeparator();
-    ExportDSSAT1 = tools->addAction("Export &DSSAT weather file (.WTH)");
-    ExportDSSAT1->setObjectName("ExportDSSAT1");
-    ExportDSSAT1->setCheckable(true);
-    ExportAPSIM1 = tools->addAction("Export &APSIM weather file (.met)");
-    ExportAPSIM1->setObjectName("ExportAPSIM1");
-    ExportAPSIM1->setCheckable(true);
-    ExportCSV1 = tools->addAction("Export C&SV file (.csv)");
-    ExportCSV1->setObjectName("ExportCSV1");
-    ExportCSV1->setCheckable(true);
-    ExportCSV1->setToolTip("Every value of each day under an ISO date, with a header row naming each "
-                           "column and its unit, for R or pandas");
+    connect(ValidateStationNetwork1, &QAction::triggered, this, &TForm1::ValidateStationNetwork1Click);
+    connect(ImportStationRecords1, &QAction::triggered, this, &TForm1::ImportStationRecords1Click);
+    connect(MapOfFieldsAndStations1, &QAction::triggered, this, &TForm1::MapOfFieldsAndStations1Click);
+    connect(ResultsOfTheLastRun1, &QAction::triggered, this, &TForm1::ResultsOfTheLastRun1Click);
+    connect(Quit1, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::CheckStationFolders1Click()
 {
     TCheckDialog dialog(ui->Edit4->text(), ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), this);
     dialog.exec();
+}
+
+void TForm1::ValidateStationNetwork1Click()
+{
+    if (runActive())
+        return;
+    auto* dialog = new ValidateDialog(this, ui->Edit4->text(),
+        ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(), ui->Edit1->text());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A field's story quotes the errors the validation found.
+    connect(dialog, &ValidateDialog::validated, this,
+        [this, dialog] { keepValidation(dialog->report(), dialog->inputs()); });
+    dialog->open();
 }
 
 void TForm1::ImportStationRecords1Click()
@@ -660,55 +522,35 @@ void TForm1::BitBtn4Click()
 
 void TForm1::openFieldListBook(const QString& path)
 {
-    auto fail = [this](const char* reason) {
-        QApplication::beep();
-        QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.",
-            QMessageBox::Ok, isVisible() ? this : nullptr);
-        box.setDetailedText(QString::fromUtf8(reason));
-        box.exec();
-    };
-    // Read as the command line reads lists: a workbook by its name or its first bytes, else CSV.
-    const std::string file = path.toStdString();
-    if (!workbookName(path) && !looksLikeWorkbook(file)) {
-        std::shared_ptr<CsvFieldList> csv;
-        try {
-            csv = std::make_shared<CsvFieldList>(file);
-        } catch (const std::exception& e) {
-            fail(e.what()); // the list shown and its path stay as they were
-            return;
-        }
-        m_csvList = std::move(csv);
-        m_fieldListBook.close();
+    const FieldListLoading loading
+        = loadFieldList(path.toStdString(), decimalMark(), m_fieldListBook, m_csvList);
+    if (loading.outcome == FieldListLoading::Outcome::loaded) {
         QStringList names;
-        for (const std::string& name : m_csvList->names())
+        for (const std::string& name : loading.names)
             names << QString::fromStdString(name);
         ui->CheckListBox1->setNames(names);
         ui->Edit2->setText(path);
         ui->Edit3->clear();
         return;
     }
-    try {
-        m_fieldListBook.open(file);
-    } catch (const std::exception& e) {
-        fail(e.what()); // the workbook before stays open, with its list and path
-        return;
-    }
-    m_csvList.reset();
-    ui->CheckListBox1->clear();
-    try {
-        QStringList names;
-        for (const std::string& name : m_fieldListBook.fieldNames(decimalMark()))
-            names << QString::fromStdString(name);
-        ui->CheckListBox1->setNames(names);
-    } catch (const std::exception& e) {
-        // The list is gone with it: no path names a list that is not shown.
-        m_fieldListBook.close();
+    // The list kept stays with its path; an emptied one leaves no path naming a list not shown.
+    if (loading.outcome == FieldListLoading::Outcome::emptied) {
+        ui->CheckListBox1->clear();
         ui->Edit2->clear();
-        fail(e.what());
-        return;
     }
-    ui->Edit2->setText(path);
-    ui->Edit3->clear();
+    QApplication::beep();
+    QMessageBox box(QMessageBox::NoIcon, "Sorrelby", "Sorry, Can't open field list file.", QMessageBox::Ok,
+        isVisible() ? this : nullptr);
+    box.setDetailedText(QString::fromUtf8(loading.reason.c_str()));
+    box.exec();
+}
+
+std::vector<std::string> TForm1::checkListItems() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < ui->CheckListBox1->count(); ++i)
+        names.push_back(ui->CheckListBox1->item(i)->text().toStdString());
+    return names;
 }
 
 void TForm1::pickFolder(QLineEdit* target, const QString& title)
@@ -772,97 +614,69 @@ void TForm1::dropEvent(QDropEvent* event)
 
 bool TForm1::runActive() const { return m_run != nullptr; }
 
-namespace {
-
-/// "Step 4a, "Select folder of source weather files"": how a message names a box.
-QString stepBox(const QLabel* step, const QString& caption)
+PreRunBoxes TForm1::preRunBoxes() const
 {
-    return step->text().trimmed().chopped(1) + ", \"" + caption + "\"";
+    PreRunBoxes boxes;
+    boxes.distance = ui->Edit1->text();
+    boxes.listMode = ui->RadioButton2->isChecked();
+    boxes.listCount = ui->CheckListBox1->count();
+    boxes.checkedCount = ui->CheckListBox1->checkedCount();
+    boxes.latitude = ui->Edit7->text();
+    boxes.longitude = ui->Edit8->text();
+    boxes.weatherFolder = ui->Edit4->text();
+    boxes.rainfallOption = ui->CheckBox1->isChecked();
+    boxes.rainfallFolder = ui->Edit5->text();
+    boxes.outputFolder = ui->Edit6->text();
+    boxes.decimalMark = decimalMark();
+    return boxes;
 }
 
-/// True when every readable station of folder lies west of Greenwich and none lies within
-/// maxDistance of the field: a western field typed with a positive longitude.
-bool stationsOnlyWestAndFar(const std::string& folder, double latitude, double longitude, int maxDistance)
+PreRunCaptions TForm1::preRunCaptions() const
 {
-    std::vector<std::string> files;
-    try {
-        files = listStationFiles(folder);
-    } catch (const std::exception&) {
-        return false;
-    }
-    bool any = false;
-    for (const std::string& file : files) {
-        const auto position = readStationPosition(folder + file, LongitudeSearch::acrossLines);
-        if (!position)
-            continue;
-        any = true;
-        if (position->longitude >= 0)
-            return false;
-        try {
-            if (!(distanceInMile(latitude, longitude, position->latitude, position->longitude) > maxDistance))
-                return false;
-        } catch (const std::exception&) {
-        }
-    }
-    return any;
+    PreRunCaptions captions;
+    captions.distance = stepBox(ui->Label3->text(), ui->Label4->text());
+    captions.list = stepBox(ui->Label8->text(), ui->Label2->text());
+    captions.weatherFolder = stepBox(ui->Label9->text(), ui->BitBtn6->text());
+    captions.rainfallFolder = stepBox(ui->Label12->text(), ui->BitBtn7->text());
+    captions.outputFolder = stepBox(ui->Label13->text(), ui->BitBtn8->text());
+    captions.field = "Step 2, \"" + ui->RadioButton1->text() + "\", ";
+    captions.latitude = ui->Label15->text();
+    captions.longitude = ui->Label16->text();
+    return captions;
 }
 
-} // namespace
+MapFields TForm1::mapFields() const
+{
+    if (!ui->RadioButton2->isChecked())
+        return typedFieldForMap(
+            ui->Edit7->text().toStdString(), ui->Edit8->text().toStdString(), decimalMark());
+    const std::vector<std::string> items = checkListItems();
+    if (m_csvList) {
+        CsvCheckListSource csv(m_csvList, items);
+        return listFieldsForMap(csv, items);
+    }
+    WorkbookFieldSource workbook(m_fieldListBook, decimalMark());
+    return listFieldsForMap(workbook, items);
+}
 
 void TForm1::MapOfFieldsAndStations1Click()
 {
-    const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
-    int distance = 0;
-    try {
-        distance = readWholeNumber(distanceText());
-    } catch (const std::exception&) {
-    }
-    if (distance <= 0)
-        return showError(stepBox(ui->Label3, ui->Label4->text())
-            + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
-            + ".");
-    const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
-    if (ui->Edit4->text().isEmpty())
-        return showError(weatherBox + ": the box is empty: choose a folder first.");
-    if (rainfallOption() && ui->Edit5->text().isEmpty())
-        return showError(
-            stepBox(ui->Label12, ui->BitBtn7->text()) + ": the box is empty: choose a folder first.");
-
+    const PreRunBoxes boxes = preRunBoxes();
+    if (const QString problem = mapProblem(boxes, preRunCaptions()); !problem.isEmpty())
+        return showError(problem);
     // The fields as a run would find them; one whose row or coordinates cannot be read is left off.
-    std::vector<MapField> fields;
-    std::vector<int> items;
-    if (listMode()) {
-        std::optional<WorkbookFieldSource> workbook;
-        std::optional<CheckListCsvSource> csv;
-        FieldSource& source = m_csvList ? static_cast<FieldSource&>(csv.emplace(m_csvList, *this))
-                                        : workbook.emplace(m_fieldListBook, decimalMark());
-        for (int i = 0; i < itemCount(); ++i) {
-            try {
-                const std::string name = itemText(i);
-                if (auto row = source.findFieldRow(i, name)) {
-                    const auto [latitude, longitude] = source.readFieldCoordinates(*row);
-                    fields.push_back({ name, latitude, longitude });
-                    items.push_back(i);
-                }
-            } catch (const std::exception&) {
-            }
-        }
-    } else {
-        try {
-            const double latitude = readDecimalNumber(latitudeText(), decimalMark());
-            const double longitude = readDecimalNumber(longitudeText(), decimalMark());
-            fields.push_back({ latitudeText() + ", " + longitudeText(), latitude, longitude });
-            items.push_back(-1);
-        } catch (const std::exception&) {
-        }
-    }
+    openMapWindow(readDistance(boxes.distance.toStdString()).value, mapFields());
+}
 
+void TForm1::openMapWindow(int distance, MapFields fields)
+{
     if (m_mapWindow)
         m_mapWindow->close();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_mapWindow = new TMapWindow(ui->Edit4->text(), rainfallOption() ? ui->Edit5->text() : QString(),
-            distance, std::move(fields), std::move(items), this);
+        m_mapWindow
+            = new TMapWindow(ui->Edit4->text(), ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(),
+                distance, std::move(fields.fields), std::move(fields.items), this);
     } catch (const std::exception& error) {
         QApplication::restoreOverrideCursor();
         return showError(QString::fromStdString(error.what()));
@@ -876,7 +690,7 @@ void TForm1::MapOfFieldsAndStations1Click()
     connect(ui->CheckListBox1, &QListWidget::currentRowChanged, m_mapWindow, &TMapWindow::selectItem);
     m_mapWindow->setRunResults(m_lastResults, [this] { return m_lastValidation; });
     // The map opens on the field the list is on, or on the typed field.
-    if (!listMode())
+    if (!ui->RadioButton2->isChecked())
         m_mapWindow->selectField(0);
     else
         m_mapWindow->selectItem(ui->CheckListBox1->currentRow());
@@ -885,88 +699,8 @@ void TForm1::MapOfFieldsAndStations1Click()
 
 QString TForm1::checkBeforeRun()
 {
-    const auto quoted = [](const QString& text) { return "\"" + text + "\""; };
-
-    // A text that does not convert is left to the run, which reports it with its own message.
-    const auto distance = readDistance(distanceText());
-    if (distance.fault == InputFault::notANumber)
-        return {};
-    if (!distance)
-        return stepBox(ui->Label3, ui->Label4->text())
-            + ": the distance must be a whole number of miles above 0, not " + quoted(ui->Edit1->text())
-            + ".";
-    // A run over no field would end at once with nothing to show for it.
-    if (listMode() && ui->CheckListBox1->checkedCount() == 0)
-        return stepBox(ui->Label8, ui->Label2->text())
-            + (ui->CheckListBox1->count() == 0 ? ": the list is empty: load a field list in Step 2 first."
-                                               : ": no field is ticked: tick the fields to process first.");
-
-    const QString weather = ui->Edit4->text();
-    const QString weatherBox = stepBox(ui->Label9, ui->BitBtn6->text());
-    const QString rainfallBox = stepBox(ui->Label12, ui->BitBtn7->text());
-    const QString output = ui->Edit6->text();
-    const QString outputBox = stepBox(ui->Label13, ui->BitBtn8->text());
-    // An empty box would stand for the file-system root.
-    for (const auto& [box, name, used] :
-        { std::tuple { ui->Edit4, weatherBox, true }, std::tuple { ui->Edit5, rainfallBox, rainfallOption() },
-            std::tuple { ui->Edit6, outputBox, true } })
-        if (used && box->text().isEmpty())
-            return name + ": the box is empty: choose a folder first.";
-    if (!QFileInfo(weather).isDir())
-        return weatherBox + ": the folder " + quoted(weather) + " does not exist.";
-    std::vector<std::string> stations;
-    try {
-        stations = listStationFiles(folderWithSeparator(weather.toStdString()));
-    } catch (const std::exception&) {
-    }
-    if (stations.empty())
-        return QString(noWeatherFilesMessage) + "\n\n" + weatherBox + ": the folder " + quoted(weather)
-            + " holds no station files (*.TXT).";
-
-    if (!listMode()) {
-        const QString fieldBox = "Step 2, \"" + ui->RadioButton1->text() + "\", ";
-        const auto latitude = readLatitude(latitudeText(), decimalMark());
-        if (latitude.fault == InputFault::outOfRange)
-            return fieldBox + ui->Label15->text() + ": " + quoted(ui->Edit7->text())
-                + " is not between -90 and 90.";
-        const auto longitude = readLongitude(longitudeText(), decimalMark());
-        if (longitude.fault == InputFault::outOfRange)
-            return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
-                + " is not between -180 and 180.";
-        try {
-            if (latitude && longitude && longitude.value > 0
-                && stationsOnlyWestAndFar(folderWithSeparator(weather.toStdString()), latitude.value,
-                    longitude.value, distance.value))
-                return fieldBox + ui->Label16->text() + ": " + quoted(ui->Edit8->text())
-                    + " lies east of Greenwich, but every station of the weather folder lies west of it"
-                    + " and none within " + QString::number(distance.value)
-                    + " miles. Longitude must be a negative value for western hemisphere: did you mean "
-                    + quoted("-" + ui->Edit8->text().trimmed().remove('+')) + "?";
-        } catch (const std::exception&) {
-        }
-    }
-
-    if (rainfallOption()) {
-        const QString rainfall = ui->Edit5->text();
-        if (!QFileInfo(rainfall).isDir())
-            return rainfallBox + ": the folder " + quoted(rainfall) + " does not exist.";
-    }
-
-    const QFileInfo outputInfo(output);
-    if (!outputInfo.isDir())
-        return outputBox + ": the folder " + quoted(output) + " does not exist.";
-    if (!outputInfo.isWritable())
-        return outputBox + ": the folder " + quoted(output) + " cannot be written to.";
-    // Files named like station files would replace them.
-    const auto sameAs
-        = [&](const QString& input) { return isSameFolder(output.toStdString(), input.toStdString()); };
-    if (sameAs(weather))
-        return outputBox + ": the folder is the folder of " + weatherBox
-            + ", so its station files could be replaced. Choose another output folder.";
-    if (rainfallOption() && sameAs(ui->Edit5->text()))
-        return outputBox + ": the folder is the folder of " + rainfallBox
-            + ", so its station files could be replaced. Choose another output folder.";
-    return {};
+    const PreRunBoxes boxes = preRunBoxes();
+    return preRunProblem(boxes, preRunCaptions());
 }
 
 void TForm1::BitBtn1Click()

@@ -1,7 +1,10 @@
+// The main window: the six steps of a run's inputs, the Tools menu, and the run's progress.
 #pragma once
 
 #include "app/main_window/app_folders.h"
 #include "app/main_window/elastic_form.h"
+#include "app/models/map_fields.h"
+#include "app/models/run_checks.h"
 #include "fieldlist/field_list_book.h"
 #include "run/run_window.h"
 
@@ -50,6 +53,8 @@ public:
     /// Keeps a validation of this session, whose errors the fields' stories of runs over the same
     /// folders quote.
     void keepValidation(const sorrelby::ValidationReport& report, const sorrelby::ValidationInputs& inputs);
+    /// The check list's items in their order, ticked or not.
+    std::vector<std::string> checkListItems() const;
 
     // runWindow
     std::string distanceText() override;
@@ -97,6 +102,8 @@ public slots:
     void AboutSorrelby1Click();
     /// Tools, "Check station folders...".
     void CheckStationFolders1Click();
+    /// Tools, "Validate station network...": the dialog starts from Steps 4a, 4b (when ticked) and 1.
+    void ValidateStationNetwork1Click();
     /// Tools, "Import station records...".
     void ImportStationRecords1Click();
     /// Tools, "Map of fields and stations": the fields of the list (or the typed field) and the
@@ -124,6 +131,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void connectControls();
     void FormCreate();
     void FormClose();
     void applyDesignLook();
@@ -132,6 +140,7 @@ private:
     QLineEdit* folderBoxAt(const QPoint& position) const;
     void applySettingsFile();
     void createToolsMenu();
+    void connectToolsMenu();
     void pickFolder(QLineEdit* target, const QString& title);
     void placeAtStart();
     void showError(const QString& text);
@@ -140,6 +149,13 @@ private:
     /// The checks made before a run reads or writes anything: empty when the run may start, else one
     /// message naming the box at fault by its step and caption, and why.
     QString checkBeforeRun();
+    /// The boxes the checks before a run or the map read, and how their messages name them.
+    sorrelby::PreRunBoxes preRunBoxes() const;
+    sorrelby::PreRunCaptions preRunCaptions() const;
+    /// The map's fields: the check list's items found in the list loaded, or the typed field.
+    sorrelby::MapFields mapFields() const;
+    /// Opens the map of fields and stations, in place of the one on view, and ties it to the list.
+    void openMapWindow(int distance, sorrelby::MapFields fields);
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
     /// The folder the field list dialog opens in: that of the last list chosen, else documentsFolder.
@@ -162,6 +178,7 @@ private:
     QPointer<TForm2> Form2;
     QAction* RunReport1 = nullptr; ///< Tools, "Write a run report": checked, each run writes one
     QAction* CheckStationFolders1 = nullptr;
+    QAction* ValidateStationNetwork1 = nullptr; ///< Tools, "Validate station network..."
     QAction* ImportStationRecords1 = nullptr; ///< Tools, "Import station records..."
     QAction* MapOfFieldsAndStations1 = nullptr; ///< Tools, "Map of fields and stations"
     QPointer<TMapWindow> m_mapWindow; ///< the map on view, or null

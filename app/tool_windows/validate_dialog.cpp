@@ -1,12 +1,10 @@
 #include "app/tool_windows/validate_dialog.h"
 
-#include "app/main_window/Unit1.h"
 #include "app/tool_windows/folder_dialog.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "plots/validation_plots.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFormLayout>
@@ -14,8 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -335,37 +331,6 @@ bool ValidateDialog::saveReport(const QString& folder)
     }
     m_status->setText("Report saved in " + QDir::toNativeSeparators(folder) + ".");
     return true;
-}
-
-void installValidationTool(TForm1& window)
-{
-    // The Tools menu, made here unless the window has one already.
-    QMenuBar* bar = window.menuBar();
-    QMenu* tools = window.findChild<QMenu*>("Tools1");
-    if (!tools) {
-        tools = new QMenu("&Tools", bar);
-        tools->setObjectName("Tools1");
-        QAction* help = nullptr;
-        for (QAction* action : bar->actions())
-            if (action->menu() && action->menu()->objectName() == "Help1")
-                help = action;
-        bar->insertMenu(help, tools);
-    } else if (!tools->isEmpty())
-        tools->addSeparator(); // apart from what the menu holds
-    QAction* validate = tools->addAction("&Validate station network...");
-    validate->setObjectName("ValidateStationNetwork1");
-    QObject::connect(validate, &QAction::triggered, &window, [&window] {
-        if (window.runActive())
-            return;
-        auto* dialog = new ValidateDialog(&window, QString::fromStdString(window.weatherFolderText()),
-            window.rainfallOption() ? QString::fromStdString(window.rainfallFolderText()) : QString(),
-            QString::fromStdString(window.distanceText()));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        // A field's story quotes the errors the validation found.
-        QObject::connect(dialog, &ValidateDialog::validated, &window,
-            [&window, dialog] { window.keepValidation(dialog->report(), dialog->inputs()); });
-        dialog->open();
-    });
 }
 
 } // namespace sorrelby

@@ -11,7 +11,6 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
-class TForm1;
 
 namespace sorrelby {
 
@@ -96,9 +95,5 @@ private:
     ValidationInputs m_inputs;
     bool m_haveReport = false;
 };
-
-/// Puts Tools -> "Validate station network..." into the main window's menu bar, before Help; the
-/// dialog starts from the window's weather folder, rainfall folder (when ticked) and distance.
-void installValidationTool(TForm1& window);
 
 } // namespace sorrelby
