@@ -53,6 +53,14 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
 {
     setWindowTitle("Check station folders");
     setObjectName("CheckDialog1");
+    createControls(weatherFolder, rainfallFolder);
+    layOut();
+    resize(900, 560);
+    connectControls();
+}
+
+void TCheckDialog::createControls(const QString& weatherFolder, const QString& rainfallFolder)
+{
     m_weather = new QLineEdit(weatherFolder, this);
     m_weather->setObjectName("WeatherFolder1");
     m_rainfall = new QLineEdit(rainfallFolder, this);
@@ -82,7 +90,10 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+}
 
+void TCheckDialog::layOut()
+{
     auto* folders = new QFormLayout;
     folders->addRow("Weather station folder:", m_weather);
     folders->addRow("Rainfall station folder:", m_rainfall);
@@ -92,7 +103,7 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     buttons->addWidget(m_progress, 1);
     buttons->addStretch();
     buttons->addWidget(m_saveButton);
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_closeButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(folders);
     layout->addLayout(buttons);
@@ -109,13 +120,15 @@ TCheckDialog::TCheckDialog(const QString& weatherFolder, const QString& rainfall
     filters->addStretch();
     layout->addLayout(filters);
     layout->addWidget(m_table, 1);
-    layout->addWidget(close);
-    resize(900, 560);
+    layout->addWidget(m_closeButtons);
+}
 
+void TCheckDialog::connectControls()
+{
     connect(m_checkButton, &QPushButton::clicked, this, &TCheckDialog::CheckButtonClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &TCheckDialog::cancel);
     connect(m_saveButton, &QPushButton::clicked, this, &TCheckDialog::SaveButtonClick);
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_closeButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_kindFilter, &QComboBox::currentIndexChanged, this, &TCheckDialog::applyFilters);
     connect(m_stationFilter, &QComboBox::currentIndexChanged, this, &TCheckDialog::applyFilters);
 }

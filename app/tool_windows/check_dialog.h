@@ -9,6 +9,7 @@
 #include <string>
 
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -36,6 +37,9 @@ public slots:
     void applyFilters();
 
 private:
+    void createControls(const QString& weatherFolder, const QString& rainfallFolder);
+    void layOut();
+    void connectControls();
     void fillTable();
     /// The kinds and stations of the findings, each once, after "All kinds" and "All stations".
     void fillFilters();
@@ -50,6 +54,7 @@ private:
     QComboBox* m_kindFilter;
     QComboBox* m_stationFilter;
     QTableWidget* m_table;
+    QDialogButtonBox* m_closeButtons;
     sorrelby::FolderCheck m_check;
     sorrelby::OutputInputs m_checked; ///< the folders m_check read, which its findings may not replace
 };

@@ -80,6 +80,18 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
 {
     setWindowTitle("Import station records");
     setObjectName("ImportDialog1");
+    // Made in the order the Tab key visits them.
+    createSourceBoxes();
+    createSelectionBoxes(fieldList, distance);
+    createFoldersAndResults(weatherFolder, rainfallFolder);
+    layOut();
+    resize(900, 620);
+    sourceKindChanged();
+    connectControls();
+}
+
+void TImportDialog::createSourceBoxes()
+{
     m_kind = new QComboBox(this);
     m_kind->setObjectName("SourceKind1");
     m_kind->addItem("GHCN-Daily (.dly or by-station .csv files, ghcnd_all.tar.gz)", "ghcn");
@@ -89,12 +101,15 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     m_sources = new QLineEdit(this);
     m_sources->setObjectName("Sources1");
     m_sources->setToolTip("Files, folders or .tar/.tar.gz archives, separated by \";\"");
-    auto* filesButton = new QPushButton("Files...", this);
-    auto* folderButton = new QPushButton("Folder...", this);
+    m_filesButton = new QPushButton("Files...", this);
+    m_folderButton = new QPushButton("Folder...", this);
     m_stations = new QLineEdit(this);
     m_stations->setObjectName("StationsFile1");
     m_stationsButton = new QPushButton("...", this);
+}
 
+void TImportDialog::createSelectionBoxes(const QString& fieldList, const QString& distance)
+{
     m_nearFields = new QRadioButton(this);
     m_nearFields->setObjectName("NearFields1");
     m_nearFields->setText(fieldList.isEmpty()
@@ -120,7 +135,10 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     m_boxEdges = new QLineEdit(this);
     m_boxEdges->setObjectName("BoxEdges1");
     m_boxEdges->setPlaceholderText("south,west,north,east");
+}
 
+void TImportDialog::createFoldersAndResults(const QString& weatherFolder, const QString& rainfallFolder)
+{
     m_weather = new QLineEdit(weatherFolder, this);
     m_weather->setObjectName("WeatherFolder1");
     m_rainfall = new QLineEdit(rainfallFolder, this);
@@ -149,13 +167,16 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
+}
 
+void TImportDialog::layOut()
+{
     auto* form = new QFormLayout;
     form->addRow("Source:", m_kind);
     auto* sources = new QHBoxLayout;
     sources->addWidget(m_sources, 1);
-    sources->addWidget(filesButton);
-    sources->addWidget(folderButton);
+    sources->addWidget(m_filesButton);
+    sources->addWidget(m_folderButton);
     form->addRow("Files, folder or archive:", sources);
     auto* stations = new QHBoxLayout;
     stations->addWidget(m_stations, 1);
@@ -180,23 +201,24 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     buttons->addWidget(m_progress, 1);
     buttons->addStretch();
     buttons->addWidget(m_useFoldersButton);
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    m_closeButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(m_summary);
     layout->addWidget(m_table, 1);
-    layout->addWidget(close);
-    resize(900, 620);
-    sourceKindChanged();
+    layout->addWidget(m_closeButtons);
+}
 
+void TImportDialog::connectControls()
+{
     connect(m_kind, &QComboBox::currentIndexChanged, this, &TImportDialog::sourceKindChanged);
-    connect(filesButton, &QPushButton::clicked, this, [this] {
+    connect(m_filesButton, &QPushButton::clicked, this, [this] {
         const QStringList files = QFileDialog::getOpenFileNames(this, "Files or archives to import");
         if (!files.isEmpty())
             m_sources->setText(files.join(';'));
     });
-    connect(folderButton, &QPushButton::clicked, this, [this] {
+    connect(m_folderButton, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, "Folder to import");
         if (!folder.isEmpty())
             m_sources->setText(folder);
@@ -210,7 +232,7 @@ TImportDialog::TImportDialog(const QString& fieldList, const QString& distance, 
     connect(m_importButton, &QPushButton::clicked, this, &TImportDialog::ImportButtonClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &TImportDialog::cancel);
     connect(m_useFoldersButton, &QPushButton::clicked, this, &TImportDialog::UseFoldersButtonClick);
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_closeButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void TImportDialog::sourceKindChanged()

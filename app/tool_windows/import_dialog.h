@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -40,12 +41,20 @@ private:
     sorrelby::ImportJob job() const;
     void fillTable();
     void sourceKindChanged();
+    void createSourceBoxes();
+    void createSelectionBoxes(const QString& fieldList, const QString& distance);
+    void createFoldersAndResults(const QString& weatherFolder, const QString& rainfallFolder);
+    void layOut();
+    void connectControls();
 
     QString m_fieldList;
     QComboBox* m_kind;
     QLineEdit* m_sources;
     QLineEdit* m_stations;
     QPushButton* m_stationsButton;
+    QPushButton* m_filesButton;
+    QPushButton* m_folderButton;
+    QDialogButtonBox* m_closeButtons;
     QRadioButton* m_nearFields;
     QRadioButton* m_point;
     QRadioButton* m_box;

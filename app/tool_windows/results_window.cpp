@@ -104,6 +104,22 @@ ResultsWindow::ResultsWindow(
     layout->addWidget(m_summary);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    createTable(splitter);
+    createPlotPane(splitter);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+    QDialogButtonBox* buttons = createButtons();
+    layout->addWidget(buttons);
+    connectControls(buttons);
+
+    fillTable();
+    resize(1240, 720);
+    selectFirstFile();
+}
+
+void ResultsWindow::createTable(QSplitter* splitter)
+{
     m_table = new QTableWidget(0, 7, splitter);
     m_table->setObjectName("ResultsTable");
     m_table->setHorizontalHeaderLabels(
@@ -115,7 +131,10 @@ ResultsWindow::ResultsWindow(
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setWordWrap(false);
     legibleSelection(m_table);
+}
 
+void ResultsWindow::createPlotPane(QSplitter* splitter)
+{
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
@@ -135,10 +154,10 @@ ResultsWindow::ResultsWindow(
     m_plotNote->setWordWrap(true);
     m_plotNote->hide();
     lowerLayout->addWidget(m_plotNote);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
-    layout->addWidget(splitter, 1);
+}
 
+QDialogButtonBox* ResultsWindow::createButtons()
+{
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     m_openFile = buttons->addButton("&Open file", QDialogButtonBox::ActionRole);
     m_openFile->setObjectName("OpenFile");
@@ -146,8 +165,11 @@ ResultsWindow::ResultsWindow(
     m_openFolder->setObjectName("OpenFolder");
     m_storyButton = buttons->addButton("Field's &story...", QDialogButtonBox::ActionRole);
     m_storyButton->setObjectName("ShowStory");
-    layout->addWidget(buttons);
+    return buttons;
+}
 
+void ResultsWindow::connectControls(QDialogButtonBox* buttons)
+{
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_openFile, &QPushButton::clicked, this, &ResultsWindow::openFileClick);
     connect(m_openFolder, &QPushButton::clicked, this, &ResultsWindow::openFolderClick);
@@ -156,9 +178,10 @@ ResultsWindow::ResultsWindow(
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &ResultsWindow::plotSelected);
     connect(m_stations, &QCheckBox::toggled, this, &ResultsWindow::plotSelected);
     connect(m_resetZoom, &QPushButton::clicked, m_plot, &FieldPlotView::resetZoom);
+}
 
-    fillTable();
-    resize(1240, 720);
+void ResultsWindow::selectFirstFile()
+{
     // The first field with a file, so that the plot shows something from the start.
     int first = 0;
     for (int row = 0; row < m_table->rowCount(); ++row)
@@ -184,56 +207,59 @@ void ResultsWindow::fillTable()
                            .arg(text(m_results->outputFolder)));
     m_table->setSortingEnabled(false);
     m_table->setRowCount(int(fields.size()));
-    for (int row = 0; row < int(fields.size()); ++row) {
-        const FieldOutcome& f = fields[row];
-        const FieldRecord& r = f.record;
-        auto* name = new KeyedItem(text(f.fieldName), {});
-        name->setData(fieldIndexRole, row);
-        m_table->setItem(row, fieldColumn, name);
-        auto* status = new KeyedItem(fieldStatusText(f.status), {});
-        if (!f.error.empty())
-            status->setToolTip(text(f.error));
-        m_table->setItem(row, statusColumn, status);
-        const std::string file
-            = r.outputFile.empty() ? std::string() : std::filesystem::path(r.outputFile).filename().string();
-        m_table->setItem(row, fileColumn, new KeyedItem(text(file), {}));
-        QStringList stations;
-        for (const auto& s : r.stations)
-            stations << text(s.fileName) + " " + text(fixedForm(s.distance, 1)) + " mi";
-        auto* stationItem = new KeyedItem(stations.join(", "), qlonglong(r.stations.size()));
-        stationItem->setToolTip(stations.join('\n'));
-        m_table->setItem(row, stationsColumn, stationItem);
-        const QString period = r.days > 0 ? text(dateText(r.firstDay)) + " to " + text(dateText(r.lastDay))
-                + QString(" (%1 days)").arg(r.days)
-                                          : QString();
-        m_table->setItem(row, periodColumn,
-            new KeyedItem(period,
-                r.days > 0 ? QVariant(
-                    qlonglong(dayNumber(r.firstDay.year, r.firstDay.month, r.firstDay.day)) * 100000 + r.days)
-                           : QVariant(qlonglong(-1))));
-        auto* estimated = new KeyedItem(text(estimatedColumnsText(r)), {});
-        QStringList byStation;
-        for (std::size_t i = 0; i < r.stations.size() && i < r.estimated.size(); ++i)
-            if (r.estimated[i] != 0)
-                byStation << text(r.stations[i].fileName + ": " + estimatedLabels(r.estimated[i]));
-        estimated->setToolTip(byStation.join('\n'));
-        m_table->setItem(row, estimatedColumn, estimated);
-        const auto warnings = fieldWarnings(f.record);
-        QStringList texts;
-        for (const auto& w : warnings)
-            texts << text(w);
-        auto* warningItem = new KeyedItem(
-            warnings.empty() ? QString() : QString("%1: %2").arg(warnings.size()).arg(texts.join("; ")),
-            qlonglong(warnings.size()));
-        warningItem->setToolTip(texts.join('\n'));
-        m_table->setItem(row, warningsColumn, warningItem);
-    }
+    for (int row = 0; row < int(fields.size()); ++row)
+        fillRow(row, fields[row]);
     // The run's order until a heading is clicked.
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     for (int column = 0; column < warningsColumn; ++column)
         m_table->setColumnWidth(column, std::min(m_table->columnWidth(column), 420));
+}
+
+void ResultsWindow::fillRow(int row, const FieldOutcome& f)
+{
+    const FieldRecord& r = f.record;
+    auto* name = new KeyedItem(text(f.fieldName), {});
+    name->setData(fieldIndexRole, row);
+    m_table->setItem(row, fieldColumn, name);
+    auto* status = new KeyedItem(fieldStatusText(f.status), {});
+    if (!f.error.empty())
+        status->setToolTip(text(f.error));
+    m_table->setItem(row, statusColumn, status);
+    const std::string file
+        = r.outputFile.empty() ? std::string() : std::filesystem::path(r.outputFile).filename().string();
+    m_table->setItem(row, fileColumn, new KeyedItem(text(file), {}));
+    QStringList stations;
+    for (const auto& s : r.stations)
+        stations << text(s.fileName) + " " + text(fixedForm(s.distance, 1)) + " mi";
+    auto* stationItem = new KeyedItem(stations.join(", "), qlonglong(r.stations.size()));
+    stationItem->setToolTip(stations.join('\n'));
+    m_table->setItem(row, stationsColumn, stationItem);
+    const QString period = r.days > 0
+        ? text(dateText(r.firstDay)) + " to " + text(dateText(r.lastDay)) + QString(" (%1 days)").arg(r.days)
+        : QString();
+    m_table->setItem(row, periodColumn,
+        new KeyedItem(period,
+            r.days > 0 ? QVariant(
+                qlonglong(dayNumber(r.firstDay.year, r.firstDay.month, r.firstDay.day)) * 100000 + r.days)
+                       : QVariant(qlonglong(-1))));
+    auto* estimated = new KeyedItem(text(estimatedColumnsText(r)), {});
+    QStringList byStation;
+    for (std::size_t i = 0; i < r.stations.size() && i < r.estimated.size(); ++i)
+        if (r.estimated[i] != 0)
+            byStation << text(r.stations[i].fileName + ": " + estimatedLabels(r.estimated[i]));
+    estimated->setToolTip(byStation.join('\n'));
+    m_table->setItem(row, estimatedColumn, estimated);
+    const auto warnings = fieldWarnings(f.record);
+    QStringList texts;
+    for (const auto& w : warnings)
+        texts << text(w);
+    auto* warningItem = new KeyedItem(
+        warnings.empty() ? QString() : QString("%1: %2").arg(warnings.size()).arg(texts.join("; ")),
+        qlonglong(warnings.size()));
+    warningItem->setToolTip(texts.join('\n'));
+    m_table->setItem(row, warningsColumn, warningItem);
 }
 
 const FieldOutcome* ResultsWindow::selectedField() const

@@ -13,8 +13,10 @@
 #include <vector>
 
 class QCheckBox;
+class QDialogButtonBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 namespace sorrelby {
@@ -80,7 +82,14 @@ public slots:
     FieldStoryDialog* showStory();
 
 private:
+    void createTable(QSplitter* splitter);
+    void createPlotPane(QSplitter* splitter);
+    QDialogButtonBox* createButtons();
+    void connectControls(QDialogButtonBox* buttons);
+    void selectFirstFile();
     void fillTable();
+    /// One field's row of cells, each with the key it sorts by.
+    void fillRow(int row, const FieldOutcome& f);
     void plotSelected();
 
     std::shared_ptr<const RunResults> m_results;

@@ -73,7 +73,33 @@ ValidateDialog::ValidateDialog(
         = new QLabel("Each station is left out in turn, interpolated from the others at its own position "
                      "exactly as a run makes a field's file, and compared with its own record.");
     intro->setWordWrap(true);
+    QFormLayout* form = createInputForm(weatherFolder, rainfallFolder, distance);
+    QHBoxLayout* progressRow = createProgressRow();
+    createTabs();
 
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addLayout(form);
+    layout->addLayout(progressRow);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+
+    connect(m_validateButton, &QPushButton::clicked, this, &ValidateDialog::validate);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ValidateDialog::cancel);
+    connect(m_saveButton, &QPushButton::clicked, this, &ValidateDialog::saveReportClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &ValidateDialog::reject);
+    setRunning(false);
+    resize(980, 760);
+}
+
+QFormLayout* ValidateDialog::createInputForm(
+    const QString& weatherFolder, const QString& rainfallFolder, const QString& distance)
+{
     m_weather = new QLineEdit(weatherFolder);
     m_rainfall = new QLineEdit(rainfallFolder);
     m_rainfall->setPlaceholderText("none: the weather stations only");
@@ -95,7 +121,11 @@ ValidateDialog::ValidateDialog(
     form->addRow("Weather station folder:", folderRow(m_weather, "Folder of the weather station files"));
     form->addRow("Rain gauge folder (optional):", folderRow(m_rainfall, "Folder of the rain gauge files"));
     form->addRow("Distance limit (miles):", m_distance);
+    return form;
+}
 
+QHBoxLayout* ValidateDialog::createProgressRow()
+{
     m_validateButton = new QPushButton("Validate");
     m_cancelButton = new QPushButton("Cancel");
     m_saveButton = new QPushButton("Save report...");
@@ -107,7 +137,11 @@ ValidateDialog::ValidateDialog(
     progressRow->addWidget(m_cancelButton);
     progressRow->addWidget(m_progress, 1);
     progressRow->addWidget(m_status, 2);
+    return progressRow;
+}
 
+void ValidateDialog::createTabs()
+{
     m_tabs = new QTabWidget;
     m_table = new QTableWidget;
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,25 +158,6 @@ ValidateDialog::ValidateDialog(
     m_maeDistance = new PlotView;
     m_maeDistance->setObjectName("MaeDistancePlot1");
     m_tabs->addTab(m_maeDistance, "Error against distance");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_saveButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(intro);
-    layout->addLayout(form);
-    layout->addLayout(progressRow);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
-
-    connect(m_validateButton, &QPushButton::clicked, this, &ValidateDialog::validate);
-    connect(m_cancelButton, &QPushButton::clicked, this, &ValidateDialog::cancel);
-    connect(m_saveButton, &QPushButton::clicked, this, &ValidateDialog::saveReportClick);
-    connect(m_closeButton, &QPushButton::clicked, this, &ValidateDialog::reject);
-    setRunning(false);
-    resize(980, 760);
 }
 
 QString ValidateDialog::folderText(const QLineEdit* edit) const
@@ -220,6 +235,16 @@ void ValidateDialog::validate()
 
 void ValidateDialog::showReport()
 {
+    fillSummaryTable();
+    fillStationTable();
+    // Drawn at the size they are saved at, then scaled to the tab.
+    const QSize size(1200, 1000);
+    m_scatter->setImage(scatterPlot(m_report, size));
+    m_maeDistance->setImage(maeDistancePlot(m_report, size));
+}
+
+void ValidateDialog::fillSummaryTable()
+{
     const auto rows = m_report.summary();
     // MAE, bias and RMSE are in the column's unit; r and the wet/dry agreement have none.
     const QStringList headers
@@ -253,7 +278,10 @@ void ValidateDialog::showReport()
                 QString("%1 (+%2 estimated, left out)").arg(row.stations).arg(row.estimated));
     }
     m_table->resizeColumnsToContents();
+}
 
+void ValidateDialog::fillStationTable()
+{
     // The rows of validation-stations.csv: one per station and column, one for a station not
     // validated, with the reason in its last cell.
     const QStringList stationHeaders
@@ -298,11 +326,6 @@ void ValidateDialog::showReport()
         }
     }
     m_stationTable->resizeColumnsToContents();
-
-    // Drawn at the size they are saved at, then scaled to the tab.
-    const QSize size(1200, 1000);
-    m_scatter->setImage(scatterPlot(m_report, size));
-    m_maeDistance->setImage(maeDistancePlot(m_report, size));
 }
 
 void ValidateDialog::saveReportClick()

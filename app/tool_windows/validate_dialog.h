@@ -5,6 +5,8 @@
 #include "app/tool_windows/work_dialog.h"
 #include <QImage>
 
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,7 +75,13 @@ public slots:
     bool saveReport(const QString& folder);
 
 private:
+    QFormLayout* createInputForm(
+        const QString& weatherFolder, const QString& rainfallFolder, const QString& distance);
+    QHBoxLayout* createProgressRow();
+    void createTabs();
     void showReport();
+    void fillSummaryTable();
+    void fillStationTable();
     void setRunning(bool running);
     QString folderText(const QLineEdit* edit) const;
 
