@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv)
+namespace {
+
+/// The exit status for arguments that ask for help or are wrong, or -1 to go on.
+int checkArguments(int argc, char** argv)
 {
     // The arguments are looked at before Qt takes its own options out of them.
     for (int i = 1; i < argc; ++i) {
@@ -28,13 +31,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sorrelby-draw-logo OUTPUT.png\n");
         return 2;
     }
-    QGuiApplication app(argc, argv);
-    QImage image(125, 52, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    return -1;
+}
 
+void drawLogo(QPainter& p)
+{
     const QColor sorrel(150, 62, 30);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 246, 236));
@@ -72,6 +73,21 @@ int main(int argc, char** argv)
     p.setFont(note);
     p.setPen(QColor(90, 90, 90));
     p.drawText(QRectF(48, 30, 76, 14), Qt::AlignLeft | Qt::AlignVCenter, "weather for fields");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int status = checkArguments(argc, argv); status >= 0)
+        return status;
+    QGuiApplication app(argc, argv);
+    QImage image(125, 52, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    drawLogo(p);
     p.end();
     return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
 }

@@ -165,7 +165,10 @@ static QByteArray withBookmarks(const QByteArray& pdf, const std::vector<Section
         reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
 }
 
-int main(int argc, char** argv)
+namespace {
+
+/// The exit status for arguments that ask for help or are wrong, or -1 to go on.
+int checkArguments(int argc, char** argv)
 {
     // The arguments are looked at before Qt takes its own options out of them.
     for (int i = 1; i < argc; ++i) {
@@ -186,6 +189,109 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sorrelby-manual-pdf VERSION MANUAL.md OUTPUT.pdf\n");
         return 2;
     }
+    return -1;
+}
+
+QFont manualFont()
+{
+    QFont font;
+    font.setFamilies({ "Carlito", "Calibri" });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(10.5);
+    // Carlito's ligatures ("ti", "tt", "ft", "fi") reach the PDF as glyphs without their letters, so
+    // that a reader's search and copied text miss every word that holds one: draw the letters alone.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+/// Lays the manual out with its contents list, again until the contents' page numbers hold; the
+/// sections found. Throws when they do not settle.
+std::vector<Section> layOutWithContents(QTextDocument& document, const QString& text, const QSizeF& page)
+{
+    auto layOut = [&](const QString& markdown) {
+        document.setMarkdown(markdown);
+        QTextFrameFormat frame = document.rootFrame()->frameFormat();
+        frame.setMargin(0);
+        frame.setBottomMargin(30);
+        document.rootFrame()->setFrameFormat(frame);
+        keepCommandsWhole(document);
+        fitPictures(document, 600);
+        return sections(document, page.height());
+    };
+    // The contents list moves what follows it: lay out again until its page numbers hold.
+    std::vector<Section> found = layOut(text);
+    for (int attempt = 0;; ++attempt) {
+        std::vector<Section> again = layOut(withContents(text, found));
+        auto pagesOf = [](const std::vector<Section>& list) {
+            std::vector<std::pair<QString, int>> pages;
+            for (const Section& section : list)
+                if (section.title != "Contents")
+                    pages.emplace_back(section.title, section.page);
+            return pages;
+        };
+        const bool same = pagesOf(again) == pagesOf(found);
+        found = again;
+        if (same)
+            break;
+        if (attempt == 3)
+            throw std::runtime_error("the pages of the contents do not settle");
+    }
+    return found;
+}
+
+/// Draws the laid-out pages into writer, each with its number in the bottom margin.
+void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page, const QFont& font)
+{
+    const int pages = document.pageCount();
+    QPainter painter(&writer);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    for (int number = 0; number < pages; ++number) {
+        if (number > 0)
+            writer.newPage();
+        const QRectF area(0, number * page.height(), page.width(), page.height());
+        painter.save();
+        painter.translate(0, -area.top());
+        painter.setClipRect(area);
+        context.clip = area;
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(QFont(font, &writer));
+        painter.drawText(
+            QRectF(QPointF(0, 0), page), Qt::AlignRight | Qt::AlignBottom, QString::number(number + 1));
+    }
+}
+
+/// Writes the PDF with the sections' bookmarks to output (named outputName in messages); the exit status.
+int writeWithBookmarks(const QPdfWriter& writer, const QByteArray& pdf, const std::vector<Section>& found,
+    const QString& output, const char* outputName)
+{
+    QByteArray bookmarked;
+    try {
+        const QPageLayout layout = writer.pageLayout();
+        bookmarked = withBookmarks(pdf, found, layout.fullRect(QPageLayout::Point).height(),
+            layout.paintRect(QPageLayout::Point).top(), 72.0 / writer.resolution());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot add the bookmarks: %s\n", e.what());
+        return 1;
+    }
+
+    // Written under another name and moved into place only when complete.
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bookmarked) != bookmarked.size() || !file.commit()) {
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", outputName,
+            qPrintable(file.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int status = checkArguments(argc, argv); status >= 0)
+        return status;
     QGuiApplication app(argc, argv);
     const QString version = QString::fromLocal8Bit(argv[1]);
     const QString input = QString::fromLocal8Bit(argv[2]);
@@ -201,13 +307,7 @@ int main(int argc, char** argv)
     text.replace("@SORRELBY_VERSION@", version);
 
     QTextDocument document;
-    QFont font;
-    font.setFamilies({ "Carlito", "Calibri" });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(10.5);
-    // Carlito's ligatures ("ti", "tt", "ft", "fi") reach the PDF as glyphs without their letters, so
-    // that a reader's search and copied text miss every word that holds one: draw the letters alone.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    const QFont font = manualFont();
     document.setDefaultFont(font);
     document.setDefaultStyleSheet("table { border-collapse: collapse; } th, td { padding: 3px; }");
     // Pictures are named relative to the manual's own folder.
@@ -226,79 +326,15 @@ int main(int argc, char** argv)
     const QSizeF page(writer.width(), writer.height());
     document.documentLayout()->setPaintDevice(&writer);
     document.setPageSize(page);
-    auto layOut = [&](const QString& markdown) {
-        document.setMarkdown(markdown);
-        QTextFrameFormat frame = document.rootFrame()->frameFormat();
-        frame.setMargin(0);
-        frame.setBottomMargin(30);
-        document.rootFrame()->setFrameFormat(frame);
-        keepCommandsWhole(document);
-        fitPictures(document, 600);
-        return sections(document, page.height());
-    };
     std::vector<Section> found;
     try {
-        // The contents list moves what follows it: lay out again until its page numbers hold.
-        found = layOut(text);
-        for (int attempt = 0;; ++attempt) {
-            std::vector<Section> again = layOut(withContents(text, found));
-            auto pagesOf = [](const std::vector<Section>& list) {
-                std::vector<std::pair<QString, int>> pages;
-                for (const Section& section : list)
-                    if (section.title != "Contents")
-                        pages.emplace_back(section.title, section.page);
-                return pages;
-            };
-            const bool same = pagesOf(again) == pagesOf(found);
-            found = again;
-            if (same)
-                break;
-            if (attempt == 3)
-                throw std::runtime_error("the pages of the contents do not settle");
-        }
+        found = layOutWithContents(document, text, page);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sorrelby-manual-pdf: %s\n", e.what());
         return 1;
     }
-
-    const int pages = document.pageCount();
-    {
-        QPainter painter(&writer);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        for (int number = 0; number < pages; ++number) {
-            if (number > 0)
-                writer.newPage();
-            const QRectF area(0, number * page.height(), page.width(), page.height());
-            painter.save();
-            painter.translate(0, -area.top());
-            painter.setClipRect(area);
-            context.clip = area;
-            document.documentLayout()->draw(&painter, context);
-            painter.restore();
-            painter.setFont(QFont(font, &writer));
-            painter.drawText(
-                QRectF(QPointF(0, 0), page), Qt::AlignRight | Qt::AlignBottom, QString::number(number + 1));
-        }
-    }
+    paintPages(writer, document, page, font);
     pdf.close();
 
-    QByteArray bookmarked;
-    try {
-        const QPageLayout layout = writer.pageLayout();
-        bookmarked = withBookmarks(pdf.data(), found, layout.fullRect(QPageLayout::Point).height(),
-            layout.paintRect(QPageLayout::Point).top(), 72.0 / writer.resolution());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot add the bookmarks: %s\n", e.what());
-        return 1;
-    }
-
-    // Written under another name and moved into place only when complete.
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bookmarked) != bookmarked.size() || !file.commit()) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot write \"%s\": %s\n", argv[3],
-            qPrintable(file.errorString()));
-        return 1;
-    }
-    return 0;
+    return writeWithBookmarks(writer, pdf.data(), found, output, argv[3]);
 }
