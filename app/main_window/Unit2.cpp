@@ -1,3 +1,4 @@
+// The About window: the program's name, version, makers, contact and disclaimer.
 #include "app/main_window/Unit2.h"
 
 #include "app/main_window/fonts.h"

@@ -1,3 +1,4 @@
+// The About window, shown modeless over the main window.
 #pragma once
 
 #include <QDialog>

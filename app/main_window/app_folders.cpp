@@ -1,3 +1,4 @@
+// The application's folders: start, documents and settings, found per platform.
 #include "app/main_window/app_folders.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The application's folders: start, documents, settings, and the platform's shell folders.
 #pragma once
 
 #include <string>

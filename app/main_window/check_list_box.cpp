@@ -1,3 +1,4 @@
+// The field list's check list: sorted names with check marks, in columns.
 #include "app/main_window/check_list_box.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The field list's check list: sorted names with check marks, laid out in columns.
 #pragma once
 
 #include <QListWidget>

@@ -1,3 +1,4 @@
+// A window's layout kept proportional to its size: controls placed, sized and given fonts.
 #include "app/main_window/elastic_form.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// A window's layout kept proportional to its size against the design size.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The window's fonts: the Tahoma-compatible face and Calibri's stand-in, by pixel size.
 #include "app/main_window/fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// The window's fonts: Tahoma and Calibri, or the nearest faces found.
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// The window program: --help and --version without a display, then the main window.
 #include "app/main_window/Unit1.h"
 #include "app/main_window/fonts.h"
 

@@ -1,3 +1,4 @@
+// The settings file read and written line by line, each line standing alone.
 #include "app/main_window/settings_file.h"
 
 #include "core/errors.h"

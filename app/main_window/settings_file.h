@@ -1,3 +1,4 @@
+// The settings file: the lines the window keeps from one session to the next.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A field's story from what a run recorded, and the panel that tells it.
 #include "app/models/field_story.h"
 
 #include "core/number_forms.h"

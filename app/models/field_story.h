@@ -1,3 +1,4 @@
+// A field's story: the stations, period, rain gauges, warnings and expected errors of its file.
 #pragma once
 
 #include "run/run_report.h"

@@ -1,3 +1,4 @@
+// Tools, "Check station folders...": the check's findings as a table that filters, sorts and saves.
 #include "app/tool_windows/check_dialog.h"
 
 #include "engine/field/run_context.h"

@@ -1,3 +1,4 @@
+// Tools, "Check station folders...": the findings of every station file of the folders.
 #pragma once
 
 #include "engine/check/station_check.h"

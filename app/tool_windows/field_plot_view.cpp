@@ -1,3 +1,4 @@
+// The plot of a field's file in a window, zoomed by the wheel or a drag.
 #include "app/tool_windows/field_plot_view.h"
 
 #include <QMouseEvent>

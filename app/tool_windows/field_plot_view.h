@@ -1,3 +1,4 @@
+// The plot of a field's file in a window, with zoom by dates.
 #pragma once
 
 #include "plots/field_plot.h"

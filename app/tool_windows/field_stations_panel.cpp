@@ -1,3 +1,4 @@
+// Beside the map: the selected field and the stations a run would use for it.
 #include "app/tool_windows/field_stations_panel.h"
 
 #include <QHeaderView>

@@ -1,3 +1,4 @@
+// Beside the map: the selected field and the stations a run would use for it.
 #pragma once
 
 #include "plots/field_map.h"

@@ -1,3 +1,4 @@
+// A folder picker that creates a folder typed but not there yet, when asked.
 #include "app/tool_windows/folder_dialog.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// A folder picker that also takes a folder not made yet.
 #pragma once
 
 #include <QFileDialog>

@@ -1,3 +1,4 @@
+// Tools, "Import station records...": the import's inputs, its run and its report as a table.
 #include "app/tool_windows/import_dialog.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Tools, "Import station records...": station files from a public archive's daily records.
 #pragma once
 
 #include "run/import_run.h"

@@ -1,3 +1,4 @@
+// Beside the map: the selected field's story when the last run made it, else its stations.
 #include "app/tool_windows/map_field_panel.h"
 
 #include "app/tool_windows/field_stations_panel.h"

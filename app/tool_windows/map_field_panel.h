@@ -1,3 +1,4 @@
+// Beside the map: the selected field's story or stations, and whether the last run matches the map.
 #pragma once
 
 #include "app/tool_windows/results_window.h"

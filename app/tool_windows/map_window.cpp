@@ -1,3 +1,4 @@
+// Tools, "Map of fields and stations": the map, its zoom and pan, and the panel beside it.
 #include "app/tool_windows/map_window.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Tools, "Map of fields and stations": the map window and its canvas.
 #pragma once
 
 #include "app/tool_windows/map_field_panel.h"

@@ -1,3 +1,4 @@
+// Tools, "Results of the last run": the fields as a table, the plot of the selected one.
 #include "app/tool_windows/results_window.h"
 
 #include "app/tool_windows/field_plot_view.h"

@@ -1,3 +1,4 @@
+// Tools, "Results of the last run": what the session's last run and validation left.
 #pragma once
 
 #include "app/models/field_story.h"

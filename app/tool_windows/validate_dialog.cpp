@@ -1,3 +1,4 @@
+// Tools, "Validate station network...": the leave-one-out validation, its tables, plots and report.
 #include "app/tool_windows/validate_dialog.h"
 
 #include "app/tool_windows/folder_dialog.h"

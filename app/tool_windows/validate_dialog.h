@@ -1,3 +1,4 @@
+// Tools, "Validate station network...": the leave-one-out validation of the station folders.
 #pragma once
 
 #include "run/validation.h"

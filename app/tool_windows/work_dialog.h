@@ -1,3 +1,4 @@
+// A dialog doing long work on the window's thread, with Cancel and a close that waits.
 #pragma once
 
 #include <QDialog>
