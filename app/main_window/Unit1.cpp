@@ -11,20 +11,17 @@
 #include "app/tool_windows/check_dialog.h"
 #include "app/tool_windows/folder_dialog.h"
 #include "app/tool_windows/import_dialog.h"
+#include "app/tool_windows/map_launch.h"
 #include "app/tool_windows/map_window.h"
 #include "app/tool_windows/results_window.h"
 #include "app/tool_windows/validate_dialog.h"
 #include "core/input_rules.h"
-#include "engine/field/run_context.h"
-#include "engine/field/station_selection.h"
-#include "engine/stations/station_file.h"
 #include "run/csv_field_list.h"
 #include "run/field_source.h"
 #include "run/processing_run.h"
 #include "run/run_report.h"
 #include "ui_Unit1.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -37,11 +34,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -50,9 +45,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <cmath>
 #include <optional>
-#include <unordered_map>
 
 using namespace sorrelby;
 
@@ -664,36 +657,22 @@ void TForm1::MapOfFieldsAndStations1Click()
     const PreRunBoxes boxes = preRunBoxes();
     if (const QString problem = mapProblem(boxes, preRunCaptions()); !problem.isEmpty())
         return showError(problem);
+    MapLaunch launch;
+    launch.weatherFolder = boxes.weatherFolder;
+    launch.rainfallFolder = boxes.rainfallOption ? boxes.rainfallFolder : QString();
+    launch.distance = readDistance(boxes.distance.toStdString()).value;
     // The fields as a run would find them; one whose row or coordinates cannot be read is left off.
-    openMapWindow(readDistance(boxes.distance.toStdString()).value, mapFields());
-}
-
-void TForm1::openMapWindow(int distance, MapFields fields)
-{
+    launch.fields = mapFields();
+    launch.typedField = !boxes.listMode;
+    launch.results = m_lastResults;
+    launch.validation = [this] { return m_lastValidation; };
     if (m_mapWindow)
         m_mapWindow->close();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_mapWindow
-            = new TMapWindow(ui->Edit4->text(), ui->CheckBox1->isChecked() ? ui->Edit5->text() : QString(),
-                distance, std::move(fields.fields), std::move(fields.items), this);
+        m_mapWindow = openMapWindow(std::move(launch), ui->CheckListBox1, this);
     } catch (const std::exception& error) {
-        QApplication::restoreOverrideCursor();
         return showError(QString::fromStdString(error.what()));
     }
-    QApplication::restoreOverrideCursor();
-    // A click on the map selects the field in the list, and a field picked in the list on the map.
-    connect(m_mapWindow, &TMapWindow::itemClicked, this, [this](int item) {
-        if (item >= 0 && item < ui->CheckListBox1->count())
-            ui->CheckListBox1->setCurrentRow(item);
-    });
-    connect(ui->CheckListBox1, &QListWidget::currentRowChanged, m_mapWindow, &TMapWindow::selectItem);
-    m_mapWindow->setRunResults(m_lastResults, [this] { return m_lastValidation; });
-    // The map opens on the field the list is on, or on the typed field.
-    if (!ui->RadioButton2->isChecked())
-        m_mapWindow->selectField(0);
-    else
-        m_mapWindow->selectItem(ui->CheckListBox1->currentRow());
     m_mapWindow->show();
 }
 

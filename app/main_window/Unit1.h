@@ -154,8 +154,6 @@ private:
     sorrelby::PreRunCaptions preRunCaptions() const;
     /// The map's fields: the check list's items found in the list loaded, or the typed field.
     sorrelby::MapFields mapFields() const;
-    /// Opens the map of fields and stations, in place of the one on view, and ties it to the list.
-    void openMapWindow(int distance, sorrelby::MapFields fields);
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
     /// The folder the field list dialog opens in: that of the last list chosen, else documentsFolder.
