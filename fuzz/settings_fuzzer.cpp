@@ -1,5 +1,5 @@
 // Feeds any bytes to the window's settings file reader, as "Settings.stg" and as one line.
-#include "app/settings_file.h"
+#include "app/main_window/settings_file.h"
 #include "fuzz/fuzz_folder.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The About window: its texts, how it opens and closes.
-#include "app/Unit2.h"
+#include "app/main_window/Unit2.h"
 #include "tests/app/window_test.h"
 #include "tests/app/window_test_support.h"
 

@@ -1,7 +1,9 @@
 // The window tests' program: every Qt Test class in turn, or one named, in a German locale.
-#include "app/fonts.h"
+#include "app/main_window/fonts.h"
+#include "tests/app/field_list_test.h"
 #include "tests/app/import_dialog_test.h"
 #include "tests/app/results_window_test.h"
+#include "tests/app/run_checks_test.h"
 #include "tests/app/settings_file_test.h"
 #include "tests/app/validate_dialog_test.h"
 #include "tests/app/window_test.h"
@@ -29,8 +31,10 @@ int main(int argc, char** argv)
     ValidateDialogTest validateDialog;
     ImportDialogTest importDialog;
     ResultsWindowTest resultsWindow;
+    RunChecksTest runChecks;
+    FieldListTest fieldList;
     QList<QObject*> tests = { &settingsFile, &mainWindow, &settingsWindow, &aboutWindow, &windowRun,
-        &validateDialog, &importDialog, &resultsWindow };
+        &validateDialog, &importDialog, &resultsWindow, &runChecks, &fieldList };
     // "app_tests WindowRunTest listRun": one class, then Qt Test's own arguments for it.
     if (argc > 1) {
         for (QObject* test : tests)

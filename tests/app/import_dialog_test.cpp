@@ -1,8 +1,8 @@
 // Tools -> "Import station records...": the dialog's choices and what an import writes.
 #include "tests/app/import_dialog_test.h"
 
-#include "app/Unit1.h"
-#include "app/import_dialog.h"
+#include "app/main_window/Unit1.h"
+#include "app/tool_windows/import_dialog.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Settings.stg without a window: each line, files cut short, long lines, round trips, failures.
 #include "tests/app/settings_file_test.h"
 
-#include "app/settings_file.h"
+#include "app/main_window/settings_file.h"
 #include "tests/app/app_test_support.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 // The window's tools: the map of fields and stations and the station check dialog.
-#include "app/check_dialog.h"
-#include "app/map_window.h"
+#include "app/tool_windows/check_dialog.h"
+#include "app/tool_windows/map_window.h"
 #include "tests/app/window_test.h"
 #include "tests/app/window_test_support.h"
 

@@ -1,8 +1,8 @@
 // Tools -> "Validate station network...": the dialog, its summary, plots, report and cancel.
 #include "tests/app/validate_dialog_test.h"
 
-#include "app/Unit1.h"
-#include "app/validate_dialog.h"
+#include "app/main_window/Unit1.h"
+#include "app/tool_windows/validate_dialog.h"
 #include "tests/app/app_test_support.h"
 
 #include <QAction>

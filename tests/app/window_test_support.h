@@ -1,8 +1,8 @@
 // The window tests' shared helpers: controls found by name, a window in its own home, settings lines.
 #pragma once
 
-#include "app/Unit1.h"
-#include "app/check_list_box.h"
+#include "app/main_window/Unit1.h"
+#include "app/main_window/check_list_box.h"
 #include "tests/app/app_test_support.h"
 
 #include <QLineEdit>
