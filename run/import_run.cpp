@@ -11,7 +11,7 @@
 #include "import/source_files.h"
 #include "import/station_writer.h"
 #include "import/value_checks.h"
-#include "run/field_source.h"
+#include "run/list_fields.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,0 +1,12 @@
+// The plain command: one processing run over a typed field or a list's fields, or --list-fields.
+#pragma once
+
+namespace sorrelby {
+
+struct CliStreams;
+
+/// The plain form of sorrelby-cli (no subcommand): one run over the typed field or a list's
+/// fields, or --list-fields. Returns the exit status; throws UsageError for wrong usage.
+int runMainCommand(int argc, char** argv, const CliStreams& streams);
+
+} // namespace sorrelby
