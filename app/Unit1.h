@@ -3,12 +3,13 @@
 #include "app/app_folders.h"
 #include "app/elastic_form.h"
 #include "fieldlist/field_list_book.h"
-#include "run/run_window.h"
+#include "run/run_observer.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <variant>
 
 class QAction;
 class QLabel;
@@ -21,7 +22,11 @@ class TForm1;
 
 namespace sorrelby {
 class CsvFieldList;
+class FieldSource;
 class ProcessingRun;
+class RunReport;
+struct BoxFault;
+struct RunRequest;
 class ResultsWindow;
 struct RunResults;
 struct SessionValidation;
@@ -33,8 +38,8 @@ class TForm2;
 class TMapWindow;
 
 /// The main window: the six steps of a run's inputs, the run's progress, and the Help menu. It is
-/// the window of the runs it starts.
-class TForm1 : public QMainWindow, public sorrelby::runWindow {
+/// the window of the runs it starts, which tell it of their progress.
+class TForm1 : public QMainWindow, public sorrelby::RunObserver {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -51,19 +56,21 @@ public:
     /// folders quote.
     void keepValidation(const sorrelby::ValidationReport& report, const sorrelby::ValidationInputs& inputs);
 
-    // runWindow
-    std::string distanceText() override;
-    std::string weatherFolderText() override;
-    std::string rainfallFolderText() override;
-    std::string outputFolderText() override;
-    std::string latitudeText() override;
-    std::string longitudeText() override;
-    bool rainfallOption() override;
-    bool modelOption() override;
-    bool listMode() override;
-    int itemCount() override;
-    std::string itemText(int index) override;
-    bool itemChecked(int index) override;
+    // The run's inputs as the boxes hold them.
+    std::string distanceText();
+    std::string weatherFolderText();
+    std::string rainfallFolderText();
+    std::string outputFolderText();
+    std::string latitudeText();
+    std::string longitudeText();
+    bool rainfallOption();
+    bool modelOption();
+    bool listMode();
+    int itemCount();
+    std::string itemText(int index);
+    bool itemChecked(int index);
+
+    // RunObserver
     void showTimeLeft(bool visible) override;
     void setTimeLeft(const std::string& text) override;
     void repaint() override;
@@ -79,6 +86,8 @@ public:
     void endMessage(const std::string& text, const sorrelby::RunSummary& summary) override;
     /// "n of N" in the progress bar and the field's name beside the time left.
     void showField(const std::string& fieldName, int number, int count) override;
+    /// Into the results of the run, and the report when one is written.
+    void fieldReported(const sorrelby::FieldOutcome& outcome) override;
 
 public slots:
     void RadioButton1Click();
@@ -140,6 +149,13 @@ private:
     /// The checks made before a run reads or writes anything: empty when the run may start, else one
     /// message naming the box at fault by its step and caption, and why.
     QString checkBeforeRun();
+    /// The run's request from the boxes, with source set to the list's lookups for the run; or the
+    /// box whose text is no number.
+    std::variant<sorrelby::RunRequest, sorrelby::BoxFault> runRequest(
+        std::unique_ptr<sorrelby::FieldSource>& source);
+    /// After a run: its results kept for the map and the results window, and a close asked for
+    /// during it done.
+    void runEnded();
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
     /// The folder the field list dialog opens in: that of the last list chosen, else documentsFolder.
@@ -172,6 +188,7 @@ private:
     std::shared_ptr<const sorrelby::SessionValidation> m_lastValidation;
     QPointer<sorrelby::ResultsWindow> m_resultsWindow;
     sorrelby::ProcessingRun* m_run = nullptr;
+    sorrelby::RunReport* m_runReport = nullptr; ///< of the run in progress, when it writes one
     bool m_closeRequested = false;
     bool m_shown = false;
     bool m_placedWithFrame = false;
