@@ -255,9 +255,9 @@ void checkNumbers(const CliOptions& options)
         throw UsageError("--lat " + quote(*options.latitude) + ": the latitude must lie in -90 to 90");
     if (options.longitude && readLongitude(*options.longitude).fault == InputFault::outOfRange)
         throw UsageError("--lon " + quote(*options.longitude) + ": the longitude must lie in -180 to 180");
+    // A distance that is no number is the run's to say, in the words the window's run gives.
     if (readDistance(options.distance).fault == InputFault::notAboveZero)
-        throw UsageError(
-            "--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+        throw UsageError("--distance " + distanceFaultText(options.distance));
 }
 
 } // namespace

@@ -94,12 +94,9 @@ double coordinate(const std::string& option, const std::string& value, const Rul
 
 int distanceLimit(const std::string& value)
 {
-    const auto read = readDistance(value);
-    if (read.fault == InputFault::notANumber)
-        throw UsageError("--distance " + quote(value) + " is not a whole number of miles");
-    if (!read)
-        throw UsageError("--distance " + quote(value) + ": the distance must be more than 0 miles");
-    return read.value;
+    if (const auto fault = distanceFaultText(value); !fault.empty())
+        throw UsageError("--distance " + fault);
+    return readDistance(value).value;
 }
 
 /// Takes one option into options.

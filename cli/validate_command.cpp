@@ -79,13 +79,9 @@ struct ValidateOptions {
 /// --distance: a whole number of miles above 0.
 double readLimit(const std::string& value)
 {
-    const auto miles = readDistance(value);
-    // A limit below 0 is no count of miles at all; 0 is one that no station can meet.
-    if (miles.fault == InputFault::notANumber || (!miles && miles.value < 0))
-        throw UsageError("--distance " + quote(value) + " is not a whole number of miles");
-    if (!miles)
-        throw UsageError("--distance " + quote(value) + ": the distance must be more than 0 miles");
-    return miles.value;
+    if (const auto fault = distanceFaultText(value); !fault.empty())
+        throw UsageError("--distance " + fault);
+    return readDistance(value).value;
 }
 
 ValidateOptions parse(int argc, char** argv)
