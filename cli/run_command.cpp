@@ -360,7 +360,8 @@ struct RunHolds {
 
     /// Throws naming the file or folder that cannot be made or read, or a resumed run's options
     /// that differ from those recorded in the output folder. listIdentity: of a list run.
-    void open(const CliOptions& options, long long listFields, const std::string& listIdentity)
+    void open(const CliOptions& options, std::optional<int> miles, long long listFields,
+        const std::string& listIdentity)
     {
         work.emplace(temporaryFolder(), "sorrelby-cli-");
         // The lock names the folders that get this run's hidden files, so that a later run can
@@ -373,7 +374,7 @@ struct RunHolds {
         lock.emplace(work->folder(), hiddenFolders);
         removeDeadRuns(temporaryFolder(), "sorrelby-cli-");
         tag.emplace(lock->tag());
-        const std::string optionsText = runOptionsText(options);
+        const std::string optionsText = runOptionsText(options, miles);
         if (!options.fields.empty())
             recordOptions(options, optionsText);
         // The report goes through a hidden file beside its name, renamed at the end of the run.
@@ -435,34 +436,28 @@ RunBoxes runBoxes(const CliOptions& options)
     return boxes;
 }
 
-/// The run's request: the options judged as the window's boxes are, the list's items as --select
-/// and --shard choose them, the run's work folder and the resume check; or the option whose text
-/// is no number.
-std::variant<RunRequest, BoxFault> runRequest(const CliOptions& options, LoadedList& list,
+/// Adds to the request of the options what the command line's run takes besides them: the list's
+/// items as --select and --shard choose them, the run's work folder and the resume check.
+void completeRequest(RunRequest& request, const CliOptions& options, LoadedList& list,
     SelectedItems* items, RunHolds& holds, std::optional<CheckedWorkbookSource>& workbook)
 {
-    auto judged = requestFromBoxes(runBoxes(options));
-    auto* request = std::get_if<RunRequest>(&judged);
-    if (!request)
-        return judged;
     // The options are fixed for the whole run here, so the fields can share the cores.
     const bool rainfall = options.rainfallFolder.has_value();
-    request->rainfallOption = [rainfall] { return rainfall; };
-    request->modelOption = [model = options.model] { return model; };
-    request->fieldWorkers = FieldPool::workersForMachine();
-    request->exports = options.exports;
-    request->settingsFolder = holds.work->folder();
-    request->workFolder = holds.work->folder();
+    request.rainfallOption = [rainfall] { return rainfall; };
+    request.modelOption = [model = options.model] { return model; };
+    request.fieldWorkers = FieldPool::workersForMachine();
+    request.exports = options.exports;
+    request.settingsFolder = holds.work->folder();
+    request.workFolder = holds.work->folder();
     if (items) {
-        request->list.count = list.count();
-        request->list.name = [&list](int index) { return list.nameAt(index); };
-        request->list.chosen = [items](int index) { return items->checked(index); };
-        request->list.source = list.csv ? static_cast<FieldSource*>(&*list.csv) : &workbook.emplace(list.book);
+        request.list.count = list.count();
+        request.list.name = [&list](int index) { return list.nameAt(index); };
+        request.list.chosen = [items](int index) { return items->checked(index); };
+        request.list.source = list.csv ? static_cast<FieldSource*>(&*list.csv) : &workbook.emplace(list.book);
     }
     if (holds.resume)
-        request->alreadyDone
+        request.alreadyDone
             = [&resume = *holds.resume](const std::string& name) { return resume.done(name); };
-    return judged;
 }
 
 /// Runs the fields and commits the report; the exit status.
@@ -507,16 +502,20 @@ int finishRun(ProcessingRun& run, TerminalWindow& window, std::optional<RunRepor
 int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items, long long listFields,
     const std::string& listIdentity, const CliStreams& streams)
 {
+    // Judged once, here; said only where a run would say it, after what the holds refuse.
+    auto judged = requestFromBoxes(runBoxes(options));
+    auto* request = std::get_if<RunRequest>(&judged);
     RunHolds holds;
     try {
-        holds.open(options, listFields, listIdentity);
+        holds.open(options, request ? std::optional(request->maxDistance) : std::nullopt, listFields,
+            listIdentity);
     } catch (const std::exception& error) {
         return refused(streams.err, error.what());
     }
+    if (!request)
+        return refused(streams.err, std::get<BoxFault>(judged).message);
     std::optional<CheckedWorkbookSource> workbook;
-    auto request = runRequest(options, list, items, holds, workbook);
-    if (const auto* fault = std::get_if<BoxFault>(&request))
-        return refused(streams.err, fault->message);
+    completeRequest(*request, options, list, items, holds, workbook);
     TerminalSettings settings;
     settings.progressLine = streams.errIsTerminal;
     settings.verbose = options.verbose;
@@ -524,7 +523,7 @@ int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items,
     settings.list = !options.fields.empty();
     TerminalWindow window(settings, streams.out, streams.err);
     window.reportTo(holds.report ? &*holds.report : nullptr);
-    ProcessingRun run(std::move(std::get<RunRequest>(request)), window);
+    ProcessingRun run(std::move(*request), window);
     window.attach(run);
     return finishRun(run, window, holds.report);
 }
