@@ -1,3 +1,4 @@
+// The plain command's options read and checked, and the option reading all subcommands share.
 #include "cli/arguments.h"
 
 #include "core/input_rules.h"

@@ -1,3 +1,4 @@
+// The plain command's options read and checked, and the option reading all subcommands share.
 #pragma once
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// `sorrelby-cli import`: archive records into station folders.
 #include "cli/import_command.h"
 
 #include "cli/arguments.h"

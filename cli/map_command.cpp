@@ -1,3 +1,4 @@
+// `sorrelby-cli map`: the fields and stations drawn on a map.
 #include "cli/map_command.h"
 
 #include "cli/arguments.h"

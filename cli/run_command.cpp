@@ -438,8 +438,8 @@ RunBoxes runBoxes(const CliOptions& options)
 
 /// Adds to the request of the options what the command line's run takes besides them: the list's
 /// items as --select and --shard choose them, the run's work folder and the resume check.
-void completeRequest(RunRequest& request, const CliOptions& options, LoadedList& list,
-    SelectedItems* items, RunHolds& holds, std::optional<CheckedWorkbookSource>& workbook)
+void completeRequest(RunRequest& request, const CliOptions& options, LoadedList& list, SelectedItems* items,
+    RunHolds& holds, std::optional<CheckedWorkbookSource>& workbook)
 {
     // The options are fixed for the whole run here, so the fields can share the cores.
     const bool rainfall = options.rainfallFolder.has_value();
@@ -507,8 +507,8 @@ int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items,
     auto* request = std::get_if<RunRequest>(&judged);
     RunHolds holds;
     try {
-        holds.open(options, request ? std::optional(request->maxDistance) : std::nullopt, listFields,
-            listIdentity);
+        holds.open(
+            options, request ? std::optional(request->maxDistance) : std::nullopt, listFields, listIdentity);
     } catch (const std::exception& error) {
         return refused(streams.err, error.what());
     }

@@ -47,8 +47,9 @@ std::string runOptionsText(const CliOptions& options, std::optional<int> miles)
         if (on)
             names += (names.empty() ? "" : "+") + std::string(name);
     // A distance that is no number never gets a field file; its text stands for itself then.
-    std::string text = "distance=" + (miles ? std::to_string(*miles) : options.distance) + " rainfall=" + (options.rainfallFolder ? "on" : "off")
-        + " model=" + (options.model ? "on" : "off") + " exports=" + (names.empty() ? "-" : names);
+    std::string text = "distance=" + (miles ? std::to_string(*miles) : options.distance)
+        + " rainfall=" + (options.rainfallFolder ? "on" : "off") + " model=" + (options.model ? "on" : "off")
+        + " exports=" + (names.empty() ? "-" : names);
     if (exports.dssat)
         text += " dssat-insi=" + (exports.dssatInsi.empty() ? "-" : exports.dssatInsi) + " dssat-refht="
             + generalForm(exports.referenceHeight) + " dssat-wndht=" + generalForm(exports.windHeight);

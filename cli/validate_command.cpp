@@ -1,3 +1,4 @@
+// `sorrelby-cli validate`: each station held out and estimated from the others.
 #include "cli/validate_command.h"
 
 #include "cli/arguments.h"

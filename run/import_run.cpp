@@ -1,3 +1,4 @@
+// The import of archive records into station folders, shared by the command line and the window.
 #include "run/import_run.h"
 
 #include "core/errors.h"

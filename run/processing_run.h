@@ -3,8 +3,8 @@
 
 #include "core/errors.h"
 #include "engine/field/model_exports.h"
-#include "run/run_report.h"
 #include "run/run_observer.h"
+#include "run/run_report.h"
 #include "run/run_request.h"
 
 #include <chrono>

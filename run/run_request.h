@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 
 namespace sorrelby {
 

@@ -53,8 +53,8 @@ public:
     /// fault of a box whose text is no number.
     sorrelby::RunRequest request(sorrelby::RunRequest base = {})
     {
-        auto judged = sorrelby::requestFromBoxes(
-            { distance, weatherFolder, rainfallFolder, outputFolder, latitude, longitude, list, decimalMark });
+        auto judged = sorrelby::requestFromBoxes({ distance, weatherFolder, rainfallFolder, outputFolder,
+            latitude, longitude, list, decimalMark });
         if (const auto* fault = std::get_if<sorrelby::BoxFault>(&judged))
             throw sorrelby::SorrelbyError(fault->message);
         const auto& boxes = std::get<sorrelby::RunRequest>(judged);

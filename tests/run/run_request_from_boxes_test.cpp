@@ -20,8 +20,8 @@ struct BoxCase {
     std::string message;
 };
 
-RunBoxes boxes(const char* distance, const char* latitude, const char* longitude, bool list,
-    const char* mark = ".")
+RunBoxes boxes(
+    const char* distance, const char* latitude, const char* longitude, bool list, const char* mark = ".")
 {
     return { distance, "w", "r", "o", latitude, longitude, list, mark };
 }
@@ -60,8 +60,8 @@ TEST(RequestFromBoxes, NumbersOrTheBoxAtFault)
             "\"west\" is not a valid decimal number" },
         { "an empty latitude", boxes("50", "", "-100", false), 0, std::nullopt, "latitude",
             "\"\" is not a valid decimal number" },
-        { "a comma where the mark is a point", boxes("50", "40,25", "-100", false), 0, std::nullopt, "latitude",
-            "\"40,25\" is not a valid decimal number" },
+        { "a comma where the mark is a point", boxes("50", "40,25", "-100", false), 0, std::nullopt,
+            "latitude", "\"40,25\" is not a valid decimal number" },
         { "a point where the mark is a comma", boxes("50", "40.05", "-100", false, ","), 0, std::nullopt,
             "latitude", "\"40.05\" is not a valid decimal number" },
         { "too large for a double", boxes("50", "1e999", "-100", false), 0, std::nullopt, "latitude",
