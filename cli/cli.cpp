@@ -104,10 +104,16 @@ const Subcommand subcommands[] = {
     { "report-merge", runReportMergeCommand, "sorrelby-cli: report-merge: " },
 };
 
+/// The plain form, which matches a mistyped word against the subcommands' names.
+int runPlainForm(int argc, char** argv, const CliStreams& streams)
+{
+    return runMainCommand(argc, argv, streams, subcommandNames());
+}
+
 /// The command; runCli checks standard output after it.
 int runCommand(int argc, char** argv, const CliStreams& streams)
 {
-    static const Subcommand plainForm = { "", runMainCommand, program };
+    static const Subcommand plainForm = { "", runPlainForm, program };
     const Subcommand* command = &plainForm;
     for (const auto& subcommand : subcommands)
         if (argc > 1 && std::string_view(argv[1]) == subcommand.name)

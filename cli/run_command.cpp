@@ -2,7 +2,6 @@
 #include "cli/run_command.h"
 
 #include "cli/arguments.h"
-#include "cli/cli.h"
 #include "cli/interrupt.h"
 #include "cli/output_guard.h"
 #include "cli/resume_check.h"
@@ -530,9 +529,10 @@ int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items,
 
 } // namespace
 
-int runMainCommand(int argc, char** argv, const CliStreams& streams)
+int runMainCommand(
+    int argc, char** argv, const CliStreams& streams, const std::vector<std::string>& subcommands)
 {
-    const CliOptions options = parseArguments(argc, argv, subcommandNames());
+    const CliOptions options = parseArguments(argc, argv, subcommands);
     if (options.help || options.version) {
         streams.out << (options.help ? usageText() : versionText());
         return 0;
