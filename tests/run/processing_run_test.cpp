@@ -225,6 +225,34 @@ TEST(ProcessingRun, OptionsAreReadForEveryField)
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.wth", "F1.txt", "F2.txt" }));
 }
 
+TEST(ProcessingRun, TicksAndTheModeChangedDuringARunAreSeen)
+{
+    RunFixture f;
+    f.tenFields({ 1, 4 });
+    // Among the events before item 2: item 4 unticked, items 6 and 7 ticked, the other mode chosen.
+    f.window.onEvents = [&](int earlier) {
+        if (earlier != 2)
+            return;
+        f.window.items[4].checked = false;
+        f.window.items[6].checked = true;
+        f.window.items[7].checked = true;
+        f.window.list = false;
+    };
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
+
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F1.txt", "F6.txt", "F7.txt" }));
+    EXPECT_EQ(run.checkedCount(), 2);
+    EXPECT_EQ(run.processedCount(), 3);
+    EXPECT_EQ(f.window.count("setProgressMaximum(10)"), 1);
+    // The end message's mode is read again at the end.
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "It is done");
+    // Each tick is read twice: counted at the start, and again as the loop reaches its item.
+    const auto& calls = f.window.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "itemChecked(6)"), 2);
+}
+
 TEST(ProcessingRun, SingleField)
 {
     RunFixture f;
