@@ -1,7 +1,6 @@
 // The processing run: a request in, what it shows to its observer out.
 #include "run/processing_run.h"
 
-#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field/field_work.h"
 #include "engine/field/process_field.h"
