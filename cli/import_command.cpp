@@ -168,9 +168,10 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
             throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
         break;
     case distanceOption:
-        if (const auto fault = distanceFaultText(value); !fault.empty())
-            throw UsageError("--distance " + fault);
-        selection.distance = readDistance(value).value;
+        if (const auto miles = readDistance(value); miles)
+            selection.distance = miles.value;
+        else
+            throw UsageError("--distance " + distanceFaultText(value, miles.fault));
         break;
     case boxOption:
         selection.box = readBox(value);

@@ -95,9 +95,10 @@ double coordinate(const std::string& option, const std::string& value, const Rul
 
 int distanceLimit(const std::string& value)
 {
-    if (const auto fault = distanceFaultText(value); !fault.empty())
-        throw UsageError("--distance " + fault);
-    return readDistance(value).value;
+    const auto miles = readDistance(value);
+    if (!miles)
+        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+    return miles.value;
 }
 
 /// Takes one option into options.

@@ -502,7 +502,7 @@ int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items,
     const std::string& listIdentity, const CliStreams& streams)
 {
     // Judged once, here; said only where a run would say it, after what the holds refuse.
-    auto judged = requestFromBoxes(runBoxes(options));
+    auto judged = requestFromBoxes(runBoxes(options), options.miles);
     auto* request = std::get_if<RunRequest>(&judged);
     RunHolds holds;
     try {

@@ -80,9 +80,10 @@ struct ValidateOptions {
 /// --distance: a whole number of miles above 0.
 double readLimit(const std::string& value)
 {
-    if (const auto fault = distanceFaultText(value); !fault.empty())
-        throw UsageError("--distance " + fault);
-    return readDistance(value).value;
+    const auto miles = readDistance(value);
+    if (!miles)
+        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+    return miles.value;
 }
 
 ValidateOptions parse(int argc, char** argv)

@@ -46,9 +46,9 @@ RuleResult<int> readDistance(std::string_view text)
     return result;
 }
 
-std::string distanceFaultText(std::string_view text)
+std::string distanceFaultText(std::string_view text, InputFault fault)
 {
-    switch (readDistance(text).fault) {
+    switch (fault) {
     case InputFault::notANumber:
         return quote(std::string(text)) + " is not a whole number of miles";
     case InputFault::notAboveZero:

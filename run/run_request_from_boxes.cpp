@@ -10,8 +10,12 @@ namespace sorrelby {
 
 std::variant<RunRequest, BoxFault> requestFromBoxes(const RunBoxes& boxes)
 {
+    return requestFromBoxes(boxes, readDistance(boxes.distance));
+}
+
+std::variant<RunRequest, BoxFault> requestFromBoxes(const RunBoxes& boxes, RuleResult<int> distance)
+{
     // The distance's sign is not judged here: the front ends refuse 0 and below before a run.
-    const auto distance = readDistance(boxes.distance);
     if (distance.fault == InputFault::notANumber)
         return BoxFault { "distance", quote(boxes.distance) + " is not a valid whole number" };
     RunRequest request;

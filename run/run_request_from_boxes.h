@@ -1,6 +1,7 @@
 // A run's request from the texts of the window's boxes, or the fault of the box that holds no number.
 #pragma once
 
+#include "core/input_rules.h"
 #include "run/run_request.h"
 
 #include <string>
@@ -31,5 +32,7 @@ struct BoxFault {
 /// number. A number out of range is the caller's to judge; the options, a list run's items and the
 /// run's folders are the caller's to add.
 std::variant<RunRequest, BoxFault> requestFromBoxes(const RunBoxes& boxes);
+/// The same with the distance box already read by its rule, by a front end that judged it before.
+std::variant<RunRequest, BoxFault> requestFromBoxes(const RunBoxes& boxes, RuleResult<int> distance);
 
 } // namespace sorrelby

@@ -53,7 +53,7 @@ TEST(InputRules, DistanceFaultsHaveOneWordingEach)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(distanceFaultText(c.text), c.words);
+        EXPECT_EQ(distanceFaultText(c.text, readDistance(c.text).fault), c.words);
     }
 }
 
