@@ -1,3 +1,4 @@
+// The plain command's options read and checked, and the option reading all subcommands share.
 #include "cli/arguments.h"
 
 #include "core/input_rules.h"
@@ -249,15 +250,16 @@ void checkCombinations(const CliOptions& options)
 
 /// Numbers that are no place on earth, or no distance. A text that is no number at all is left to
 /// the run, whose message the window shows too.
-void checkNumbers(const CliOptions& options)
+void checkNumbers(CliOptions& options)
 {
     if (options.latitude && readLatitude(*options.latitude).fault == InputFault::outOfRange)
         throw UsageError("--lat " + quote(*options.latitude) + ": the latitude must lie in -90 to 90");
     if (options.longitude && readLongitude(*options.longitude).fault == InputFault::outOfRange)
         throw UsageError("--lon " + quote(*options.longitude) + ": the longitude must lie in -180 to 180");
-    if (readDistance(options.distance).fault == InputFault::notAboveZero)
-        throw UsageError(
-            "--distance " + quote(options.distance) + ": the distance must be more than 0 miles");
+    // A distance that is no number is the run's to say, in the words the window's run gives.
+    options.miles = readDistance(options.distance);
+    if (options.miles.fault == InputFault::notAboveZero)
+        throw UsageError("--distance " + distanceFaultText(options.distance, options.miles.fault));
 }
 
 } // namespace

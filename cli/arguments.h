@@ -1,6 +1,8 @@
+// The plain command's options read and checked, and the option reading all subcommands share.
 #pragma once
 
 #include "core/errors.h"
+#include "core/input_rules.h"
 #include "engine/field/model_exports.h"
 
 #include <functional>
@@ -27,6 +29,9 @@ struct CliOptions {
     std::string outputFolder; ///< --out DIR
     std::optional<std::string> rainfallFolder; ///< --rainfall DIR: the rainfall option on
     std::string distance = "50"; ///< --distance, as typed
+    /// The distance as its rule reads it: checked above 0 here, and a text that is no number left to
+    /// the run, which says so as the window's run does.
+    RuleResult<int> miles { 50, InputFault::none };
     bool model = true; ///< --model / --no-model
     std::optional<std::string> latitude; ///< --lat, as typed
     std::optional<std::string> longitude; ///< --lon, as typed

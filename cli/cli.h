@@ -1,3 +1,4 @@
+// sorrelby-cli's entry: the command line read and run, and its exit status.
 #pragma once
 
 #include <iosfwd>
@@ -6,7 +7,7 @@
 
 namespace sorrelby {
 
-/// sorrelby-cli: reads the arguments, runs the processing run through a terminal runWindow and
+/// sorrelby-cli: reads the arguments, runs the processing run shown on the terminal and
 /// returns the exit status: 0 every field succeeded, 1 a field failed or the run was stopped,
 /// 2 wrong usage or unusable input. A progress line is drawn when err is std::cerr on a terminal.
 int runCli(int argc, char** argv, std::ostream& out, std::ostream& err);

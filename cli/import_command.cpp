@@ -1,3 +1,4 @@
+// `sorrelby-cli import`: archive records into station folders.
 #include "cli/import_command.h"
 
 #include "cli/arguments.h"
@@ -119,15 +120,15 @@ std::array<double, 4> readBox(const std::string& value)
 /// The largest distance taken: far more than any two places on earth lie apart (12,451 miles).
 constexpr double mostMiles = 1e6;
 
-/// --distance (above 0) or --fill-distance (0 allowed) in miles, up to mostMiles.
-double readMiles(const ReadOption& read, bool zero)
+/// --fill-distance in miles, 0 allowed, up to mostMiles.
+double readFillMiles(const ReadOption& read)
 {
     double miles = 0;
-    const std::string range = zero ? "from 0 to 1000000" : "above 0, at most 1000000";
+    const std::string range = "from 0 to 1000000";
     if (!parseReal(read.value, miles))
         throw UsageError(
             read.name + " " + quote(read.value) + " is not a number: give a distance in miles " + range);
-    if (!(zero ? miles >= 0 : miles > 0) || miles > mostMiles)
+    if (!(miles >= 0) || miles > mostMiles)
         throw UsageError(read.name + " " + quote(read.value) + ": give a distance in miles " + range);
     return miles;
 }
@@ -167,7 +168,10 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
             throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
         break;
     case distanceOption:
-        selection.distance = readMiles(read, false);
+        if (const auto miles = readDistance(value); miles)
+            selection.distance = miles.value;
+        else
+            throw UsageError("--distance " + distanceFaultText(value, miles.fault));
         break;
     case boxOption:
         selection.box = readBox(value);
@@ -234,7 +238,7 @@ void takeJobOption(const ReadOption& read, ImportOptions& options)
         options.job.replace = true;
         break;
     case fillDistanceOption:
-        options.job.fillDistance = readMiles(read, true);
+        options.job.fillDistance = readFillMiles(read);
         break;
     }
 }

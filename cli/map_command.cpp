@@ -1,3 +1,4 @@
+// `sorrelby-cli map`: the fields and stations drawn on a map.
 #include "cli/map_command.h"
 
 #include "cli/arguments.h"
@@ -94,12 +95,10 @@ double coordinate(const std::string& option, const std::string& value, const Rul
 
 int distanceLimit(const std::string& value)
 {
-    const auto read = readDistance(value);
-    if (read.fault == InputFault::notANumber)
-        throw UsageError("--distance " + quote(value) + " is not a whole number of miles");
-    if (!read)
-        throw UsageError("--distance " + quote(value) + ": the distance must be more than 0 miles");
-    return read.value;
+    const auto miles = readDistance(value);
+    if (!miles)
+        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+    return miles.value;
 }
 
 /// Takes one option into options.

@@ -38,7 +38,7 @@ std::string word(const std::string& line, std::size_t i)
 
 } // namespace
 
-std::string runOptionsText(const CliOptions& options)
+std::string runOptionsText(const CliOptions& options, std::optional<int> miles)
 {
     const ExportOptions& exports = options.exports;
     std::string names;
@@ -46,12 +46,10 @@ std::string runOptionsText(const CliOptions& options)
         { std::pair { exports.dssat, "dssat" }, { exports.apsim, "apsim" }, { exports.csv, "csv" } })
         if (on)
             names += (names.empty() ? "" : "+") + std::string(name);
-    int distance = 0;
     // A distance that is no number never gets a field file; its text stands for itself then.
-    const std::string miles
-        = parseWhole(options.distance, distance) ? std::to_string(distance) : options.distance;
-    std::string text = "distance=" + miles + " rainfall=" + (options.rainfallFolder ? "on" : "off")
-        + " model=" + (options.model ? "on" : "off") + " exports=" + (names.empty() ? "-" : names);
+    std::string text = "distance=" + (miles ? std::to_string(*miles) : options.distance)
+        + " rainfall=" + (options.rainfallFolder ? "on" : "off") + " model=" + (options.model ? "on" : "off")
+        + " exports=" + (names.empty() ? "-" : names);
     if (exports.dssat)
         text += " dssat-insi=" + (exports.dssatInsi.empty() ? "-" : exports.dssatInsi) + " dssat-refht="
             + generalForm(exports.referenceHeight) + " dssat-wndht=" + generalForm(exports.windHeight);

@@ -11,8 +11,9 @@ namespace sorrelby {
 
 /// The options that change a field's files, as one line of "name=value" words without commas:
 /// "distance=50 rainfall=off model=on exports=dssat+csv dssat-insi=- dssat-refht=2 dssat-wndht=2".
-/// The folders' paths are left out: the shards of one run may read copies at other paths.
-std::string runOptionsText(const CliOptions& options);
+/// The folders' paths are left out: the shards of one run may read copies at other paths. miles:
+/// the distance as the run takes it; when none (a text that is no number), the text stands.
+std::string runOptionsText(const CliOptions& options, std::optional<int> miles);
 
 /// The list's identity: a CRC-32 of the names of its selected fields in list order, as
 /// "list=" and eight hex digits. Two lists whose names differ anywhere differ here.

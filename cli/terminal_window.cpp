@@ -1,3 +1,4 @@
+// The terminal's view of a processing run: its end texts, warnings and progress line.
 #include "cli/terminal_window.h"
 
 #include "cli/interrupt.h"
@@ -16,10 +17,8 @@ constexpr auto drawInterval = std::chrono::milliseconds(100);
 constexpr const char* prefix = "sorrelby-cli: ";
 } // namespace
 
-TerminalWindow::TerminalWindow(
-    TerminalInputs inputs, TerminalSettings settings, std::ostream& out, std::ostream& err)
-    : m_inputs(std::move(inputs))
-    , m_settings(settings)
+TerminalWindow::TerminalWindow(TerminalSettings settings, std::ostream& out, std::ostream& err)
+    : m_settings(settings)
     , m_out(out)
     , m_err(err)
 {
@@ -53,7 +52,7 @@ void TerminalWindow::showProgress(bool visible)
 void TerminalWindow::processEvents()
 {
     if (InterruptHandler::requested() && m_run) {
-        m_run->BitBtn5Click();
+        m_run->requestStop();
         if (!m_stopAnnounced) {
             m_stopAnnounced = true;
             const std::string signal = InterruptHandler::stopName();
@@ -116,13 +115,19 @@ void TerminalWindow::fieldProcessed(int done, const std::string& fieldName, cons
     clearLine();
     int ticked = m_run ? m_run->checkedCount() : 0;
     m_err << prefix << done;
-    if (m_inputs.list)
+    if (m_settings.list)
         m_err << '/' << ticked;
     m_err << ' ' << shownText(fieldName);
     if (failure)
         m_err << ": failed: " << shownText(failure->reason);
     m_err << '\n' << std::flush;
     draw(true);
+}
+
+void TerminalWindow::fieldReported(const FieldOutcome& outcome)
+{
+    if (m_report)
+        m_report->add(outcome);
 }
 
 void TerminalWindow::error(const std::string& text)
@@ -149,7 +154,7 @@ void TerminalWindow::draw(bool force)
          << ticked;
     if (m_timeLeftShown)
         line << "  Time left (mm:ss): " << m_timeLeft;
-    if (m_abortShown && m_inputs.list)
+    if (m_abortShown && m_settings.list)
         line << "  (Ctrl-C stops)";
     line << "\x1b[K";
     m_err << line.str() << std::flush;

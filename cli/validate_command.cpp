@@ -1,3 +1,4 @@
+// `sorrelby-cli validate`: each station held out and estimated from the others.
 #include "cli/validate_command.h"
 
 #include "cli/arguments.h"
@@ -80,11 +81,8 @@ struct ValidateOptions {
 double readLimit(const std::string& value)
 {
     const auto miles = readDistance(value);
-    // A limit below 0 is no count of miles at all; 0 is one that no station can meet.
-    if (miles.fault == InputFault::notANumber || (!miles && miles.value < 0))
-        throw UsageError("--distance " + quote(value) + " is not a whole number of miles");
     if (!miles)
-        throw UsageError("--distance " + quote(value) + ": the distance must be more than 0 miles");
+        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
     return miles.value;
 }
 

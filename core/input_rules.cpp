@@ -1,5 +1,7 @@
-// Reading a typed distance and coordinates by their rules, with the decimal mark given.
+// The rules of the numbers a user types: a distance limit and a place on earth.
 #include "core/input_rules.h"
+
+#include "core/errors.h"
 
 #include "core/number_forms.h"
 
@@ -42,6 +44,18 @@ RuleResult<int> readDistance(std::string_view text)
     else if (result.value <= 0)
         result.fault = InputFault::notAboveZero;
     return result;
+}
+
+std::string distanceFaultText(std::string_view text, InputFault fault)
+{
+    switch (fault) {
+    case InputFault::notANumber:
+        return quote(std::string(text)) + " is not a whole number of miles";
+    case InputFault::notAboveZero:
+        return quote(std::string(text)) + ": the distance must be more than 0 miles";
+    default:
+        return {};
+    }
 }
 
 RuleResult<double> readLatitude(std::string_view text, std::string_view decimalMark)

@@ -1,6 +1,7 @@
-// The rules for typed inputs: a distance limit, a latitude and a longitude, and their faults.
+// The rules of the numbers a user types: a distance limit and a place on earth.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace sorrelby {
@@ -31,6 +32,11 @@ bool parseDecimalText(std::string_view text, std::string_view decimalMark, doubl
 
 /// A distance limit: a whole number of miles above 0 (sign and digits, 32-bit).
 RuleResult<int> readDistance(std::string_view text);
+/// What is wrong with a distance text that readDistance judged, in the words every front end gives
+/// after the option or box that holds it (the window's run keeps the conversion's own message);
+/// empty for none. "\"12.5\" is not a whole number of miles", "\"0\": the distance must be more
+/// than 0 miles".
+std::string distanceFaultText(std::string_view text, InputFault fault);
 /// A latitude in decimal degrees from -90 to 90, south negative.
 RuleResult<double> readLatitude(std::string_view text, std::string_view decimalMark = ".");
 /// A longitude in decimal degrees from -180 to 180, west negative.

@@ -5,7 +5,7 @@
 #include "engine/field/day_table.h"
 #include "engine/stations/station_file.h"
 #include "run/csv_field_list.h"
-#include "run/field_source.h"
+#include "run/list_fields.h"
 
 #include <algorithm>
 #include <cmath>

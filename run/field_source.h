@@ -1,6 +1,6 @@
+// Where a list run finds its fields' rows and coordinates, and the check list's order of names.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,12 +36,6 @@ private:
     const fieldListBook& m_book;
     std::string m_decimalMark;
 };
-
-/// Opens a field list file, a workbook (by its ending or its first bytes) or else a CSV list, and
-/// calls each(source, index, name) for its fields in list order ("." as the workbook's decimal
-/// mark). Throws SorrelbyError naming the file when it cannot be read as a list.
-void forEachListField(const std::string& path,
-    const std::function<void(FieldSource& source, int index, const std::string& name)>& each);
 
 /// Puts field names into the order the window's sorted check list shows them: by Unicode code point
 /// (the byte order of UTF-8), upper and lower case distinct, duplicates kept in their order.

@@ -1,3 +1,4 @@
+// The import of archive records into station folders, shared by the command line and the window.
 #include "run/import_run.h"
 
 #include "core/errors.h"
@@ -11,7 +12,7 @@
 #include "import/source_files.h"
 #include "import/station_writer.h"
 #include "import/value_checks.h"
-#include "run/field_source.h"
+#include "run/list_fields.h"
 
 #include <cstring>
 #include <filesystem>

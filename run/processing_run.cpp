@@ -1,13 +1,12 @@
+// The processing run: a request in, what it shows to its observer out.
 #include "run/processing_run.h"
 
-#include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field/field_work.h"
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"
 #include "engine/files/work_folder.h"
 #include "engine/stations/station_file.h"
-#include "fieldlist/field_list_book.h"
 #include "run/field_pool.h"
 #include "run/field_source.h"
 
@@ -40,7 +39,7 @@ private:
     bool& m_flag;
 };
 
-/// The lookups of a list run when no other source is given: the window's workbook.
+/// The lookups of a list run without a source: no field list is open.
 class NoFieldList : public FieldSource {
 public:
     std::optional<int> findFieldRow(int, const std::string&) override
@@ -116,23 +115,6 @@ FieldOutcome outcomeOf(const FieldResult& field, bool located, const FieldFailur
 
 std::string fieldsProcessedMessage(int count) { return std::to_string(count) + " fields were processed"; }
 
-int readWholeNumber(const std::string& text)
-{
-    // The distance rule's number, whatever its sign: the run converts, the front ends judge.
-    const auto distance = readDistance(text);
-    if (distance.fault == InputFault::notANumber)
-        throw RunInputError(quote(text) + " is not a valid whole number");
-    return distance.value;
-}
-
-double readDecimalNumber(const std::string& text, const std::string& decimalMark)
-{
-    double value = 0;
-    if (!parseDecimalText(text, decimalMark, value))
-        throw RunInputError(quote(text) + " is not a valid decimal number");
-    return value;
-}
-
 bool isSameFolder(const std::string& first, const std::string& second)
 {
     struct stat a { };
@@ -154,9 +136,9 @@ std::string timeLeftText(double minutes)
     return std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
 
-ProcessingRun::ProcessingRun(runWindow& window, RunEnvironment environment)
-    : m_window(window)
-    , m_environment(std::move(environment))
+ProcessingRun::ProcessingRun(RunRequest request, RunObserver& observer)
+    : m_request(std::move(request))
+    , m_observer(observer)
 {
 }
 
@@ -172,12 +154,12 @@ void ProcessingRun::trackTime(int total, int remaining, Clock::time_point start,
         estimate = 0;
     if (!(estimate < m_bestEstimate))
         return;
-    m_window.setTimeLeft(timeLeftText(estimate));
-    m_window.repaint();
+    m_observer.setTimeLeft(timeLeftText(estimate));
+    m_observer.repaint();
     m_bestEstimate = estimate;
 }
 
-void ProcessingRun::BitBtn1Click()
+void ProcessingRun::run()
 {
     if (m_active)
         return; // a click that arrives among a run's events: runs never overlap
@@ -190,8 +172,8 @@ void ProcessingRun::BitBtn1Click()
     m_processedCount = 0;
     m_noStationInRange = false;
 
-    m_window.showTimeLeft(true);
-    m_window.setTimeLeft("");
+    m_observer.showTimeLeft(true);
+    m_observer.setTimeLeft("");
 
     runContext context;
     if (!fillRunContext(context))
@@ -199,20 +181,20 @@ void ProcessingRun::BitBtn1Click()
     // The caller's folder for this run, or one of the run's own in the settings folder.
     std::optional<WorkFolder> ownWork;
     try {
-        if (m_environment.workFolder.empty())
-            ownWork.emplace(m_environment.settingsFolder, "run-");
+        if (m_request.workFolder.empty())
+            ownWork.emplace(m_request.settingsFolder, "run-");
     } catch (...) {
-        m_window.showTimeLeft(false);
+        m_observer.showTimeLeft(false);
         throw;
     }
-    context.settingsFolder = ownWork ? ownWork->folder() : m_environment.workFolder;
+    context.settingsFolder = ownWork ? ownWork->folder() : m_request.workFolder;
     startProgress();
 
     try {
-        if (m_window.listMode())
-            runList(context);
-        else
+        if (m_request.typedField)
             runSingleField(context);
+        else
+            runList(context);
     } catch (...) {
         endRun(context, false);
         throw;
@@ -222,17 +204,11 @@ void ProcessingRun::BitBtn1Click()
 
 bool ProcessingRun::fillRunContext(runContext& context)
 {
-    try {
-        context.maxDistance = m_environment.numbers ? m_environment.numbers->distanceInMiles
-                                                    : readWholeNumber(m_window.distanceText());
-    } catch (...) {
-        m_window.showTimeLeft(false);
-        throw;
-    }
-    context.weatherFolder = folderWithSeparator(m_window.weatherFolderText());
-    context.outputFolder = folderWithSeparator(m_window.outputFolderText());
-    context.decimalMark = m_environment.decimalMark;
-    context.exports = m_environment.exports;
+    context.maxDistance = m_request.maxDistance;
+    context.weatherFolder = folderWithSeparator(m_request.weatherFolder);
+    context.outputFolder = folderWithSeparator(m_request.outputFolder);
+    context.decimalMark = m_request.decimalMark;
+    context.exports = m_request.exports;
 
     // A folder that cannot be listed has no station files; its reason goes with the message.
     std::string listingError;
@@ -242,14 +218,14 @@ bool ProcessingRun::fillRunContext(runContext& context)
         listingError = error.what();
     }
     if (context.weatherFiles.empty()) {
-        m_window.showTimeLeft(false);
-        m_window.beep();
-        m_window.messageBox(noWeatherFilesMessage, listingError);
+        m_observer.showTimeLeft(false);
+        m_observer.beep();
+        m_observer.messageBox(noWeatherFilesMessage, listingError);
         return false;
     }
 
-    if (m_window.rainfallOption()) {
-        context.rainfallFolder = folderWithSeparator(m_window.rainfallFolderText());
+    if (m_request.rainfallOption()) {
+        context.rainfallFolder = folderWithSeparator(m_request.rainfallFolder);
         listingError.clear();
         try {
             context.rainfallFiles = listStationFiles(context.rainfallFolder);
@@ -257,31 +233,32 @@ bool ProcessingRun::fillRunContext(runContext& context)
             listingError = error.what();
         }
         if (context.rainfallFiles.empty()) {
-            m_window.beep();
-            m_window.messageBox(noCoopFilesMessage, listingError);
+            m_observer.beep();
+            m_observer.messageBox(noCoopFilesMessage, listingError);
         }
     }
     // Read for every field as its step is reached, so a change between fields is seen.
-    context.rainfallOption = [this] { return m_window.rainfallOption(); };
-    context.modelOption = [this] { return m_window.modelOption(); };
+    context.rainfallOption = m_request.rainfallOption;
+    context.modelOption = m_request.modelOption;
     return true;
 }
 
 void ProcessingRun::startProgress()
 {
-    int items = m_window.itemCount();
+    const ListedFields& list = m_request.list;
+    const int items = list.count;
     m_checkedCount = 0;
     for (int i = 0; i < items; ++i)
-        if (m_window.itemChecked(i))
+        if (list.chosen(i))
             ++m_checkedCount;
 
-    m_window.setProgressMaximum(items);
-    m_window.setProgressPosition(0);
-    m_window.showProgress(true);
-    m_window.showAbort(true);
-    m_window.enableProcess(false);
+    m_observer.setProgressMaximum(items);
+    m_observer.setProgressPosition(0);
+    m_observer.showProgress(true);
+    m_observer.showAbort(true);
+    m_observer.enableProcess(false);
 
-    m_startTime = m_environment.now();
+    m_startTime = m_request.now();
     m_processedCount = 0;
     m_bestEstimate = 100000.0;
     m_stopRequested = false;
@@ -289,14 +266,9 @@ void ProcessingRun::startProgress()
 
 void ProcessingRun::runList(runContext& context)
 {
-    std::optional<WorkbookFieldSource> workbook;
     NoFieldList none;
-    FieldSource* source = m_environment.fields;
-    if (!source && m_environment.book)
-        source = &workbook.emplace(*m_environment.book, m_environment.decimalMark);
-    if (!source)
-        source = &none;
-    if (m_environment.fieldWorkers > 1) {
+    FieldSource* source = m_request.list.source ? m_request.list.source : &none;
+    if (m_request.fieldWorkers > 1) {
         runListAtOnce(context, *source);
         return;
     }
@@ -306,7 +278,7 @@ void ProcessingRun::runList(runContext& context)
     work.workFolder = context.settingsFolder;
     work.readAhead = &readAhead;
     // The bound is taken once; items are read one by one as the loop reaches them.
-    int items = m_window.itemCount();
+    const int items = m_request.list.count;
     int taken = 0; // ticked items reached so far
     for (int i = 0; i < items; ++i)
         if (!runListItem(context, *source, work, i, taken))
@@ -325,19 +297,19 @@ bool ProcessingRun::runListItem(
     FieldResult field;
     ++m_fieldSerial;
     try {
-        m_window.processEvents();
+        m_observer.processEvents();
         if (m_stopRequested) {
             // Said only when ticked fields were left undone.
             m_summary.stopped = m_processedCount < m_checkedCount;
             return false;
         }
-        m_window.setProgressPosition(i);
-        if (!m_window.itemChecked(i))
+        m_observer.setProgressPosition(i);
+        if (!m_request.list.chosen(i))
             return true;
-        field.fieldName = m_window.itemText(i);
+        field.fieldName = m_request.list.name(i);
         // Marks ticked during the run can take the count past the one at its start.
         ++taken;
-        m_window.showField(field.fieldName, taken, std::max(taken, m_checkedCount));
+        m_observer.showField(field.fieldName, taken, std::max(taken, m_checkedCount));
         auto row = source.findFieldRow(i, field.fieldName);
         if (!row) {
             reportNotFound(field.fieldName);
@@ -345,7 +317,7 @@ bool ProcessingRun::runListItem(
         }
         std::tie(field.latitude, field.longitude) = source.readFieldCoordinates(*row);
         located = true;
-        done = m_environment.alreadyDone && m_environment.alreadyDone(field.fieldName);
+        done = m_request.alreadyDone && m_request.alreadyDone(field.fieldName);
         if (!done) {
             processOneField(context, work, field);
             refuseRecordWithoutDays(field.record);
@@ -386,15 +358,15 @@ struct ProcessingRun::ListAhead {
 void ProcessingRun::runListAtOnce(runContext& context, FieldSource& source)
 {
     // The fields are looked up in display order as they are given to the pool, and everything the
-    // window sees of them happens as they are taken back, in the same order: the same calls as in
+    // observer sees of them happens as they are taken back, in the same order: the same calls as in
     // runList, with the same counting. A stop noticed before an item ends the run after the fields
     // given before it, as a run in turn ends after the field in progress.
-    const bool rainfall = m_window.rainfallOption();
-    const bool model = m_window.modelOption();
+    const bool rainfall = m_request.rainfallOption();
+    const bool model = m_request.modelOption();
     context.rainfallOption = [rainfall] { return rainfall; };
     context.modelOption = [model] { return model; };
 
-    ListAhead list { source, m_window.itemCount(), {}, {}, false, 0, 0 };
+    ListAhead list { source, m_request.list.count, {}, {}, false, 0, 0 };
     for (;;) {
         while (!list.stopping && list.next < list.items && list.ahead.size() < ListAhead::itemsAhead
             && (!list.pool || list.pool->room()))
@@ -413,16 +385,16 @@ void ProcessingRun::lookUpNext(const runContext& context, ListAhead& list)
     ListAhead::Item looked;
     looked.index = list.next++;
     try {
-        m_window.processEvents();
+        m_observer.processEvents();
         if (m_stopRequested) {
             list.stopping = true;
             return;
         }
-        if (!m_window.itemChecked(looked.index)) {
+        if (!m_request.list.chosen(looked.index)) {
             list.ahead.push_back(std::move(looked));
             return;
         }
-        looked.fieldName = m_window.itemText(looked.index);
+        looked.fieldName = m_request.list.name(looked.index);
         auto row = list.source.findFieldRow(looked.index, looked.fieldName);
         if (!row) {
             looked.what = Kind::notFound;
@@ -430,7 +402,7 @@ void ProcessingRun::lookUpNext(const runContext& context, ListAhead& list)
             return;
         }
         auto [latitude, longitude] = list.source.readFieldCoordinates(*row);
-        if (m_environment.alreadyDone && m_environment.alreadyDone(looked.fieldName)) {
+        if (m_request.alreadyDone && m_request.alreadyDone(looked.fieldName)) {
             looked.what = Kind::alreadyDone;
             looked.latitude = latitude;
             looked.longitude = longitude;
@@ -438,7 +410,7 @@ void ProcessingRun::lookUpNext(const runContext& context, ListAhead& list)
             return;
         }
         if (!list.pool)
-            list.pool.emplace(context, m_environment.fieldWorkers);
+            list.pool.emplace(context, m_request.fieldWorkers);
         FieldJob job;
         job.fieldName = looked.fieldName;
         job.latitude = latitude;
@@ -462,12 +434,12 @@ void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
     FieldResult field;
     ++m_fieldSerial;
     try {
-        m_window.setProgressPosition(taken.index);
+        m_observer.setProgressPosition(taken.index);
         if (taken.what == Kind::unchecked)
             return;
         field.fieldName = taken.fieldName;
         ++list.reached;
-        m_window.showField(field.fieldName, list.reached, std::max(list.reached, m_checkedCount));
+        m_observer.showField(field.fieldName, list.reached, std::max(list.reached, m_checkedCount));
         if (taken.what == Kind::notFound) {
             reportNotFound(field.fieldName);
             return;
@@ -500,18 +472,10 @@ void ProcessingRun::takeBack(const runContext& context, ListAhead& list)
 void ProcessingRun::runSingleField(const runContext& context)
 {
     FieldResult field;
-    if (const auto& numbers = m_environment.numbers) {
-        field.latitude = numbers->latitude;
-        field.longitude = numbers->longitude;
-        field.fieldName = numbers->fieldName;
-    } else {
-        std::string latitudeText = m_window.latitudeText();
-        std::string longitudeText = m_window.longitudeText();
-        field.latitude = readDecimalNumber(latitudeText, m_environment.decimalMark);
-        field.longitude = readDecimalNumber(longitudeText, m_environment.decimalMark);
-        field.fieldName = latitudeText + ", " + longitudeText;
-    }
-    m_window.showField(field.fieldName, 1, 1);
+    field.fieldName = m_request.typedField->name;
+    field.latitude = m_request.typedField->latitude;
+    field.longitude = m_request.typedField->longitude;
+    m_observer.showField(field.fieldName, 1, 1);
     ReadAheadHelper readAhead;
     FieldWork work;
     work.workFolder = context.settingsFolder;
@@ -530,14 +494,12 @@ void ProcessingRun::runSingleField(const runContext& context)
     countFinishedField(context, field);
     addFieldWarnings(field);
     fieldEnded(context, field, true, nullptr);
-    if (m_environment.fieldProcessed)
-        m_environment.fieldProcessed(1, field.fieldName, nullptr);
+    m_observer.fieldProcessed(1, field.fieldName, nullptr);
 }
 
 void ProcessingRun::reportNotFound(const std::string& fieldName)
 {
-    if (m_environment.fieldReported)
-        m_environment.fieldReported({ fieldName, {}, {}, FieldStatus::notFound, {}, {} });
+    m_observer.fieldReported({ fieldName, {}, {}, FieldStatus::notFound, {}, {} });
 }
 
 void ProcessingRun::addFieldWarnings(const FieldResult& field)
@@ -560,7 +522,7 @@ bool ProcessingRun::stopWhenOutputFolderGone(const runContext& context, FieldFai
         return false;
     m_outputFolderGone = true;
     failure.reason
-        += "; the output folder " + quote(m_window.outputFolderText()) + " is gone, so the run stops here";
+        += "; the output folder " + quote(m_request.outputFolder) + " is gone, so the run stops here";
     m_summary.failures.back().reason = failure.reason;
     return true;
 }
@@ -577,17 +539,15 @@ void ProcessingRun::listFieldEnded(
 void ProcessingRun::listFieldAlreadyDone(const runContext& context, const FieldResult& field)
 {
     ++m_summary.alreadyDone;
-    if (m_environment.fieldReported) {
-        FieldOutcome outcome;
-        outcome.fieldName = field.fieldName;
-        outcome.latitude = field.latitude;
-        outcome.longitude = field.longitude;
-        outcome.status = FieldStatus::alreadyDone;
-        // The row names the file left in place, as a written field's row does.
-        outcome.record.outputFile
-            = fieldFilePath(context, field.fieldName, context.modelOption() ? ".wth" : ".txt");
-        m_environment.fieldReported(outcome);
-    }
+    FieldOutcome outcome;
+    outcome.fieldName = field.fieldName;
+    outcome.latitude = field.latitude;
+    outcome.longitude = field.longitude;
+    outcome.status = FieldStatus::alreadyDone;
+    // The row names the file left in place, as a written field's row does.
+    outcome.record.outputFile
+        = fieldFilePath(context, field.fieldName, context.modelOption() ? ".wth" : ".txt");
+    m_observer.fieldReported(outcome);
     countListField(field.fieldName, nullptr);
 }
 
@@ -595,9 +555,8 @@ void ProcessingRun::countListField(const std::string& fieldName, const FieldFail
 {
     ++m_processedCount;
     m_remainingCount = m_checkedCount - m_processedCount;
-    trackTime(m_checkedCount, m_remainingCount, m_startTime, m_environment.now());
-    if (m_environment.fieldProcessed)
-        m_environment.fieldProcessed(m_processedCount, fieldName, failure);
+    trackTime(m_checkedCount, m_remainingCount, m_startTime, m_request.now());
+    m_observer.fieldProcessed(m_processedCount, fieldName, failure);
 }
 
 void ProcessingRun::fieldEnded(
@@ -613,8 +572,7 @@ void ProcessingRun::fieldEnded(
             if (text)
                 m_summary.warnings.push_back({ field.fieldName, std::move(*text), m_fieldSerial });
     noteStationsLeftOut(context);
-    if (m_environment.fieldReported)
-        m_environment.fieldReported(outcomeOf(field, located, failure));
+    m_observer.fieldReported(outcomeOf(field, located, failure));
 }
 
 void ProcessingRun::noteStationsLeftOut(const runContext& context)
@@ -631,21 +589,23 @@ void ProcessingRun::noteStationsLeftOut(const runContext& context)
 
 void ProcessingRun::endRun(runContext& context, bool withMessage)
 {
-    m_window.enableProcess(true);
-    m_window.showAbort(false);
+    m_observer.enableProcess(true);
+    m_observer.showAbort(false);
     context.weatherFiles.clear();
     context.weatherFiles.shrink_to_fit();
     context.rainfallFiles.clear();
     context.rainfallFiles.shrink_to_fit();
-    m_window.showProgress(false);
-    m_window.showTimeLeft(false);
+    m_observer.showProgress(false);
+    m_observer.showTimeLeft(false);
     if (!withMessage)
         return;
-    m_window.beep();
-    if (m_window.listMode())
-        m_window.endMessage(fieldsProcessedMessage(m_processedCount), m_summary);
+    m_observer.beep();
+    // The mode is read again: the window's may have changed during the run.
+    const bool listMode = m_request.listMode ? m_request.listMode() : !m_request.typedField;
+    if (listMode)
+        m_observer.endMessage(fieldsProcessedMessage(m_processedCount), m_summary);
     else
-        m_window.endMessage(singleFieldDoneMessage, m_summary);
+        m_observer.endMessage(singleFieldDoneMessage, m_summary);
 }
 
 void ProcessingRun::countFinishedField(const runContext& context, const FieldResult& field)

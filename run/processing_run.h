@@ -1,9 +1,11 @@
+// The processing run: a request in, what it shows to its observer out.
 #pragma once
 
 #include "core/errors.h"
 #include "engine/field/model_exports.h"
+#include "run/run_observer.h"
 #include "run/run_report.h"
-#include "run/run_window.h"
+#include "run/run_request.h"
 
 #include <chrono>
 #include <functional>
@@ -13,58 +15,10 @@
 
 namespace sorrelby {
 
-class fieldListBook;
 class FieldSource;
 struct FieldResult;
 struct FieldWork;
 struct runContext;
-
-/// A run's numbers as the command line parsed them, taken instead of the window's texts.
-struct RunNumbers {
-    int distanceInMiles = 50;
-    double latitude = 0; ///< of the one field, in single-field mode
-    double longitude = 0;
-    std::string fieldName; ///< of the one field: its coordinates as typed, "<latitude>, <longitude>"
-};
-
-/// What a run needs besides its window.
-struct RunEnvironment {
-    std::string settingsFolder; ///< ends with "/"; the run's work folder is made in it
-    /// A folder of this run alone for its work files ("temp.~", "temp2.~" and the field's content
-    /// between steps), ending with "/"; when empty, the run makes one in settingsFolder and removes
-    /// it at its end, so that two runs never share a work file.
-    std::string workFolder;
-    std::string decimalMark = "."; ///< the user's regional decimal mark
-    const fieldListBook* book = nullptr;
-    /// The clock of the remaining-time estimate; tests inject their own.
-    std::function<std::chrono::steady_clock::time_point()> now
-        = [] { return std::chrono::steady_clock::now(); };
-    /// List mode lookups from another source than `book` (the command line's CSV list); when set,
-    /// it is used instead of the workbook.
-    FieldSource* fields = nullptr;
-    /// Told after every field the run counts (done so far, its name, its failure or null); optional.
-    std::function<void(int done, const std::string& fieldName, const FieldFailure* failure)> fieldProcessed;
-    /// Told how each ticked field ended (the run report); optional.
-    std::function<void(const FieldOutcome& outcome)> fieldReported;
-    /// The crop-model files each field gets besides its own (none by default).
-    ExportOptions exports;
-    /// How many fields of a list run may be processed at once. More than 1 only where the window's
-    /// options cannot change during the run (the command line): the options are then read once,
-    /// and the window still sees every field in display order, as in a run in turn.
-    int fieldWorkers = 1;
-    /// A resumed list run: true when a located field's files are already complete in the output
-    /// folder, so it is left as it is and reported "already done". Must not throw; optional.
-    std::function<bool(const std::string& fieldName)> alreadyDone;
-    /// The distance and the one field's place as numbers; when empty, the run reads the window's
-    /// texts (distanceText, latitudeText, longitudeText) as BitBtn1Click does, and converts them.
-    std::optional<RunNumbers> numbers;
-};
-
-/// A distance or coordinate text that the run cannot convert to a number.
-class RunInputError : public SorrelbyError {
-public:
-    using SorrelbyError::SorrelbyError;
-};
 
 /// The fixed texts a run shows.
 inline constexpr const char* noWeatherFilesMessage = "No Tessaly weather files available";
@@ -73,11 +27,6 @@ inline constexpr const char* singleFieldDoneMessage = "It is done";
 /// "<count> fields were processed", the same wording for 0 and 1.
 std::string fieldsProcessedMessage(int count);
 
-/// The distance text as a whole decimal number (sign and digits, 32-bit); throws RunInputError.
-int readWholeNumber(const std::string& text);
-/// A coordinate text as a decimal number with the given decimal mark; throws RunInputError.
-double readDecimalNumber(const std::string& text, const std::string& decimalMark);
-
 /// True when both texts name one existing folder, whatever way they spell it (device and inode).
 bool isSameFolder(const std::string& first, const std::string& second);
 
@@ -85,19 +34,19 @@ bool isSameFolder(const std::string& first, const std::string& second);
 /// seconds rounded with halves to even; seconds that round to 60 carry into the minutes ("1:00").
 std::string timeLeftText(double minutes);
 
-/// The processing run that "Process..." starts, over a runWindow.
+/// The processing run that "Process..." starts: the request's fields, shown to an observer.
 class ProcessingRun {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ProcessingRun(runWindow& window, RunEnvironment environment);
+    ProcessingRun(RunRequest request, RunObserver& observer);
 
-    /// The whole run, from reading the inputs to the end message. A distance or coordinate text that
-    /// is no number (RunInputError) and, in single-field mode, the field's error are thrown after the
-    /// window is restored, without an end message: the window shows what() as an error.
-    void BitBtn1Click();
+    /// The whole run, from listing the station files to the end message. In single-field mode the
+    /// field's error is thrown after the observer is restored, without an end message: the front end
+    /// shows what() as an error.
+    void run();
     /// "Abort": asks the run to stop before the next field.
-    void BitBtn5Click() { m_stopRequested = true; }
+    void requestStop() { m_stopRequested = true; }
 
     bool active() const { return m_active; }
     /// Fields abandoned by an error in the last run, in the order met (in single-field mode, the field
@@ -121,7 +70,7 @@ public:
     void trackTime(int total, int remaining, Clock::time_point start, Clock::time_point now);
 
 private:
-    /// The run-wide values from the window and the environment; false when the run ends at once
+    /// The run-wide values of the request; false when the run ends at once
     /// (no weather file), after saying so.
     bool fillRunContext(runContext& context);
     /// The count of ticked items, the progress bar and the clock at the start of the fields.
@@ -134,7 +83,7 @@ private:
     void runListAtOnce(runContext& context, FieldSource& source);
     /// Looks up the next item of a list run at once, and gives its field to the pool.
     void lookUpNext(const runContext& context, ListAhead& list);
-    /// Takes back the earliest item looked up: what the window sees of it, once it has seen the
+    /// Takes back the earliest item looked up: what the observer sees of it, once it has seen the
     /// fields before it.
     void takeBack(const runContext& context, ListAhead& list);
     void runSingleField(const runContext& context);
@@ -163,8 +112,8 @@ private:
     /// The count, the time left and the progress of a list field that ended.
     void countListField(const std::string& fieldName, const FieldFailure* failure);
 
-    runWindow& m_window;
-    RunEnvironment m_environment;
+    RunRequest m_request;
+    RunObserver& m_observer;
     bool m_stopRequested = false;
     bool m_noStationInRange = false;
     bool m_outputFolderGone = false;

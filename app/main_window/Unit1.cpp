@@ -20,6 +20,7 @@
 #include "run/field_source.h"
 #include "run/processing_run.h"
 #include "run/run_report.h"
+#include "run/run_request_from_boxes.h"
 #include "ui_Unit1.h"
 
 #include <QApplication>
@@ -284,7 +285,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (runActive()) {
         // The run finishes its current field, stops, and closes the window on its way out.
         m_closeRequested = true;
-        m_run->BitBtn5Click();
+        m_run->requestStop();
         event->ignore();
         return;
     }
@@ -682,6 +683,40 @@ QString TForm1::checkBeforeRun()
     return preRunProblem(boxes, preRunCaptions());
 }
 
+std::variant<RunRequest, BoxFault> TForm1::runRequest(std::unique_ptr<FieldSource>& source)
+{
+    RunBoxes boxes;
+    boxes.distance = distanceText();
+    boxes.weatherFolder = weatherFolderText();
+    boxes.rainfallFolder = rainfallFolderText();
+    boxes.outputFolder = outputFolderText();
+    boxes.latitude = latitudeText();
+    boxes.longitude = longitudeText();
+    boxes.listMode = listMode();
+    boxes.decimalMark = decimalMark();
+    auto judged = requestFromBoxes(boxes);
+    auto* request = std::get_if<RunRequest>(&judged);
+    if (!request)
+        return judged;
+    // Read as the run reaches them: the boxes and ticks may change between fields.
+    request->rainfallOption = [this] { return rainfallOption(); };
+    request->modelOption = [this] { return modelOption(); };
+    request->listMode = [this] { return listMode(); };
+    request->exports.dssat = ExportDSSAT1->isChecked();
+    request->exports.apsim = ExportAPSIM1->isChecked();
+    request->exports.csv = ExportCSV1->isChecked();
+    request->settingsFolder = m_folders.settingsFolder;
+    if (m_csvList)
+        source = std::make_unique<CheckListCsvSource>(m_csvList, *this);
+    else
+        source = std::make_unique<WorkbookFieldSource>(m_fieldListBook, decimalMark());
+    request->list.count = itemCount();
+    request->list.name = [this](int index) { return itemText(index); };
+    request->list.chosen = [this](int index) { return itemChecked(index); };
+    request->list.source = source.get();
+    return judged;
+}
+
 void TForm1::BitBtn1Click()
 {
     if (m_run)
@@ -691,13 +726,6 @@ void TForm1::BitBtn1Click()
         QMessageBox::warning(this, "Sorrelby", problem);
         return;
     }
-    RunEnvironment environment;
-    environment.settingsFolder = m_folders.settingsFolder;
-    environment.decimalMark = decimalMark();
-    environment.book = &m_fieldListBook;
-    std::optional<CheckListCsvSource> csvFields;
-    if (m_csvList)
-        environment.fields = &csvFields.emplace(m_csvList, *this);
     std::optional<RunReport> report;
     if (RunReport1->isChecked()) {
         try {
@@ -707,30 +735,23 @@ void TForm1::BitBtn1Click()
             return;
         }
     }
+    std::unique_ptr<FieldSource> source;
+    auto judged = runRequest(source);
+    if (const auto* fault = std::get_if<BoxFault>(&judged))
+        return showError(QString::fromStdString(fault->message));
     // The results window shows what the report would hold, whether or not one is written.
     m_runResults = std::make_shared<RunResults>();
     m_runResults->outputFolder = ui->Edit6->text().toStdString();
     m_runResults->weatherFolder = ui->Edit4->text().toStdString();
     if (rainfallOption())
         m_runResults->rainfallFolder = ui->Edit5->text().toStdString();
-    // The map tells a field's story only for a run of its own distance; one the box cannot give
-    // stays 0, which no map has, and the run itself says what is wrong with it.
-    try {
-        m_runResults->distance = readWholeNumber(distanceText());
-    } catch (const std::exception&) {
-    }
-    environment.fieldReported = [&report, results = m_runResults](const FieldOutcome& outcome) {
-        if (report)
-            report->add(outcome);
-        results->fields.push_back(outcome);
-    };
-    environment.exports.dssat = ExportDSSAT1->isChecked();
-    environment.exports.apsim = ExportAPSIM1->isChecked();
-    environment.exports.csv = ExportCSV1->isChecked();
-    ProcessingRun run(*this, environment);
+    // The map tells a field's story only for a run of its own distance.
+    m_runResults->distance = std::get<RunRequest>(judged).maxDistance;
+    m_runReport = report ? &*report : nullptr;
+    ProcessingRun run(std::move(std::get<RunRequest>(judged)), *this);
     m_run = &run;
     try {
-        run.BitBtn1Click();
+        run.run();
         if (report)
             report->commit();
     } catch (const std::exception& e) {
@@ -744,6 +765,12 @@ void TForm1::BitBtn1Click()
         }
     }
     m_run = nullptr;
+    m_runReport = nullptr;
+    runEnded();
+}
+
+void TForm1::runEnded()
+{
     // A single field's error ends the run without an end message: its results still stand.
     if (m_runResults && !m_runResults->fields.empty())
         m_lastResults = m_runResults;
@@ -760,7 +787,15 @@ void TForm1::BitBtn1Click()
 void TForm1::BitBtn5Click()
 {
     if (m_run)
-        m_run->BitBtn5Click();
+        m_run->requestStop();
+}
+
+void TForm1::fieldReported(const FieldOutcome& outcome)
+{
+    if (m_runReport)
+        m_runReport->add(outcome);
+    if (m_runResults)
+        m_runResults->fields.push_back(outcome);
 }
 
 std::string TForm1::distanceText() { return ui->Edit1->text().toStdString(); }

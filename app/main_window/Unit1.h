@@ -6,12 +6,13 @@
 #include "app/models/map_fields.h"
 #include "app/models/run_checks.h"
 #include "fieldlist/field_list_book.h"
-#include "run/run_window.h"
+#include "run/run_observer.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <variant>
 
 class QAction;
 class QLabel;
@@ -24,7 +25,11 @@ class TForm1;
 
 namespace sorrelby {
 class CsvFieldList;
+class FieldSource;
 class ProcessingRun;
+class RunReport;
+struct BoxFault;
+struct RunRequest;
 class ResultsWindow;
 struct RunResults;
 struct SessionValidation;
@@ -36,8 +41,8 @@ class TForm2;
 class TMapWindow;
 
 /// The main window: the six steps of a run's inputs, the run's progress, and the Help menu. It is
-/// the window of the runs it starts.
-class TForm1 : public QMainWindow, public sorrelby::runWindow {
+/// the window of the runs it starts, which tell it of their progress.
+class TForm1 : public QMainWindow, public sorrelby::RunObserver {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -56,19 +61,21 @@ public:
     /// The check list's items in their order, ticked or not.
     std::vector<std::string> checkListItems() const;
 
-    // runWindow
-    std::string distanceText() override;
-    std::string weatherFolderText() override;
-    std::string rainfallFolderText() override;
-    std::string outputFolderText() override;
-    std::string latitudeText() override;
-    std::string longitudeText() override;
-    bool rainfallOption() override;
-    bool modelOption() override;
-    bool listMode() override;
-    int itemCount() override;
-    std::string itemText(int index) override;
-    bool itemChecked(int index) override;
+    // The run's inputs as the boxes hold them.
+    std::string distanceText();
+    std::string weatherFolderText();
+    std::string rainfallFolderText();
+    std::string outputFolderText();
+    std::string latitudeText();
+    std::string longitudeText();
+    bool rainfallOption();
+    bool modelOption();
+    bool listMode();
+    int itemCount();
+    std::string itemText(int index);
+    bool itemChecked(int index);
+
+    // RunObserver
     void showTimeLeft(bool visible) override;
     void setTimeLeft(const std::string& text) override;
     void repaint() override;
@@ -84,6 +91,8 @@ public:
     void endMessage(const std::string& text, const sorrelby::RunSummary& summary) override;
     /// "n of N" in the progress bar and the field's name beside the time left.
     void showField(const std::string& fieldName, int number, int count) override;
+    /// Into the results of the run, and the report when one is written.
+    void fieldReported(const sorrelby::FieldOutcome& outcome) override;
 
 public slots:
     void RadioButton1Click();
@@ -154,6 +163,13 @@ private:
     sorrelby::PreRunCaptions preRunCaptions() const;
     /// The map's fields: the check list's items found in the list loaded, or the typed field.
     sorrelby::MapFields mapFields() const;
+    /// The run's request from the boxes, with source set to the list's lookups for the run; or the
+    /// box whose text is no number.
+    std::variant<sorrelby::RunRequest, sorrelby::BoxFault> runRequest(
+        std::unique_ptr<sorrelby::FieldSource>& source);
+    /// After a run: its results kept for the map and the results window, and a close asked for
+    /// during it done.
+    void runEnded();
     void widenDetails(QMessageBox& box);
     std::string decimalMark() const;
     /// The folder the field list dialog opens in: that of the last list chosen, else documentsFolder.
@@ -187,6 +203,7 @@ private:
     std::shared_ptr<const sorrelby::SessionValidation> m_lastValidation;
     QPointer<sorrelby::ResultsWindow> m_resultsWindow;
     sorrelby::ProcessingRun* m_run = nullptr;
+    sorrelby::RunReport* m_runReport = nullptr; ///< of the run in progress, when it writes one
     bool m_closeRequested = false;
     bool m_shown = false;
     bool m_placedWithFrame = false;

@@ -1,27 +1,12 @@
 // Loading a field list file into the main window's list, a workbook or a CSV list.
 #include "app/models/field_list_loading.h"
 
+#include "core/field_list_kind.h"
 #include "run/csv_field_list.h"
-
-#include <cctype>
 
 namespace sorrelby {
 
 namespace {
-
-/// True for a name that says workbook; other files are told by their first bytes.
-bool workbookName(const std::string& path)
-{
-    const auto endsWith = [&](const std::string& ending) {
-        if (path.size() < ending.size())
-            return false;
-        for (std::size_t i = 0; i < ending.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - ending.size() + i])) != ending[i])
-                return false;
-        return true;
-    };
-    return endsWith(".xls") || endsWith(".xlsx");
-}
 
 FieldListLoading failed(FieldListLoading::Outcome outcome, const char* reason)
 {
@@ -64,7 +49,7 @@ FieldListLoading loadWorkbook(const std::string& path, const std::string& decima
 FieldListLoading loadFieldList(const std::string& path, const std::string& decimalMark, fieldListBook& book,
     std::shared_ptr<CsvFieldList>& csv)
 {
-    if (!workbookName(path) && !looksLikeWorkbook(path))
+    if (fieldListKind(path, [&] { return looksLikeWorkbook(path); }) == FieldListKind::csv)
         return loadCsvList(path, book, csv);
     return loadWorkbook(path, decimalMark, book, csv);
 }

@@ -479,10 +479,12 @@ TEST(ImportCommand, OptionsOutOfTheirRangeSayTheRange)
             "empty" },
         { { "--id", "USC00411885," },
             "--id \"USC00411885,\": give a station id, or several separated by commas, none of them empty" },
-        { { "--distance", "1e9" }, "--distance \"1e9\": give a distance in miles above 0, at most 1000000" },
-        { { "--distance", "0" }, "--distance \"0\": give a distance in miles above 0, at most 1000000" },
-        { { "--distance", "far" },
-            "--distance \"far\" is not a number: give a distance in miles above 0, at most 1000000" },
+        // The distance as every subcommand judges it: a whole number of miles above 0.
+        { { "--distance", "1e9" }, "--distance \"1e9\" is not a whole number of miles" },
+        { { "--distance", "12.5" }, "--distance \"12.5\" is not a whole number of miles" },
+        { { "--distance", "0" }, "--distance \"0\": the distance must be more than 0 miles" },
+        { { "--distance", "-3" }, "--distance \"-3\": the distance must be more than 0 miles" },
+        { { "--distance", "far" }, "--distance \"far\" is not a whole number of miles" },
         { { "--fill-distance", "-1" }, "--fill-distance \"-1\": give a distance in miles from 0 to 1000000" },
     };
     for (const auto& c : cases) {

@@ -169,8 +169,8 @@ TEST(CliValidate, WrongUsage)
             "validate "
             "--help'.\n" },
         { { "--weather", "w", "--distance", "-5" },
-            "sorrelby-cli validate: --distance \"-5\" is not a whole number of miles\nTry 'sorrelby-cli "
-            "validate --help'.\n" },
+            "sorrelby-cli validate: --distance \"-5\": the distance must be more than 0 miles\nTry "
+            "'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distance", "0" },
             "sorrelby-cli validate: --distance \"0\": the distance must be more than 0 miles\nTry "
             "'sorrelby-cli validate --help'.\n" },

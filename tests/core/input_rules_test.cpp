@@ -35,6 +35,29 @@ TEST(InputRules, DistanceIsAWholeNumberOfMilesAboveZero)
     }
 }
 
+TEST(InputRules, DistanceFaultsHaveOneWordingEach)
+{
+    struct Case {
+        const char* text;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "50", "" },
+        { "2147483647", "" },
+        { "0", "\"0\": the distance must be more than 0 miles" },
+        { "-7", "\"-7\": the distance must be more than 0 miles" },
+        { "12.5", "\"12.5\" is not a whole number of miles" },
+        { "1e9", "\"1e9\" is not a whole number of miles" },
+        { "", "\"\" is not a whole number of miles" },
+        // A text is shown, never acted on, by the terminal that shows the message.
+        { "5\x1b[2J", "\"5\\x1b[2J\" is not a whole number of miles" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(distanceFaultText(c.text, readDistance(c.text).fault), c.words);
+    }
+}
+
 TEST(InputRules, CoordinatesLieOnTheEarth)
 {
     struct Case {

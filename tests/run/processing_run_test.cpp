@@ -42,7 +42,7 @@ struct RunFixture {
     std::string settings = dir.makeFolder("settings");
     RecordingWindow window;
     MemoryFieldSource fields;
-    RunEnvironment environment;
+    RunRequest base; ///< the request's values besides the window's
 
     RunFixture()
     {
@@ -51,8 +51,8 @@ struct RunFixture {
         dir.write("weather/C.TXT", stationFile("C", "39.8", "100.1", 2));
         window.weatherFolder = dir.path().string() + "/weather";
         window.outputFolder = dir.path().string() + "/out";
-        environment.settingsFolder = settings;
-        environment.fields = &fields;
+        base.settingsFolder = settings;
+        base.list.source = &fields;
     }
 
     /// Ten fields near the stations, named F0 to F9, all in the list and the source.
@@ -74,8 +74,8 @@ TEST(ProcessingRun, TenItemsThreeTicked)
 {
     RunFixture f;
     f.tenFields({ 1, 4, 8 });
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F1.txt", "F4.txt", "F8.txt" }));
     EXPECT_EQ(f.window.count("setProgressMaximum(10)"), 1);
@@ -132,8 +132,8 @@ TEST(ProcessingRun, CountsAsTheListRunDoes)
             { "F3", 40.02, -100.0 }, { "far", 0.0, 0.0 }, { "a/b", 40.0, -100.0 } };
         for (const auto& [name, ticked] : c.items)
             f.window.items.push_back({ name, ticked });
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         EXPECT_EQ(f.outputs(), c.files);
         ASSERT_EQ(f.window.messages.size(), 1u);
@@ -154,8 +154,8 @@ TEST(ProcessingRun, FailureReportListsEveryAbandonedField)
     RunFixture f;
     f.fields.rows = { { "bad1", NAN, 0 }, { "ok", 40.0, -100.0 }, { "bad2", NAN, 0 } };
     f.window.items = { { "bad1", true }, { "ok", true }, { "bad2", true } };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "3 fields were processed");
@@ -167,12 +167,12 @@ TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
 {
     RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4 });
-    ProcessingRun run(f.window, f.environment);
+    ProcessingRun run(f.window.request(f.base), f.window);
     f.fields.onLookup = [&](const std::string& name) {
         if (name == "F1")
-            run.BitBtn5Click();
+            run.requestStop();
     };
-    run.BitBtn1Click();
+    run.run();
 
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.txt", "F1.txt" }));
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -183,7 +183,7 @@ TEST(ProcessingRun, AbortDuringTheSecondOfFiveFields)
     // A new run starts with the flag cleared.
     f.fields.onLookup = nullptr;
     f.window.messages.clear();
-    run.BitBtn1Click();
+    run.run();
     EXPECT_EQ(f.window.messages.at(0).first, "5 fields were processed");
 }
 
@@ -191,12 +191,12 @@ TEST(ProcessingRun, AbortClickedAmongTheEventsStopsBeforeTheNextItem)
 {
     RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4, 5 });
-    ProcessingRun run(f.window, f.environment);
+    ProcessingRun run(f.window.request(f.base), f.window);
     f.window.onEvents = [&](int earlier) {
         if (earlier == 3)
-            run.BitBtn5Click();
+            run.requestStop();
     };
-    run.BitBtn1Click();
+    run.run();
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
 }
 
@@ -204,9 +204,9 @@ TEST(ProcessingRun, ClickDuringARunStartsNoOtherRun)
 {
     RunFixture f;
     f.tenFields({ 0, 1 });
-    ProcessingRun run(f.window, f.environment);
-    f.window.onEvents = [&](int) { run.BitBtn1Click(); };
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    f.window.onEvents = [&](int) { run.run(); };
+    run.run();
     EXPECT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.count("showTimeLeft(1)"), 1);
     EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
@@ -219,10 +219,38 @@ TEST(ProcessingRun, OptionsAreReadForEveryField)
     // The model option flips after the first field, as a click between fields would.
     int asked = 0;
     f.window.modelAnswer = [&] { return ++asked == 1; };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.wth", "F1.txt", "F2.txt" }));
+}
+
+TEST(ProcessingRun, TicksAndTheModeChangedDuringARunAreSeen)
+{
+    RunFixture f;
+    f.tenFields({ 1, 4 });
+    // Among the events before item 2: item 4 unticked, items 6 and 7 ticked, the other mode chosen.
+    f.window.onEvents = [&](int earlier) {
+        if (earlier != 2)
+            return;
+        f.window.items[4].checked = false;
+        f.window.items[6].checked = true;
+        f.window.items[7].checked = true;
+        f.window.list = false;
+    };
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
+
+    EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F1.txt", "F6.txt", "F7.txt" }));
+    EXPECT_EQ(run.checkedCount(), 2);
+    EXPECT_EQ(run.processedCount(), 3);
+    EXPECT_EQ(f.window.count("setProgressMaximum(10)"), 1);
+    // The end message's mode is read again at the end.
+    ASSERT_EQ(f.window.messages.size(), 1u);
+    EXPECT_EQ(f.window.messages[0].first, "It is done");
+    // Each tick is read twice: counted at the start, and again as the loop reaches its item.
+    const auto& calls = f.window.calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "itemChecked(6)"), 2);
 }
 
 TEST(ProcessingRun, SingleField)
@@ -231,8 +259,8 @@ TEST(ProcessingRun, SingleField)
     f.window.list = false;
     f.window.model = true;
     f.window.items = { { "F1", true } };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "40, -100.wth" }));
     ASSERT_EQ(f.window.messages.size(), 1u);
@@ -249,9 +277,9 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     f.window.list = false;
     f.window.latitude = "40,05";
     f.window.longitude = "-100";
-    f.environment.decimalMark = ",";
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    f.window.decimalMark = ",";
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(f.outputs(), (std::vector<std::string> { "40,05, -100.txt" }));
     std::string content = f.dir.read("out/40,05, -100.txt");
@@ -261,9 +289,8 @@ TEST(ProcessingRun, SingleFieldWithARegionalDecimalComma)
     RunFixture g;
     g.window.list = false;
     g.window.latitude = "40.05";
-    g.environment.decimalMark = ",";
-    ProcessingRun other(g.window, g.environment);
-    EXPECT_THROW_MSG(other.BitBtn1Click(), RunInputError, "\"40.05\" is not a valid decimal number");
+    g.window.decimalMark = ",";
+    EXPECT_THROW_MSG(g.window.request(g.base), SorrelbyError, "\"40.05\" is not a valid decimal number");
 }
 
 TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
@@ -275,8 +302,8 @@ TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
         const char* message;
         bool fieldFailure;
     };
+    // A latitude that is no number never starts a run (see RequestFromBoxes).
     const SingleCase cases[] = {
-        { "a latitude that is no number", "4O", false, "\"4O\" is not a valid decimal number", false },
         { "an output folder that is gone", "40", true, "", true },
     };
     for (const auto& c : cases) {
@@ -286,10 +313,10 @@ TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
         f.window.latitude = c.latitude;
         if (c.removeOutput)
             std::filesystem::remove(f.dir.path() / "out");
-        ProcessingRun run(f.window, f.environment);
+        ProcessingRun run(f.window.request(f.base), f.window);
         std::string what;
         try {
-            run.BitBtn1Click();
+            run.run();
         } catch (const SorrelbyError& error) {
             what = error.what();
         }
@@ -311,25 +338,23 @@ TEST(ProcessingRun, SingleFieldErrorsEndTheRunWithTheirMessage)
     }
 }
 
-TEST(ProcessingRun, DistanceTextThatIsNoWholeNumber)
+TEST(ProcessingRun, DistanceTextThatIsNoWholeNumberStartsNoRun)
 {
     for (const char* text : { "abc", "50.5", "", "99999999999", " 50" }) {
         SCOPED_TRACE(text);
         RunFixture f;
         f.tenFields({ 1 });
         f.window.distance = text;
-        ProcessingRun run(f.window, f.environment);
-        EXPECT_THROW_MSG(
-            run.BitBtn1Click(), RunInputError, "\"" + std::string(text) + "\" is not a valid whole number");
-        EXPECT_EQ(f.window.operations,
-            (std::vector<std::string> { "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)" }));
+        EXPECT_THROW_MSG(f.window.request(f.base), SorrelbyError,
+            "\"" + std::string(text) + "\" is not a valid whole number");
+        EXPECT_TRUE(f.window.operations.empty());
         EXPECT_TRUE(f.outputs().empty());
     }
 }
 
-TEST(ProcessingRun, ParsedNumbersTakeThePlaceOfTheWindowTexts)
+TEST(ProcessingRun, TheRequestsNumbersAreTakenAsTheyAre)
 {
-    // Texts the run could not convert: with numbers given, it neither reads nor converts them.
+    // The run converts nothing: the distance and the one field's place and name are the request's.
     struct Case {
         const char* name;
         bool list;
@@ -350,15 +375,13 @@ TEST(ProcessingRun, ParsedNumbersTakeThePlaceOfTheWindowTexts)
         f.tenFields({ 1 });
         f.window.list = c.list;
         f.window.model = false;
-        f.window.distance = "abc";
-        f.window.latitude = "north";
-        f.window.longitude = "west";
-        f.environment.numbers = RunNumbers { c.miles, c.latitude, -100.0, c.fieldName };
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        RunRequest request = f.window.request(f.base);
+        request.maxDistance = c.miles;
+        if (!c.list)
+            request.typedField = TypedField { c.fieldName, c.latitude, -100.0 };
+        ProcessingRun run(std::move(request), f.window);
+        run.run();
         EXPECT_EQ(f.outputs(), c.outputs);
-        for (const char* read : { "distanceText", "latitudeText", "longitudeText" })
-            EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), read), 0) << read;
     }
 }
 
@@ -368,8 +391,8 @@ TEST(ProcessingRun, DistanceLimitsTheStations)
     f.fields.rows = { { "near", 40.1, -100.0 } };
     f.window.items = { { "near", true } };
     f.window.distance = "0";
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     EXPECT_TRUE(f.outputs().empty());
     EXPECT_EQ(f.window.messages.at(0).first, "1 fields were processed");
 }
@@ -387,8 +410,8 @@ TEST(ProcessingRun, NoWeatherFiles)
         f.tenFields({ 1 });
         f.dir.makeFolder("empty");
         f.window.weatherFolder = f.dir.path().string() + (c.exists ? "/empty" : "/gone");
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
         EXPECT_EQ(f.window.operations,
             (std::vector<std::string> { "showTimeLeft(1)", "setTimeLeft()", "showTimeLeft(0)", "beep",
                 "messageBox(No Tessaly weather files available)" }));
@@ -406,8 +429,8 @@ TEST(ProcessingRun, NoCoopFilesWarnsAndGoesOn)
     f.window.model = true;
     f.dir.makeFolder("rain");
     f.window.rainfallFolder = f.dir.path().string() + "/rain";
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(f.window.messages.size(), 2u);
     EXPECT_EQ(f.window.messages[0].first, "No COOP weather files available");
@@ -423,13 +446,13 @@ TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
     f.tenFields({ 0, 1, 2, 3 });
     std::deque<int> readings = { 0, 60, 90, 150, 200 }; // seconds: the start, then after each field
     auto origin = std::chrono::steady_clock::time_point {} + std::chrono::hours(1);
-    f.environment.now = [&] {
+    f.base.now = [&] {
         auto at = origin + seconds(readings.front());
         readings.pop_front();
         return at;
     };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     EXPECT_TRUE(readings.empty());
     EXPECT_EQ(f.window.timeLeftTexts, (std::vector<std::string> { "", "3:00", "1:30", "0:50", "0:00" }));
     EXPECT_EQ(f.window.count("repaint"), 4);
@@ -438,7 +461,7 @@ TEST(ProcessingRun, EstimatesDuringARunWithAnInjectedClock)
 TEST(ProcessingRun, TrackTimeNeverGoesUp)
 {
     RecordingWindow window;
-    ProcessingRun run(window, RunEnvironment {});
+    ProcessingRun run(RunRequest {}, window);
     auto start = std::chrono::steady_clock::time_point {};
     using std::chrono::milliseconds;
     run.trackTime(11, 10, start, start + milliseconds(6600)); // 6.6 s * 10 / 60 = 1.1 minutes
@@ -474,33 +497,17 @@ TEST(ProcessingRun, TimeLeftText)
     }
 }
 
-TEST(ProcessingRun, ConversionsOfTheInputTexts)
-{
-    EXPECT_EQ(readWholeNumber("50"), 50);
-    EXPECT_EQ(readWholeNumber("-7"), -7);
-    EXPECT_EQ(readWholeNumber("+12"), 12);
-    EXPECT_EQ(readDecimalNumber("-99.5", "."), -99.5);
-    EXPECT_EQ(readDecimalNumber("40,25", ","), 40.25);
-    EXPECT_EQ(readDecimalNumber("40", ","), 40);
-    EXPECT_EQ(readDecimalNumber("1e2", "."), 100);
-    for (const char* bad : { "", "x", "40,25", "1e999", "nan", "inf" }) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW_MSG(readDecimalNumber(bad, "."), RunInputError,
-            std::string("\"") + bad + "\" is not a valid decimal number");
-    }
-}
-
 TEST(ProcessingRun, FieldProcessedIsToldEveryCountedField)
 {
     RunFixture f;
     f.fields.rows = { { "F1", 40.0, -100.0 }, { "bad", NAN, 0 } };
     f.window.items = { { "F1", true }, { "missing", true }, { "bad", true } };
     std::vector<std::string> told;
-    f.environment.fieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
+    f.window.onFieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
         told.push_back(std::to_string(done) + " " + name + (failure ? " failed" : ""));
     };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     EXPECT_EQ(told, (std::vector<std::string> { "1 F1", "2 bad failed" }));
 }
 
@@ -518,15 +525,15 @@ TEST(ProcessingRun, ListRunThroughTheWorkbook)
     book.open(std::string(SORRELBY_FIXTURES) + "/fields.xlsx");
     RunFixture f;
     f.dir.write("weather/PALMYRA.TXT", stationFile("PALMYRA", "41.9", "83.9"));
-    f.environment.fields = nullptr;
-    f.environment.book = &book;
+    WorkbookFieldSource source(book, ".");
+    f.base.list.source = &source;
     // A numeric name is found by numeric comparison (no station near it: counted, no file); a number
     // or a word missing from column E is not counted; a word below the number cell of row 15 is found
     // in its own row (no station near it either).
     f.window.items = { { "1207", true }, { "4711", true }, { "Not in the book", true },
         { "London Pike", true }, { "Palmyra Bottom", true }, { "Saline Creek", false } };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     EXPECT_EQ(f.window.messages.at(0).first, "3 fields were processed");
     EXPECT_TRUE(run.failures().empty());
@@ -546,11 +553,11 @@ TEST(ProcessingRun, WarningsOfTheFieldsFollowTheFailuresInTheDetails)
             "1 4 2000 4 10.0 2.0 50 3.0 5.0 10.0 1.5 2.0" }));
     f.window.distance = "1";
     f.window.model = true;
-    f.environment.exports.apsim = true;
+    f.base.exports.apsim = true;
     f.fields.rows = { { "bad", NAN, 0 }, { "gap", 40.1, -100.0 } };
     f.window.items = { { "bad", true }, { "gap", true } };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
@@ -577,8 +584,8 @@ TEST(ProcessingRun, WorkFilesLieInAFolderOfTheRunAlone)
     f.window.model = true;
     std::vector<std::vector<std::string>> seen;
     f.window.onEvents = [&](int) { seen.push_back(f.dir.list("settings")); };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.wth", "F1.wth" }));
     ASSERT_FALSE(seen.empty());
     ASSERT_EQ(seen[0].size(), 1u);
@@ -647,13 +654,13 @@ TEST(RunSummary, WhatBecameOfEachField)
         f.window.rainfallFolder = f.dir.path().string() + "/rain";
         f.window.rainfall = c.rainfall;
         f.window.model = c.model;
-        f.environment.exports.apsim = c.exports;
+        f.base.exports.apsim = c.exports;
         f.fields.rows = { { "F1", 40.0, -100.0 }, { "F2", 40.01, -100.0 }, { "nolat", NAN, -100.0 },
             { "far", 0.0, 0.0 }, { "south", 39.6, -100.0 } };
         for (const auto& name : c.ticked)
             f.window.items.push_back({ name, true });
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         ASSERT_EQ(f.window.summaries.size(), 1u);
         EXPECT_EQ(summaryLines(f.window.summaries[0]), c.lines);
@@ -667,12 +674,12 @@ TEST(RunSummary, AbortIsSaid)
 {
     RunFixture f;
     f.tenFields({ 0, 1, 2, 3, 4 });
-    ProcessingRun run(f.window, f.environment);
+    ProcessingRun run(f.window.request(f.base), f.window);
     f.fields.onLookup = [&](const std::string& name) {
         if (name == "F1")
-            run.BitBtn5Click();
+            run.requestStop();
     };
-    run.BitBtn1Click();
+    run.run();
     EXPECT_EQ(f.window.messages.at(0).first, "2 fields were processed");
     EXPECT_EQ(summaryLines(run.summary()),
         (std::vector<std::string> { "Weather files written: 2 fields.", "Stopped by Abort." }));
@@ -681,9 +688,9 @@ TEST(RunSummary, AbortIsSaid)
     // Abort asked during the last field: every field was reached, so the run was not cut short.
     RunFixture g;
     g.tenFields({ 0 });
-    ProcessingRun last(g.window, g.environment);
-    g.fields.onLookup = [&](const std::string&) { last.BitBtn5Click(); };
-    last.BitBtn1Click();
+    ProcessingRun last(g.window.request(g.base), g.window);
+    g.fields.onLookup = [&](const std::string&) { last.requestStop(); };
+    last.run();
     EXPECT_FALSE(last.summary().stopped);
 }
 
@@ -693,8 +700,8 @@ TEST(RunSummary, SingleFieldOutOfRangeIsNamed)
     f.window.list = false;
     f.window.latitude = "10";
     f.window.longitude = "-100";
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "It is done");
     EXPECT_EQ(f.window.messages[0].second, "10, -100: no weather station within 50 miles");
@@ -706,7 +713,7 @@ TEST(RunSummary, DefaultEndMessagePutsTheLinesBelowTheFirst)
     struct PlainWindow : RecordingWindow {
         void endMessage(const std::string& text, const RunSummary& summary) override
         {
-            runWindow::endMessage(text, summary);
+            RunObserver::endMessage(text, summary);
         }
     } window;
     RunSummary summary;
@@ -729,8 +736,8 @@ TEST(ProcessingRun, ShiftedDaysAreWarnedAboutWithTheFailures)
     f.dir.write("weather/A.TXT", a);
     f.fields.rows = { { "near", 40.0, -100.0 }, { "bad", NAN, 0 } };
     f.window.items = { { "near", true }, { "bad", true } };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(f.window.messages.size(), 1u);
     EXPECT_EQ(f.window.messages[0].first, "2 fields were processed");
@@ -753,9 +760,9 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
     f.window.items
         = { { "near", true }, { "far", true }, { "bad", true }, { "missing", true }, { "unticked", false } };
     std::vector<FieldOutcome> outcomes;
-    f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    f.window.onFieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(outcomes.size(), 4u);
     std::vector<std::string> seen;
@@ -774,8 +781,8 @@ TEST(ProcessingRun, EveryTickedFieldIsReportedWithHowItEnded)
     f.window.rainfallFolder = f.dir.path().string() + "/rain";
     f.window.items = { { "near", true } };
     outcomes.clear();
-    ProcessingRun again(f.window, f.environment);
-    again.BitBtn1Click();
+    ProcessingRun again(f.window.request(f.base), f.window);
+    again.run();
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_STREQ(fieldStatusText(outcomes[0].status), "no rain gauge in range");
 }
@@ -851,9 +858,9 @@ TEST(ProcessingRun, DaysWithoutRainfallAreWarnedOfCountedAndReported)
     f.fields.rows = { { "near", 40.0, -100.0 }, { "lone", 41.0, -100.01 } };
     f.window.items = { { "near", true }, { "lone", true } };
     std::vector<FieldOutcome> outcomes;
-    f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
-    ProcessingRun run(f.window, f.environment);
-    run.BitBtn1Click();
+    f.window.onFieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+    ProcessingRun run(f.window.request(f.base), f.window);
+    run.run();
 
     ASSERT_EQ(run.warnings().size(), 1u);
     EXPECT_EQ(run.warnings()[0].fieldName, "lone");
@@ -907,12 +914,12 @@ TEST(RunSummary, CountsSayWhatIsInTheOutputFolder)
         f.fields.rows.push_back({ "nolat", NAN, -100.0 });
         f.window.items.push_back({ "nolat", true });
         f.window.model = true;
-        f.environment.exports.apsim = true;
-        f.environment.fieldWorkers = workers;
+        f.base.exports.apsim = true;
+        f.base.fieldWorkers = workers;
         f.dir.makeFolder("out/F0.met");
         f.dir.makeFolder("out/F1.met");
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         EXPECT_EQ(f.outputs(), (std::vector<std::string> { "F0.met", "F0.wth", "F1.met", "F1.wth" }));
         ASSERT_EQ(f.window.summaries.size(), 1u);
@@ -941,12 +948,12 @@ TEST(RunSummary, WarningsCountFieldsOfOneNameEach)
         f.fields.rows = { { "F", 40.0, -100.0 } };
         f.window.items.assign(4, { "F", true });
         f.window.model = true;
-        f.environment.exports.dssat = true;
-        f.environment.exports.dssatNames = true;
-        f.environment.exports.dssatInsi = "ABCD";
-        f.environment.fieldWorkers = workers;
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        f.base.exports.dssat = true;
+        f.base.exports.dssatNames = true;
+        f.base.exports.dssatInsi = "ABCD";
+        f.base.fieldWorkers = workers;
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         ASSERT_EQ(run.warnings().size(), 3u);
         EXPECT_EQ(summaryLines(run.summary()),
@@ -1028,9 +1035,9 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
     }
     window.items.push_back({ "missing", true });
 
-    RunEnvironment environment;
+    RunRequest environment;
     environment.settingsFolder = dir.path().string() + "/settings/";
-    environment.fields = &fields;
+    environment.list.source = &fields;
     environment.fieldWorkers = workers;
     const auto start = std::chrono::steady_clock::time_point {};
     environment.now = [start] { return start; };
@@ -1041,7 +1048,7 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
         environment.exports.dssatInsi = "SMPL";
     }
     SeenRun seen;
-    environment.fieldReported = [&](const FieldOutcome& o) {
+    window.onFieldReported = [&](const FieldOutcome& o) {
         std::string row = o.fieldName + ": " + fieldStatusText(o.status) + " " + o.error + " "
             + o.record.outputFile + " " + o.record.dssatFile;
         for (const auto& station : o.record.stations)
@@ -1051,15 +1058,15 @@ SeenRun runSamples(const SampleRunCase& c, int workers)
         row += " days " + std::to_string(o.record.days);
         seen.reported.push_back(row);
     };
-    environment.fieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
+    window.onFieldProcessed = [&](int done, const std::string& name, const FieldFailure* failure) {
         seen.processed.push_back(std::to_string(done) + " " + name + (failure ? ": " + failure->reason : ""));
     };
-    ProcessingRun run(window, environment);
+    ProcessingRun run(window.request(environment), window);
     window.onEvents = [&](int earlier) {
         if (earlier == c.abortAtEvent)
-            run.BitBtn5Click();
+            run.requestStop();
     };
-    run.BitBtn1Click();
+    run.run();
 
     for (const auto& name : dir.list("out"))
         seen.files.emplace_back(name, dir.read("out/" + name));
@@ -1136,14 +1143,14 @@ TEST(ProcessingRunAtOnce, AnErrorOfTheRunEndsItAfterTheFieldsInProgress)
     f.tenFields({ 0, 1, 2, 3, 4, 5 });
     f.window.items.insert(f.window.items.begin() + 1, { "F0", true });
     f.window.model = true;
-    f.environment.exports.dssat = true;
-    f.environment.exports.dssatNames = true;
-    f.environment.exports.dssatInsi = "ABCD";
-    f.environment.fieldWorkers = 2;
-    f.environment.fieldReported
+    f.base.exports.dssat = true;
+    f.base.exports.dssatNames = true;
+    f.base.exports.dssatInsi = "ABCD";
+    f.base.fieldWorkers = 2;
+    f.window.onFieldReported
         = [](const FieldOutcome&) { throw SorrelbyError("the report cannot be written"); };
-    ProcessingRun run(f.window, f.environment);
-    EXPECT_THROW_MSG(run.BitBtn1Click(), SorrelbyError, "the report cannot be written");
+    ProcessingRun run(f.window.request(f.base), f.window);
+    EXPECT_THROW_MSG(run.run(), SorrelbyError, "the report cannot be written");
     EXPECT_FALSE(run.active());
     EXPECT_TRUE(f.dir.list("settings").empty());
     EXPECT_EQ(f.window.count("enableProcess(1)"), 1);
@@ -1157,13 +1164,13 @@ TEST(ProcessingRun, AnOutputFolderGoneStopsTheRunAfterTheFieldThatFindsIt)
         SCOPED_TRACE(workers);
         RunFixture f;
         f.tenFields({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
-        f.environment.fieldWorkers = workers;
+        f.base.fieldWorkers = workers;
         f.window.onEvents = [&](int earlier) {
             if (earlier == 3)
                 std::filesystem::remove_all(f.dir.file("out"));
         };
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
         EXPECT_TRUE(run.outputFolderGone());
         EXPECT_FALSE(run.summary().stopped);
         ASSERT_FALSE(run.failures().empty());
@@ -1219,13 +1226,13 @@ TEST(ProcessingRun, ARecordCutShortIsWarnedAndOneWithoutDaysFails)
             a.replace(a.find(day) + day.size(), 4, "n/a");
             f.dir.write("weather/A.TXT", a);
             f.window.model = c.model;
-            f.environment.fieldWorkers = workers;
+            f.base.fieldWorkers = workers;
             f.fields.rows = { { "near", 40.0, -100.0 } };
             f.window.items = { { "near", true } };
             std::vector<FieldOutcome> outcomes;
-            f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
-            ProcessingRun run(f.window, f.environment);
-            run.BitBtn1Click();
+            f.window.onFieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+            ProcessingRun run(f.window.request(f.base), f.window);
+            run.run();
 
             auto expand = [&](std::string text) {
                 for (auto [key, folder] : { std::pair { "{w}", f.weather }, { "{o}", f.output } })
@@ -1270,8 +1277,8 @@ TEST(ProcessingRun, AOneStationCopyKeepsABadLineAndWarnsOfIt)
         f.window.model = false;
         f.fields.rows = { { "near", 40.0, -100.0 } };
         f.window.items = { { "near", true } };
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         EXPECT_EQ(summaryDetails(run.summary()),
             "near: warning: a day line that cannot be read is copied as it stands: \"" + f.weather
@@ -1297,13 +1304,13 @@ TEST(ProcessingRun, ARainGaugeCutShortIsWarnedLikeAStation)
         f.window.rainfall = true;
         f.window.rainfallFolder = f.dir.path().string() + "/rain";
         f.window.model = false;
-        f.environment.fieldWorkers = workers;
+        f.base.fieldWorkers = workers;
         f.fields.rows = { { "near", 40.0, -100.0 } };
         f.window.items = { { "near", true } };
         std::vector<FieldOutcome> outcomes;
-        f.environment.fieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        f.window.onFieldReported = [&](const FieldOutcome& outcome) { outcomes.push_back(outcome); };
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         EXPECT_EQ(summaryLines(run.summary()),
             (std::vector<std::string> {
@@ -1333,9 +1340,9 @@ TEST(ProcessingRun, StationFilesLeftOutAreToldOncePerRun)
         std::filesystem::create_symlink("/proc/self/mem", f.weather + "MEM.TXT");
         f.dir.write("weather/POLE.TXT", stationFile("POLE", "95", "100.0"));
         f.tenFields({ 0, 1, 2 });
-        f.environment.fieldWorkers = workers;
-        ProcessingRun run(f.window, f.environment);
-        run.BitBtn1Click();
+        f.base.fieldWorkers = workers;
+        ProcessingRun run(f.window.request(f.base), f.window);
+        run.run();
 
         EXPECT_EQ(summaryLines(run.summary()),
             (std::vector<std::string> {

@@ -1,15 +1,19 @@
+// A fake main window for run tests: boxes that make a request, and a record of what the run shows.
 #pragma once
 
 #include "run/field_source.h"
 #include "run/processing_run.h"
+#include "run/run_request_from_boxes.h"
 
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
-/// A runWindow that records every call it gets, inputs and operations alike, as text.
-class RecordingWindow : public sorrelby::runWindow {
+/// The window as a run sees it: boxes and ticks that make a request as the main window does, and an
+/// observer that records every call it gets, reads of the request's sources and operations alike,
+/// as text.
+class RecordingWindow : public sorrelby::RunObserver {
 public:
     struct Item {
         std::string text;
@@ -28,8 +32,13 @@ public:
     std::vector<Item> items;
     /// Called inside processEvents, with the number of earlier calls.
     std::function<void(int)> onEvents;
+    std::string decimalMark = ".";
     /// Called inside modelOption, which the run asks once per field that reaches the model step.
     std::function<bool()> modelAnswer;
+    /// Told of every counted field and every reported one.
+    std::function<void(int done, const std::string& name, const sorrelby::FieldFailure* failure)>
+        onFieldProcessed;
+    std::function<void(const sorrelby::FieldOutcome& outcome)> onFieldReported;
 
     std::vector<std::string> calls;
     /// Only the operations, without the reads of inputs.
@@ -39,33 +48,38 @@ public:
     std::vector<sorrelby::RunSummary> summaries;
     int eventCalls = 0;
 
-    std::string distanceText() override { return read("distanceText", distance); }
-    std::string weatherFolderText() override { return read("weatherFolderText", weatherFolder); }
-    std::string rainfallFolderText() override { return read("rainfallFolderText", rainfallFolder); }
-    std::string outputFolderText() override { return read("outputFolderText", outputFolder); }
-    std::string latitudeText() override { return read("latitudeText", latitude); }
-    std::string longitudeText() override { return read("longitudeText", longitude); }
-    bool rainfallOption() override { return read("rainfallOption", rainfall); }
-    bool modelOption() override
+    /// The request of the boxes as the main window makes it, on top of the given one's other
+    /// values: the options and the items read from this window as the run asks for them. Throws the
+    /// fault of a box whose text is no number.
+    sorrelby::RunRequest request(sorrelby::RunRequest base = {})
     {
-        calls.push_back("modelOption");
-        return modelAnswer ? modelAnswer() : model;
-    }
-    bool listMode() override { return read("listMode", list); }
-    int itemCount() override
-    {
-        calls.push_back("itemCount");
-        return static_cast<int>(items.size());
-    }
-    std::string itemText(int index) override
-    {
-        calls.push_back("itemText(" + std::to_string(index) + ")");
-        return items.at(static_cast<std::size_t>(index)).text;
-    }
-    bool itemChecked(int index) override
-    {
-        calls.push_back("itemChecked(" + std::to_string(index) + ")");
-        return items.at(static_cast<std::size_t>(index)).checked;
+        auto judged = sorrelby::requestFromBoxes({ distance, weatherFolder, rainfallFolder, outputFolder,
+            latitude, longitude, list, decimalMark });
+        if (const auto* fault = std::get_if<sorrelby::BoxFault>(&judged))
+            throw sorrelby::SorrelbyError(fault->message);
+        const auto& boxes = std::get<sorrelby::RunRequest>(judged);
+        base.maxDistance = boxes.maxDistance;
+        base.weatherFolder = boxes.weatherFolder;
+        base.rainfallFolder = boxes.rainfallFolder;
+        base.outputFolder = boxes.outputFolder;
+        base.decimalMark = boxes.decimalMark;
+        base.typedField = boxes.typedField;
+        base.rainfallOption = [this] { return read("rainfallOption", rainfall); };
+        base.modelOption = [this] {
+            calls.push_back("modelOption");
+            return modelAnswer ? modelAnswer() : model;
+        };
+        base.listMode = [this] { return read("listMode", list); };
+        base.list.count = static_cast<int>(items.size());
+        base.list.name = [this](int index) {
+            calls.push_back("itemText(" + std::to_string(index) + ")");
+            return items.at(static_cast<std::size_t>(index)).text;
+        };
+        base.list.chosen = [this](int index) {
+            calls.push_back("itemChecked(" + std::to_string(index) + ")");
+            return items.at(static_cast<std::size_t>(index)).checked;
+        };
+        return base;
     }
 
     void showTimeLeft(bool visible) override
@@ -116,6 +130,17 @@ public:
     {
         messageBox(text, sorrelby::summaryDetails(summary));
         summaries.push_back(summary);
+    }
+
+    void fieldProcessed(int done, const std::string& name, const sorrelby::FieldFailure* failure) override
+    {
+        if (onFieldProcessed)
+            onFieldProcessed(done, name, failure);
+    }
+    void fieldReported(const sorrelby::FieldOutcome& outcome) override
+    {
+        if (onFieldReported)
+            onFieldReported(outcome);
     }
 
     /// How often an operation was recorded.
