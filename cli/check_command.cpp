@@ -1,3 +1,4 @@
+// The check subcommand's options, its table of findings and its CSV file.
 #include "cli/check_command.h"
 
 #include "cli/arguments.h"

@@ -1,3 +1,4 @@
+// The check subcommand: every station file of the folders checked as a run reads it.
 #pragma once
 
 #include <ostream>

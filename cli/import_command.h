@@ -1,3 +1,4 @@
+// The import subcommand: daily records of the public archives into station files.
 #pragma once
 
 #include <iosfwd>

@@ -1,3 +1,4 @@
+// The signal handlers of a run and the paths they remove, prepared beforehand.
 #include "cli/interrupt.h"
 
 #include "core/errors.h"

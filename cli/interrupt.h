@@ -1,3 +1,4 @@
+// Ctrl-C, SIGTERM and SIGHUP during a run: counted first, then the run's files removed.
 #pragma once
 
 #include <csignal>

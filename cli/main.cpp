@@ -1,3 +1,4 @@
+// The sorrelby-cli program: its arguments handed to the command line.
 #include "cli/cli.h"
 
 #include <exception>

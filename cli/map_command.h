@@ -1,3 +1,4 @@
+// The map subcommand: the map of fields and stations as a PNG or SVG file.
 #pragma once
 
 #include <iosfwd>

@@ -1,3 +1,4 @@
+// Telling a file a run writes for a field by its name or by its device and inode.
 #include "cli/output_guard.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// Which files a run writes for its fields, so that no other output may replace them.
 #pragma once
 
 #include "engine/field/model_exports.h"

@@ -1,3 +1,4 @@
+// The plot subcommand's options, the file's reading and the picture's writing.
 #include "cli/plot_command.h"
 
 #include "cli/arguments.h"

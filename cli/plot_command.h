@@ -1,3 +1,4 @@
+// The plot subcommand: the plot of a field's weather file as a PNG or SVG file.
 #pragma once
 
 #include <iosfwd>

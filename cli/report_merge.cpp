@@ -1,3 +1,4 @@
+// Reading the shards' run reports and writing their rows in list order.
 #include "cli/report_merge.h"
 
 #include "cli/arguments.h"

@@ -1,3 +1,4 @@
+// The report-merge subcommand: the shards' run reports joined into one.
 #pragma once
 
 #include <iosfwd>

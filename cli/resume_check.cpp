@@ -1,3 +1,4 @@
+// Telling a finished field's files by their names and the run record.
 #include "cli/resume_check.h"
 
 #include "core/errors.h"

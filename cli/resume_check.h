@@ -1,3 +1,4 @@
+// --resume: a field whose files an earlier run finished told from one to process again.
 #pragma once
 
 #include "engine/field/model_exports.h"

@@ -1,3 +1,4 @@
+// The validate subcommand: leave-one-out validation of a station network.
 #pragma once
 
 #include <iosfwd>

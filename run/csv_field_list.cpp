@@ -1,3 +1,4 @@
+// Reading a CSV field list: its rows, names and coordinates, with the faults named.
 #include "run/csv_field_list.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// A field list kept as a CSV file: its rows read, checked and looked up by name.
 #pragma once
 
 #include "run/field_source.h"

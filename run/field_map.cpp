@@ -1,3 +1,4 @@
+// Gathering the map's stations, gauges and fields from the folders and the list.
 #include "run/field_map.h"
 
 #include "core/errors.h"

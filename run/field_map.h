@@ -1,3 +1,4 @@
+// The map's data: the stations and gauges around the fields, and the fields themselves.
 #pragma once
 
 #include "engine/field/field_work.h"

@@ -1,3 +1,4 @@
+// The field pool's workers, its queue of fields and the order it hands them back in.
 #include "run/field_pool.h"
 
 #include "core/errors.h"

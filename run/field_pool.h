@@ -1,3 +1,4 @@
+// The field pool: a list run's fields processed on a few threads, handed back in order.
 #pragma once
 
 #include "engine/field/process_field.h"

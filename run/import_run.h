@@ -1,3 +1,4 @@
+// One import run: the archives' records into station files, with its report.
 #pragma once
 
 #include "engine/files/output_file.h"

@@ -1,3 +1,4 @@
+// Writing the run report's rows and naming how each field ended.
 #include "run/run_report.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// The run report: how each field of a run ended, one row a field.
 #pragma once
 
 #include "engine/field/field_record.h"

@@ -1,3 +1,4 @@
+// The lines of a run's summary under its end message.
 #include "run/run_summary.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// What became of a run's fields: its failures, warnings and counts for the end message.
 #pragma once
 
 #include <string>

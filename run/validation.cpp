@@ -1,3 +1,4 @@
+// The leave-one-out validation: the held-out stations, the field steps and the sums.
 #include "run/validation.h"
 
 #include "core/dates.h"

@@ -1,3 +1,4 @@
+// Leave-one-out validation of a station network: each station made from its neighbours.
 #pragma once
 
 #include "engine/stations/day_values.h"

@@ -1,3 +1,4 @@
+// The processing run over a request, told to a recording observer.
 #include "fieldlist/field_list_book.h"
 #include "run/field_source.h"
 #include "run/processing_run.h"
