@@ -1,8 +1,8 @@
 #include "import/neighbour_fill.h"
 
 #include "core/dates.h"
+#include "core/great_circle.h"
 #include "core/number_forms.h"
-#include "import/selection.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,10 +75,10 @@ void fillFromNeighbours(std::vector<StationRecord*>& records, int fillDays, doub
         for (const Station& other : stations) {
             if (&other == &station || other.record->days.empty())
                 continue;
-            const double distance = importDistanceInMile(
+            const auto distance = greatCircleMiles(
                 record.latitude, record.longitude, other.record->latitude, other.record->longitude);
-            if (distance <= fillDistance)
-                near.emplace_back(distance, &other);
+            if (distance && *distance <= fillDistance)
+                near.emplace_back(*distance, &other);
         }
         if (near.empty())
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/great_circle.h"
 #include "run/field_map.h"
 
 #include <QPointF>
@@ -16,9 +17,6 @@ struct GeoPoint {
     double latitude = 0;
     double longitude = 0;
 };
-
-/// Statute miles to a degree of latitude, on the sphere the station distances use.
-inline constexpr double milesPerDegree = 3963.1 / 57.2958;
 
 /// The map's plane: equirectangular, with east-west distances scaled at the centre latitude, so
 /// that around the centre a mile is the same length every way. Parallels and meridians stay straight

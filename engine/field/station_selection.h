@@ -20,7 +20,7 @@ struct stationRec {
     bool operator==(const stationRec&) const = default;
 };
 
-/// Great-circle distance in statute miles (spherical law of cosines, radius 3963.1 miles).
+/// Great-circle distance in statute miles (greatCircleMiles).
 /// Throws SorrelbyError when the points are antipodal and the distance cannot be computed.
 double distanceInMile(double latitude1, double longitude1, double latitude2, double longitude2);
 
