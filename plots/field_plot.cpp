@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/field/day_table.h"
 #include "engine/field/rainfall.h"
 #include "engine/files/output_policy.h"
@@ -386,9 +387,8 @@ FieldPlotData readFieldPlot(const std::string& path, const std::string& weatherF
     data.title = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     data.days = readPlotDays(path, &data.note);
     if (!weatherFolder.empty()) {
-        std::string folder = weatherFolder.back() == '/' ? weatherFolder : weatherFolder + "/";
         for (const std::string& name : sourceStations(path))
-            data.stations.push_back({ name, readPlotDays(folder + name) });
+            data.stations.push_back({ name, readPlotDays(pathInFolder(weatherFolder, name)) });
     }
     return data;
 }

@@ -1,6 +1,7 @@
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/files/output_policy.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
@@ -343,18 +344,16 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size)
 
 void checkValidationReport(const std::string& option, const std::string& folder, const OutputInputs& inputs)
 {
-    std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const char* name :
         { validationStationsFile, validationSummaryFile, scatterPlotFile, maeDistancePlotFile })
-        checkOutput(option, dir + name, inputs);
+        checkOutput(option, pathInFolder(folder, name), inputs);
 }
 
 void writeValidationPlots(const ValidationReport& report, const std::string& folder)
 {
     OffscreenGui gui;
-    std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    writePngFile(scatterPlot(report), dir + scatterPlotFile);
-    writePngFile(maeDistancePlot(report), dir + maeDistancePlotFile);
+    writePngFile(scatterPlot(report), pathInFolder(folder, scatterPlotFile));
+    writePngFile(maeDistancePlot(report), pathInFolder(folder, maeDistancePlotFile));
 }
 
 } // namespace sorrelby

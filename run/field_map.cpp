@@ -1,6 +1,7 @@
 #include "run/field_map.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "core/great_circle.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"

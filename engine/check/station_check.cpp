@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "core/number_forms.h"
 #include "core/physical_bounds.h"
 #include "engine/field/rainfall.h"
