@@ -5,6 +5,8 @@
 #include "core/great_circle.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/station_selection.h"
 #include "engine/stations/station_file.h"
 #include "run/csv_field_list.h"
 #include "run/field_source.h"

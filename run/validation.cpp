@@ -9,6 +9,7 @@
 #include "engine/field/process_field.h"
 #include "engine/field/rainfall.h"
 #include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
 #include "engine/files/work_folder.h"

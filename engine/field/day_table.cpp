@@ -1,6 +1,6 @@
 #include "engine/field/day_table.h"
 
-#include "engine/field/station_selection.h"
+#include "engine/field/station_rec.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/field/station_selection.h"
+#include "engine/field/station_rec.h"
 #include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 

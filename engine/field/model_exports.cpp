@@ -5,6 +5,7 @@
 #include "core/estimate_methods.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
 #include "engine/field/interpolated_file.h"
 #include "engine/field/model_exports.h"
 #include "engine/field/run_context.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 
 namespace sorrelby {

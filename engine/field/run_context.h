@@ -2,8 +2,7 @@
 
 #include "core/folder_form.h"
 #include "engine/field/export_options.h"
-#include "engine/field/field_work.h"
-#include "engine/field/station_selection.h"
+#include "engine/stations/station_position.h"
 
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/great_circle.h"
 #include "core/number_forms.h"
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "engine/stations/station_reader.h"
 
