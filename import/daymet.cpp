@@ -176,18 +176,18 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
             continue;
         }
         DayValues& day = record.day(date);
-        day[tmaxColumn] = checked(tmaxColumn, date, value(tmaxVariable));
-        day[tminColumn] = checked(tminColumn, date, value(tminVariable));
-        day[precipColumn] = checked(precipColumn, date, value(prcpVariable));
+        day[tmaxValue] = checked(tmaxValue, date, value(tmaxVariable));
+        day[tminValue] = checked(tminValue, date, value(tminVariable));
+        day[precipitationValue] = checked(precipitationValue, date, value(prcpVariable));
         if (solar && !isMissing(value(sradVariable)) && !isMissing(value(daylVariable)))
-            day[solarColumn] = checked(solarColumn, date, value(sradVariable) * value(daylVariable) / 1e6);
+            day[solarValue] = checked(solarValue, date, value(sradVariable) * value(daylVariable) / 1e6);
         // The vapour pressure of air within the temperature records: from 0 to saturation at the highest.
         const double vapourPressure = isMissing(value(vpVariable))
             ? missingValue
-            : checkedValue(record, rhColumn, date, value(vpVariable) / 1000,
+            : checkedValue(record, rhValue, date, value(vpVariable) / 1000,
                 { 0, saturationVapourPressure(airTemperatureRange.highest) });
-        if (!isMissing(vapourPressure) && !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]))
-            day[rhColumn] = humidityFromVapourPressure(day[tmaxColumn], day[tminColumn], vapourPressure);
+        if (!isMissing(vapourPressure) && !isMissing(day[tmaxValue]) && !isMissing(day[tminValue]))
+            day[rhValue] = humidityFromVapourPressure(day[tmaxValue], day[tminValue], vapourPressure);
     }
     dropInvertedTemperatures(record);
     if (auto warning = repeats.warning(); !warning.empty())

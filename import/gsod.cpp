@@ -99,20 +99,20 @@ void takeDay(StationRecord& record, std::int32_t day, const GsodDay& read)
             ? missingValue
             : checkedValue(record, column, day, fahrenheitToCelsius(value), airTemperatureRange);
     };
-    values[tmaxColumn] = temperature(read.max, tmaxColumn);
-    values[tminColumn] = temperature(read.min, tminColumn);
+    values[tmaxValue] = temperature(read.max, tmaxValue);
+    values[tminValue] = temperature(read.min, tminValue);
     // The dew point is an air temperature too; one outside those bounds drops the day's RH.
-    const double dewPoint = temperature(read.dewPoint, rhColumn);
-    if (!isMissing(dewPoint) && !isMissing(values[tmaxColumn]) && !isMissing(values[tminColumn]))
-        values[rhColumn] = humidityFromVapourPressure(
-            values[tmaxColumn], values[tminColumn], saturationVapourPressure(dewPoint));
+    const double dewPoint = temperature(read.dewPoint, rhValue);
+    if (!isMissing(dewPoint) && !isMissing(values[tmaxValue]) && !isMissing(values[tminValue]))
+        values[rhValue] = humidityFromVapourPressure(
+            values[tmaxValue], values[tminValue], saturationVapourPressure(dewPoint));
     if (read.wind != 999.9)
-        values[windColumn] = checkedValue(record, windColumn, day, read.wind * knot);
-    if (!isMissing(values[windColumn]))
-        values[windColumn] = windAtTwoMetres(values[windColumn], 10);
+        values[windValue] = checkedValue(record, windValue, day, read.wind * knot);
+    if (!isMissing(values[windValue]))
+        values[windValue] = windAtTwoMetres(values[windValue], 10);
     // "I": the station sent no report of its rainfall that day, which is not a dry day.
     if (read.precip != 99.99 && !read.noRainReport)
-        values[precipColumn] = checkedValue(record, precipColumn, day, read.precip * inch);
+        values[precipitationValue] = checkedValue(record, precipitationValue, day, read.precip * inch);
 }
 
 } // namespace

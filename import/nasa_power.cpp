@@ -90,7 +90,7 @@ Conversion conversionOf(const SourceFile& file, const std::string& parameter, co
             "the unit " + quote(unit) + " of " + parameter + " is not one this import converts");
     };
     if (parameter == "T2M_MAX" || parameter == "T2M_MIN") {
-        const int column = parameter == "T2M_MAX" ? tmaxColumn : tminColumn;
+        const int column = parameter == "T2M_MAX" ? tmaxValue : tminValue;
         if (unit == "C")
             return { column };
         if (unit == "K")
@@ -100,21 +100,21 @@ Conversion conversionOf(const SourceFile& file, const std::string& parameter, co
         return refuse();
     }
     if (parameter == "RH2M")
-        return unit == "%" ? Conversion { rhColumn } : refuse();
+        return unit == "%" ? Conversion { rhValue } : refuse();
     if (parameter == "WS2M" || parameter == "WS10M" || parameter == "WS50M") {
         if (unit != "m/s")
             return refuse();
-        return { windColumn, 1, 0, parameter == "WS2M" ? 2.0 : parameter == "WS10M" ? 10.0 : 50.0 };
+        return { windValue, 1, 0, parameter == "WS2M" ? 2.0 : parameter == "WS10M" ? 10.0 : 50.0 };
     }
     if (parameter == "PRECTOTCORR" || parameter == "PRECTOT")
-        return unit == "mm/day" || unit == "mm day-1" ? Conversion { precipColumn } : refuse();
+        return unit == "mm/day" || unit == "mm day-1" ? Conversion { precipitationValue } : refuse();
     if (parameter == "ALLSKY_SFC_SW_DWN") {
         if (unit == "MJ/m^2/day")
-            return { solarColumn };
+            return { solarValue };
         if (unit == "kW-hr/m^2/day")
-            return { solarColumn, 3.6 };
+            return { solarValue, 3.6 };
         if (unit == "W/m^2")
-            return { solarColumn, 0.0864 };
+            return { solarValue, 0.0864 };
         return refuse();
     }
     return { -1 };

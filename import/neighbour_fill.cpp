@@ -85,7 +85,7 @@ void fillFromNeighbours(std::vector<StationRecord*>& records, int fillDays, doub
         std::stable_sort(
             near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-        for (int column : { tmaxColumn, tminColumn }) {
+        for (int column : { tmaxValue, tminValue }) {
             // The gaps between the first and the last day with a value.
             std::int32_t day = record.firstDay;
             while (day <= record.lastDay() && isMissing(station.read(day, column)))
@@ -115,7 +115,7 @@ void fillFromNeighbours(std::vector<StationRecord*>& records, int fillDays, doub
                         station.fill(d, column, other->read(d, column) + *difference);
                     // The shift as the report shows it; numbers use "." whatever the locale.
                     const std::string shift = (*difference >= 0 ? "+" : "") + fixedForm(*difference, 2);
-                    record.notes.push_back(std::string(column == tmaxColumn ? "Tmax " : "Tmin ")
+                    record.notes.push_back(std::string(column == tmaxValue ? "Tmax " : "Tmin ")
                         + isoDate(first) + " to " + isoDate(last) + " from " + other->record->id + " ("
                         + shift + ")");
                     break;
@@ -123,12 +123,12 @@ void fillFromNeighbours(std::vector<StationRecord*>& records, int fillDays, doub
             }
         }
         for (std::int32_t d = record.firstDay; d <= record.lastDay(); ++d) {
-            if (!isMissing(station.read(d, precipColumn)))
+            if (!isMissing(station.read(d, precipitationValue)))
                 continue;
             for (const auto& [distance, other] : near) {
-                const double value = other->read(d, precipColumn);
+                const double value = other->read(d, precipitationValue);
                 if (!isMissing(value)) {
-                    station.fill(d, precipColumn, value);
+                    station.fill(d, precipitationValue, value);
                     break;
                 }
             }

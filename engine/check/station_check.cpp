@@ -10,7 +10,7 @@
 #include "engine/field/station_selection.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 #include "engine/stations/short_numbers.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"

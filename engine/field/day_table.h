@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/number_forms.h"
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 #include "engine/stations/station_file.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/files/output_file.h"
 #include "engine/files/pending_files.h"
 #include "engine/parallel/day_lines.h"
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 

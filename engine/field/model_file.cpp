@@ -95,7 +95,10 @@ void writeModelHeader(const FieldWork& fieldWork, OutputFile& work, std::string_
     for (DayValue column : modelColumns)
         labels.append("\t").append(dayValues[column].label);
     work.writeLine(labels);
-    work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
+    std::string units = "\t";
+    for (DayValue column : modelColumns)
+        units.append("\t").append(dayValues[column].stationUnit);
+    work.writeLine(units);
 }
 
 // One day's line of the model file from the numbers of the field's day line (on line `line`); a

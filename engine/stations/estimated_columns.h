@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 
 #include <cstdint>
 #include <string>
