@@ -248,78 +248,109 @@ PlotDay plotDay(const PlotLineLayout& layout, const int* wholes, const double* r
     return day;
 }
 
+/// Draws one series point by point: joins a point to the one before unless a gap came between, and
+/// gathers the values that fall on one pixel column into one stroke.
+class SeriesStroke {
+public:
+    explicit SeriesStroke(const FieldPlotLayout& layout)
+        : m_layout(layout)
+    {
+    }
+
+    /// A value of the day after the one before, or of a first day after a gap.
+    void point(QPointF at)
+    {
+        if (m_open) {
+            m_path.lineTo(at);
+            m_lone.reset();
+        } else {
+            endLone();
+            m_path.moveTo(at);
+            m_lone = at;
+        }
+        m_open = true;
+    }
+    /// A value on the pixel column c, drawn with the others on it when the column ends.
+    void inColumn(int c, double v)
+    {
+        if (m_column && *m_column != c)
+            endColumn();
+        if (!m_column) {
+            m_column = c;
+            m_low = m_high = v;
+        } else {
+            m_low = std::min(m_low, v);
+            m_high = std::max(m_high, v);
+        }
+    }
+    /// Nothing joins what comes before to what comes after.
+    void gap()
+    {
+        endColumn();
+        endLone();
+        m_open = false;
+    }
+    bool open() const { return m_open || m_column.has_value(); }
+    QPainterPath finished()
+    {
+        gap();
+        return m_path;
+    }
+
+private:
+    // A value with no neighbour to join is drawn as a dot, or a one-day record would show nothing.
+    void endLone()
+    {
+        if (m_lone)
+            m_path.addEllipse(*m_lone, 1.5, 1.5);
+        m_lone.reset();
+    }
+    void endColumn()
+    {
+        if (!m_column)
+            return;
+        point(QPointF(*m_column + 0.5, m_layout.yOfTemperature(m_high)));
+        if (m_low != m_high) {
+            m_path.lineTo(*m_column + 0.5, m_layout.yOfTemperature(m_low));
+            m_lone.reset();
+        }
+        m_column.reset();
+    }
+
+    const FieldPlotLayout& m_layout;
+    QPainterPath m_path;
+    bool m_open = false;
+    std::optional<QPointF> m_lone;
+    std::optional<int> m_column;
+    double m_low = 0, m_high = 0;
+};
+
 /// A line through the days' values, broken where a value or a day is missing. Where days are
 /// narrower than a pixel, each pixel column gets one stroke from its lowest to its highest value:
 /// the same picture, drawn in time with the width rather than the record's length.
 QPainterPath seriesPath(
     const std::vector<PlotDay>& days, double PlotDay::*value, const FieldPlotLayout& layout)
 {
-    QPainterPath path;
+    SeriesStroke stroke(layout);
     const PlotRange& range = layout.range();
     const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 1;
-    bool open = false;
     std::int32_t previous = 0;
-    std::optional<int> column;
-    double low = 0, high = 0;
-    // A value with no neighbour to join is drawn as a dot, or a one-day record would show nothing.
-    std::optional<QPointF> lone;
-    auto endLone = [&] {
-        if (lone)
-            path.addEllipse(*lone, 1.5, 1.5);
-        lone.reset();
-    };
-    auto point = [&](QPointF at) {
-        if (open) {
-            path.lineTo(at);
-            lone.reset();
-        } else {
-            endLone();
-            path.moveTo(at);
-            lone = at;
-        }
-        open = true;
-    };
-    auto endColumn = [&] {
-        if (!column)
-            return;
-        point(QPointF(*column + 0.5, layout.yOfTemperature(high)));
-        if (low != high) {
-            path.lineTo(*column + 0.5, layout.yOfTemperature(low));
-            lone.reset();
-        }
-        column.reset();
-    };
     for (const PlotDay& day : days) {
         double v = day.*value;
-        const bool gap = !inRange(day, range) || std::isnan(v)
-            || (open || column ? day.dayNumber != previous + 1 : false);
-        if (gap) {
-            endColumn();
-            endLone();
-            open = false;
-            if (!inRange(day, range) || std::isnan(v))
+        const bool missing = !inRange(day, range) || std::isnan(v);
+        if (missing || (stroke.open() && day.dayNumber != previous + 1)) {
+            stroke.gap();
+            if (missing)
                 continue;
         }
         previous = day.dayNumber;
         const double x = layout.xOf(day.dayNumber);
-        if (!byColumn) {
-            point(QPointF(x, layout.yOfTemperature(v)));
-            continue;
-        }
-        const int c = int(std::floor(x));
-        if (column && *column != c)
-            endColumn();
-        if (!column) {
-            column = c;
-            low = high = v;
-        } else {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        if (byColumn)
+            stroke.inColumn(int(std::floor(x)), v);
+        else
+            stroke.point(QPointF(x, layout.yOfTemperature(v)));
     }
-    endColumn();
-    endLone();
-    return path;
+    return stroke.finished();
 }
 
 } // namespace
