@@ -490,15 +490,11 @@ double FieldPlotLayout::yOfPrecipitation(double mm) const
     return m_precipitation.bottom() - mm / m_pHigh * m_precipitation.height();
 }
 
-void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
-{
-    const FieldPlotLayout layout(data, area, range);
-    const QRectF temperature = layout.temperatureArea();
-    const QRectF rain = layout.precipitationArea();
-    painter.save();
-    painter.fillRect(area, Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing);
+namespace {
 
+/// The title and the period shown, above the panels.
+void drawHeading(QPainter& painter, const FieldPlotData& data, QRectF area, const PlotRange& shown)
+{
     // Title and the period shown.
     painter.setPen(Qt::black);
     painter.setFont(plotFont(18, true));
@@ -507,13 +503,19 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(data.title));
     painter.setFont(plotFont(13));
     painter.setPen(axisTextColour);
-    const PlotRange shown = layout.range();
     painter.drawText(QRectF(area.left() + 12, area.top() + 10 + titleMetrics.height(), area.width() - 24, 18),
         Qt::AlignLeft | Qt::AlignVCenter,
         QString("%1 to %2%3")
             .arg(QString::fromStdString(dateText(shown.first)), QString::fromStdString(dateText(shown.last)),
                 data.note.empty() ? QString() : "; " + QString::fromStdString(data.note)));
+}
 
+/// The grids, the axes with their ticks and units, and the panels' frames.
+void drawAxes(QPainter& painter, const FieldPlotLayout& layout, QRectF area)
+{
+    const QRectF temperature = layout.temperatureArea();
+    const QRectF rain = layout.precipitationArea();
+    const PlotRange shown = layout.range();
     // Grids and axes.
     const QFontMetricsF metrics(painter.font());
     auto yAxis = [&](const QRectF& panel, double low, double high, auto yOf, const QString& unit) {
@@ -550,11 +552,16 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(temperature);
     painter.drawRect(rain);
+}
 
+/// The precipitation bars, and the marks of the days whose rainfall is missing.
+void drawPrecipitation(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+{
+    const QRectF rain = layout.precipitationArea();
+    const PlotRange shown = layout.range();
     // Precipitation bars: at least a pixel wide, so that a wet day shows whatever the zoom.
     painter.save();
     painter.setClipRect(rain);
-    const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
     const double barWidth = std::max(1.0, slot * 0.8);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Days narrower than a pixel share one bar per pixel column, as high as their wettest.
@@ -591,7 +598,12 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
                                  rain.bottom() - missingMarkHeight, markWidth, missingMarkHeight),
                 missingRainColour);
     painter.restore();
+}
 
+/// The field's temperatures, and its stations' under them.
+void drawTemperatures(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+{
+    const QRectF temperature = layout.temperatureArea();
     // Temperatures: the stations' thin and dashed under the field's.
     painter.save();
     painter.setClipRect(temperature);
@@ -609,8 +621,14 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     painter.setPen(QPen(tminColour, slot >= smoothSlot ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmin, layout));
     painter.restore();
+}
 
-    // Legend along the top of the temperature panel.
+/// The legend along the top of the temperature panel, or the note that it has nothing to show.
+void drawLegend(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout)
+{
+    const QRectF temperature = layout.temperatureArea();
+    const PlotRange shown = layout.range();
+    const QFontMetricsF metrics(painter.font());
     struct Entry {
         QString text;
         QPen pen;
@@ -652,6 +670,23 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         painter.drawText(QRectF(x + 26, y - 9, width - 26, 18), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
         x += width;
     }
+}
+
+} // namespace
+
+void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
+{
+    const FieldPlotLayout layout(data, area, range);
+    const PlotRange shown = layout.range();
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawHeading(painter, data, area, shown);
+    drawAxes(painter, layout, area);
+    const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
+    drawPrecipitation(painter, data, layout, slot);
+    drawTemperatures(painter, data, layout, slot);
+    drawLegend(painter, data, layout);
     painter.restore();
 }
 
