@@ -5,14 +5,16 @@
 
 namespace sorrelby {
 
-std::optional<double> greatCircleMiles(double latitude1, double longitude1, double latitude2, double longitude2)
+std::optional<double> greatCircleMiles(
+    double latitude1, double longitude1, double latitude2, double longitude2)
 {
     // Each longitude is turned into radians before the difference is taken: the other order rounds
     // differently, and a station at the limit would change sides.
     const double phi1 = latitude1 / degreesPerRadian;
     const double phi2 = latitude2 / degreesPerRadian;
     const double deltaLambda = longitude1 / degreesPerRadian - longitude2 / degreesPerRadian;
-    const double c = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(deltaLambda);
+    const double c
+        = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(deltaLambda);
     if (c >= 1.0)
         return coincidentMiles;
     if (!(c >= -1.0))

@@ -19,6 +19,7 @@ inline constexpr double coincidentMiles = 0.001;
 /// Great-circle distance in statute miles between two points in decimal degrees (east positive),
 /// by the spherical law of cosines; at least coincidentMiles. Empty when it cannot be computed:
 /// points so nearly antipodal that rounding puts the cosine below -1, or a coordinate not a number.
-std::optional<double> greatCircleMiles(double latitude1, double longitude1, double latitude2, double longitude2);
+std::optional<double> greatCircleMiles(
+    double latitude1, double longitude1, double latitude2, double longitude2);
 
 } // namespace sorrelby

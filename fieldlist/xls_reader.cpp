@@ -349,7 +349,8 @@ private:
     }
 
     /// Puts a formula's cached result; true when it is a text, which the next STRING record holds.
-    bool readFormulaResult(RecordCursor& cursor, std::uint32_t row, std::uint32_t column, std::uint16_t format)
+    bool readFormulaResult(
+        RecordCursor& cursor, std::uint32_t row, std::uint32_t column, std::uint16_t format)
     {
         std::uint8_t result[8];
         for (auto& byte : result)

@@ -143,14 +143,15 @@ struct DaymetDay {
     {
         const int i = at[static_cast<std::size_t>(v)];
         return i < 0 || values[static_cast<std::size_t>(i)] == -9999 ? missingValue
-                                                                      : values[static_cast<std::size_t>(i)];
+                                                                     : values[static_cast<std::size_t>(i)];
     }
 };
 
 /// Takes a day line's values into the record's day, each checked against its physical bounds.
 void takeDay(StationRecord& record, std::int32_t date, const DaymetDay& value, bool solar)
 {
-    auto checked = [&](int column, double v) { return isMissing(v) ? v : checkedValue(record, column, date, v); };
+    auto checked
+        = [&](int column, double v) { return isMissing(v) ? v : checkedValue(record, column, date, v); };
     DayValues& day = record.day(date);
     day[tmaxValue] = checked(tmaxValue, value(tmaxVariable));
     day[tminValue] = checked(tminValue, value(tminVariable));

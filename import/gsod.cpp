@@ -126,7 +126,8 @@ struct GsodRow {
     {
         double value = 0;
         if (!parseReal(cell(field), value))
-            lineFault(file, std::string(fieldNames[field]) + " " + quoteToken(cell(field)) + " is not a number");
+            lineFault(
+                file, std::string(fieldNames[field]) + " " + quoteToken(cell(field)) + " is not a number");
         return value;
     }
 };
@@ -157,7 +158,8 @@ bool takeStation(const GsodRow& row, StationRecord& record, const Selection& sel
         lineFault(row.file, quoteToken(record.id) + " is no station id (letters, digits, \"_\" and \"-\")");
     record.latitude = row.number(latitudeField);
     record.longitude = row.number(longitudeField);
-    if (!(record.latitude >= -90 && record.latitude <= 90 && record.longitude >= -180 && record.longitude <= 180))
+    if (!(record.latitude >= -90 && record.latitude <= 90 && record.longitude >= -180
+            && record.longitude <= 180))
         lineFault(row.file, "the position lies outside the earth's range");
     if (!selection.selects(record.id, record.latitude, record.longitude))
         return false;
@@ -217,13 +219,15 @@ std::optional<StationRecord> readGsod(
         const double dewPoint = row.number(dewPointField), wind = row.number(windField);
         const double precip = row.number(precipField);
         std::string taken;
-        for (Field field : { maxField, minField, dewPointField, windField, precipField, precipAttributeField })
+        for (Field field :
+            { maxField, minField, dewPointField, windField, precipField, precipAttributeField })
             taken += row.cell(field) + ',';
         if (repeats.repeated(dayNumber, std::hash<std::string> {}(taken))) {
             repeats.name(isoDate(dayNumber));
             continue;
         }
-        takeDay(record, dayNumber, { tmax, tmin, dewPoint, wind, precip, row.cell(precipAttributeField) == "I" });
+        takeDay(
+            record, dayNumber, { tmax, tmin, dewPoint, wind, precip, row.cell(precipAttributeField) == "I" });
     }
     if (first)
         return std::nullopt;

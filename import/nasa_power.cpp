@@ -128,7 +128,8 @@ struct PowerHeader {
 };
 
 /// Takes what one header line states into header, and the elevation and kind of day into record.
-void takeHeaderLine(const SourceFile& file, const std::string& line, PowerHeader& header, StationRecord& record)
+void takeHeaderLine(
+    const SourceFile& file, const std::string& line, PowerHeader& header, StationRecord& record)
 {
     const std::string_view text = trimmed(line);
     if (text.rfind("Location:", 0) == 0) {
@@ -153,7 +154,8 @@ void takeHeaderLine(const SourceFile& file, const std::string& line, PowerHeader
         const std::string name(text.substr(0, text.find_first_of(" \t")));
         if (open == std::string_view::npos || close == std::string_view::npos || close < open)
             lineFault(file, "the parameter " + quote(name) + " states no unit in parentheses");
-        header.units[name] = { std::string(text.substr(open + 1, close - open - 1)), file.lines.lineNumber() };
+        header.units[name]
+            = { std::string(text.substr(open + 1, close - open - 1)), file.lines.lineNumber() };
     }
 }
 
@@ -296,7 +298,8 @@ StationRecord readNasaPower(const SourceFile& file, const Period& period)
         }
         if (values.size() != columns.names.size())
             lineFault(file,
-                std::to_string(values.size()) + " values for " + std::to_string(columns.names.size()) + " columns");
+                std::to_string(values.size()) + " values for " + std::to_string(columns.names.size())
+                    + " columns");
         const std::int32_t date = lineDate(file, values, columns.dateForm);
         if (!period.contains(date))
             continue;

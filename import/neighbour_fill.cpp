@@ -76,7 +76,8 @@ Neighbours neighboursOf(const Station& station, const std::vector<Station>& stat
         if (distance && *distance <= fillDistance)
             near.emplace_back(*distance, &other);
     }
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return near;
 }
 

@@ -28,7 +28,7 @@ double checkedValue(StationRecord& record, int column, std::int32_t day, double 
 {
     return checkedValue(record, column, day, value,
         column == solarValue ? solarRadiationRange(record.latitude, dayOfTheYear(day))
-                              : dailyValueRanges[column]);
+                             : dailyValueRanges[column]);
 }
 
 double checkedValue(

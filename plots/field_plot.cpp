@@ -555,7 +555,8 @@ void drawAxes(QPainter& painter, const FieldPlotLayout& layout, QRectF area)
 }
 
 /// The precipitation bars, and the marks of the days whose rainfall is missing.
-void drawPrecipitation(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+void drawPrecipitation(
+    QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
 {
     const QRectF rain = layout.precipitationArea();
     const PlotRange shown = layout.range();
@@ -601,7 +602,8 @@ void drawPrecipitation(QPainter& painter, const FieldPlotData& data, const Field
 }
 
 /// The field's temperatures, and its stations' under them.
-void drawTemperatures(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+void drawTemperatures(
+    QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
 {
     const QRectF temperature = layout.temperatureArea();
     // Temperatures: the stations' thin and dashed under the field's.

@@ -251,13 +251,12 @@ void drawScatterPanel(QPainter& painter, const ValidationReport& report,
     plot.unclip();
     int row = 0;
     if (auto weather = pooled(rows, ValidationNetwork::weather, column.column)) {
-        plot.note({ statLine("weather stations", weather->stats, column.column) },
-            weatherColour.darker(130), row);
+        plot.note(
+            { statLine("weather stations", weather->stats, column.column) }, weatherColour.darker(130), row);
         ++row;
     }
     if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
-        plot.note(
-            { statLine("rain gauges", rain->stats, column.column) }, rainfallColour.darker(130), row);
+        plot.note({ statLine("rain gauges", rain->stats, column.column) }, rainfallColour.darker(130), row);
 }
 
 } // namespace
@@ -309,11 +308,10 @@ void drawMaePanel(QPainter& painter, const ValidationReport& report,
         colour.setAlpha(160);
         painter.setBrush(colour);
         for (const auto& station : report.stations)
-            if (station.network == network && station.validated
-                && station.columns[column.column].count() > 0)
+            if (station.network == network && station.validated && station.columns[column.column].count() > 0)
                 painter.drawEllipse(
-                    plot.at(station.nearestMiles, station.columns[column.column].meanAbsoluteError()),
-                    4.5, 4.5);
+                    plot.at(station.nearestMiles, station.columns[column.column].meanAbsoluteError()), 4.5,
+                    4.5);
         // The pooled MAE of each band, over the band's width.
         painter.setPen(network == ValidationNetwork::weather
                 ? QPen(bandColour, 3)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/number_forms.h"
 #include "core/day_values.h"
+#include "core/number_forms.h"
 #include "engine/stations/station_file.h"
 
 #include <cstdint>

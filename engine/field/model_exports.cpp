@@ -1,6 +1,7 @@
 #include "engine/field/model_exports.h"
 
 #include "core/dates.h"
+#include "core/day_values.h"
 #include "core/errors.h"
 #include "core/estimate_methods.h"
 #include "core/number_forms.h"
@@ -11,7 +12,6 @@
 #include "engine/files/output_file.h"
 #include "engine/files/pending_files.h"
 #include "engine/parallel/day_lines.h"
-#include "core/day_values.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 

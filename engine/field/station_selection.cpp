@@ -16,8 +16,9 @@ double distanceInMile(double latitude1, double longitude1, double latitude2, dou
 {
     if (const auto miles = greatCircleMiles(latitude1, longitude1, latitude2, longitude2))
         return *miles;
-    throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", " + std::to_string(longitude1)
-        + " and " + std::to_string(latitude2) + ", " + std::to_string(longitude2) + " cannot be computed");
+    throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", "
+        + std::to_string(longitude1) + " and " + std::to_string(latitude2) + ", " + std::to_string(longitude2)
+        + " cannot be computed");
 }
 
 void sortAllStations(std::vector<stationRec>& stations)

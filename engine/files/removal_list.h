@@ -15,8 +15,7 @@ inline constexpr int removalPathSize = 4096;
 /// own. Slots are taken and given back from any thread; a handler sees a slot only once its path is
 /// complete, and removes the files (unlink) and folders (rmdir) in slot order, so a folder noted
 /// after its files is empty by the time its turn comes.
-template <int Count>
-class RemovalList {
+template <int Count> class RemovalList {
 public:
     /// Notes a path in the first free slot and returns it; -1 when the path is too long or every
     /// slot is taken (the path is then left out of removeAll).

@@ -1,6 +1,6 @@
 // The great-circle distance: known distances, and the exact bits of the selection's own formula.
-#include "core/great_circle.h"
 #include "core/errors.h"
+#include "core/great_circle.h"
 #include "engine/field/station_selection.h"
 
 #include <gtest/gtest.h>
@@ -79,12 +79,13 @@ TEST(GreatCircle, BitIdenticalToTheSelectionFormula)
                 for (double longitude2 : { longitude1, longitude1 + 0.0213, longitude1 - 1.09, 100.0 }) {
                     const double expected = selectionFormula(latitude1, longitude1, latitude2, longitude2);
                     const auto miles = greatCircleMiles(latitude1, longitude1, latitude2, longitude2);
-                    ASSERT_TRUE(miles) << latitude1 << ", " << longitude1 << " to " << latitude2 << ", "
-                                       << longitude2;
+                    ASSERT_TRUE(miles)
+                        << latitude1 << ", " << longitude1 << " to " << latitude2 << ", " << longitude2;
                     ASSERT_TRUE(sameBits(*miles, expected))
                         << latitude1 << ", " << longitude1 << " to " << latitude2 << ", " << longitude2
                         << ": " << *miles << " against " << expected;
-                    ASSERT_TRUE(sameBits(distanceInMile(latitude1, longitude1, latitude2, longitude2), expected));
+                    ASSERT_TRUE(
+                        sameBits(distanceInMile(latitude1, longitude1, latitude2, longitude2), expected));
                     ++compared;
                 }
     EXPECT_GT(compared, 10000);

@@ -95,7 +95,8 @@ TEST(NeighbourFill, RainfallFromTheNearestWithAValueThatDayAndNeverAFilledOne)
     ASSERT_EQ(completeRecord(own, {}), StationKind::weather);
     const std::vector<double> expected = { 2, 3, 2 };
     for (int day = 5; day <= 7; ++day)
-        EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][precipitationValue], expected[day - 5]) << day;
+        EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][precipitationValue], expected[day - 5])
+            << day;
     EXPECT_TRUE(std::isnan(own.days[30][precipitationValue]));
     EXPECT_EQ(own.counts[precipitationValue].fromNeighbours, 3);
     EXPECT_EQ(own.counts[precipitationValue].unfilled, 1);

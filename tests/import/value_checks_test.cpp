@@ -236,15 +236,14 @@ TEST(ValueChecks, RecordsGivenTwiceKeepTheFirstAndSaySo)
             },
             tmaxValue, july1, 30.0, "1 record given twice, the first kept: TMAX 1912-07 (values differ)" },
         { "a .dly month twice, the same",
-            [] { return ghcn(dlyLine("PRCP", { 5 }) + dlyLine("PRCP", { 5 })); }, precipitationValue, july1, 0.5,
-            "1 record given twice, the first kept: PRCP 1912-07 (the same values)" },
+            [] { return ghcn(dlyLine("PRCP", { 5 }) + dlyLine("PRCP", { 5 })); }, precipitationValue, july1,
+            0.5, "1 record given twice, the first kept: PRCP 1912-07 (the same values)" },
         { "a GHCN CSV day twice",
             [] {
                 return ghcn(
                     "USC00411885,19120701,TMAX,300,,,7,\nUSC00411885,19120701,TMAX,280,,,7,\n", "X.csv");
             },
-            tmaxValue, july1, 30.0,
-            "1 record given twice, the first kept: TMAX 1912-07-01 (values differ)" },
+            tmaxValue, july1, 30.0, "1 record given twice, the first kept: TMAX 1912-07-01 (values differ)" },
         { "a GSOD day twice",
             [] {
                 return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\"")
