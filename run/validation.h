@@ -11,7 +11,7 @@
 
 namespace sorrelby {
 
-/// The eight daily values of the weather layout, in file order (engine/stations/day_values.h).
+/// The eight daily values of the weather layout, in file order (core/day_values.h).
 inline constexpr int validationColumnCount = dayValueCount;
 inline constexpr int precipitationColumn = precipitationValue;
 /// Their labels and their units, as the station files' unit line means them.
