@@ -3,9 +3,9 @@
 
 #include "core/errors.h"
 #include "engine/files/pending_files.h"
+#include "engine/files/removal_list.h"
 #include "engine/files/work_files.h"
 
-#include <cstring>
 #include <unistd.h>
 
 namespace sorrelby {
@@ -14,39 +14,43 @@ namespace {
 
 volatile std::sig_atomic_t presses = 0;
 volatile std::sig_atomic_t first = 0;
-// Paths prepared beforehand: a signal handler may only use async-signal-safe calls.
-constexpr std::size_t pathSize = pendingFiles::pathSize;
-char workFolderPath[pathSize];
-char workFilePaths[4][pathSize];
-// The work folders of the fields processed at once, inside the run's: three files, then the folder.
-char workerPaths[maxFieldWorkers][4][pathSize];
+// The work folder's paths: the work folders of the fields processed at once (three files, then the
+// folder), the run's own work files, then its work folder, removed in that order.
+RemovalList<maxFieldWorkers * 4 + 5> workPaths;
 
-void copyPath(char* to, const std::string& from)
+void checkLength(const std::string& path)
 {
-    if (from.size() >= pathSize)
-        throw SorrelbyError("the work folder's path is too long: " + quote(from));
-    std::memcpy(to, from.c_str(), from.size() + 1);
+    if (path.size() >= static_cast<std::size_t>(removalPathSize))
+        throw SorrelbyError("the work folder's path is too long: " + quote(path));
+}
+
+void notePath(const std::string& path, bool folder = false)
+{
+    checkLength(path);
+    workPaths.add(path.c_str(), folder);
 }
 
 } // namespace
 
 InterruptHandler::InterruptHandler(const std::string& workFolder, const std::string& otherWorkFile)
 {
-    copyPath(workFolderPath, workFolder);
-    copyPath(workFilePaths[0], workFolder + tempWorkName);
-    copyPath(workFilePaths[1], workFolder + modelTempWorkName);
-    copyPath(workFilePaths[2], workFolder + fieldWorkName);
-    if (otherWorkFile.empty())
-        workFilePaths[3][0] = '\0';
-    else
-        copyPath(workFilePaths[3], workFolder + otherWorkFile);
+    // The run's own paths are judged first: the message names the shortest path that does not fit.
+    const std::string runFiles[] = { workFolder + tempWorkName, workFolder + modelTempWorkName,
+        workFolder + fieldWorkName, otherWorkFile.empty() ? std::string() : workFolder + otherWorkFile };
+    checkLength(workFolder);
+    for (const std::string& path : runFiles)
+        checkLength(path);
+    workPaths.clear();
     for (int worker = 0; worker < maxFieldWorkers; ++worker) {
         const std::string folder = workFolder + fieldWorkerFolderName(worker);
-        copyPath(workerPaths[worker][0], folder + tempWorkName);
-        copyPath(workerPaths[worker][1], folder + modelTempWorkName);
-        copyPath(workerPaths[worker][2], folder + fieldWorkName);
-        copyPath(workerPaths[worker][3], folder);
+        for (const char* name : { tempWorkName, modelTempWorkName, fieldWorkName })
+            notePath(folder + name);
+        notePath(folder, true);
     }
+    for (const std::string& path : runFiles)
+        if (!path.empty())
+            notePath(path);
+    notePath(workFolder, true);
     presses = 0;
     first = 0;
     struct sigaction action { };
@@ -95,16 +99,7 @@ void InterruptHandler::onSignal(int signal)
     // is being made is noted, and only then is everything removed.
     pendingFiles::closeAndWait();
     pendingFiles::removeAll();
-    for (const auto& worker : workerPaths) {
-        for (int i = 0; i < 3; ++i)
-            unlink(worker[i]);
-        rmdir(worker[3]);
-    }
-    for (const char* path : workFilePaths)
-        if (path[0])
-            unlink(path);
-    if (workFolderPath[0])
-        rmdir(workFolderPath);
+    workPaths.removeAll();
     const char newline = '\n';
     [[maybe_unused]] auto written = write(STDERR_FILENO, &newline, 1);
     _exit(128 + signal);

@@ -2,6 +2,7 @@
 #include "cli/output_guard.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 
 #include <cctype>
 #include <filesystem>
@@ -22,13 +23,6 @@ std::string folderOf(const std::string& path)
 {
     std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? std::string(".") : folder;
-}
-
-std::string withSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 /// A name of --dssat-names: a four-character code, two digits of year and two of years, ".WTH".
@@ -65,7 +59,7 @@ RunFileGuard::RunFileGuard(std::string option, std::string path, const std::stri
     std::vector<std::string> endings, bool dssatNames, std::string remedy)
     : m_option(std::move(option))
     , m_path(std::move(path))
-    , m_outputFolder(withSlash(outputFolder))
+    , m_outputFolder(withTrailingSeparator(outputFolder))
     , m_endings(std::move(endings))
     , m_dssatNames(dssatNames)
     , m_remedy(std::move(remedy))

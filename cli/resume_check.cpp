@@ -2,6 +2,7 @@
 #include "cli/resume_check.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/stations/station_file.h"
 
 #include <cerrno>
@@ -17,13 +18,11 @@ bool earlier(const timespec& a, const timespec& b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-std::string withSeparator(const std::string& folder) { return folder.ends_with('/') ? folder : folder + "/"; }
-
 } // namespace
 
 ResumeCheck::ResumeCheck(std::string outputFolder, bool model, const ExportOptions& exports,
     const std::vector<std::string>& stationFolders, const std::string& record)
-    : m_outputFolder(withSeparator(outputFolder))
+    : m_outputFolder(withTrailingSeparator(outputFolder))
 {
     m_finalEndings.push_back(model ? ".wth" : ".txt");
     if (exports.dssat)
@@ -53,8 +52,8 @@ ResumeCheck::ResumeCheck(std::string outputFolder, bool model, const ExportOptio
     for (const auto& folder : stationFolders) {
         // The folder's own time changes when a station file is added, removed or renamed.
         newest(folder);
-        for (const auto& name : listStationFiles(withSeparator(folder)))
-            newest(withSeparator(folder) + name);
+        for (const auto& name : listStationFiles(withTrailingSeparator(folder)))
+            newest(withTrailingSeparator(folder) + name);
     }
 }
 

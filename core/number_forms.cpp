@@ -190,30 +190,34 @@ bool parseWhole(std::string_view token, int& value)
     return true;
 }
 
-bool parseReal(std::string_view token, double& value)
-{
-    const char* p = token.data();
-    const char* const end = p + token.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    const char* numberStart = p;
+namespace {
+
+/// A real's token read apart: its first 19 significant digits as a whole number, and the power of
+/// ten that scales them.
+struct DecimalDigits {
     std::uint64_t mantissa = 0;
     int significantDigits = 0; // digits from the first non-zero one on
+    long long decimalExponent = 0;
+};
+
+/// Reads digits, an optional "." with digits, and an optional exponent from p to end into digits;
+/// false when there is no digit before the exponent, an exponent without digits, or anything after.
+bool scanDecimal(const char* p, const char* const end, DecimalDigits& digits)
+{
     int droppedDigits = 0; // integer digits past 19 significant ones, not in the mantissa
-    int digits = 0;
+    int count = 0;
     int fractionDigits = 0;
     auto takeDigit = [&](char c, bool inFraction) {
-        ++digits;
-        if (c != '0' || significantDigits > 0) {
-            if (significantDigits < 19) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++count;
+        if (c != '0' || digits.significantDigits > 0) {
+            if (digits.significantDigits < 19) {
+                digits.mantissa = digits.mantissa * 10 + static_cast<unsigned>(c - '0');
                 if (inFraction)
                     ++fractionDigits;
             } else if (!inFraction) {
                 ++droppedDigits;
             }
-            ++significantDigits;
+            ++digits.significantDigits;
         } else if (inFraction) {
             ++fractionDigits; // leading zeros of the fraction still shift the value
         }
@@ -225,7 +229,7 @@ bool parseReal(std::string_view token, double& value)
         for (; p < end && *p >= '0' && *p <= '9'; ++p)
             takeDigit(*p, true);
     }
-    if (digits == 0)
+    if (count == 0)
         return false;
     long long exponent = 0;
     if (p < end && (*p == 'e' || *p == 'E')) {
@@ -242,23 +246,29 @@ bool parseReal(std::string_view token, double& value)
         if (negativeExponent)
             exponent = -exponent;
     }
-    if (p != end)
-        return false;
+    digits.decimalExponent = exponent - fractionDigits + droppedDigits;
+    return p == end;
+}
 
-    double parsed = 0;
-    long long decimalExponent = exponent - fractionDigits + droppedDigits;
-    if (mantissa == 0) {
+/// The value of the scanned number [text, end), correctly rounded; 0 when it is too small for a
+/// double, and false when it is too large or no finite number.
+bool decimalValue(const DecimalDigits& digits, const char* text, const char* end, double& parsed)
+{
+    parsed = 0;
+    const long long decimalExponent = digits.decimalExponent;
+    if (digits.mantissa == 0) {
         parsed = 0;
-    } else if (significantDigits <= 15 && decimalExponent >= -22 && decimalExponent <= 22) {
+    } else if (digits.significantDigits <= 15 && decimalExponent >= -22 && decimalExponent <= 22) {
         // Both operands are exact, so one rounding gives the correctly rounded value.
         static constexpr double exact[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-        double m = static_cast<double>(mantissa);
+        double m = static_cast<double>(digits.mantissa);
         parsed = decimalExponent < 0 ? m / exact[-decimalExponent] : m * exact[decimalExponent];
     } else {
-        auto result = std::from_chars(numberStart, end, parsed);
+        auto result = std::from_chars(text, end, parsed);
         if (result.ec == std::errc::result_out_of_range) {
             // Too small for a double is zero; too large is no number.
+            const int significantDigits = digits.significantDigits;
             long long magnitude
                 = significantDigits + decimalExponent - (significantDigits > 19 ? significantDigits - 19 : 0);
             if (magnitude > 0)
@@ -268,7 +278,21 @@ bool parseReal(std::string_view token, double& value)
             return false;
         }
     }
-    if (!std::isfinite(parsed))
+    return std::isfinite(parsed);
+}
+
+} // namespace
+
+bool parseReal(std::string_view token, double& value)
+{
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    DecimalDigits digits;
+    double parsed = 0;
+    if (!scanDecimal(p, end, digits) || !decimalValue(digits, p, end, parsed))
         return false;
     value = negative ? -parsed : parsed;
     return true;

@@ -251,12 +251,16 @@ private:
         m_sharedStrings = m_cells.textCount();
     }
 
+    /// The cell whose formula's text result the next STRING record holds, when pending.
+    struct FormulaTextCell {
+        bool pending = false;
+        std::uint32_t row = 0, column = 0;
+    };
+
     void readSheet()
     {
         int depth = 1; // charts embedded in the sheet come as BOF ... EOF blocks of their own
-        // A formula whose text result comes in the STRING record that follows it.
-        bool formulaText = false;
-        std::uint32_t formulaRow = 0, formulaColumn = 0;
+        FormulaTextCell formulaText;
         while (depth > 0 && m_records.next()) {
             std::uint16_t type = m_records.type();
             if (type == recordBof) {
@@ -270,89 +274,102 @@ private:
             if (depth != 1)
                 continue;
             if (type == recordString) {
-                if (formulaText) {
+                if (formulaText.pending) {
                     RecordCursor cursor(m_records, m_biff8);
-                    m_cells.putText(formulaRow, formulaColumn, m_cells.addText(text(cursor, true)));
-                    formulaText = false;
+                    m_cells.putText(formulaText.row, formulaText.column, m_cells.addText(text(cursor, true)));
+                    formulaText.pending = false;
                 }
-                continue;
-            }
-            if (type == recordMergedCells) {
-                RecordCursor cursor(m_records, false);
-                std::uint32_t count = cursor.u16();
-                for (std::uint32_t i = 0; i < count && cursor.left() >= 8; ++i) {
-                    std::uint32_t firstRow = cursor.u16(), lastRow = cursor.u16();
-                    std::uint32_t firstColumn = cursor.u16(), lastColumn = cursor.u16();
-                    m_cells.addMergedArea(firstRow + 1, firstColumn + 1, lastRow + 1, lastColumn + 1);
-                }
-                continue;
-            }
-            if (!isCellRecord(type))
-                continue;
-            formulaText = false;
-            RecordCursor cursor(m_records, type == recordLabel && m_biff8);
-            std::uint32_t row = cursor.u16() + 1u;
-            std::uint32_t column = cursor.u16() + 1u;
-            if (type == recordMulRk) {
-                while (cursor.left() > 2) {
-                    std::uint16_t format = cursor.u16();
-                    m_cells.putNumber(row, column++, rkNumber(cursor.u32()), m_formats.isDate(format));
-                }
-                continue;
-            }
-            std::uint16_t format = cursor.u16();
-            switch (type) {
-            case recordNumber:
-                m_cells.putNumber(row, column, cursor.f64(), m_formats.isDate(format));
-                break;
-            case recordRk:
-                m_cells.putNumber(row, column, rkNumber(cursor.u32()), m_formats.isDate(format));
-                break;
-            case recordLabelSst: {
-                std::uint32_t index = cursor.u32();
-                if (index >= m_sharedStrings)
-                    throw WorkbookError("a cell refers to shared string " + std::to_string(index)
-                        + " of only " + std::to_string(m_sharedStrings));
-                m_cells.putText(row, column, index);
-                break;
-            }
-            case recordLabel:
-            case recordRString:
-                m_cells.putText(row, column, m_cells.addText(text(cursor, true)));
-                break;
-            case recordBoolErr: {
-                std::uint8_t value = cursor.u8();
-                if (cursor.u8())
-                    m_cells.putText(row, column, m_cells.addText(errorCode(value)));
-                else
-                    m_cells.putBoolean(row, column, value != 0);
-                break;
-            }
-            case recordFormula: {
-                std::uint8_t result[8];
-                for (auto& byte : result)
-                    byte = cursor.u8();
-                if (result[6] != 0xFF || result[7] != 0xFF) {
-                    double value = 0;
-                    std::memcpy(&value, result, sizeof value);
-                    m_cells.putNumber(row, column, value, m_formats.isDate(format));
-                } else if (result[0] == 0) {
-                    formulaText = true;
-                    formulaRow = row;
-                    formulaColumn = column;
-                } else if (result[0] == 1) {
-                    m_cells.putBoolean(row, column, result[2] != 0);
-                } else if (result[0] == 2) {
-                    m_cells.putText(row, column, m_cells.addText(errorCode(result[2])));
-                } else if (result[0] == 3) {
-                    m_cells.putText(row, column, m_cells.addText(""));
-                }
-                break;
-            }
-            default:
-                break;
+            } else if (type == recordMergedCells) {
+                readMergedCells();
+            } else if (isCellRecord(type)) {
+                formulaText = readCell(type);
             }
         }
+    }
+
+    void readMergedCells()
+    {
+        RecordCursor cursor(m_records, false);
+        std::uint32_t count = cursor.u16();
+        for (std::uint32_t i = 0; i < count && cursor.left() >= 8; ++i) {
+            std::uint32_t firstRow = cursor.u16(), lastRow = cursor.u16();
+            std::uint32_t firstColumn = cursor.u16(), lastColumn = cursor.u16();
+            m_cells.addMergedArea(firstRow + 1, firstColumn + 1, lastRow + 1, lastColumn + 1);
+        }
+    }
+
+    /// Puts the value of a cell record; a formula whose text result follows is left for its record.
+    FormulaTextCell readCell(std::uint16_t type)
+    {
+        RecordCursor cursor(m_records, type == recordLabel && m_biff8);
+        std::uint32_t row = cursor.u16() + 1u;
+        std::uint32_t column = cursor.u16() + 1u;
+        if (type == recordMulRk) {
+            while (cursor.left() > 2) {
+                std::uint16_t format = cursor.u16();
+                m_cells.putNumber(row, column++, rkNumber(cursor.u32()), m_formats.isDate(format));
+            }
+            return {};
+        }
+        std::uint16_t format = cursor.u16();
+        switch (type) {
+        case recordNumber:
+            m_cells.putNumber(row, column, cursor.f64(), m_formats.isDate(format));
+            break;
+        case recordRk:
+            m_cells.putNumber(row, column, rkNumber(cursor.u32()), m_formats.isDate(format));
+            break;
+        case recordLabelSst: {
+            std::uint32_t index = cursor.u32();
+            if (index >= m_sharedStrings)
+                throw WorkbookError("a cell refers to shared string " + std::to_string(index) + " of only "
+                    + std::to_string(m_sharedStrings));
+            m_cells.putText(row, column, index);
+            break;
+        }
+        case recordLabel:
+        case recordRString:
+            m_cells.putText(row, column, m_cells.addText(text(cursor, true)));
+            break;
+        case recordBoolErr: {
+            std::uint8_t value = cursor.u8();
+            if (cursor.u8())
+                m_cells.putText(row, column, m_cells.addText(errorCode(value)));
+            else
+                m_cells.putBoolean(row, column, value != 0);
+            break;
+        }
+        case recordFormula:
+            if (readFormulaResult(cursor, row, column, format))
+                return { true, row, column };
+            break;
+        default:
+            break;
+        }
+        return {};
+    }
+
+    /// Puts a formula's cached result; true when it is a text, which the next STRING record holds.
+    bool readFormulaResult(
+        RecordCursor& cursor, std::uint32_t row, std::uint32_t column, std::uint16_t format)
+    {
+        std::uint8_t result[8];
+        for (auto& byte : result)
+            byte = cursor.u8();
+        if (result[6] != 0xFF || result[7] != 0xFF) {
+            double value = 0;
+            std::memcpy(&value, result, sizeof value);
+            m_cells.putNumber(row, column, value, m_formats.isDate(format));
+        } else if (result[0] == 0) {
+            return true;
+        } else if (result[0] == 1) {
+            m_cells.putBoolean(row, column, result[2] != 0);
+        } else if (result[0] == 2) {
+            m_cells.putText(row, column, m_cells.addText(errorCode(result[2])));
+        } else if (result[0] == 3) {
+            m_cells.putText(row, column, m_cells.addText(""));
+        }
+        return false;
     }
 
     static bool isCellRecord(std::uint16_t type)

@@ -365,8 +365,14 @@ private:
             return;
         }
         std::string_view content = trimmed(text);
-        if (content.empty())
-            return;
+        if (!content.empty())
+            putValue(cell, type, content, row, column);
+    }
+
+    /// Puts the value of a cell of the given type, its text content not empty.
+    void putValue(pugi::xml_node cell, std::string_view type, std::string_view content, std::uint32_t row,
+        std::uint32_t column)
+    {
         auto invalid = [&](const char* what) {
             return WorkbookError("cell " + cellName(row, column) + " holds \"" + std::string(content)
                 + "\", which is not " + what);

@@ -15,7 +15,7 @@ namespace {
 
 bool hasTemperatures(const DayValues& day)
 {
-    return !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]);
+    return !isMissing(day[tmaxValue]) && !isMissing(day[tminValue]);
 }
 
 /// Keeps days [from, to] of the record (indexes), listing the others as cut.
@@ -83,7 +83,7 @@ void interpolateColumn(StationRecord& record, int column)
 /// A day the source leaves out and the columns filled on it.
 struct LeftOutDay {
     std::int32_t day;
-    std::array<bool, columnCount> filled {};
+    std::array<bool, dayValueCount> filled {};
 };
 
 /// Fills the days the source leaves out by its rule with the mean of the days on either side,
@@ -103,7 +103,7 @@ std::vector<LeftOutDay> fillLeftOutDays(StationRecord& record)
         };
         LeftOutDay entry { day };
         DayValues& values = record.days[static_cast<std::size_t>(day - record.firstDay)];
-        for (int column = 0; column < columnCount; ++column) {
+        for (int column = 0; column < dayValueCount; ++column) {
             const double before = valueOn(day - 1, column), after = valueOn(day + 1, column);
             if (!isMissing(values[column]) || (isMissing(before) && isMissing(after)))
                 continue;
@@ -116,11 +116,11 @@ std::vector<LeftOutDay> fillLeftOutDays(StationRecord& record)
 }
 
 void estimateDay(DayValues& day, std::int32_t dayNumber, StationRecord& record,
-    const CompletionOptions& options, std::array<ColumnCounts, columnCount>& counts)
+    const CompletionOptions& options, std::array<ColumnCounts, dayValueCount>& counts)
 {
     int year, month, dayOfMonth;
     civilFromDays(dayNumber, year, month, dayOfMonth);
-    const double tmax = day[tmaxColumn], tmin = day[tminColumn];
+    const double tmax = day[tmaxValue], tmin = day[tminValue];
     const double elevation = isMissing(record.elevation) ? 0.0 : record.elevation;
     const double extraterrestrial
         = extraterrestrialRadiation(record.latitude, dayOfYear(year, month, dayOfMonth));
@@ -136,11 +136,11 @@ void estimateDay(DayValues& day, std::int32_t dayNumber, StationRecord& record,
         };
         const double solar = hargreavesRadiation(tmax, tmin, extraterrestrial, clearSky, options.krs);
         const double humidity = humidityFromMinimum(tmax, tmin);
-        compare(solarColumn, solar);
-        compare(rhColumn, humidity);
+        compare(solarValue, solar);
+        compare(rhValue, humidity);
         // ETr as it would be made without the source's radiation and humidity.
-        const double wind = isMissing(day[windColumn]) ? 2.0 : day[windColumn];
-        compare(etrColumn,
+        const double wind = isMissing(day[windValue]) ? 2.0 : day[windValue];
+        compare(etrValue,
             tallReferenceEt({ tmax, tmin, solar, clearSky, vapourPressureFromHumidity(tmax, tmin, humidity),
                 wind, elevation }));
     }
@@ -150,14 +150,14 @@ void estimateDay(DayValues& day, std::int32_t dayNumber, StationRecord& record,
             ++counts[column].estimated;
         }
     };
-    fill(solarColumn, hargreavesRadiation(tmax, tmin, extraterrestrial, clearSky, options.krs));
-    fill(rhColumn, humidityFromMinimum(tmax, tmin));
-    fill(windColumn, 2.0);
-    fill(soilColumn, soilTemperatureEstimate(tmax, tmin));
-    if (isMissing(day[etrColumn])) {
-        ReferenceDay reference { tmax, tmin, day[solarColumn], clearSky,
-            vapourPressureFromHumidity(tmax, tmin, day[rhColumn]), day[windColumn], elevation };
-        fill(etrColumn, tallReferenceEt(reference));
+    fill(solarValue, hargreavesRadiation(tmax, tmin, extraterrestrial, clearSky, options.krs));
+    fill(rhValue, humidityFromMinimum(tmax, tmin));
+    fill(windValue, 2.0);
+    fill(soilTemperatureValue, soilTemperatureEstimate(tmax, tmin));
+    if (isMissing(day[etrValue])) {
+        ReferenceDay reference { tmax, tmin, day[solarValue], clearSky,
+            vapourPressureFromHumidity(tmax, tmin, day[rhValue]), day[windValue], elevation };
+        fill(etrValue, tallReferenceEt(reference));
     }
 }
 
@@ -168,7 +168,7 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
     auto& days = record.days;
     auto firstWith = [&](auto has) { return std::find_if(days.begin(), days.end(), has) - days.begin(); };
     auto lastWith = [&](auto has) { return days.rend() - std::find_if(days.rbegin(), days.rend(), has) - 1; };
-    auto hasRain = [](const DayValues& day) { return !isMissing(day[precipColumn]); };
+    auto hasRain = [](const DayValues& day) { return !isMissing(day[precipitationValue]); };
 
     const std::vector<LeftOutDay> leftOut = fillLeftOutDays(record);
     StationKind kind = StationKind::none;
@@ -188,14 +188,14 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
     }
 
     for (const auto& day : days)
-        for (int column = 0; column < columnCount; ++column)
+        for (int column = 0; column < dayValueCount; ++column)
             record.counts[column].read += isMissing(day[column]) ? 0 : 1;
     long leftOutFilled = 0;
     for (const auto& entry : leftOut) {
         if (entry.day < record.firstDay || entry.day > record.lastDay())
             continue;
         ++leftOutFilled;
-        for (int column = 0; column < columnCount; ++column) {
+        for (int column = 0; column < dayValueCount; ++column) {
             if (!entry.filled[static_cast<std::size_t>(column)])
                 continue;
             --record.counts[column].read;
@@ -212,10 +212,10 @@ StationKind completeRecord(StationRecord& record, const CompletionOptions& optio
         record.notes.push_back(std::to_string(leftOutFilled)
             + " days the source leaves out filled with the mean of the days around them");
     for (const auto& day : days)
-        record.counts[precipColumn].unfilled += isMissing(day[precipColumn]) ? 1 : 0;
+        record.counts[precipitationValue].unfilled += isMissing(day[precipitationValue]) ? 1 : 0;
     if (kind == StationKind::weather) {
-        interpolateColumn(record, tmaxColumn);
-        interpolateColumn(record, tminColumn);
+        interpolateColumn(record, tmaxValue);
+        interpolateColumn(record, tminValue);
         for (std::size_t i = 0; i < days.size(); ++i)
             estimateDay(
                 days[i], record.firstDay + static_cast<std::int32_t>(i), record, options, record.counts);

@@ -77,13 +77,11 @@ std::string takenText(const std::vector<double>& values, const std::array<int, v
     return text;
 }
 
-} // namespace
-
-StationRecord readDaymet(const SourceFile& file, const Period& period)
+/// Reads the header lines into record (position, elevation, id, name) up to the column line, which
+/// it leaves in line.
+void readHeader(const SourceFile& file, StationRecord& record, std::string& line)
 {
-    StationRecord record;
     std::optional<double> latitude, longitude;
-    std::string line;
     bool columnLine = false;
     while (file.lines.next(line)) {
         if (line.rfind("year,", 0) == 0) {
@@ -107,15 +105,18 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
     record.id = positionId("DAYMET", record.latitude, record.longitude);
     record.name = "Daymet";
     record.notes.push_back("RH from vp; solar from srad x dayl");
+}
 
+/// Where each variable stands among the names of the column line, -1 for one it lacks; each unit
+/// must be the one expected, and year and yday must be there.
+std::array<int, variableCount> variablePositions(
+    const SourceFile& file, const std::string& line, std::vector<std::string>& names)
+{
     std::array<int, variableCount> at;
     at.fill(-1);
-    std::vector<std::string> names;
-    {
-        std::istringstream columns(line);
-        for (std::string name; std::getline(columns, name, ',');)
-            names.push_back(name);
-    }
+    std::istringstream columns(line);
+    for (std::string name; std::getline(columns, name, ',');)
+        names.push_back(name);
     for (int v = 0; v < variableCount; ++v) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& name = names[i];
@@ -130,43 +131,86 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
         if (at[static_cast<std::size_t>(v)] < 0 && v <= ydayVariable)
             lineFault(file, "the columns start with no year and yday");
     }
-    const bool solar = at[daylVariable] >= 0 && at[sradVariable] >= 0;
+    return at;
+}
 
+/// One day line's values by variable; missing where the line has no such column or gives -9999,
+/// Daymet's mark of no value.
+struct DaymetDay {
+    const std::vector<double>& values;
+    const std::array<int, variableCount>& at;
+
+    double operator()(Variable v) const
+    {
+        const int i = at[static_cast<std::size_t>(v)];
+        return i < 0 || values[static_cast<std::size_t>(i)] == -9999 ? missingValue
+                                                                     : values[static_cast<std::size_t>(i)];
+    }
+};
+
+/// Takes a day line's values into the record's day, each checked against its physical bounds.
+void takeDay(StationRecord& record, std::int32_t date, const DaymetDay& value, bool solar)
+{
+    auto checked
+        = [&](int column, double v) { return isMissing(v) ? v : checkedValue(record, column, date, v); };
+    DayValues& day = record.day(date);
+    day[tmaxValue] = checked(tmaxValue, value(tmaxVariable));
+    day[tminValue] = checked(tminValue, value(tminVariable));
+    day[precipitationValue] = checked(precipitationValue, value(prcpVariable));
+    if (solar && !isMissing(value(sradVariable)) && !isMissing(value(daylVariable)))
+        day[solarValue] = checked(solarValue, value(sradVariable) * value(daylVariable) / 1e6);
+    // The vapour pressure of air within the temperature records: from 0 to saturation at the highest.
+    const double vapourPressure = isMissing(value(vpVariable))
+        ? missingValue
+        : checkedValue(record, rhValue, date, value(vpVariable) / 1000,
+            { 0, saturationVapourPressure(airTemperatureRange.highest) });
+    if (!isMissing(vapourPressure) && !isMissing(day[tmaxValue]) && !isMissing(day[tminValue]))
+        day[rhValue] = humidityFromVapourPressure(day[tmaxValue], day[tminValue], vapourPressure);
+}
+
+/// The day number of a line's year and yday.
+std::int32_t lineDate(const SourceFile& file, const DaymetDay& value)
+{
+    const double yearValue = value(yearVariable), ydayValue = value(ydayVariable);
+    if (!(yearValue >= 1 && yearValue <= 9999 && yearValue == std::floor(yearValue) && ydayValue >= 1
+            && ydayValue <= 365 && ydayValue == std::floor(ydayValue)))
+        lineFault(file, "the year and yday are not a year and a day 1 to 365");
+    return dayNumber(static_cast<int>(yearValue), 1, 1) + static_cast<int>(ydayValue) - 1;
+}
+
+} // namespace
+
+StationRecord readDaymet(const SourceFile& file, const Period& period)
+{
+    StationRecord record;
+    std::string line;
+    readHeader(file, record, line);
+    std::vector<std::string> names;
+    const std::array<int, variableCount> at = variablePositions(file, line, names);
+    const bool solar = at[daylVariable] >= 0 && at[sradVariable] >= 0;
     RepeatedRecords repeats;
-    auto checked = [&](int column, std::int32_t date, double value) {
-        return isMissing(value) ? value : checkedValue(record, column, date, value);
-    };
     std::vector<double> values;
+    const DaymetDay value { values, at };
     while (file.lines.next(line)) {
         if (line.empty())
             continue;
         values.clear();
         std::istringstream cells(line);
         for (std::string cell; std::getline(cells, cell, ',');) {
-            double value = 0;
-            if (!parseReal(cell, value))
+            double number = 0;
+            if (!parseReal(cell, number))
                 lineFault(file, quoteToken(cell) + " is not a number");
-            values.push_back(value);
+            values.push_back(number);
         }
         if (values.size() != names.size())
             lineFault(file,
                 std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " columns");
-        auto value = [&](Variable v) {
-            const int i = at[static_cast<std::size_t>(v)];
-            // Daymet writes -9999 where it has no value.
-            return i < 0 || values[static_cast<std::size_t>(i)] == -9999
-                ? missingValue
-                : values[static_cast<std::size_t>(i)];
-        };
-        const double yearValue = value(yearVariable), ydayValue = value(ydayVariable);
-        if (!(yearValue >= 1 && yearValue <= 9999 && yearValue == std::floor(yearValue) && ydayValue >= 1
-                && ydayValue <= 365 && ydayValue == std::floor(ydayValue)))
-            lineFault(file, "the year and yday are not a year and a day 1 to 365");
-        const int year = static_cast<int>(yearValue), yday = static_cast<int>(ydayValue);
-        const std::int32_t date = dayNumber(year, 1, 1) + yday - 1;
+        const std::int32_t date = lineDate(file, value);
         // Day 365 of a leap year is 30 December; the 31st follows it in no file.
+        int year, month, day;
+        civilFromDays(date, year, month, day);
         const std::int32_t leftOut = dayNumber(year, 12, 31);
-        if (yday == 365 && date != leftOut && period.contains(leftOut)) {
+        if (value(ydayVariable) == 365 && date != leftOut && period.contains(leftOut)) {
             record.day(leftOut);
             record.leftOut.push_back(leftOut);
         }
@@ -176,19 +220,7 @@ StationRecord readDaymet(const SourceFile& file, const Period& period)
             repeats.name(isoDate(date));
             continue;
         }
-        DayValues& day = record.day(date);
-        day[tmaxColumn] = checked(tmaxColumn, date, value(tmaxVariable));
-        day[tminColumn] = checked(tminColumn, date, value(tminVariable));
-        day[precipColumn] = checked(precipColumn, date, value(prcpVariable));
-        if (solar && !isMissing(value(sradVariable)) && !isMissing(value(daylVariable)))
-            day[solarColumn] = checked(solarColumn, date, value(sradVariable) * value(daylVariable) / 1e6);
-        // The vapour pressure of air within the temperature records: from 0 to saturation at the highest.
-        const double vapourPressure = isMissing(value(vpVariable))
-            ? missingValue
-            : checkedValue(record, rhColumn, date, value(vpVariable) / 1000,
-                { 0, saturationVapourPressure(airTemperatureRange.highest) });
-        if (!isMissing(vapourPressure) && !isMissing(day[tmaxColumn]) && !isMissing(day[tminColumn]))
-            day[rhColumn] = humidityFromVapourPressure(day[tmaxColumn], day[tminColumn], vapourPressure);
+        takeDay(record, date, value, solar);
     }
     dropInvertedTemperatures(record);
     if (auto warning = repeats.warning(); !warning.empty())

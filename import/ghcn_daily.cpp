@@ -91,13 +91,13 @@ namespace {
 int elementColumn(std::string_view element)
 {
     if (element == "TMAX")
-        return tmaxColumn;
+        return tmaxValue;
     if (element == "TMIN")
-        return tminColumn;
+        return tminValue;
     if (element == "PRCP" || element == "MDPR")
-        return precipColumn;
+        return precipitationValue;
     if (element == "AWND")
-        return windColumn;
+        return windValue;
     return -1;
 }
 
@@ -130,12 +130,12 @@ void addValue(GhcnReading& reading, std::string_view element, std::int32_t day, 
         return;
     }
     double converted = value / 10.0;
-    if (column == precipColumn && measurement == 'T')
+    if (column == precipitationValue && measurement == 'T')
         converted = 0;
     converted = checkedValue(record, column, day, converted);
     if (isMissing(converted))
         return;
-    if (column == windColumn)
+    if (column == windValue)
         converted = windAtTwoMetres(converted, 10);
     record.day(day)[column] = converted;
 }

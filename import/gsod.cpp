@@ -100,20 +100,88 @@ void takeDay(StationRecord& record, std::int32_t day, const GsodDay& read)
             ? missingValue
             : checkedValue(record, column, day, fahrenheitToCelsius(value), airTemperatureRange);
     };
-    values[tmaxColumn] = temperature(read.max, tmaxColumn);
-    values[tminColumn] = temperature(read.min, tminColumn);
+    values[tmaxValue] = temperature(read.max, tmaxValue);
+    values[tminValue] = temperature(read.min, tminValue);
     // The dew point is an air temperature too; one outside those bounds drops the day's RH.
-    const double dewPoint = temperature(read.dewPoint, rhColumn);
-    if (!isMissing(dewPoint) && !isMissing(values[tmaxColumn]) && !isMissing(values[tminColumn]))
-        values[rhColumn] = humidityFromVapourPressure(
-            values[tmaxColumn], values[tminColumn], saturationVapourPressure(dewPoint));
+    const double dewPoint = temperature(read.dewPoint, rhValue);
+    if (!isMissing(dewPoint) && !isMissing(values[tmaxValue]) && !isMissing(values[tminValue]))
+        values[rhValue] = humidityFromVapourPressure(
+            values[tmaxValue], values[tminValue], saturationVapourPressure(dewPoint));
     if (read.wind != 999.9)
-        values[windColumn] = checkedValue(record, windColumn, day, read.wind * knot);
-    if (!isMissing(values[windColumn]))
-        values[windColumn] = windAtTwoMetres(values[windColumn], 10);
+        values[windValue] = checkedValue(record, windValue, day, read.wind * knot);
+    if (!isMissing(values[windValue]))
+        values[windValue] = windAtTwoMetres(values[windValue], 10);
     // "I": the station sent no report of its rainfall that day, which is not a dry day.
     if (read.precip != 99.99 && !read.noRainReport)
-        values[precipColumn] = checkedValue(record, precipColumn, day, read.precip * inch);
+        values[precipitationValue] = checkedValue(record, precipitationValue, day, read.precip * inch);
+}
+
+/// One row of the file, its cells found by the positions of the column names.
+struct GsodRow {
+    const SourceFile& file;
+    std::vector<std::string> cells;
+    std::array<std::size_t, fieldCount> at {};
+
+    const std::string& cell(Field field) const { return cells[at[static_cast<std::size_t>(field)]]; }
+    double number(Field field) const
+    {
+        double value = 0;
+        if (!parseReal(cell(field), value))
+            lineFault(
+                file, std::string(fieldNames[field]) + " " + quoteToken(cell(field)) + " is not a number");
+        return value;
+    }
+};
+
+/// Reads the column names of line 1 into row.at.
+void readColumnNames(GsodRow& row)
+{
+    std::string line;
+    if (!row.file.lines.next(line))
+        lineFault(row.file, "the file is empty; a GSOD file starts with its column names");
+    splitCells(row.file, line, row.cells);
+    for (int field = 0; field < fieldCount; ++field) {
+        std::size_t i = 0;
+        while (i < row.cells.size() && row.cells[i] != fieldNames[field])
+            ++i;
+        if (i == row.cells.size())
+            lineFault(row.file, std::string("the column names hold no \"") + fieldNames[field] + "\"");
+        row.at[static_cast<std::size_t>(field)] = i;
+    }
+}
+
+/// Takes the station's id, position, elevation and name from its first row; false when the
+/// selection leaves it out.
+bool takeStation(const GsodRow& row, StationRecord& record, const Selection& selection)
+{
+    record.id = row.cell(stationField);
+    if (!isStationId(record.id))
+        lineFault(row.file, quoteToken(record.id) + " is no station id (letters, digits, \"_\" and \"-\")");
+    record.latitude = row.number(latitudeField);
+    record.longitude = row.number(longitudeField);
+    if (!(record.latitude >= -90 && record.latitude <= 90 && record.longitude >= -180
+            && record.longitude <= 180))
+        lineFault(row.file, "the position lies outside the earth's range");
+    if (!selection.selects(record.id, record.latitude, record.longitude))
+        return false;
+    if (!row.cell(elevationField).empty())
+        takeElevation(record, row.number(elevationField));
+    record.name = row.cell(nameField);
+    record.notes.push_back("days are UTC days");
+    record.notes.push_back("RH from DEWP");
+    return true;
+}
+
+/// The row's day number, from its date YYYY-MM-DD.
+std::int32_t rowDay(const GsodRow& row)
+{
+    const std::string& date = row.cell(dateField);
+    int year = 0, month = 0, day = 0;
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !parseWhole(date.substr(0, 4), year)
+        || !parseWhole(date.substr(5, 2), month) || !parseWhole(date.substr(8, 2), day)
+        || !isCalendarDate(year, month, day))
+        lineFault(row.file, "the date " + quoteToken(date) + " is not a calendar date YYYY-MM-DD");
+    return dayNumber(year, month, day);
 }
 
 } // namespace
@@ -121,85 +189,46 @@ void takeDay(StationRecord& record, std::int32_t day, const GsodDay& read)
 std::optional<StationRecord> readGsod(
     const SourceFile& file, const Selection& selection, const Period& period)
 {
-    std::string line;
-    std::vector<std::string> cells;
-    if (!file.lines.next(line))
-        lineFault(file, "the file is empty; a GSOD file starts with its column names");
-    splitCells(file, line, cells);
-    std::array<std::size_t, fieldCount> at {};
-    for (int field = 0; field < fieldCount; ++field) {
-        std::size_t i = 0;
-        while (i < cells.size() && cells[i] != fieldNames[field])
-            ++i;
-        if (i == cells.size())
-            lineFault(file, std::string("the column names hold no \"") + fieldNames[field] + "\"");
-        at[static_cast<std::size_t>(field)] = i;
-    }
-    const std::size_t columns = cells.size();
-
+    GsodRow row { file, {}, {} };
+    readColumnNames(row);
+    const std::size_t columns = row.cells.size();
     StationRecord record;
     RepeatedRecords repeats;
     bool first = true;
+    std::string line;
     while (file.lines.next(line)) {
         if (trimmed(line).empty())
             continue;
-        splitCells(file, line, cells);
-        if (cells.size() != columns)
+        splitCells(file, line, row.cells);
+        if (row.cells.size() != columns)
             lineFault(file,
-                std::to_string(cells.size()) + " cells for " + std::to_string(columns) + " column names");
-        auto cell
-            = [&](Field field) -> const std::string& { return cells[at[static_cast<std::size_t>(field)]]; };
-        auto number = [&](Field field) {
-            double value = 0;
-            if (!parseReal(cell(field), value))
-                lineFault(file,
-                    std::string(fieldNames[field]) + " " + quoteToken(cell(field)) + " is not a number");
-            return value;
-        };
+                std::to_string(row.cells.size()) + " cells for " + std::to_string(columns) + " column names");
         if (first) {
             first = false;
-            record.id = cell(stationField);
-            if (!isStationId(record.id))
-                lineFault(
-                    file, quoteToken(record.id) + " is no station id (letters, digits, \"_\" and \"-\")");
-            record.latitude = number(latitudeField);
-            record.longitude = number(longitudeField);
-            if (!(record.latitude >= -90 && record.latitude <= 90 && record.longitude >= -180
-                    && record.longitude <= 180))
-                lineFault(file, "the position lies outside the earth's range");
-            if (!selection.selects(record.id, record.latitude, record.longitude))
+            if (!takeStation(row, record, selection))
                 return std::nullopt;
-            if (!cell(elevationField).empty())
-                takeElevation(record, number(elevationField));
-            record.name = cell(nameField);
-            record.notes.push_back("days are UTC days");
-            record.notes.push_back("RH from DEWP");
-        } else if (cell(stationField) != record.id) {
+        } else if (row.cell(stationField) != record.id) {
             lineFault(file,
-                "the station " + quoteToken(cell(stationField)) + " follows " + quote(record.id)
+                "the station " + quoteToken(row.cell(stationField)) + " follows " + quote(record.id)
                     + " in one file");
         }
-        const std::string& date = cell(dateField);
-        int year = 0, month = 0, day = 0;
-        if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !parseWhole(date.substr(0, 4), year)
-            || !parseWhole(date.substr(5, 2), month) || !parseWhole(date.substr(8, 2), day)
-            || !isCalendarDate(year, month, day))
-            lineFault(file, "the date " + quoteToken(date) + " is not a calendar date YYYY-MM-DD");
-        const std::int32_t dayNumber = sorrelby::dayNumber(year, month, day);
+        const std::int32_t dayNumber = rowDay(row);
         if (!period.contains(dayNumber))
             continue;
         // Every number is read before a repeated day is passed over, so that a damaged one is said.
-        const double tmax = number(maxField), tmin = number(minField), dewPoint = number(dewPointField);
-        const double wind = number(windField), precip = number(precipField);
+        const double tmax = row.number(maxField), tmin = row.number(minField);
+        const double dewPoint = row.number(dewPointField), wind = row.number(windField);
+        const double precip = row.number(precipField);
         std::string taken;
         for (Field field :
             { maxField, minField, dewPointField, windField, precipField, precipAttributeField })
-            taken += cell(field) + ',';
+            taken += row.cell(field) + ',';
         if (repeats.repeated(dayNumber, std::hash<std::string> {}(taken))) {
             repeats.name(isoDate(dayNumber));
             continue;
         }
-        takeDay(record, dayNumber, { tmax, tmin, dewPoint, wind, precip, cell(precipAttributeField) == "I" });
+        takeDay(
+            record, dayNumber, { tmax, tmin, dewPoint, wind, precip, row.cell(precipAttributeField) == "I" });
     }
     if (first)
         return std::nullopt;

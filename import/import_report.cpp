@@ -15,9 +15,7 @@ namespace sorrelby {
 
 namespace {
 
-constexpr const char* columnNames[columnCount]
-    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
-static_assert(std::size(estimateMethods) == columnCount);
+static_assert(std::size(estimateMethods) == dayValueCount);
 
 std::string rangesText(const std::vector<DayRange>& ranges)
 {
@@ -143,20 +141,20 @@ void writeImportReport(const std::vector<ImportedStation>& stations, LineSink& s
             sink.writeLine(start + ",,,,,,,,," + end + (comparison ? ",,," : ""));
             continue;
         }
-        for (int column = 0; column < columnCount; ++column) {
-            if (station.kind == StationKind::rainGauge && column != precipColumn)
+        for (int column = 0; column < dayValueCount; ++column) {
+            if (station.kind == StationKind::rainGauge && column != precipitationValue)
                 continue;
             const ColumnCounts& c = station.counts[column];
             std::string method = c.interpolated > 0 ? "linear interpolation" : "";
             if (c.fromNeighbours > 0)
                 method += (method.empty() ? "" : "; ")
-                    + std::string(column == precipColumn
+                    + std::string(column == precipitationValue
                             ? "the nearest station with a value that day within the fill distance"
                             : "the nearest station within the fill distance, by its difference over the 30 "
                               "days around the gap");
             if (c.estimated > 0)
                 method += (method.empty() ? "" : "; ") + std::string(estimateMethods[column]);
-            sink.writeLine(start + columnNames[column] + "," + std::to_string(c.read) + ","
+            sink.writeLine(start + dayValues[column].label + "," + std::to_string(c.read) + ","
                 + std::to_string(c.dropped) + "," + std::to_string(c.multiDay) + ","
                 + std::to_string(c.interpolated) + "," + std::to_string(c.fromNeighbours) + ","
                 + std::to_string(c.estimated) + "," + cell(method) + "," + std::to_string(c.unfilled) + end
@@ -223,12 +221,12 @@ void writeEstimateTable(const std::vector<ImportedStation>& stations, std::ostre
     for (const auto& station : stations) {
         if (station.file.empty())
             continue;
-        for (int column = 0; column < columnCount; ++column) {
+        for (int column = 0; column < dayValueCount; ++column) {
             const EstimateErrors& errors = station.estimateErrors[static_cast<std::size_t>(column)];
             if (errors.days == 0)
                 continue;
             const double days = static_cast<double>(errors.days);
-            out << std::left << std::setw(id) << station.id << std::setw(8) << columnNames[column]
+            out << std::left << std::setw(id) << station.id << std::setw(8) << dayValues[column].label
                 << std::right << std::setw(8) << errors.days << std::setw(10)
                 << fixedForm(errors.absoluteSum / days, 3) << std::setw(10) << fixedForm(errors.sum / days, 3)
                 << '\n';

@@ -18,8 +18,8 @@ struct ImportedStation {
     std::string source; ///< the file read, as messages show it
     StationKind kind = StationKind::none;
     std::int32_t firstDay = 0, lastDay = -1;
-    std::array<ColumnCounts, columnCount> counts {};
-    std::array<EstimateErrors, columnCount> estimateErrors {};
+    std::array<ColumnCounts, dayValueCount> counts {};
+    std::array<EstimateErrors, dayValueCount> estimateErrors {};
     std::vector<DayRange> cut;
     std::vector<std::string> notes;
     std::vector<std::string> warnings; ///< values passed over: impossible ones, records given twice

@@ -1,33 +1,33 @@
 // Judging a station by the import's criteria and its distance from the fields.
 #include "import/selection.h"
 
+#include "core/great_circle.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace sorrelby {
 
-double importDistanceInMile(double latitude1, double longitude1, double latitude2, double longitude2)
+namespace {
+
+/// Within miles of the point, as a run measures it; a distance that cannot be computed is within
+/// nothing.
+bool within(double latitude1, double longitude1, double latitude2, double longitude2, double miles)
 {
-    const double phi1 = latitude1 / 57.2958, phi2 = latitude2 / 57.2958;
-    const double lambda = longitude1 / 57.2958 - longitude2 / 57.2958;
-    const double c = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(lambda);
-    if (c >= 1.0)
-        return 0.001;
-    const double distance = std::atan2(std::sqrt((1 + c) * (1 - c)), c) * 3963.1;
-    return distance == 0 ? 0.001 : distance;
+    const auto distance = greatCircleMiles(latitude1, longitude1, latitude2, longitude2);
+    return distance && *distance <= miles;
 }
+
+} // namespace
 
 bool Selection::selects(const std::string& id, double stationLatitude, double stationLongitude) const
 {
     if (!ids.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
         return false;
-    if (latitude && longitude
-        && importDistanceInMile(*latitude, *longitude, stationLatitude, stationLongitude) > distance)
+    if (latitude && longitude && !within(*latitude, *longitude, stationLatitude, stationLongitude, distance))
         return false;
     if (!fields.empty()
         && std::none_of(fields.begin(), fields.end(), [&](const std::pair<double, double>& field) {
-               return importDistanceInMile(field.first, field.second, stationLatitude, stationLongitude)
-                   <= fieldReach;
+               return within(field.first, field.second, stationLatitude, stationLongitude, fieldReach);
            }))
         return false;
     if (box) {

@@ -24,8 +24,4 @@ struct Selection {
     bool selects(const std::string& id, double latitude, double longitude) const;
 };
 
-/// Great-circle distance in statute miles by the same formula as the runs' station selection, so
-/// that a station imported within a distance is found within it by a run.
-double importDistanceInMile(double latitude1, double longitude1, double latitude2, double longitude2);
-
 } // namespace sorrelby

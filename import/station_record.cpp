@@ -34,7 +34,7 @@ bool anyValue(const DayValues& values)
 
 bool sameValues(const DayValues& a, const DayValues& b)
 {
-    for (int column = 0; column < columnCount; ++column)
+    for (int column = 0; column < dayValueCount; ++column)
         if (!(a[column] == b[column] || (isMissing(a[column]) && isMissing(b[column]))))
             return false;
     return true;
@@ -63,11 +63,11 @@ Overlap mergeRecord(StationRecord& record, StationRecord&& more)
             addDay(overlap.days, day);
             overlap.differing += sameValues(target, values) ? 0 : 1;
         }
-        for (int column = 0; column < columnCount; ++column)
+        for (int column = 0; column < dayValueCount; ++column)
             if (isMissing(target[column]))
                 target[column] = values[column];
     }
-    for (int column = 0; column < columnCount; ++column) {
+    for (int column = 0; column < dayValueCount; ++column) {
         record.counts[column].dropped += more.counts[column].dropped;
         record.counts[column].multiDay += more.counts[column].multiDay;
         ImpossibleValues& impossible = record.impossible[static_cast<std::size_t>(column)];

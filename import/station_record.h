@@ -1,6 +1,7 @@
 // A station's daily record as a source gives it: its days, counts and findings, and merging.
 #pragma once
 
+#include "core/day_values.h"
 #include "core/errors.h"
 #include "core/physical_bounds.h"
 
@@ -21,21 +22,8 @@ public:
     using SorrelbyError::SorrelbyError;
 };
 
-/// The eight daily values of the weather kind, in the order of its data lines.
-enum Column : int {
-    tmaxColumn,
-    tminColumn,
-    rhColumn,
-    windColumn,
-    soilColumn,
-    solarColumn,
-    precipColumn,
-    etrColumn
-};
-inline constexpr int columnCount = 8;
-
 /// One day's values; NaN where the source gave none.
-using DayValues = std::array<double, columnCount>;
+using DayValues = std::array<double, dayValueCount>;
 
 inline constexpr double missingValue = std::numeric_limits<double>::quiet_NaN();
 inline bool isMissing(double value) { return std::isnan(value); }
@@ -85,12 +73,12 @@ struct StationRecord {
     double elevation = missingValue; ///< metres
     std::int32_t firstDay = 0; ///< the day of days[0]
     std::vector<DayValues> days;
-    std::array<ColumnCounts, columnCount> counts {};
-    std::array<EstimateErrors, columnCount> estimateErrors {}; ///< with CompletionOptions::compareEstimates
+    std::array<ColumnCounts, dayValueCount> counts {};
+    std::array<EstimateErrors, dayValueCount> estimateErrors {}; ///< with CompletionOptions::compareEstimates
     std::vector<DayRange> cut; ///< days left out around the stretch written
     std::vector<std::string> notes; ///< what the report should say of the source
     std::vector<std::string> warnings; ///< what the table and report must say of values passed over
-    std::array<ImpossibleValues, columnCount> impossible {}; ///< dropped as outside their bounds
+    std::array<ImpossibleValues, dayValueCount> impossible {}; ///< dropped as outside their bounds
     InvertedDays inverted; ///< temperature pairs dropped as Tmin above Tmax
     std::vector<std::int32_t> leftOut; ///< days the source leaves out by its own rule, to be filled
     std::vector<std::pair<std::int32_t, int>> fromNeighbours; ///< day and column of each value filled

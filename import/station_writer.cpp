@@ -10,22 +10,6 @@ namespace sorrelby {
 
 namespace {
 
-struct ColumnText {
-    const char* label;
-    const char* unit;
-    int decimals;
-};
-constexpr ColumnText columnTexts[columnCount] = {
-    { "Tmax", "oC", 1 },
-    { "Tmin", "oC", 1 },
-    { "RH", "%", 1 },
-    { "WndSpd", "m/s", 1 },
-    { "Soil_T", "oC", 1 },
-    { "solar", "MJ/m2", 2 },
-    { "Precip", "mm", 2 },
-    { "ETr", "mm", 2 },
-};
-
 void appendDate(std::string& line, std::int32_t dayNumber)
 {
     int year, month, day;
@@ -75,9 +59,9 @@ std::string weatherLabelLine(const StationRecord& record)
 {
     std::string line = "Month\tDay\tYear\tDOY";
     bool anyEstimated = false;
-    for (int column = 0; column < columnCount; ++column) {
+    for (int column = 0; column < dayValueCount; ++column) {
         line += '\t';
-        line += columnTexts[column].label;
+        line += dayValues[column].label;
         if (record.counts[column].estimated > 0) {
             line += '*';
             anyEstimated = true;
@@ -94,9 +78,9 @@ void writeStationFile(const StationRecord& record, StationKind kind, LineSink& s
     if (kind == StationKind::weather) {
         sink.writeLine(weatherLabelLine(record));
         std::string units = "\t\t\t";
-        for (const auto& text : columnTexts) {
+        for (const auto& value : dayValues) {
             units += '\t';
-            units += text.unit;
+            units += value.stationUnit;
         }
         sink.writeLine(units);
     } else {
@@ -109,19 +93,19 @@ void writeStationFile(const StationRecord& record, StationKind kind, LineSink& s
         line.clear();
         appendDate(line, record.firstDay + static_cast<std::int32_t>(i));
         if (kind == StationKind::weather) {
-            for (int column = 0; column < columnCount; ++column) {
+            for (int column = 0; column < dayValueCount; ++column) {
                 line += '\t';
-                if (column == precipColumn && isMissing(values[column]))
+                if (column == precipitationValue && isMissing(values[column]))
                     line += missingRainfallText;
                 else
-                    appendFixed(line, values[column], columnTexts[column].decimals);
+                    appendFixed(line, values[column], dayValues[column].stationDecimals);
             }
         } else {
             line += '\t';
-            if (isMissing(values[precipColumn]))
+            if (isMissing(values[precipitationValue]))
                 line += missingRainfallText;
             else
-                appendFixed(line, values[precipColumn] / 25.4, 3);
+                appendFixed(line, values[precipitationValue] / 25.4, 3);
             line += "\t0";
         }
         sink.writeLine(line);

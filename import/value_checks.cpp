@@ -10,9 +10,6 @@ namespace sorrelby {
 
 namespace {
 
-constexpr const char* columnLabels[columnCount]
-    = { "Tmax", "Tmin", "RH", "WndSpd", "Soil_T", "solar", "Precip", "ETr" };
-
 /// At most this many repeats or ranges are named in a warning; the rest are counted.
 constexpr long namedAtMost = 10;
 
@@ -31,8 +28,8 @@ int dayOfTheYear(std::int32_t day)
 double checkedValue(StationRecord& record, int column, std::int32_t day, double value)
 {
     return checkedValue(record, column, day, value,
-        column == solarColumn ? solarRadiationRange(record.latitude, dayOfTheYear(day))
-                              : dailyValueRanges[column]);
+        column == solarValue ? solarRadiationRange(record.latitude, dayOfTheYear(day))
+                             : dailyValueRanges[column]);
 }
 
 double checkedValue(
@@ -67,28 +64,28 @@ void dropInvertedTemperatures(StationRecord& record)
 {
     for (std::size_t i = 0; i < record.days.size(); ++i) {
         DayValues& day = record.days[i];
-        if (!(day[tminColumn] > day[tmaxColumn]))
+        if (!(day[tminValue] > day[tmaxValue]))
             continue;
         if (record.inverted.count++ == 0)
             record.inverted
-                = { 1, record.firstDay + static_cast<std::int32_t>(i), day[tmaxColumn], day[tminColumn] };
-        ++record.counts[tmaxColumn].dropped;
-        ++record.counts[tminColumn].dropped;
-        day[tmaxColumn] = day[tminColumn] = missingValue;
+                = { 1, record.firstDay + static_cast<std::int32_t>(i), day[tmaxValue], day[tminValue] };
+        ++record.counts[tmaxValue].dropped;
+        ++record.counts[tminValue].dropped;
+        day[tmaxValue] = day[tminValue] = missingValue;
     }
 }
 
 std::vector<std::string> impossibleValueWarnings(const StationRecord& record)
 {
     std::vector<std::string> warnings;
-    for (int column = 0; column < columnCount; ++column) {
+    for (int column = 0; column < dayValueCount; ++column) {
         const ImpossibleValues& impossible = record.impossible[static_cast<std::size_t>(column)];
         if (impossible.count == 0)
             continue;
         const std::string first = shortForm(impossible.firstValue) + " on " + isoDate(impossible.firstDay)
             + " (outside " + shortForm(impossible.firstRange.lowest) + " to "
             + shortForm(impossible.firstRange.highest) + ")";
-        warnings.push_back(std::string(columnLabels[column]) + ": "
+        warnings.push_back(std::string(dayValues[column].label) + ": "
             + (impossible.count == 1 ? "1 value" : std::to_string(impossible.count) + " values")
             + " outside the physical bounds dropped, " + (impossible.count == 1 ? "" : "the first ") + first);
     }

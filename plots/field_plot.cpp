@@ -3,6 +3,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/field/day_table.h"
 #include "engine/field/rainfall.h"
 #include "engine/files/output_policy.h"
@@ -248,78 +249,109 @@ PlotDay plotDay(const PlotLineLayout& layout, const int* wholes, const double* r
     return day;
 }
 
+/// Draws one series point by point: joins a point to the one before unless a gap came between, and
+/// gathers the values that fall on one pixel column into one stroke.
+class SeriesStroke {
+public:
+    explicit SeriesStroke(const FieldPlotLayout& layout)
+        : m_layout(layout)
+    {
+    }
+
+    /// A value of the day after the one before, or of a first day after a gap.
+    void point(QPointF at)
+    {
+        if (m_open) {
+            m_path.lineTo(at);
+            m_lone.reset();
+        } else {
+            endLone();
+            m_path.moveTo(at);
+            m_lone = at;
+        }
+        m_open = true;
+    }
+    /// A value on the pixel column c, drawn with the others on it when the column ends.
+    void inColumn(int c, double v)
+    {
+        if (m_column && *m_column != c)
+            endColumn();
+        if (!m_column) {
+            m_column = c;
+            m_low = m_high = v;
+        } else {
+            m_low = std::min(m_low, v);
+            m_high = std::max(m_high, v);
+        }
+    }
+    /// Nothing joins what comes before to what comes after.
+    void gap()
+    {
+        endColumn();
+        endLone();
+        m_open = false;
+    }
+    bool open() const { return m_open || m_column.has_value(); }
+    QPainterPath finished()
+    {
+        gap();
+        return m_path;
+    }
+
+private:
+    // A value with no neighbour to join is drawn as a dot, or a one-day record would show nothing.
+    void endLone()
+    {
+        if (m_lone)
+            m_path.addEllipse(*m_lone, 1.5, 1.5);
+        m_lone.reset();
+    }
+    void endColumn()
+    {
+        if (!m_column)
+            return;
+        point(QPointF(*m_column + 0.5, m_layout.yOfTemperature(m_high)));
+        if (m_low != m_high) {
+            m_path.lineTo(*m_column + 0.5, m_layout.yOfTemperature(m_low));
+            m_lone.reset();
+        }
+        m_column.reset();
+    }
+
+    const FieldPlotLayout& m_layout;
+    QPainterPath m_path;
+    bool m_open = false;
+    std::optional<QPointF> m_lone;
+    std::optional<int> m_column;
+    double m_low = 0, m_high = 0;
+};
+
 /// A line through the days' values, broken where a value or a day is missing. Where days are
 /// narrower than a pixel, each pixel column gets one stroke from its lowest to its highest value:
 /// the same picture, drawn in time with the width rather than the record's length.
 QPainterPath seriesPath(
     const std::vector<PlotDay>& days, double PlotDay::*value, const FieldPlotLayout& layout)
 {
-    QPainterPath path;
+    SeriesStroke stroke(layout);
     const PlotRange& range = layout.range();
     const bool byColumn = layout.xOf(range.first + 1) - layout.xOf(range.first) < 1;
-    bool open = false;
     std::int32_t previous = 0;
-    std::optional<int> column;
-    double low = 0, high = 0;
-    // A value with no neighbour to join is drawn as a dot, or a one-day record would show nothing.
-    std::optional<QPointF> lone;
-    auto endLone = [&] {
-        if (lone)
-            path.addEllipse(*lone, 1.5, 1.5);
-        lone.reset();
-    };
-    auto point = [&](QPointF at) {
-        if (open) {
-            path.lineTo(at);
-            lone.reset();
-        } else {
-            endLone();
-            path.moveTo(at);
-            lone = at;
-        }
-        open = true;
-    };
-    auto endColumn = [&] {
-        if (!column)
-            return;
-        point(QPointF(*column + 0.5, layout.yOfTemperature(high)));
-        if (low != high) {
-            path.lineTo(*column + 0.5, layout.yOfTemperature(low));
-            lone.reset();
-        }
-        column.reset();
-    };
     for (const PlotDay& day : days) {
         double v = day.*value;
-        const bool gap = !inRange(day, range) || std::isnan(v)
-            || (open || column ? day.dayNumber != previous + 1 : false);
-        if (gap) {
-            endColumn();
-            endLone();
-            open = false;
-            if (!inRange(day, range) || std::isnan(v))
+        const bool missing = !inRange(day, range) || std::isnan(v);
+        if (missing || (stroke.open() && day.dayNumber != previous + 1)) {
+            stroke.gap();
+            if (missing)
                 continue;
         }
         previous = day.dayNumber;
         const double x = layout.xOf(day.dayNumber);
-        if (!byColumn) {
-            point(QPointF(x, layout.yOfTemperature(v)));
-            continue;
-        }
-        const int c = int(std::floor(x));
-        if (column && *column != c)
-            endColumn();
-        if (!column) {
-            column = c;
-            low = high = v;
-        } else {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        if (byColumn)
+            stroke.inColumn(int(std::floor(x)), v);
+        else
+            stroke.point(QPointF(x, layout.yOfTemperature(v)));
     }
-    endColumn();
-    endLone();
-    return path;
+    return stroke.finished();
 }
 
 } // namespace
@@ -387,9 +419,8 @@ FieldPlotData readFieldPlot(const std::string& path, const std::string& weatherF
     data.title = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     data.days = readPlotDays(path, &data.note);
     if (!weatherFolder.empty()) {
-        std::string folder = weatherFolder.back() == '/' ? weatherFolder : weatherFolder + "/";
         for (const std::string& name : sourceStations(path))
-            data.stations.push_back({ name, readPlotDays(folder + name) });
+            data.stations.push_back({ name, readPlotDays(pathInFolder(weatherFolder, name)) });
     }
     return data;
 }
@@ -460,15 +491,11 @@ double FieldPlotLayout::yOfPrecipitation(double mm) const
     return m_precipitation.bottom() - mm / m_pHigh * m_precipitation.height();
 }
 
-void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
-{
-    const FieldPlotLayout layout(data, area, range);
-    const QRectF temperature = layout.temperatureArea();
-    const QRectF rain = layout.precipitationArea();
-    painter.save();
-    painter.fillRect(area, Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing);
+namespace {
 
+/// The title and the period shown, above the panels.
+void drawHeading(QPainter& painter, const FieldPlotData& data, QRectF area, const PlotRange& shown)
+{
     // Title and the period shown.
     painter.setPen(Qt::black);
     painter.setFont(plotFont(18, true));
@@ -477,13 +504,19 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(data.title));
     painter.setFont(plotFont(13));
     painter.setPen(axisTextColour);
-    const PlotRange shown = layout.range();
     painter.drawText(QRectF(area.left() + 12, area.top() + 10 + titleMetrics.height(), area.width() - 24, 18),
         Qt::AlignLeft | Qt::AlignVCenter,
         QString("%1 to %2%3")
             .arg(QString::fromStdString(dateText(shown.first)), QString::fromStdString(dateText(shown.last)),
                 data.note.empty() ? QString() : "; " + QString::fromStdString(data.note)));
+}
 
+/// The grids, the axes with their ticks and units, and the panels' frames.
+void drawAxes(QPainter& painter, const FieldPlotLayout& layout, QRectF area)
+{
+    const QRectF temperature = layout.temperatureArea();
+    const QRectF rain = layout.precipitationArea();
+    const PlotRange shown = layout.range();
     // Grids and axes.
     const QFontMetricsF metrics(painter.font());
     auto yAxis = [&](const QRectF& panel, double low, double high, auto yOf, const QString& unit) {
@@ -520,11 +553,17 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(temperature);
     painter.drawRect(rain);
+}
 
+/// The precipitation bars, and the marks of the days whose rainfall is missing.
+void drawPrecipitation(
+    QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+{
+    const QRectF rain = layout.precipitationArea();
+    const PlotRange shown = layout.range();
     // Precipitation bars: at least a pixel wide, so that a wet day shows whatever the zoom.
     painter.save();
     painter.setClipRect(rain);
-    const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
     const double barWidth = std::max(1.0, slot * 0.8);
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Days narrower than a pixel share one bar per pixel column, as high as their wettest.
@@ -561,7 +600,13 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
                                  rain.bottom() - missingMarkHeight, markWidth, missingMarkHeight),
                 missingRainColour);
     painter.restore();
+}
 
+/// The field's temperatures, and its stations' under them.
+void drawTemperatures(
+    QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout, double slot)
+{
+    const QRectF temperature = layout.temperatureArea();
     // Temperatures: the stations' thin and dashed under the field's.
     painter.save();
     painter.setClipRect(temperature);
@@ -579,8 +624,14 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
     painter.setPen(QPen(tminColour, slot >= smoothSlot ? 1.6 : 1.0));
     painter.drawPath(seriesPath(data.days, &PlotDay::tmin, layout));
     painter.restore();
+}
 
-    // Legend along the top of the temperature panel.
+/// The legend along the top of the temperature panel, or the note that it has nothing to show.
+void drawLegend(QPainter& painter, const FieldPlotData& data, const FieldPlotLayout& layout)
+{
+    const QRectF temperature = layout.temperatureArea();
+    const PlotRange shown = layout.range();
+    const QFontMetricsF metrics(painter.font());
     struct Entry {
         QString text;
         QPen pen;
@@ -622,6 +673,23 @@ void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, st
         painter.drawText(QRectF(x + 26, y - 9, width - 26, 18), Qt::AlignLeft | Qt::AlignVCenter, entry.text);
         x += width;
     }
+}
+
+} // namespace
+
+void drawFieldPlot(QPainter& painter, const FieldPlotData& data, QRectF area, std::optional<PlotRange> range)
+{
+    const FieldPlotLayout layout(data, area, range);
+    const PlotRange shown = layout.range();
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawHeading(painter, data, area, shown);
+    drawAxes(painter, layout, area);
+    const double slot = layout.xOf(shown.first + 1) - layout.xOf(shown.first);
+    drawPrecipitation(painter, data, layout, slot);
+    drawTemperatures(painter, data, layout, slot);
+    drawLegend(painter, data, layout);
     painter.restore();
 }
 

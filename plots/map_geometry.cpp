@@ -9,9 +9,6 @@ namespace sorrelby {
 
 namespace {
 
-// The same degree of the radian as distanceInMile, so that the ring meets its distances.
-constexpr double degreesPerRadian = 57.2958;
-
 double wrapped(double longitude)
 {
     while (longitude > 180)
@@ -140,7 +137,7 @@ TrianglePlace trianglePlace(GeoPoint field, const std::array<GeoPoint, 3>& corne
 
 std::vector<GeoPoint> distanceRing(GeoPoint centre, double miles, int points)
 {
-    const double angle = miles / 3963.1;
+    const double angle = miles / earthRadiusMiles;
     const double phi = centre.latitude / degreesPerRadian;
     std::vector<GeoPoint> ring;
     ring.reserve(static_cast<std::size_t>(points));

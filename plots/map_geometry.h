@@ -1,6 +1,7 @@
 // The map's geometry: the projection, distance rings, a field's place against its stations.
 #pragma once
 
+#include "core/great_circle.h"
 #include "run/field_map.h"
 
 #include <QPointF>
@@ -17,9 +18,6 @@ struct GeoPoint {
     double latitude = 0;
     double longitude = 0;
 };
-
-/// Statute miles to a degree of latitude, on the sphere the station distances use.
-inline constexpr double milesPerDegree = 3963.1 / 57.2958;
 
 /// The map's plane: equirectangular, with east-west distances scaled at the centre latitude, so
 /// that around the centre a mile is the same length every way. Parallels and meridians stay straight

@@ -2,6 +2,7 @@
 #include "plots/validation_plots.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/files/output_policy.h"
 #include "plots/axis_ticks.h"
 #include "plots/offscreen.h"
@@ -210,6 +211,55 @@ void writePngFile(const QImage& image, const std::string& path)
         path, std::string_view(file.data().constData(), static_cast<std::size_t>(file.data().size())));
 }
 
+/// One column's panel of the scatter plot: each validated day's observed and interpolated value.
+void drawScatterPanel(QPainter& painter, const ValidationReport& report,
+    const std::vector<ValidationSummaryRow>& rows, const PlottedColumn& column, QRectF frame)
+{
+    double low = INFINITY, high = -INFINITY;
+    for (const auto& station : report.stations)
+        for (auto [x, y] : station.samples[column.column]) {
+            low = std::min({ low, double(x), double(y) });
+            high = std::max({ high, double(x), double(y) });
+        }
+    if (!(low <= high)) {
+        low = 0;
+        high = 1;
+    }
+    if (column.column == precipitationColumn)
+        low = 0;
+    double pad = (high - low) * 0.04 + 1e-9;
+    low = column.column == precipitationColumn ? 0 : low - pad;
+    high += pad;
+    Panel plot(painter, frame, low, high, low, high);
+    QString unit = QString::fromUtf8(column.unit);
+    plot.axes(column.title, "observed (" + unit + ")", "interpolated (" + unit + ")");
+    plot.clip();
+    painter.setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
+    painter.drawLine(plot.at(low, low), plot.at(high, high));
+    for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
+        QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
+        colour.setAlpha(70);
+        // Plain squares: the clouds hold up to a hundred thousand days.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const auto& station : report.stations)
+            if (station.network == network && station.validated)
+                for (auto [x, y] : station.samples[column.column]) {
+                    QPointF at = plot.at(x, y);
+                    painter.fillRect(QRectF(at.x() - 1.5, at.y() - 1.5, 3, 3), colour);
+                }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+    plot.unclip();
+    int row = 0;
+    if (auto weather = pooled(rows, ValidationNetwork::weather, column.column)) {
+        plot.note(
+            { statLine("weather stations", weather->stats, column.column) }, weatherColour.darker(130), row);
+        ++row;
+    }
+    if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
+        plot.note({ statLine("rain gauges", rain->stats, column.column) }, rainfallColour.darker(130), row);
+}
+
 } // namespace
 
 QImage scatterPlot(const ValidationReport& report, QSize size)
@@ -224,55 +274,70 @@ QImage scatterPlot(const ValidationReport& report, QSize size)
             .arg(report.stations.size())
             .arg(report.maxDistance));
 
-    for (int i = 0; i < 4; ++i) {
-        const PlottedColumn& column = plottedColumns[i];
-        double low = INFINITY, high = -INFINITY;
-        for (const auto& station : report.stations)
-            for (auto [x, y] : station.samples[column.column]) {
-                low = std::min({ low, double(x), double(y) });
-                high = std::max({ high, double(x), double(y) });
-            }
-        if (!(low <= high)) {
-            low = 0;
-            high = 1;
-        }
-        if (column.column == precipitationColumn)
-            low = 0;
-        double pad = (high - low) * 0.04 + 1e-9;
-        low = column.column == precipitationColumn ? 0 : low - pad;
-        high += pad;
-        Panel plot(painter, panelFrame(size, i, top), low, high, low, high);
-        QString unit = QString::fromUtf8(column.unit);
-        plot.axes(column.title, "observed (" + unit + ")", "interpolated (" + unit + ")");
-        plot.clip();
-        painter.setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
-        painter.drawLine(plot.at(low, low), plot.at(high, high));
-        for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
-            QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
-            colour.setAlpha(70);
-            // Plain squares: the clouds hold up to a hundred thousand days.
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            for (const auto& station : report.stations)
-                if (station.network == network && station.validated)
-                    for (auto [x, y] : station.samples[column.column]) {
-                        QPointF at = plot.at(x, y);
-                        painter.fillRect(QRectF(at.x() - 1.5, at.y() - 1.5, 3, 3), colour);
-                    }
-            painter.setRenderHint(QPainter::Antialiasing, true);
-        }
-        plot.unclip();
-        int row = 0;
-        if (auto weather = pooled(rows, ValidationNetwork::weather, column.column)) {
-            plot.note({ statLine("weather stations", weather->stats, column.column) },
-                weatherColour.darker(130), row);
-            ++row;
-        }
-        if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
-            plot.note(
-                { statLine("rain gauges", rain->stats, column.column) }, rainfallColour.darker(130), row);
-    }
+    for (int i = 0; i < 4; ++i)
+        drawScatterPanel(painter, report, rows, plottedColumns[i], panelFrame(size, i, top));
     return image;
 }
+
+namespace {
+
+/// One column's panel of the error against distance: each station's MAE, and each band's pooled.
+void drawMaePanel(QPainter& painter, const ValidationReport& report,
+    const std::vector<ValidationSummaryRow>& rows, const PlottedColumn& column, QRectF frame)
+{
+    const double bandEdges[distanceBandCount + 1] = { 0, 10, 25, 50, INFINITY };
+    double xHigh = report.maxDistance;
+    double yHigh = 0;
+    for (const auto& station : report.stations)
+        if (station.validated && station.columns[column.column].count() > 0) {
+            xHigh = std::max(xHigh, station.nearestMiles);
+            yHigh = std::max(yHigh, station.columns[column.column].meanAbsoluteError());
+        }
+    xHigh = std::max(xHigh, 1.0) * 1.04;
+    yHigh = yHigh > 0 ? yHigh * 1.1 : 1;
+    Panel plot(painter, frame, 0, xHigh, 0, yHigh);
+    QString unit = QString::fromUtf8(column.unit);
+    plot.axes(column.title, "miles to the nearest remaining station", "MAE (" + unit + ")");
+    plot.clip();
+    painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+    for (double edge : { 10.0, 25.0, 50.0 })
+        if (edge < xHigh)
+            painter.drawLine(plot.at(edge, 0), plot.at(edge, yHigh));
+    for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
+        QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
+        painter.setPen(QPen(colour.darker(120), 1));
+        colour.setAlpha(160);
+        painter.setBrush(colour);
+        for (const auto& station : report.stations)
+            if (station.network == network && station.validated && station.columns[column.column].count() > 0)
+                painter.drawEllipse(
+                    plot.at(station.nearestMiles, station.columns[column.column].meanAbsoluteError()), 4.5,
+                    4.5);
+        // The pooled MAE of each band, over the band's width.
+        painter.setPen(network == ValidationNetwork::weather
+                ? QPen(bandColour, 3)
+                : QPen(rainfallColour.darker(150), 3, Qt::DashLine));
+        for (const auto& row : rows)
+            if (row.network == network && row.column == column.column && row.band >= 0
+                && row.stats.count() > 0) {
+                double from = bandEdges[row.band];
+                double to = std::min(bandEdges[row.band + 1], xHigh);
+                double mae = row.stats.meanAbsoluteError();
+                painter.drawLine(plot.at(from, mae), plot.at(to, mae));
+            }
+    }
+    painter.setBrush(Qt::NoBrush);
+    plot.unclip();
+    QStringList notes;
+    if (auto weather = pooled(rows, ValidationNetwork::weather, column.column))
+        notes << QString("weather stations: MAE %1 over all")
+                     .arg(weather->stats.meanAbsoluteError(), 0, 'f', 2);
+    if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
+        notes << QString("rain gauges: MAE %1 over all").arg(rain->stats.meanAbsoluteError(), 0, 'f', 2);
+    plot.note(notes, Qt::black);
+}
+
+} // namespace
 
 QImage maeDistancePlot(const ValidationReport& report, QSize size)
 {
@@ -284,78 +349,24 @@ QImage maeDistancePlot(const ValidationReport& report, QSize size)
         = headerHeight(painter, size, "Mean absolute error against distance to the nearest remaining station",
             "points: one station each; lines: all days of a distance band pooled (0-10, 10-25, 25-50, 50+ "
             "miles)");
-    const double bandEdges[distanceBandCount + 1] = { 0, 10, 25, 50, INFINITY };
 
-    for (int i = 0; i < 4; ++i) {
-        const PlottedColumn& column = plottedColumns[i];
-        double xHigh = report.maxDistance;
-        double yHigh = 0;
-        for (const auto& station : report.stations)
-            if (station.validated && station.columns[column.column].count() > 0) {
-                xHigh = std::max(xHigh, station.nearestMiles);
-                yHigh = std::max(yHigh, station.columns[column.column].meanAbsoluteError());
-            }
-        xHigh = std::max(xHigh, 1.0) * 1.04;
-        yHigh = yHigh > 0 ? yHigh * 1.1 : 1;
-        Panel plot(painter, panelFrame(size, i, top), 0, xHigh, 0, yHigh);
-        QString unit = QString::fromUtf8(column.unit);
-        plot.axes(column.title, "miles to the nearest remaining station", "MAE (" + unit + ")");
-        plot.clip();
-        painter.setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
-        for (double edge : { 10.0, 25.0, 50.0 })
-            if (edge < xHigh)
-                painter.drawLine(plot.at(edge, 0), plot.at(edge, yHigh));
-        for (auto network : { ValidationNetwork::weather, ValidationNetwork::rainfall }) {
-            QColor colour = network == ValidationNetwork::weather ? weatherColour : rainfallColour;
-            painter.setPen(QPen(colour.darker(120), 1));
-            colour.setAlpha(160);
-            painter.setBrush(colour);
-            for (const auto& station : report.stations)
-                if (station.network == network && station.validated
-                    && station.columns[column.column].count() > 0)
-                    painter.drawEllipse(
-                        plot.at(station.nearestMiles, station.columns[column.column].meanAbsoluteError()),
-                        4.5, 4.5);
-            // The pooled MAE of each band, over the band's width.
-            painter.setPen(network == ValidationNetwork::weather
-                    ? QPen(bandColour, 3)
-                    : QPen(rainfallColour.darker(150), 3, Qt::DashLine));
-            for (const auto& row : rows)
-                if (row.network == network && row.column == column.column && row.band >= 0
-                    && row.stats.count() > 0) {
-                    double from = bandEdges[row.band];
-                    double to = std::min(bandEdges[row.band + 1], xHigh);
-                    double mae = row.stats.meanAbsoluteError();
-                    painter.drawLine(plot.at(from, mae), plot.at(to, mae));
-                }
-        }
-        painter.setBrush(Qt::NoBrush);
-        plot.unclip();
-        QStringList notes;
-        if (auto weather = pooled(rows, ValidationNetwork::weather, column.column))
-            notes << QString("weather stations: MAE %1 over all")
-                         .arg(weather->stats.meanAbsoluteError(), 0, 'f', 2);
-        if (auto rain = pooled(rows, ValidationNetwork::rainfall, column.column))
-            notes << QString("rain gauges: MAE %1 over all").arg(rain->stats.meanAbsoluteError(), 0, 'f', 2);
-        plot.note(notes, Qt::black);
-    }
+    for (int i = 0; i < 4; ++i)
+        drawMaePanel(painter, report, rows, plottedColumns[i], panelFrame(size, i, top));
     return image;
 }
 
 void checkValidationReport(const std::string& option, const std::string& folder, const OutputInputs& inputs)
 {
-    std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const char* name :
         { validationStationsFile, validationSummaryFile, scatterPlotFile, maeDistancePlotFile })
-        checkOutput(option, dir + name, inputs);
+        checkOutput(option, pathInFolder(folder, name), inputs);
 }
 
 void writeValidationPlots(const ValidationReport& report, const std::string& folder)
 {
     OffscreenGui gui;
-    std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    writePngFile(scatterPlot(report), dir + scatterPlotFile);
-    writePngFile(maeDistancePlot(report), dir + maeDistancePlotFile);
+    writePngFile(scatterPlot(report), pathInFolder(folder, scatterPlotFile));
+    writePngFile(maeDistancePlot(report), pathInFolder(folder, maeDistancePlotFile));
 }
 
 } // namespace sorrelby

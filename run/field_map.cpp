@@ -2,8 +2,12 @@
 #include "run/field_map.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
+#include "core/great_circle.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/rainfall.h"
+#include "engine/field/station_selection.h"
 #include "engine/stations/station_file.h"
 #include "run/csv_field_list.h"
 #include "run/list_fields.h"
@@ -56,13 +60,13 @@ void FieldMapStations::takeCandidates(const Folder& folder, double latitude, dou
     // order, to choose as over them all. No station further in latitude than the limit lies within
     // it; nor one further in longitude than the widest part of the circle of that radius on the
     // sphere, unless the circle holds a pole. Both bounds are widened a little against rounding.
-    const double angle = m_context.maxDistance / 3963.1; // radians, as distanceInMile measures
-    const double band = angle * 57.2958 + 1e-6;
+    const double angle = m_context.maxDistance / earthRadiusMiles; // radians, as distanceInMile measures
+    const double band = angle * degreesPerRadian + 1e-6;
     double longitudeBand = 360;
     if (std::abs(latitude) + band < 89) {
-        const double ratio = std::sin(angle) / std::cos(latitude / 57.2958);
+        const double ratio = std::sin(angle) / std::cos(latitude / degreesPerRadian);
         if (ratio < 1)
-            longitudeBand = std::asin(ratio) * 57.2958 * (1 + 1e-9) + 1e-6;
+            longitudeBand = std::asin(ratio) * degreesPerRadian * (1 + 1e-9) + 1e-6;
     }
     const auto& order = folder.byLatitude;
     auto from = std::lower_bound(order.begin(), order.end(), latitude - band,

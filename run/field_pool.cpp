@@ -2,6 +2,7 @@
 #include "run/field_pool.h"
 
 #include "core/errors.h"
+#include "engine/field/field_work.h"
 #include "engine/field/station_selection.h"
 #include "engine/files/pending_files.h"
 #include "engine/files/work_files.h"

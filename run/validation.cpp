@@ -3,12 +3,14 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
 #include "engine/field/field_work.h"
 #include "engine/field/process_field.h"
 #include "engine/field/rainfall.h"
 #include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
 #include "engine/files/work_folder.h"
@@ -32,13 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-std::string withSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 /// One day of a file: its day number and the values compared.
 struct DayValues {
@@ -374,7 +369,7 @@ struct StationList {
 StationList readStationList(const std::string& folderText, LongitudeSearch search)
 {
     StationList list;
-    list.folder = withSeparator(folderText);
+    list.folder = withTrailingSeparator(folderText);
     list.files = listStationFiles(list.folder);
     list.positions = readPositions(list.folder, list.files, search);
     return list;
@@ -545,7 +540,7 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
     std::optional<WorkFolder> work;
     if (inputs.workFolder.empty())
         work.emplace(temporaryFolder(), "sorrelby-validate-");
-    const std::string workPath = work ? work->folder() : withSeparator(inputs.workFolder);
+    const std::string workPath = work ? work->folder() : withTrailingSeparator(inputs.workFolder);
     runContext context;
     context.maxDistance = inputs.maxDistance;
     context.weatherFolder = weather.folder;
@@ -581,7 +576,7 @@ ValidationReport validateStations(const ValidationInputs& inputs, const Validati
 
 void writeValidationCsv(const ValidationReport& report, const std::string& folder)
 {
-    const std::string dir = withSeparator(folder);
+    const std::string dir = withTrailingSeparator(folder);
     {
         OutputFile out(dir + validationStationsFile);
         out.keepTargetMode();

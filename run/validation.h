@@ -1,7 +1,7 @@
 // Leave-one-out validation of a station network: each station made from its neighbours.
 #pragma once
 
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace sorrelby {
 
-/// The eight daily values of the weather layout, in file order (engine/stations/day_values.h).
+/// The eight daily values of the weather layout, in file order (core/day_values.h).
 inline constexpr int validationColumnCount = dayValueCount;
 inline constexpr int precipitationColumn = precipitationValue;
 /// Their labels and their units, as the station files' unit line means them.

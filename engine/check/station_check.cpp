@@ -2,7 +2,9 @@
 #include "engine/check/station_check.h"
 
 #include "core/dates.h"
+#include "core/day_values.h"
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "core/number_forms.h"
 #include "core/physical_bounds.h"
 #include "engine/field/rainfall.h"
@@ -10,7 +12,6 @@
 #include "engine/field/station_selection.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
-#include "engine/stations/day_values.h"
 #include "engine/stations/short_numbers.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"

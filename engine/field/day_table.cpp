@@ -1,7 +1,7 @@
 // The latest first date of a field's stations, and their inverse-distance-squared weights.
 #include "engine/field/day_table.h"
 
-#include "engine/field/station_selection.h"
+#include "engine/field/station_rec.h"
 
 #include <algorithm>
 

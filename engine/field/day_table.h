@@ -1,8 +1,8 @@
 // What the day loops share: the missing-rainfall limit, date columns, first dates, station weights.
 #pragma once
 
+#include "core/day_values.h"
 #include "core/number_forms.h"
-#include "engine/stations/day_values.h"
 #include "engine/stations/station_file.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What a field's steps noticed in its day lines: dates out of step, records and rainfall cut short.
 #pragma once
 
-#include "engine/field/station_selection.h"
+#include "engine/field/station_rec.h"
 #include "engine/stations/estimated_columns.h"
 #include "engine/stations/station_file.h"
 

@@ -3,8 +3,8 @@
 
 #include "engine/field/export_options.h"
 #include "engine/field/field_record.h"
-#include "engine/field/rainfall.h"
-#include "engine/field/station_selection.h"
+#include "engine/field/rainfall_outcome.h"
+#include "engine/field/station_rec.h"
 #include "engine/files/work_files.h"
 
 #include <memory>

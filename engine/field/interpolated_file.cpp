@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "engine/files/output_file.h"
 #include "engine/parallel/day_lines.h"

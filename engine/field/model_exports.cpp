@@ -2,16 +2,17 @@
 #include "engine/field/model_exports.h"
 
 #include "core/dates.h"
+#include "core/day_values.h"
 #include "core/errors.h"
 #include "core/estimate_methods.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
 #include "engine/files/pending_files.h"
 #include "engine/parallel/day_lines.h"
-#include "engine/stations/day_values.h"
 #include "engine/stations/station_file.h"
 #include "engine/stations/station_reader.h"
 

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/number_forms.h"
 #include "engine/field/day_table.h"
+#include "engine/field/field_work.h"
 #include "engine/field/interpolated_file.h"
 #include "engine/field/model_exports.h"
 #include "engine/field/run_context.h"
@@ -95,7 +96,10 @@ void writeModelHeader(const FieldWork& fieldWork, OutputFile& work, std::string_
     for (DayValue column : modelColumns)
         labels.append("\t").append(dayValues[column].label);
     work.writeLine(labels);
-    work.writeLine("\t\tMJ/m2\toC\toC\t%\tmm\tmm\tm/s\toC");
+    std::string units = "\t";
+    for (DayValue column : modelColumns)
+        units.append("\t").append(dayValues[column].stationUnit);
+    work.writeLine(units);
 }
 
 // One day's line of the model file from the numbers of the field's day line (on line `line`); a

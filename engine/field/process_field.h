@@ -1,6 +1,7 @@
 // processField: every step of one field, from the station selection to the crop-model exports.
 #pragma once
 
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 
 namespace sorrelby {

@@ -1,7 +1,8 @@
 // The rainfall step: choosing COOP rain gauges and putting their rainfall into <field>.txt.
 #pragma once
 
-#include "engine/field/station_selection.h"
+#include "engine/field/rainfall_outcome.h"
+#include "engine/field/station_rec.h"
 
 #include <string>
 #include <vector>
@@ -10,13 +11,6 @@ namespace sorrelby {
 
 struct FieldWork;
 struct runContext;
-
-/// What the rainfall station selection decided for the field.
-enum class RainfallOutcome {
-    noCoopStation, ///< no COOP station in range: the field ends here
-    note, ///< no COOP station among the three nearest: line 1 gets the note
-    substitute, ///< rainfall replaced from the first S stations of the mixed list
-};
 
 /// Finds the COOP stations in range, builds and sorts the mixed list, sizes the station arrays
 /// to S and decides the outcome.

@@ -9,8 +9,6 @@
 
 namespace sorrelby {
 
-std::string folderWithSeparator(const std::string& folderText) { return folderText + "/"; }
-
 // The entry itself: a link in the output folder to a station file is replaced, not followed.
 void refuseStationFile(const runContext& context, const std::string& path)
 {

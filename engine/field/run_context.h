@@ -1,9 +1,9 @@
 // runContext: the run-wide values every field reads, and the cache of station headers.
 #pragma once
 
+#include "core/folder_form.h"
 #include "engine/field/export_options.h"
-#include "engine/field/field_work.h"
-#include "engine/field/station_selection.h"
+#include "engine/stations/station_position.h"
 
 #include <functional>
 #include <memory>
@@ -68,8 +68,5 @@ void identifyStationFiles(const runContext& context);
 /// Throws FieldError when path is one of the run's station files (stationFileIds), so that no field
 /// replaces one.
 void refuseStationFile(const runContext& context, const std::string& path);
-
-/// Appends the path separator to a folder text, whether or not it ends with one.
-std::string folderWithSeparator(const std::string& folderText);
 
 } // namespace sorrelby

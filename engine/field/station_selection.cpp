@@ -2,7 +2,9 @@
 #include "engine/field/station_selection.h"
 
 #include "core/errors.h"
+#include "core/great_circle.h"
 #include "core/number_forms.h"
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "engine/stations/station_reader.h"
 
@@ -13,20 +15,11 @@ namespace sorrelby {
 
 double distanceInMile(double latitude1, double longitude1, double latitude2, double longitude2)
 {
-    // 57.2958 degrees to the radian and a 3963.1-mile radius, as the station network has always used.
-    double phi1 = latitude1 / 57.2958;
-    double phi2 = latitude2 / 57.2958;
-    double deltaLambda = longitude1 / 57.2958 - longitude2 / 57.2958;
-    double c = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(deltaLambda);
-    double distance = 0;
-    if (!(c >= 1.0)) {
-        if (!(c >= -1.0))
-            throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", "
-                + std::to_string(longitude1) + " and " + std::to_string(latitude2) + ", "
-                + std::to_string(longitude2) + " cannot be computed");
-        distance = std::atan2(std::sqrt((1 + c) * (1 - c)), c) * 3963.1;
-    }
-    return distance == 0 ? 0.001 : distance;
+    if (const auto miles = greatCircleMiles(latitude1, longitude1, latitude2, longitude2))
+        return *miles;
+    throw SorrelbyError("the distance between " + std::to_string(latitude1) + ", "
+        + std::to_string(longitude1) + " and " + std::to_string(latitude2) + ", " + std::to_string(longitude2)
+        + " cannot be computed");
 }
 
 void sortAllStations(std::vector<stationRec>& stations)

@@ -1,6 +1,9 @@
 // Station selection: headers and positions, great-circle distances, a field's nearest stations.
 #pragma once
 
+#include "engine/field/station_rec.h"
+#include "engine/stations/station_position.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,17 +14,7 @@ struct FieldWork;
 struct runContext;
 struct StationHeaderCache;
 
-/// One candidate station: where its file is and how far it lies from the field.
-struct stationRec {
-    std::string fileName; ///< name inside its folder, as listed
-    std::string folder; ///< ends with the path separator; full path is folder + fileName
-    double distance = 0; ///< statute miles, never 0
-
-    std::string path() const { return folder + fileName; }
-    bool operator==(const stationRec&) const = default;
-};
-
-/// Great-circle distance in statute miles (spherical law of cosines, radius 3963.1 miles).
+/// Great-circle distance in statute miles (greatCircleMiles).
 /// Throws SorrelbyError when the points are antipodal and the distance cannot be computed.
 double distanceInMile(double latitude1, double longitude1, double latitude2, double longitude2);
 
@@ -34,12 +27,6 @@ inline void sortAllStations2(std::vector<stationRec>& stations) { sortAllStation
 /// Where the search for the second "=" of a header may look: the weather scan goes on past line 1
 /// to the next "="; the rainfall scan stays on line 1 and reads the longitude where it stopped.
 enum class LongitudeSearch { acrossLines, lineOne };
-
-/// Position of a station as its header gives it; empty when the header cannot be read.
-struct StationPosition {
-    double latitude = 0;
-    double longitude = 0; // east positive, already negated from the file
-};
 
 /// Why a station file is left out of every selection although its header may be readable.
 enum class LeftOutReason { none, unreadable, controlInName, positionOffGlobe, noPosition };

@@ -1,6 +1,7 @@
 // The output policy's checks: inputs compared by device and inode, read-only files and folders.
 #include "engine/files/output_policy.h"
 
+#include "core/folder_form.h"
 #include "engine/files/output_file.h"
 
 #include <dirent.h>
@@ -15,13 +16,6 @@ namespace {
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string withSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 /// The folder a path's file is in, "." for a bare name.
@@ -44,7 +38,7 @@ std::string entryThatIs(const std::string& folder, const struct stat& file, cons
         struct stat input { };
         if (!error && ::stat(real.parent_path().c_str(), &own) == 0 && ::stat(folder.c_str(), &input) == 0
             && sameFile(own, input))
-            found = withSlash(folder) + real.filename().string();
+            found = withTrailingSeparator(folder) + real.filename().string();
         return found;
     }
     DIR* dir = ::opendir(folder.c_str());
@@ -54,7 +48,7 @@ std::string entryThatIs(const std::string& folder, const struct stat& file, cons
         struct stat info { };
         if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
             && sameFile(info, file)) {
-            found = withSlash(folder) + entry->d_name;
+            found = withTrailingSeparator(folder) + entry->d_name;
             break;
         }
     }

@@ -1,6 +1,8 @@
 // The signal-safe list of pending files, and the guard that holds off a hard stop meanwhile.
 #include "engine/files/pending_files.h"
 
+#include "engine/files/removal_list.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -12,15 +14,7 @@ namespace sorrelby::pendingFiles {
 
 namespace {
 
-enum : int { freeSlot = 0, busySlot = 1, notedSlot = 2 };
-
-struct Slot {
-    std::atomic<int> state { freeSlot };
-    char path[pathSize];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
-
-Slot slots[slotCount];
+RemovalList<slotCount> files;
 
 // Sequentially consistent: a guard that finds the gate open is counted before the handler, which
 // closes it first, looks at the count.
@@ -68,33 +62,10 @@ void closeAndWait() noexcept
         ::nanosleep(&step, nullptr);
 }
 
-int add(const char* path) noexcept
-{
-    const std::size_t length = std::strlen(path);
-    if (length >= pathSize)
-        return -1;
-    for (int i = 0; i < slotCount; ++i) {
-        int expected = freeSlot;
-        if (!slots[i].state.compare_exchange_strong(expected, busySlot))
-            continue;
-        std::memcpy(slots[i].path, path, length + 1);
-        slots[i].state.store(notedSlot);
-        return i;
-    }
-    return -1;
-}
+int add(const char* path) noexcept { return files.add(path); }
 
-void remove(int slot) noexcept
-{
-    if (slot >= 0 && slot < slotCount)
-        slots[slot].state.store(freeSlot);
-}
+void remove(int slot) noexcept { files.remove(slot); }
 
-void removeAll() noexcept
-{
-    for (auto& s : slots)
-        if (s.state.load() == notedSlot)
-            ::unlink(s.path);
-}
+void removeAll() noexcept { files.removeAll(); }
 
 } // namespace sorrelby::pendingFiles

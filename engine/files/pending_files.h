@@ -1,6 +1,8 @@
 // The files a hard stop must remove, kept where a signal handler can reach them.
 #pragma once
 
+#include "engine/files/removal_list.h"
+
 namespace sorrelby {
 
 /// The files a run is writing that must not outlive a hard stop (the hidden files of outputFile
@@ -10,7 +12,7 @@ namespace pendingFiles {
 
 /// Room for so many files at once, each path shorter than pathSize bytes.
 inline constexpr int slotCount = 20;
-inline constexpr int pathSize = 4096;
+inline constexpr int pathSize = removalPathSize;
 
 /// Notes a path; returns its slot, or -1 when the path is too long or every slot is taken (the
 /// file is then left out of removeAll).

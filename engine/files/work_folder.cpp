@@ -2,6 +2,7 @@
 #include "engine/files/work_folder.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/files/output_file.h"
 #include "engine/files/pending_files.h"
 #include "engine/files/work_files.h"
@@ -23,10 +24,7 @@ namespace sorrelby {
 
 WorkFolder::WorkFolder(const std::string& parent, const std::string& prefix)
 {
-    std::string pattern = parent;
-    if (pattern.empty() || pattern.back() != '/')
-        pattern += '/';
-    pattern += prefix + "XXXXXX";
+    std::string pattern = withTrailingSeparator(parent) + prefix + "XXXXXX";
     // The longest name of a file in it is a hidden file of outputFile, in the work folder of a
     // field worker.
     const std::size_t longestName = fieldWorkerFolderName(maxFieldWorkers - 1).size() + longestHiddenName;
@@ -49,13 +47,6 @@ namespace {
 /// Ends the lock file's list of folders, so that a list cut short by a kill is never trusted.
 constexpr const char lockEnd[] = "end\n";
 constexpr std::size_t tagLength = 6;
-
-std::string withSlash(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 /// The folders named by a dead run's lock file, or nothing when the list is not complete.
 std::optional<std::vector<std::string>> namedFolders(int fd)
@@ -110,7 +101,7 @@ void removeHiddenFiles(const std::string& folder, const std::string& tag)
 
 RunLock::RunLock(const std::string& workFolder, const std::vector<std::string>& hiddenFileFolders)
 {
-    const std::string folder = withSlash(workFolder);
+    const std::string folder = withTrailingSeparator(workFolder);
     const std::string name = folder.substr(0, folder.size() - 1);
     m_tag = name.size() >= tagLength ? name.substr(name.size() - tagLength) : name;
     const std::string path = folder + runLockName;
@@ -147,7 +138,7 @@ RunLock::~RunLock()
 
 void removeDeadRuns(const std::string& parent, const std::string& prefix)
 {
-    const std::string folder = withSlash(parent);
+    const std::string folder = withTrailingSeparator(parent);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;

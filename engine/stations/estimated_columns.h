@@ -1,7 +1,7 @@
 // The columns a station file's label line marks as estimated.
 #pragma once
 
-#include "engine/stations/day_values.h"
+#include "core/day_values.h"
 
 #include <cstdint>
 #include <string>

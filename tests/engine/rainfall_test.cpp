@@ -6,6 +6,7 @@
 #include "engine/field/process_field.h"
 #include "engine/field/rainfall.h"
 #include "engine/field/run_context.h"
+#include "engine/field/station_selection.h"
 #include "engine/stations/station_file.h"
 #include "tests/engine/run_context_fixture.h"
 #include "tests/engine/station_fixtures.h"

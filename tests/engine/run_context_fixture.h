@@ -1,6 +1,7 @@
 // A run context in fresh folders and the work of one field, for the engine's tests.
 #pragma once
 
+#include "engine/field/field_work.h"
 #include "engine/field/run_context.h"
 #include "tests/support/temp_dir.h"
 

@@ -53,11 +53,11 @@ TEST(Completion, TemperatureGapsFilledOrCut)
         CompletionOptions options;
         options.fillDays = c.fillDays;
         ASSERT_EQ(completeRecord(record, options), StationKind::weather);
-        EXPECT_EQ(column(record, tmaxColumn), c.tmax);
+        EXPECT_EQ(column(record, tmaxValue), c.tmax);
         EXPECT_EQ(record.firstDay, c.writtenFirst);
         EXPECT_EQ(record.cut, c.cut);
-        EXPECT_EQ(record.counts[tmaxColumn].interpolated, c.interpolated);
-        EXPECT_EQ(record.counts[tmaxColumn].read + c.interpolated, static_cast<long>(record.days.size()));
+        EXPECT_EQ(record.counts[tmaxValue].interpolated, c.interpolated);
+        EXPECT_EQ(record.counts[tmaxValue].read + c.interpolated, static_cast<long>(record.days.size()));
     }
 }
 
@@ -69,9 +69,9 @@ TEST(Completion, KindFollowsWhatTheStationHolds)
     EXPECT_EQ(completeRecord(rainOnly, {}), StationKind::rainGauge);
     EXPECT_EQ(rainOnly.firstDay, first + 1);
     EXPECT_EQ(rainOnly.days.size(), 3u);
-    EXPECT_EQ(rainOnly.counts[precipColumn].read, 2);
-    EXPECT_EQ(rainOnly.counts[precipColumn].unfilled, 1);
-    EXPECT_EQ(rainOnly.counts[solarColumn].estimated, 0);
+    EXPECT_EQ(rainOnly.counts[precipitationValue].read, 2);
+    EXPECT_EQ(rainOnly.counts[precipitationValue].unfilled, 1);
+    EXPECT_EQ(rainOnly.counts[solarValue].estimated, 0);
 
     StationRecord nothing = recordOf(first, { { 5, none, none } });
     EXPECT_EQ(completeRecord(nothing, {}), StationKind::none);
@@ -85,20 +85,20 @@ TEST(Completion, MissingColumnsAreEstimatedWithinTheirBoundsAndRainfallIsCounted
     for (int i = 0; i < 366; ++i)
         rows.push_back({ 5.0 + (i % 7) * 5, i == 100 ? 40.0 : -5.0 + (i % 3), i % 2 ? 1.0 : none });
     StationRecord record = recordOf(dayNumber(2012, 1, 1), rows, 60);
-    record.day(dayNumber(2012, 1, 5))[windColumn] = 3.5;
+    record.day(dayNumber(2012, 1, 5))[windValue] = 3.5;
     ASSERT_EQ(completeRecord(record, {}), StationKind::weather);
-    EXPECT_EQ(record.counts[precipColumn].unfilled, 183);
-    EXPECT_EQ(record.counts[windColumn].read, 1);
-    EXPECT_EQ(record.counts[windColumn].estimated, 365);
-    EXPECT_EQ(record.days[4][windColumn], 3.5);
+    EXPECT_EQ(record.counts[precipitationValue].unfilled, 183);
+    EXPECT_EQ(record.counts[windValue].read, 1);
+    EXPECT_EQ(record.counts[windValue].estimated, 365);
+    EXPECT_EQ(record.days[4][windValue], 3.5);
     for (std::size_t i = 0; i < record.days.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& day = record.days[i];
-        EXPECT_GE(day[solarColumn], 0);
-        EXPECT_LE(day[rhColumn], 100);
-        EXPECT_GE(day[rhColumn], 0);
-        EXPECT_GE(day[etrColumn], 0);
-        EXPECT_TRUE(std::isnan(day[precipColumn]) == (i % 2 == 0));
+        EXPECT_GE(day[solarValue], 0);
+        EXPECT_LE(day[rhValue], 100);
+        EXPECT_GE(day[rhValue], 0);
+        EXPECT_GE(day[etrValue], 0);
+        EXPECT_TRUE(std::isnan(day[precipitationValue]) == (i % 2 == 0));
     }
 }
 
@@ -112,22 +112,22 @@ TEST(Completion, EstimatesComparedWithTheSourceWhereItHasTheColumn)
     // The source's solar radiation lies 1 below the estimate on day 1 and 3 above on day 2, and it
     // has none on day 3; its humidity is the estimate's on every day.
     StationRecord record = recordOf(first, rows);
-    record.days[0][solarColumn] = estimated.days[0][solarColumn] - 1;
-    record.days[1][solarColumn] = estimated.days[1][solarColumn] + 3;
+    record.days[0][solarValue] = estimated.days[0][solarValue] - 1;
+    record.days[1][solarValue] = estimated.days[1][solarValue] + 3;
     for (std::size_t day = 0; day < 3; ++day)
-        record.days[day][rhColumn] = estimated.days[day][rhColumn];
+        record.days[day][rhValue] = estimated.days[day][rhValue];
     CompletionOptions options;
     options.compareEstimates = true;
     completeRecord(record, options);
 
-    const EstimateErrors& solar = record.estimateErrors[solarColumn];
+    const EstimateErrors& solar = record.estimateErrors[solarValue];
     EXPECT_EQ(solar.days, 2);
     EXPECT_NEAR(solar.absoluteSum / 2, 2.0, 1e-9); // MAE
     EXPECT_NEAR(solar.sum / 2, -1.0, 1e-9); // bias: estimate less source
-    EXPECT_EQ(record.estimateErrors[rhColumn].days, 3);
-    EXPECT_NEAR(record.estimateErrors[rhColumn].absoluteSum, 0, 1e-9);
-    EXPECT_EQ(record.estimateErrors[etrColumn].days, 0); // no ETr in the source
-    EXPECT_EQ(record.counts[solarColumn].estimated, 1);
+    EXPECT_EQ(record.estimateErrors[rhValue].days, 3);
+    EXPECT_NEAR(record.estimateErrors[rhValue].absoluteSum, 0, 1e-9);
+    EXPECT_EQ(record.estimateErrors[etrValue].days, 0); // no ETr in the source
+    EXPECT_EQ(record.counts[solarValue].estimated, 1);
     // Without the option nothing is compared.
-    EXPECT_EQ(estimated.estimateErrors[solarColumn].days, 0);
+    EXPECT_EQ(estimated.estimateErrors[solarValue].days, 0);
 }

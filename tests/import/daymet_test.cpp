@@ -40,19 +40,19 @@ TEST(Daymet, SampleDaysCheckedByHand)
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
         const DayValues& day
             = record.days[static_cast<std::size_t>(dayNumber(c.year, c.month, c.day) - record.firstDay)];
-        EXPECT_DOUBLE_EQ(day[tmaxColumn], c.tmax);
-        EXPECT_DOUBLE_EQ(day[tminColumn], c.tmin);
-        EXPECT_DOUBLE_EQ(day[precipColumn], c.precip);
-        EXPECT_DOUBLE_EQ(day[solarColumn], c.srad * c.dayl / 1e6);
-        EXPECT_DOUBLE_EQ(day[rhColumn], humidityFromVapourPressure(c.tmax, c.tmin, c.vp / 1000));
-        EXPECT_TRUE(std::isnan(day[windColumn]));
+        EXPECT_DOUBLE_EQ(day[tmaxValue], c.tmax);
+        EXPECT_DOUBLE_EQ(day[tminValue], c.tmin);
+        EXPECT_DOUBLE_EQ(day[precipitationValue], c.precip);
+        EXPECT_DOUBLE_EQ(day[solarValue], c.srad * c.dayl / 1e6);
+        EXPECT_DOUBLE_EQ(day[rhValue], humidityFromVapourPressure(c.tmax, c.tmin, c.vp / 1000));
+        EXPECT_TRUE(std::isnan(day[windValue]));
     }
     // By hand: 310.4 W/m2 over 34560 s of daylight is 10.73 MJ/m2; 0.72 kPa under 17 and 2.5 C
     // is a mean humidity of 54 %.
-    EXPECT_NEAR(record.days[0][solarColumn], 10.727, 0.001);
-    EXPECT_NEAR(record.days[0][rhColumn], 53.95, 0.01);
+    EXPECT_NEAR(record.days[0][solarValue], 10.727, 0.001);
+    EXPECT_NEAR(record.days[0][rhValue], 53.95, 0.01);
     EXPECT_TRUE(std::isnan(
-        record.days[static_cast<std::size_t>(dayNumber(2000, 12, 31) - record.firstDay)][tmaxColumn]));
+        record.days[static_cast<std::size_t>(dayNumber(2000, 12, 31) - record.firstDay)][tmaxValue]));
 }
 
 TEST(Daymet, TheLeftOutDaysAreFilledAndCounted)
@@ -68,17 +68,17 @@ TEST(Daymet, TheLeftOutDaysAreFilledAndCounted)
     EXPECT_TRUE(record.cut.empty());
     const DayValues& filled
         = record.days[static_cast<std::size_t>(dayNumber(2000, 12, 31) - record.firstDay)];
-    EXPECT_DOUBLE_EQ(filled[tmaxColumn], (0.5 - 2.0) / 2);
-    EXPECT_DOUBLE_EQ(filled[tminColumn], (-9.0 - 8.0) / 2);
-    EXPECT_DOUBLE_EQ(filled[precipColumn], 0.5);
-    for (int column : { tmaxColumn, tminColumn, precipColumn, solarColumn, rhColumn }) {
+    EXPECT_DOUBLE_EQ(filled[tmaxValue], (0.5 - 2.0) / 2);
+    EXPECT_DOUBLE_EQ(filled[tminValue], (-9.0 - 8.0) / 2);
+    EXPECT_DOUBLE_EQ(filled[precipitationValue], 0.5);
+    for (int column : { tmaxValue, tminValue, precipitationValue, solarValue, rhValue }) {
         SCOPED_TRACE(column);
         EXPECT_EQ(record.counts[column].read, 4018 - 3);
         EXPECT_EQ(record.counts[column].interpolated, 3);
         EXPECT_EQ(record.counts[column].unfilled, 0);
         EXPECT_EQ(record.counts[column].estimated, 0);
     }
-    EXPECT_EQ(record.counts[windColumn].estimated, 4018);
+    EXPECT_EQ(record.counts[windValue].estimated, 4018);
     EXPECT_NE(std::find(record.notes.begin(), record.notes.end(),
                   "3 days the source leaves out filled with the mean of the days around them"),
         record.notes.end());
@@ -88,7 +88,7 @@ TEST(Daymet, TheLeftOutDaysAreFilledAndCounted)
     StationRecord ending = readDaymet(again.file, Period { dayNumber(2004, 12, 1), dayNumber(2004, 12, 31) });
     ASSERT_EQ(completeRecord(ending, options), StationKind::weather);
     EXPECT_EQ(ending.lastDay(), dayNumber(2004, 12, 31));
-    EXPECT_DOUBLE_EQ(ending.days.back()[tmaxColumn], 12.5);
+    EXPECT_DOUBLE_EQ(ending.days.back()[tmaxValue], 12.5);
 }
 
 TEST(Daymet, DamagedFilesNameTheFileAndLine)

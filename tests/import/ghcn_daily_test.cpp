@@ -52,15 +52,15 @@ TEST(GhcnDaily, DaysOfTheSampleRecordCheckedByHand)
         double value; // NaN: missing
     };
     const Case cases[] = {
-        { "first TMAX: 222 tenths", 1912, 1, 26, tmaxColumn, 22.2 },
-        { "first TMIN: 144 tenths", 1912, 1, 26, tminColumn, 14.4 },
-        { "the padded days before it are missing", 1912, 1, 25, tmaxColumn, missingValue },
-        { "TMIN 278 with quality flag I is dropped", 1912, 8, 1, tminColumn, missingValue },
-        { "TMAX of the same day is kept", 1912, 8, 1, tmaxColumn, 33.3 },
-        { "TMAX 144 with quality flag I is dropped", 1912, 11, 1, tmaxColumn, missingValue },
-        { "PRCP 0 with measurement flag P is 0", 1912, 9, 1, precipColumn, 0 },
-        { "a month without PRCP has none", 1912, 10, 1, precipColumn, missingValue },
-        { "last TMAX of 1913-02-03: 133", 1913, 2, 3, tmaxColumn, 13.3 },
+        { "first TMAX: 222 tenths", 1912, 1, 26, tmaxValue, 22.2 },
+        { "first TMIN: 144 tenths", 1912, 1, 26, tminValue, 14.4 },
+        { "the padded days before it are missing", 1912, 1, 25, tmaxValue, missingValue },
+        { "TMIN 278 with quality flag I is dropped", 1912, 8, 1, tminValue, missingValue },
+        { "TMAX of the same day is kept", 1912, 8, 1, tmaxValue, 33.3 },
+        { "TMAX 144 with quality flag I is dropped", 1912, 11, 1, tmaxValue, missingValue },
+        { "PRCP 0 with measurement flag P is 0", 1912, 9, 1, precipitationValue, 0 },
+        { "a month without PRCP has none", 1912, 10, 1, precipitationValue, missingValue },
+        { "last TMAX of 1913-02-03: 133", 1913, 2, 3, tmaxValue, 13.3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,8 +70,8 @@ TEST(GhcnDaily, DaysOfTheSampleRecordCheckedByHand)
         else
             EXPECT_DOUBLE_EQ(value, c.value);
     }
-    EXPECT_EQ(record->counts[tmaxColumn].dropped, 1);
-    EXPECT_EQ(record->counts[tminColumn].dropped, 6);
+    EXPECT_EQ(record->counts[tmaxValue].dropped, 1);
+    EXPECT_EQ(record->counts[tminValue].dropped, 6);
 }
 
 TEST(GhcnDaily, FlagsUnitsAndElements)
@@ -87,19 +87,19 @@ TEST(GhcnDaily, FlagsUnitsAndElements)
     auto record = readGhcnDaily(source.file, corsicana, period);
     ASSERT_TRUE(record);
     const auto& first = record->day(dayNumber(2000, 7, 1));
-    EXPECT_DOUBLE_EQ(first[precipColumn], 2.5);
-    EXPECT_DOUBLE_EQ(first[windColumn], windAtTwoMetres(3.2, 10)); // 32 tenths of m/s at 10 m
-    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 2))[precipColumn], 0.0); // a trace
-    EXPECT_TRUE(std::isnan(record->day(dayNumber(2000, 7, 3))[precipColumn]));
-    EXPECT_EQ(record->counts[precipColumn].dropped, 1);
+    EXPECT_DOUBLE_EQ(first[precipitationValue], 2.5);
+    EXPECT_DOUBLE_EQ(first[windValue], windAtTwoMetres(3.2, 10)); // 32 tenths of m/s at 10 m
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 2))[precipitationValue], 0.0); // a trace
+    EXPECT_TRUE(std::isnan(record->day(dayNumber(2000, 7, 3))[precipitationValue]));
+    EXPECT_EQ(record->counts[precipitationValue].dropped, 1);
     // The multi-day total lies after the period: not counted.
-    EXPECT_EQ(record->counts[precipColumn].multiDay, 0);
+    EXPECT_EQ(record->counts[precipitationValue].multiDay, 0);
     EXPECT_EQ(record->lastDay(), dayNumber(2000, 7, 3));
 
     TextSource again(text);
     record = readGhcnDaily(again.file, corsicana, {});
-    EXPECT_EQ(record->counts[precipColumn].multiDay, 1);
-    EXPECT_TRUE(std::isnan(record->day(dayNumber(2000, 7, 4))[precipColumn]));
+    EXPECT_EQ(record->counts[precipitationValue].multiDay, 1);
+    EXPECT_TRUE(std::isnan(record->day(dayNumber(2000, 7, 4))[precipitationValue]));
 }
 
 TEST(GhcnDaily, DamagedLinesNameTheFileAndLine)
@@ -174,13 +174,13 @@ void expectSameDays(const StationRecord& csv, const StationRecord& dly, const Pe
     EXPECT_EQ(csv.firstDay, dly.firstDay);
     EXPECT_EQ(csv.lastDay(), dly.lastDay());
     for (std::int32_t day = period.first; day <= period.last; ++day)
-        for (int column = 0; column < columnCount; ++column) {
+        for (int column = 0; column < dayValueCount; ++column) {
             SCOPED_TRACE("day " + std::to_string(day) + ", column " + std::to_string(column));
             const double a = csv.days.at(day - csv.firstDay)[column];
             const double b = dly.days.at(day - dly.firstDay)[column];
             EXPECT_TRUE(a == b || (isMissing(a) && isMissing(b))) << a << " " << b;
         }
-    for (int column = 0; column < columnCount; ++column) {
+    for (int column = 0; column < dayValueCount; ++column) {
         EXPECT_EQ(csv.counts[column].dropped, dly.counts[column].dropped);
         EXPECT_EQ(csv.counts[column].multiDay, dly.counts[column].multiDay);
     }
@@ -205,8 +205,8 @@ TEST(GhcnDailyCsv, FixtureGivesTheSameRecordAsTheDlyOnItsDays)
     CsvSource csv(importFixture("USC00411885.csv"));
     auto record = readGhcnDaily(csv.file, corsicana, {});
     ASSERT_TRUE(record);
-    EXPECT_DOUBLE_EQ(record->day(dayNumber(1912, 1, 26))[tmaxColumn], 22.2);
-    EXPECT_EQ(record->counts[tminColumn].dropped, 1);
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(1912, 1, 26))[tmaxValue], 22.2);
+    EXPECT_EQ(record->counts[tminValue].dropped, 1);
 }
 
 TEST(GhcnDailyCsv, FlagsUnitsAndElementsAsInTheDly)
@@ -223,20 +223,20 @@ TEST(GhcnDailyCsv, FlagsUnitsAndElementsAsInTheDly)
     auto record = readGhcnDaily(source.file, corsicana, {});
     ASSERT_TRUE(record);
     const auto& first = record->day(dayNumber(2000, 7, 1));
-    EXPECT_DOUBLE_EQ(first[precipColumn], 2.5);
-    EXPECT_DOUBLE_EQ(first[windColumn], windAtTwoMetres(3.2, 10));
-    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 2))[precipColumn], 0.0);
-    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 3))[precipColumn]));
-    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 4))[precipColumn]));
+    EXPECT_DOUBLE_EQ(first[precipitationValue], 2.5);
+    EXPECT_DOUBLE_EQ(first[windValue], windAtTwoMetres(3.2, 10));
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 2))[precipitationValue], 0.0);
+    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 3))[precipitationValue]));
+    EXPECT_TRUE(isMissing(record->day(dayNumber(2000, 7, 4))[precipitationValue]));
     EXPECT_EQ(record->lastDay(), dayNumber(2000, 7, 4));
-    EXPECT_EQ(record->counts[precipColumn].dropped, 1);
-    EXPECT_EQ(record->counts[precipColumn].multiDay, 1);
+    EXPECT_EQ(record->counts[precipitationValue].dropped, 1);
+    EXPECT_EQ(record->counts[precipitationValue].multiDay, 1);
 
     // Under any other name the first line's commas tell the form.
     TextSource unnamed(text);
     record = readGhcnDaily(unnamed.file, corsicana, {});
     ASSERT_TRUE(record);
-    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 1))[precipColumn], 2.5);
+    EXPECT_DOUBLE_EQ(record->day(dayNumber(2000, 7, 1))[precipitationValue], 2.5);
 
     CsvSource elsewhere("USW00013904,20000701,PRCP,25,,,7,\n");
     EXPECT_FALSE(readGhcnDaily(elsewhere.file, corsicana, {}));

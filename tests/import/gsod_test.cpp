@@ -58,20 +58,20 @@ TEST(Gsod, HandCheckedDaysWithTheMissingMarkersAndThePrecipitationAttribute)
             else
                 EXPECT_NEAR(actual, expected, 1e-9);
         };
-        expectValue(day[tmaxColumn], celsius(c.tmaxF));
-        expectValue(day[tminColumn], celsius(c.tminF));
-        expectValue(day[windColumn], windAtTwoMetres(c.windKnots * 0.514444444444, 10));
-        expectValue(day[precipColumn], c.precipInches * 25.4);
+        expectValue(day[tmaxValue], celsius(c.tmaxF));
+        expectValue(day[tminValue], celsius(c.tminF));
+        expectValue(day[windValue], windAtTwoMetres(c.windKnots * 0.514444444444, 10));
+        expectValue(day[precipitationValue], c.precipInches * 25.4);
         const double humidity = std::isnan(c.tmaxF) || std::isnan(c.dewPointF)
             ? none
             : humidityFromVapourPressure(
                 celsius(c.tmaxF), celsius(c.tminF), saturationVapourPressure(celsius(c.dewPointF)));
-        expectValue(day[rhColumn], humidity);
-        EXPECT_TRUE(std::isnan(day[solarColumn]));
+        expectValue(day[rhValue], humidity);
+        EXPECT_TRUE(std::isnan(day[solarValue]));
     }
     // Day 1 by hand: a dew point of 17.0 C (1.94 kPa) under 31.7 and 17.8 C (a mean saturation
     // pressure of 3.35 kPa) is a mean humidity of 57.7 %.
-    EXPECT_NEAR(record->days[0][rhColumn], 57.7, 0.05);
+    EXPECT_NEAR(record->days[0][rhValue], 57.7, 0.05);
 }
 
 TEST(Gsod, SelectionAndPeriod)

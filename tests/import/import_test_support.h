@@ -30,9 +30,9 @@ inline sorrelby::StationRecord recordOf(
     record.elevation = 300;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto& day = record.day(firstDay + static_cast<std::int32_t>(i));
-        day[sorrelby::tmaxColumn] = rows[i][0];
-        day[sorrelby::tminColumn] = rows[i][1];
-        day[sorrelby::precipColumn] = rows[i][2];
+        day[sorrelby::tmaxValue] = rows[i][0];
+        day[sorrelby::tminValue] = rows[i][1];
+        day[sorrelby::precipitationValue] = rows[i][2];
     }
     return record;
 }

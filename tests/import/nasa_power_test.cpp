@@ -48,11 +48,11 @@ TEST(NasaPower, BothSampleFormsReadWithTheirHeaders)
         ASSERT_EQ(record.days.size(), 1u);
         EXPECT_EQ(record.firstDay, dayNumber(1983, 1, 1));
         const auto& day = record.days[0];
-        EXPECT_DOUBLE_EQ(day[tmaxColumn], c.tmax);
-        EXPECT_DOUBLE_EQ(day[tminColumn], c.tmin);
-        EXPECT_DOUBLE_EQ(day[rhColumn], c.rh);
-        EXPECT_DOUBLE_EQ(day[windColumn], windAtTwoMetres(c.wind10, 10));
-        EXPECT_TRUE(std::isnan(day[precipColumn]));
+        EXPECT_DOUBLE_EQ(day[tmaxValue], c.tmax);
+        EXPECT_DOUBLE_EQ(day[tminValue], c.tmin);
+        EXPECT_DOUBLE_EQ(day[rhValue], c.rh);
+        EXPECT_DOUBLE_EQ(day[windValue], windAtTwoMetres(c.wind10, 10));
+        EXPECT_TRUE(std::isnan(day[precipitationValue]));
         EXPECT_EQ(record.notes, std::vector<std::string> { c.note });
     }
 }
@@ -74,14 +74,14 @@ TEST(NasaPower, FillValueAndUnitsComeFromTheHeader)
     EXPECT_DOUBLE_EQ(record.elevation, 391.5);
     ASSERT_EQ(record.days.size(), 2u);
     const auto& first = record.days[0];
-    EXPECT_DOUBLE_EQ(first[tmaxColumn], 31.5);
-    EXPECT_DOUBLE_EQ(first[windColumn], 1.5); // WS2M is taken, WS10M passed over
-    EXPECT_TRUE(std::isnan(first[precipColumn])); // the header's fill value, -99
-    EXPECT_DOUBLE_EQ(first[solarColumn], 27.0); // 7.5 kWh/m2 is 27 MJ/m2
+    EXPECT_DOUBLE_EQ(first[tmaxValue], 31.5);
+    EXPECT_DOUBLE_EQ(first[windValue], 1.5); // WS2M is taken, WS10M passed over
+    EXPECT_TRUE(std::isnan(first[precipitationValue])); // the header's fill value, -99
+    EXPECT_DOUBLE_EQ(first[solarValue], 27.0); // 7.5 kWh/m2 is 27 MJ/m2
     const auto& second = record.days[1];
-    EXPECT_TRUE(std::isnan(second[tmaxColumn]));
-    EXPECT_TRUE(std::isnan(second[windColumn]));
-    EXPECT_DOUBLE_EQ(second[precipColumn], 12.3);
+    EXPECT_TRUE(std::isnan(second[tmaxValue]));
+    EXPECT_TRUE(std::isnan(second[windValue]));
+    EXPECT_DOUBLE_EQ(second[precipitationValue], 12.3);
 }
 
 TEST(NasaPower, FilesOutOfTheLayoutNameTheLine)

@@ -20,7 +20,7 @@ StationRecord station(const char* id, double latitude, double base, int column, 
     std::vector<std::array<double, 3>> rows;
     for (int day = 0; day < 40; ++day) {
         std::array<double, 3> row { base + day, base + day - 10, 1 };
-        const int at = column == tmaxColumn ? 0 : column == tminColumn ? 1 : 2;
+        const int at = column == tmaxValue ? 0 : column == tminValue ? 1 : 2;
         if (day >= gap.first && day <= gap.second)
             row[static_cast<std::size_t>(at)] = none;
         rows.push_back(row);
@@ -43,16 +43,16 @@ TEST(NeighbourFill, LongTemperatureGapsFromTheNearestStationWithData)
     };
     const Case cases[] = {
         { "the nearest, shifted by the difference around the gap",
-            { station("B", 40.1, 8, tmaxColumn, noGap) }, "B", 2 },
+            { station("B", 40.1, 8, tmaxValue, noGap) }, "B", 2 },
         { "the nearest lacks a day of the gap: the next one",
-            { station("B", 40.1, 8, tmaxColumn, { 20, 20 }), station("C", 40.2, 13, tmaxColumn, noGap) }, "C",
+            { station("B", 40.1, 8, tmaxValue, { 20, 20 }), station("C", 40.2, 13, tmaxValue, noGap) }, "C",
             -3 },
         { "beyond the fill distance: the longest stretch is kept",
-            { station("B", 40.5, 8, tmaxColumn, noGap) }, nullptr, 0 },
+            { station("B", 40.5, 8, tmaxValue, noGap) }, nullptr, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StationRecord own = station("A", 40, 10, tmaxColumn, gap);
+        StationRecord own = station("A", 40, 10, tmaxValue, gap);
         std::vector<StationRecord> others = c.others;
         std::vector<StationRecord*> records { &own };
         for (auto& other : others)
@@ -61,15 +61,15 @@ TEST(NeighbourFill, LongTemperatureGapsFromTheNearestStationWithData)
         ASSERT_EQ(completeRecord(own, {}), StationKind::weather);
         if (!c.from) {
             EXPECT_EQ(own.cut, std::vector<DayRange>({ { first, first + 22 } }));
-            EXPECT_EQ(own.counts[tmaxColumn].fromNeighbours, 0);
+            EXPECT_EQ(own.counts[tmaxValue].fromNeighbours, 0);
             continue;
         }
         EXPECT_TRUE(own.cut.empty());
         ASSERT_EQ(own.days.size(), 40u);
         for (int day = gap.first; day <= gap.second; ++day)
-            EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][tmaxColumn], 10.0 + day) << day;
-        EXPECT_EQ(own.counts[tmaxColumn].fromNeighbours, 8);
-        EXPECT_EQ(own.counts[tmaxColumn].read, 32);
+            EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][tmaxValue], 10.0 + day) << day;
+        EXPECT_EQ(own.counts[tmaxValue].fromNeighbours, 8);
+        EXPECT_EQ(own.counts[tmaxValue].read, 32);
         EXPECT_EQ(own.notes.front(),
             std::string("Tmax 2010-01-16 to 2010-01-23 from ") + c.from
                 + (c.shift > 0 ? " (+2.00)" : " (-3.00)"));
@@ -78,29 +78,30 @@ TEST(NeighbourFill, LongTemperatureGapsFromTheNearestStationWithData)
 
 TEST(NeighbourFill, RainfallFromTheNearestWithAValueThatDayAndNeverAFilledOne)
 {
-    StationRecord own = station("A", 40, 10, precipColumn, { 5, 7 });
-    StationRecord near = station("B", 40.1, 10, precipColumn, { 6, 6 });
-    StationRecord farther = station("C", 40.2, 10, precipColumn, { 99, 99 });
-    StationRecord beyond = station("D", 40.5, 10, precipColumn, { 99, 99 });
+    StationRecord own = station("A", 40, 10, precipitationValue, { 5, 7 });
+    StationRecord near = station("B", 40.1, 10, precipitationValue, { 6, 6 });
+    StationRecord farther = station("C", 40.2, 10, precipitationValue, { 99, 99 });
+    StationRecord beyond = station("D", 40.5, 10, precipitationValue, { 99, 99 });
     for (std::size_t day = 0; day < 40; ++day) {
-        near.days[day][precipColumn] = isMissing(near.days[day][precipColumn]) ? none : 2;
-        farther.days[day][precipColumn] = 3;
-        beyond.days[day][precipColumn] = 4;
+        near.days[day][precipitationValue] = isMissing(near.days[day][precipitationValue]) ? none : 2;
+        farther.days[day][precipitationValue] = 3;
+        beyond.days[day][precipitationValue] = 4;
     }
     // No rain that day at D, which is too far to be asked.
-    own.days[30][precipColumn] = none;
-    near.days[30][precipColumn] = none;
-    farther.days[30][precipColumn] = none;
+    own.days[30][precipitationValue] = none;
+    near.days[30][precipitationValue] = none;
+    farther.days[30][precipitationValue] = none;
     std::vector<StationRecord*> records { &own, &near, &farther, &beyond };
     fillFromNeighbours(records, 3, 30);
     ASSERT_EQ(completeRecord(own, {}), StationKind::weather);
     const std::vector<double> expected = { 2, 3, 2 };
     for (int day = 5; day <= 7; ++day)
-        EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][precipColumn], expected[day - 5]) << day;
-    EXPECT_TRUE(std::isnan(own.days[30][precipColumn]));
-    EXPECT_EQ(own.counts[precipColumn].fromNeighbours, 3);
-    EXPECT_EQ(own.counts[precipColumn].unfilled, 1);
-    EXPECT_EQ(own.counts[precipColumn].read, 36);
+        EXPECT_DOUBLE_EQ(own.days[static_cast<std::size_t>(day)][precipitationValue], expected[day - 5])
+            << day;
+    EXPECT_TRUE(std::isnan(own.days[30][precipitationValue]));
+    EXPECT_EQ(own.counts[precipitationValue].fromNeighbours, 3);
+    EXPECT_EQ(own.counts[precipitationValue].unfilled, 1);
+    EXPECT_EQ(own.counts[precipitationValue].read, 36);
     // B's day 6 comes from C (3), not from A's filled value.
-    EXPECT_DOUBLE_EQ(near.days[6][precipColumn], 3);
+    EXPECT_DOUBLE_EQ(near.days[6][precipitationValue], 3);
 }

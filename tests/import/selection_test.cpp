@@ -1,7 +1,12 @@
 // The import's station selection: each criterion, and distances as the run measures them.
 #include "import/selection.h"
 
+#include "core/great_circle.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 using namespace sorrelby;
 
@@ -49,6 +54,16 @@ TEST(Selection, EveryCriterionGivenMustHold)
 TEST(Selection, DistanceAsTheRunMeasuresIt)
 {
     // The run's formula: 57.2958 degrees per radian, an earth of 3963.1 miles, and never 0.
-    EXPECT_NEAR(importDistanceInMile(40, -100, 41, -100), 3963.1 / 57.2958, 1e-6);
-    EXPECT_DOUBLE_EQ(importDistanceInMile(40, -100, 40, -100), 0.001);
+    EXPECT_NEAR(*greatCircleMiles(40, -100, 41, -100), 3963.1 / 57.2958, 1e-6);
+    EXPECT_DOUBLE_EQ(*greatCircleMiles(40, -100, 40, -100), 0.001);
+    // A circle holds exactly the stations at or within its distance, as the run measures it.
+    Selection circle;
+    circle.latitude = 40;
+    circle.longitude = -100;
+    circle.distance = *greatCircleMiles(40, -100, 40.5, -99.5);
+    EXPECT_TRUE(circle.selects("A", 40.5, -99.5));
+    circle.distance = std::nextafter(circle.distance, 0.0);
+    EXPECT_FALSE(circle.selects("A", 40.5, -99.5));
+    // A station whose distance cannot be computed lies within no circle.
+    EXPECT_FALSE(circle.selects("A", std::numeric_limits<double>::quiet_NaN(), -99.5));
 }

@@ -78,14 +78,14 @@ TEST(StationWriter, WeatherKindMarksTheEstimatedColumns)
 {
     StationRecord record = recordOf(dayNumber(2000, 2, 28), { { 12.25, 3, 1.5 }, { 10, -2.04, none } });
     for (auto& day : record.days) {
-        day[rhColumn] = 61;
-        day[windColumn] = 2;
-        day[soilColumn] = 6.1;
-        day[solarColumn] = 14.456;
-        day[etrColumn] = 2.2;
+        day[rhValue] = 61;
+        day[windValue] = 2;
+        day[soilTemperatureValue] = 6.1;
+        day[solarValue] = 14.456;
+        day[etrValue] = 2.2;
     }
-    record.counts[solarColumn].estimated = 2;
-    record.counts[windColumn].estimated = 2;
+    record.counts[solarValue].estimated = 2;
+    record.counts[windValue].estimated = 2;
     CollectedLines lines;
     writeStationFile(record, StationKind::weather, lines);
     const std::vector<std::string> expected = {

@@ -116,16 +116,16 @@ TEST(ValueChecks, ImpossibleValuesAreDroppedAndCountedByEveryReader)
             [] {
                 return ghcn(dlyLine("TMAX", { 99999, 300 }) + dlyLine("TMIN", { 150, 160 }));
             },
-            tmaxColumn, july1, missingValue, 1,
+            tmaxValue, july1, missingValue, 1,
             "Tmax: 1 value outside the physical bounds dropped, 9999.9 on 1912-07-01 (outside -89.2 to "
             "56.7)" },
         { "GHCN .dly, the next day's TMAX kept",
             [] {
                 return ghcn(dlyLine("TMAX", { 99999, 300 }) + dlyLine("TMIN", { 150, 160 }));
             },
-            tmaxColumn, july1 + 1, 30.0, 1, nullptr },
+            tmaxValue, july1 + 1, 30.0, 1, nullptr },
         { "GHCN CSV TMAX of 99999 tenths",
-            [] { return ghcn("USC00411885,19120701,TMAX,99999,,,7,\n", "X.csv"); }, tmaxColumn, july1,
+            [] { return ghcn("USC00411885,19120701,TMAX,99999,,,7,\n", "X.csv"); }, tmaxValue, july1,
             missingValue, 1,
             "Tmax: 1 value outside the physical bounds dropped, 9999.9 on 1912-07-01 (outside -89.2 to "
             "56.7)" },
@@ -133,41 +133,41 @@ TEST(ValueChecks, ImpossibleValuesAreDroppedAndCountedByEveryReader)
             [] {
                 return ghcn(dlyLine("PRCP", { 12, -5 }));
             },
-            precipColumn, july1 + 1, missingValue, 1,
+            precipitationValue, july1 + 1, missingValue, 1,
             "Precip: 1 value outside the physical bounds dropped, -0.5 on 1912-07-02 (outside 0 to 1825)" },
         { "GHCN Tmin above Tmax: both dropped",
             [] {
                 return ghcn(dlyLine("TMAX", { 300, 100 }) + dlyLine("TMIN", { 150, 120 }));
             },
-            tminColumn, july1 + 1, missingValue, 1,
+            tminValue, july1 + 1, missingValue, 1,
             "Tmin above Tmax on 1 day, both dropped: 1912-07-02 Tmax 10 Tmin 12" },
         { "GSOD MAX of 200 F",
-            [] { return gsod(gsodLine(1, "\"200.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\"")); }, tmaxColumn,
+            [] { return gsod(gsodLine(1, "\"200.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\"")); }, tmaxValue,
             july2020, missingValue, 1,
             "Tmax: 1 value outside the physical bounds dropped, 93.33 on 2020-07-01 (outside -89.2 to "
             "56.7)" },
         { "GSOD wind of -5 knots",
-            [] { return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"60.0\",\"-5.0\",\"0.10\"")); }, windColumn,
+            [] { return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"60.0\",\"-5.0\",\"0.10\"")); }, windValue,
             july2020, missingValue, 1,
             "WndSpd: 1 value outside the physical bounds dropped, -2.57 on 2020-07-01 (outside 0 to 113.3)" },
         { "GSOD dew point of 400 F drops the RH",
-            [] { return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"400.0\",\"5.0\",\"0.10\"")); }, rhColumn,
+            [] { return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"400.0\",\"5.0\",\"0.10\"")); }, rhValue,
             july2020, missingValue, 1,
             "RH: 1 value outside the physical bounds dropped, 204.44 on 2020-07-01 (outside -89.2 to 56.7)" },
-        { "Daymet tmax of 70", [] { return daymet("2000,1,34560,0,310,70,2.5,720\n"); }, tmaxColumn, daymet1,
+        { "Daymet tmax of 70", [] { return daymet("2000,1,34560,0,310,70,2.5,720\n"); }, tmaxValue, daymet1,
             missingValue, 1,
             "Tmax: 1 value outside the physical bounds dropped, 70 on 2000-01-01 (outside -89.2 to 56.7)" },
         { "Daymet srad beyond the sun's", [] { return daymet("2000,1,34560,0,3100,17,2.5,720\n"); },
-            solarColumn, daymet1, missingValue, 1, nullptr },
+            solarValue, daymet1, missingValue, 1, nullptr },
         { "Daymet negative vapour pressure", [] { return daymet("2000,1,34560,0,310,17,2.5,-720\n"); },
-            rhColumn, daymet1, missingValue, 1, nullptr },
+            rhValue, daymet1, missingValue, 1, nullptr },
         { "POWER whose header gives Kelvin for values in Celsius",
             [] {
                 return power(powerFile("T2M_MAX     MERRA-2 Temperature at 2 Meters Maximum (K)\n"
                                        "T2M_MIN     MERRA-2 Temperature at 2 Meters Minimum (K)\n",
                     "YEAR,DOY,T2M_MAX,T2M_MIN", "2020,1,-22.7,-25.37\n"));
             },
-            tmaxColumn, power1, missingValue, 1,
+            tmaxValue, power1, missingValue, 1,
             "Tmax: 1 value outside the physical bounds dropped, -295.85 on 2020-01-01 (outside -89.2 to "
             "56.7)\n"
             "Tmin: 1 value outside the physical bounds dropped, -298.52 on 2020-01-01 (outside -89.2 to "
@@ -177,21 +177,21 @@ TEST(ValueChecks, ImpossibleValuesAreDroppedAndCountedByEveryReader)
                 return power(powerFile("T2M_MAX     MERRA-2 Temperature at 2 Meters Maximum (K)\n",
                     "YEAR,DOY,T2M_MAX", "2020,1,295.65\n"));
             },
-            tmaxColumn, power1, 22.5, 0, nullptr },
+            tmaxValue, power1, 22.5, 0, nullptr },
         { "POWER RH2M of 250",
             [] {
                 return power(
                     powerFile(powerTemperatures + "RH2M  MERRA-2 Relative Humidity at 2 Meters (%)\n",
                         "YEAR,DOY,T2M_MAX,T2M_MIN,RH2M", "2020,1,10,2,250\n"));
             },
-            rhColumn, power1, missingValue, 1,
+            rhValue, power1, missingValue, 1,
             "RH: 1 value outside the physical bounds dropped, 250 on 2020-01-01 (outside 0 to 100)" },
         { "POWER wind of -5 m/s",
             [] {
                 return power(powerFile(powerTemperatures + "WS2M  MERRA-2 Wind Speed at 2 Meters (m/s)\n",
                     "YEAR,DOY,T2M_MAX,T2M_MIN,WS2M", "2020,1,10,2,-5\n"));
             },
-            windColumn, power1, missingValue, 1,
+            windValue, power1, missingValue, 1,
             "WndSpd: 1 value outside the physical bounds dropped, -5 on 2020-01-01 (outside 0 to 113.3)" },
         { "POWER solar above the extraterrestrial radiation",
             [] {
@@ -199,7 +199,7 @@ TEST(ValueChecks, ImpossibleValuesAreDroppedAndCountedByEveryReader)
                     powerTemperatures + "ALLSKY_SFC_SW_DWN  CERES All Sky Irradiance (MJ/m^2/day)\n",
                     "YEAR,DOY,T2M_MAX,T2M_MIN,ALLSKY_SFC_SW_DWN", "2020,1,10,2,18.5\n2020,2,10,2,12.5\n"));
             },
-            solarColumn, power1, missingValue, 1,
+            solarValue, power1, missingValue, 1,
             "solar: 1 value outside the physical bounds dropped, 18.5 on 2020-01-01 (outside 0 to 14.86)" },
     };
     for (const auto& c : cases) {
@@ -234,35 +234,34 @@ TEST(ValueChecks, RecordsGivenTwiceKeepTheFirstAndSaySo)
                 return ghcn(
                     dlyLine("TMAX", { 300, 310 }) + dlyLine("TMIN", { 150 }) + dlyLine("TMAX", { 320 }));
             },
-            tmaxColumn, july1, 30.0, "1 record given twice, the first kept: TMAX 1912-07 (values differ)" },
+            tmaxValue, july1, 30.0, "1 record given twice, the first kept: TMAX 1912-07 (values differ)" },
         { "a .dly month twice, the same",
-            [] { return ghcn(dlyLine("PRCP", { 5 }) + dlyLine("PRCP", { 5 })); }, precipColumn, july1, 0.5,
-            "1 record given twice, the first kept: PRCP 1912-07 (the same values)" },
+            [] { return ghcn(dlyLine("PRCP", { 5 }) + dlyLine("PRCP", { 5 })); }, precipitationValue, july1,
+            0.5, "1 record given twice, the first kept: PRCP 1912-07 (the same values)" },
         { "a GHCN CSV day twice",
             [] {
                 return ghcn(
                     "USC00411885,19120701,TMAX,300,,,7,\nUSC00411885,19120701,TMAX,280,,,7,\n", "X.csv");
             },
-            tmaxColumn, july1, 30.0,
-            "1 record given twice, the first kept: TMAX 1912-07-01 (values differ)" },
+            tmaxValue, july1, 30.0, "1 record given twice, the first kept: TMAX 1912-07-01 (values differ)" },
         { "a GSOD day twice",
             [] {
                 return gsod(gsodLine(1, "\"90.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\"")
                     + gsodLine(2, "\"91.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\"")
                     + gsodLine(1, "\"95.0\",\"64.0\",\"60.0\",\"5.0\",\"0.10\""));
             },
-            tmaxColumn, dayNumber(2020, 7, 1), (90.0 - 32) * 5 / 9,
+            tmaxValue, dayNumber(2020, 7, 1), (90.0 - 32) * 5 / 9,
             "1 record given twice, the first kept: 2020-07-01 (values differ)" },
         { "a Daymet day twice",
             [] { return daymet("2000,1,34560,0,310,17,2.5,720\n2000,1,34560,0,310,17,2.5,720.0\n"); },
-            tmaxColumn, dayNumber(2000, 1, 1), 17.0,
+            tmaxValue, dayNumber(2000, 1, 1), 17.0,
             "1 record given twice, the first kept: 2000-01-01 (the same values)" },
         { "a POWER day twice",
             [] {
                 return power(powerFile(
                     powerTemperatures, "YEAR,MO,DY,T2M_MAX,T2M_MIN", "2020,1,1,10,2\n2020,1,1,12,2\n"));
             },
-            tmaxColumn, dayNumber(2020, 1, 1), 10.0,
+            tmaxValue, dayNumber(2020, 1, 1), 10.0,
             "1 record given twice, the first kept: 2020-01-01 (values differ)" },
     };
     for (const auto& c : cases) {
