@@ -8,6 +8,7 @@
 #include "cli/run_identity.h"
 #include "cli/terminal_window.h"
 #include "core/field_list_kind.h"
+#include "core/folder_form.h"
 #include "core/input_rules.h"
 #include "core/number_forms.h"
 #include "engine/field/run_context.h"

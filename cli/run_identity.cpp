@@ -2,6 +2,7 @@
 #include "cli/run_identity.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "core/number_forms.h"
 #include "engine/files/output_file.h"
 
@@ -19,7 +20,7 @@ constexpr const char* recordTitle = "sorrelby-cli run options";
 
 std::string recordPath(const std::string& outputFolder)
 {
-    return outputFolder + (outputFolder.ends_with('/') ? "" : "/") + runRecordName;
+    return withTrailingSeparator(outputFolder) + runRecordName;
 }
 
 /// Word number i (from 0) of a line of blank-separated words; empty past the last.

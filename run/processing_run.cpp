@@ -1,6 +1,7 @@
 // The processing run: a request in, what it shows to its observer out.
 #include "run/processing_run.h"
 
+#include "core/folder_form.h"
 #include "core/number_forms.h"
 #include "engine/field/field_work.h"
 #include "engine/field/process_field.h"

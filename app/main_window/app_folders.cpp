@@ -2,6 +2,7 @@
 #include "app/main_window/app_folders.h"
 
 #include "core/errors.h"
+#include "core/folder_form.h"
 #include "engine/files/work_files.h"
 
 #include <QDir>
@@ -24,9 +25,7 @@ std::string getWindowsSpecialFolderPath(int csidl)
 
 void findStartFolder(AppFolders& folders)
 {
-    folders.startFolder = QDir::currentPath().toStdString();
-    if (folders.startFolder.empty() || folders.startFolder.back() != '/')
-        folders.startFolder += '/';
+    folders.startFolder = withTrailingSeparator(QDir::currentPath().toStdString());
     folders.manualFile = folders.startFolder + "User instruction.pdf";
 }
 
