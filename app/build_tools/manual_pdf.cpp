@@ -320,8 +320,11 @@ void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page,
         const QRectF area(0, number * page.height(), page.width(), page.height());
         painter.save();
         painter.translate(0, -area.top());
+        // The painter's clip hides what lies outside the page, but the PDF keeps its text for search
+        // and copy. The layout draws a line that starts right on the page's lower edge, so the
+        // layout's own clip stops a device pixel short of it.
         painter.setClipRect(area);
-        context.clip = area;
+        context.clip = area.adjusted(0, 0, 0, -1);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
         painter.setFont(QFont(font, &writer));
