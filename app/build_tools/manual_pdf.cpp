@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <qpdf/QPDF.hh>
@@ -307,6 +308,32 @@ std::vector<Section> layOutWithContents(QTextDocument& document, const QString& 
     return found;
 }
 
+/// Draws the lines of the paragraph that runs onto the page area from the page before, if any, and
+/// returns where the rest of the page starts. The layout would draw the last line of that
+/// paragraph on the page before again: hidden by the clip, but in the text a reader searches.
+static double drawContinuedParagraph(QPainter& painter, const QTextDocument& document, const QRectF& area)
+{
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextLayout* lines = it.currentBlock().isValid() ? it.currentBlock().layout() : nullptr;
+        if (!lines || lines->lineCount() == 0)
+            continue;
+        // Where the lines are once the page breaks have moved them, in the document.
+        const double origin = lines->position().y();
+        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+        if (origin + lines->lineAt(0).y() >= area.top())
+            break;
+        if (origin + last.y() < area.top())
+            continue;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const double top = origin + lines->lineAt(i).y();
+            if (top >= area.top() && top < area.bottom())
+                lines->lineAt(i).draw(&painter, lines->position());
+        }
+        return origin + last.y() + last.height() + 1;
+    }
+    return area.top();
+}
+
 /// Draws the laid-out pages into writer, each with its number in the bottom margin.
 void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page, const QFont& font)
 {
@@ -321,10 +348,12 @@ void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page,
         painter.save();
         painter.translate(0, -area.top());
         // The painter's clip hides what lies outside the page, but the PDF keeps its text for search
-        // and copy. The layout draws a line that starts right on the page's lower edge, so the
-        // layout's own clip stops a device pixel short of it.
+        // and copy, so the layout is given a clip that leaves out every line off the page: it draws
+        // a line that starts right on the page's lower edge, and the line above its clip.
         painter.setClipRect(area);
-        context.clip = area.adjusted(0, 0, 0, -1);
+        painter.setPen(Qt::black);
+        const double top = drawContinuedParagraph(painter, document, area);
+        context.clip = QRectF(area.left(), top, area.width(), area.bottom() - top - 1);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
         painter.setFont(QFont(font, &writer));
