@@ -1,5 +1,5 @@
 // Turns the user manual (Markdown) into "User instruction.pdf" with Qt's own PDF writer, then
-// gives it bookmarks with qpdf:
+// gives it bookmarks and links from its contents list to the sections with qpdf:
 //   QT_QPA_PLATFORM=offscreen sorrelby-manual-pdf VERSION manual.md "User instruction.pdf"
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -16,9 +16,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -30,18 +32,30 @@
 #include <utility>
 #include <vector>
 
+/// Whether block is a line of a code block. A paragraph that merely starts with a command is not:
+/// only a block that is fixed-pitch throughout is taken for code when the importer left no mark.
+static bool isCode(const QTextBlock& block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(QTextFormat::BlockCodeFence) || format.hasProperty(QTextFormat::BlockCodeLanguage))
+        return true;
+    if (block.begin() == block.end())
+        return block.charFormat().fontFixedPitch();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (!it.fragment().charFormat().fontFixedPitch())
+            return false;
+    return true;
+}
+
 /// Code blocks are commands to copy: a line of one is never broken, so that what a reader selects
 /// is what the shell needs; a smaller fixed font keeps them within the page.
 static void keepCommandsWhole(QTextDocument& document)
 {
     QTextCursor cursor(&document);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        const bool code = format.hasProperty(QTextFormat::BlockCodeFence)
-            || format.hasProperty(QTextFormat::BlockCodeLanguage) || block.charFormat().fontFixedPitch()
-            || (block.begin() != block.end() && block.begin().fragment().charFormat().fontFixedPitch());
-        if (!code)
+        if (!isCode(block))
             continue;
+        const QTextBlockFormat format = block.blockFormat();
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         QTextBlockFormat whole = format;
@@ -93,26 +107,36 @@ struct Section {
 static std::vector<Section> sections(const QTextDocument& document, double pageHeight)
 {
     std::vector<Section> found;
-    const QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() != 2)
             continue;
-        const double top = layout->blockBoundingRect(block).top();
+        // The heading's first line, not its block: the space above a heading that ends a page
+        // stays on that page while the line itself moves on to the next.
+        const QTextLayout* lines = block.layout();
+        const double top = lines->position().y() + (lines->lineCount() > 0 ? lines->lineAt(0).y() : 0);
         const int page = static_cast<int>(std::floor(top / pageHeight));
         found.push_back({ block.text(), page, top - page * pageHeight });
     }
     return found;
 }
 
+/// The contents list's entries link to "#section-" and the section's index, which the PDF's
+/// internal links to the sections' pages replace.
+static const QString sectionLinkPrefix = "#section-";
+
 /// The manual with its table of contents after the version line: every section (the contents'
 /// own heading left out) with its page, counted from 1.
 static QString withContents(const QString& text, const std::vector<Section>& found)
 {
     QString contents = "\n## Contents\n\n| Section | Page |\n|:--|--:|\n";
-    for (const Section& section : found)
-        if (section.title != "Contents")
-            contents += "| " + QString(section.title).replace('|', "\\|") + " | "
-                + QString::number(section.page + 1) + " |\n";
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (found[i].title != "Contents") {
+            const QString target = "(" + sectionLinkPrefix + QString::number(i) + ")";
+            QString title = found[i].title;
+            title.replace('|', "\\|").replace('[', "\\[").replace(']', "\\]");
+            contents += "| [" + title + "]" + target + " | [" + QString::number(found[i].page + 1) + "]"
+                + target + " |\n";
+        }
     const qsizetype version = text.indexOf("\nVersion ");
     const qsizetype after = version < 0 ? -1 : text.indexOf('\n', version + 1);
     if (after < 0)
@@ -120,15 +144,12 @@ static QString withContents(const QString& text, const std::vector<Section>& fou
     return text.left(after + 1) + contents + text.mid(after + 1);
 }
 
-/// Adds a bookmark per section, pointing at its heading, and opens the PDF with them shown.
-static QByteArray withBookmarks(const QByteArray& pdf, const std::vector<Section>& found,
+/// Where a PDF opens each section: its page, scrolled to its heading.
+static std::vector<QPDFObjectHandle> destinations(QPDF& document, const std::vector<Section>& found,
     double pageHeightPoints, double textTopPoints, double pointsPerPixel)
 {
-    QPDF document;
-    document.processMemoryFile("manual", pdf.constData(), static_cast<std::size_t>(pdf.size()));
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
-    QPDFObjectHandle outlines = document.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
-    std::vector<QPDFObjectHandle> items;
+    std::vector<QPDFObjectHandle> result;
     for (const Section& section : found) {
         if (section.page < 0 || static_cast<std::size_t>(section.page) >= pages.size())
             throw std::runtime_error("the section \"" + section.title.toStdString() + "\" lies on no page");
@@ -139,23 +160,71 @@ static QByteArray withBookmarks(const QByteArray& pdf, const std::vector<Section
         destination.appendItem(
             QPDFObjectHandle::newReal(pageHeightPoints - textTopPoints - section.top * pointsPerPixel, 1));
         destination.appendItem(QPDFObjectHandle::newNull());
+        result.push_back(destination);
+    }
+    return result;
+}
+
+/// Adds a bookmark per section, pointing at its heading, and opens the PDF with them shown.
+static void addBookmarks(
+    QPDF& document, const std::vector<Section>& found, const std::vector<QPDFObjectHandle>& destinations)
+{
+    QPDFObjectHandle outlines = document.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+    std::vector<QPDFObjectHandle> items;
+    for (std::size_t i = 0; i < found.size(); ++i) {
         QPDFObjectHandle item = document.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(section.title.toStdString()));
+        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(found[i].title.toStdString()));
         item.replaceKey("/Parent", outlines);
-        item.replaceKey("/Dest", destination);
+        item.replaceKey("/Dest", destinations[i]);
         if (!items.empty()) {
             item.replaceKey("/Prev", items.back());
             items.back().replaceKey("/Next", item);
         }
         items.push_back(item);
     }
-    if (!items.empty()) {
-        outlines.replaceKey("/First", items.front());
-        outlines.replaceKey("/Last", items.back());
-        outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(items.size())));
-        document.getRoot().replaceKey("/Outlines", outlines);
-        document.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-    }
+    if (items.empty())
+        return;
+    outlines.replaceKey("/First", items.front());
+    outlines.replaceKey("/Last", items.back());
+    outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(items.size())));
+    document.getRoot().replaceKey("/Outlines", outlines);
+    document.getRoot().replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+}
+
+/// Turns the contents list's links, which the PDF writer left as web addresses, into links to the
+/// sections' pages; throws when one names no section.
+static void linkContents(QPDF& document, const std::vector<QPDFObjectHandle>& destinations)
+{
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages())
+        for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations("/Link")) {
+            QPDFObjectHandle link = annotation.getObjectHandle();
+            QPDFObjectHandle action = link.getKey("/A");
+            if (!action.isDictionary() || !action.getKey("/URI").isString())
+                continue;
+            const QString uri = QString::fromStdString(action.getKey("/URI").getUTF8Value());
+            // The writer puts a "u:" before an address that has no scheme of its own.
+            const qsizetype at = uri.indexOf(sectionLinkPrefix);
+            if (at < 0)
+                continue;
+            bool number = false;
+            const std::size_t index = uri.mid(at + sectionLinkPrefix.size()).toULongLong(&number);
+            if (!number || index >= destinations.size())
+                throw std::runtime_error("the contents link \"" + uri.toStdString() + "\" names no section");
+            link.removeKey("/A");
+            link.replaceKey("/Dest", destinations[index]);
+        }
+}
+
+/// The PDF with a bookmark per section and its contents list linked to the sections.
+static QByteArray withNavigation(const QByteArray& pdf, const std::vector<Section>& found,
+    double pageHeightPoints, double textTopPoints, double pointsPerPixel)
+{
+    QPDF document;
+    document.processMemoryFile("manual", pdf.constData(), static_cast<std::size_t>(pdf.size()));
+    const std::vector<QPDFObjectHandle> targets
+        = destinations(document, found, pageHeightPoints, textTopPoints, pointsPerPixel);
+    addBookmarks(document, found, targets);
+    linkContents(document, targets);
     QPDFWriter writer(document);
     writer.setOutputMemory();
     writer.setDeterministicID(true);
@@ -239,6 +308,32 @@ std::vector<Section> layOutWithContents(QTextDocument& document, const QString& 
     return found;
 }
 
+/// Draws the lines of the paragraph that runs onto the page area from the page before, if any, and
+/// returns where the rest of the page starts. The layout would draw the last line of that
+/// paragraph on the page before again: hidden by the clip, but in the text a reader searches.
+static double drawContinuedParagraph(QPainter& painter, const QTextDocument& document, const QRectF& area)
+{
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        const QTextLayout* lines = it.currentBlock().isValid() ? it.currentBlock().layout() : nullptr;
+        if (!lines || lines->lineCount() == 0)
+            continue;
+        // Where the lines are once the page breaks have moved them, in the document.
+        const double origin = lines->position().y();
+        const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+        if (origin + lines->lineAt(0).y() >= area.top())
+            break;
+        if (origin + last.y() < area.top())
+            continue;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const double top = origin + lines->lineAt(i).y();
+            if (top >= area.top() && top < area.bottom())
+                lines->lineAt(i).draw(&painter, lines->position());
+        }
+        return origin + last.y() + last.height() + 1;
+    }
+    return area.top();
+}
+
 /// Draws the laid-out pages into writer, each with its number in the bottom margin.
 void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page, const QFont& font)
 {
@@ -252,8 +347,13 @@ void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page,
         const QRectF area(0, number * page.height(), page.width(), page.height());
         painter.save();
         painter.translate(0, -area.top());
+        // The painter's clip hides what lies outside the page, but the PDF keeps its text for search
+        // and copy, so the layout is given a clip that leaves out every line off the page: it draws
+        // a line that starts right on the page's lower edge, and the line above its clip.
         painter.setClipRect(area);
-        context.clip = area;
+        painter.setPen(Qt::black);
+        const double top = drawContinuedParagraph(painter, document, area);
+        context.clip = QRectF(area.left(), top, area.width(), area.bottom() - top - 1);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
         painter.setFont(QFont(font, &writer));
@@ -262,17 +362,18 @@ void paintPages(QPdfWriter& writer, QTextDocument& document, const QSizeF& page,
     }
 }
 
-/// Writes the PDF with the sections' bookmarks to output (named outputName in messages); the exit status.
-int writeWithBookmarks(const QPdfWriter& writer, const QByteArray& pdf, const std::vector<Section>& found,
+/// Writes the PDF with the sections' bookmarks and links to output (named outputName in messages); the exit
+/// status.
+int writeWithNavigation(const QPdfWriter& writer, const QByteArray& pdf, const std::vector<Section>& found,
     const QString& output, const char* outputName)
 {
     QByteArray bookmarked;
     try {
         const QPageLayout layout = writer.pageLayout();
-        bookmarked = withBookmarks(pdf, found, layout.fullRect(QPageLayout::Point).height(),
+        bookmarked = withNavigation(pdf, found, layout.fullRect(QPageLayout::Point).height(),
             layout.paintRect(QPageLayout::Point).top(), 72.0 / writer.resolution());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sorrelby-manual-pdf: cannot add the bookmarks: %s\n", e.what());
+        std::fprintf(stderr, "sorrelby-manual-pdf: cannot add the bookmarks and links: %s\n", e.what());
         return 1;
     }
 
@@ -336,5 +437,5 @@ int main(int argc, char** argv)
     paintPages(writer, document, page, font);
     pdf.close();
 
-    return writeWithBookmarks(writer, pdf.data(), found, output, argv[3]);
+    return writeWithNavigation(writer, pdf.data(), found, output, argv[3]);
 }
