@@ -109,7 +109,8 @@ double readHeight(const char* option, const std::string& value)
             height + " (it would be written as 0.0 with its one decimal, which DSSAT takes for no height)");
     if (written.size() > 5)
         throw optionFault(option, value,
-            height + " (it would be written as " + written + ", too wide for its column of the DSSAT header)");
+            height + " (it would be written as " + written
+                + ", too wide for its column of the DSSAT header)");
     return metres;
 }
 
@@ -263,7 +264,8 @@ void checkNumbers(CliOptions& options)
 
 UsageError optionFault(std::string_view option, std::string_view value, std::string_view wanted)
 {
-    return UsageError(std::string(option) + " " + quote(std::string(value)) + ": give " + std::string(wanted));
+    return UsageError(
+        std::string(option) + " " + quote(std::string(value)) + ": give " + std::string(wanted));
 }
 
 int readOptions(int argc, char** argv, const char* shortOptions, const option* options,

@@ -321,11 +321,9 @@ int writeOutcome(const ImportOptions& options, const ImportOutcome& outcome,
     return madeUp ? 1 : 0;
 }
 
-} // namespace
-
-const char* importUsageText()
-{
-    return R"(Usage: sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
+/// The --help text.
+constexpr const char* importUsage
+    = R"(Usage: sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
 
 Turns the daily records of a public archive into station files, one per
 station, named by its id: the weather kind for a station with daily
@@ -399,7 +397,10 @@ Examples:
   sorrelby-cli import --from gsod --near fields.xlsx --start 2010-01-01 \
       --weather wx --report import-report.csv 2010.tar.gz 2011.tar.gz
 )";
-}
+
+} // namespace
+
+const char* importUsageText() { return importUsage; }
 
 int runImportCommand(int argc, char** argv, const CliStreams& streams)
 {

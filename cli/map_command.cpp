@@ -92,8 +92,8 @@ struct MapOptions {
     std::string out;
 };
 
-double coordinate(const char* option, const std::string& value, const RuleResult<double>& read,
-    const char* wanted)
+double coordinate(
+    const char* option, const std::string& value, const RuleResult<double>& read, const char* wanted)
 {
     if (!read)
         throw optionFault(option, value, wanted);

@@ -65,8 +65,9 @@ TEST(Cli, EveryHelpFitsATerminalAndSubcommandHelpsEndWithExamples)
         forms.push_back(name);
     for (const auto& form : forms) {
         SCOPED_TRACE(form.empty() ? "the plain form" : form);
-        CliResult result = runIn(f, form.empty() ? std::vector<std::string> { "--help" }
-                                                 : std::vector<std::string> { form, "--help" });
+        CliResult result = runIn(f,
+            form.empty() ? std::vector<std::string> { "--help" }
+                         : std::vector<std::string> { form, "--help" });
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
         for (const auto& line : linesOf(result.out))

@@ -165,7 +165,8 @@ TEST(CliValidate, WrongUsage)
     const UsageCase cases[] = {
         { {}, "sorrelby-cli validate: --weather DIR is required\nTry 'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distance", "ten" },
-            "sorrelby-cli validate: --distance \"ten\": give a whole number of miles above 0\nTry 'sorrelby-cli "
+            "sorrelby-cli validate: --distance \"ten\": give a whole number of miles above 0\nTry "
+            "'sorrelby-cli "
             "validate "
             "--help'.\n" },
         { { "--weather", "w", "--distance", "-5" },
