@@ -99,19 +99,18 @@ void readExports(const std::string& value, ExportOptions& exports)
 /// A sensor height in metres for the DSSAT header, which gives it one decimal in five columns.
 double readHeight(const char* option, const std::string& value)
 {
+    const std::string height = "a height in metres from 0.05 to 999.94";
     double metres = 0;
     if (!parseReal(value, metres) || !(metres > 0 && metres < 1000))
-        throw UsageError(
-            std::string(option) + " " + quote(value) + " is not a height in metres above 0 and below 1000");
+        throw optionFault(option, value, height);
     const std::string written = fixedForm(metres, 1);
     if (written == "0.0")
-        throw UsageError(std::string(option) + " " + quote(value)
-            + " would be written as 0.0 with its one decimal, which DSSAT takes for no height: give at least "
-              "0.05");
+        throw optionFault(option, value,
+            height + " (it would be written as 0.0 with its one decimal, which DSSAT takes for no height)");
     if (written.size() > 5)
-        throw UsageError(std::string(option) + " " + quote(value) + " is " + written
-            + " once rounded to one decimal, too wide for its column of the DSSAT header: give less than "
-              "999.95");
+        throw optionFault(option, value,
+            height + " (it would be written as " + written
+                + ", too wide for its column of the DSSAT header)");
     return metres;
 }
 
@@ -123,7 +122,7 @@ CliOptions::Shard readShard(const std::string& value)
     if (slash == std::string::npos || !parseWhole(value.substr(0, slash), shard.shard)
         || !parseWhole(value.substr(slash + 1), shard.shards) || shard.shards < 1 || shard.shard < 1
         || shard.shard > shard.shards)
-        throw UsageError("--shard " + quote(value) + ": give K/N, whole numbers with 1 <= K <= N");
+        throw optionFault("--shard", value, "K/N, whole numbers with 1 <= K <= N");
     return shard;
 }
 
@@ -249,20 +248,25 @@ void checkCombinations(const CliOptions& options)
 }
 
 /// Numbers that are no place on earth, or no distance. A text that is no number at all is left to
-/// the run, whose message the window shows too.
+/// the run, which says it where the window's run would, after what the run's holds refuse.
 void checkNumbers(CliOptions& options)
 {
     if (options.latitude && readLatitude(*options.latitude).fault == InputFault::outOfRange)
-        throw UsageError("--lat " + quote(*options.latitude) + ": the latitude must lie in -90 to 90");
+        throw optionFault("--lat", *options.latitude, latitudeWanted);
     if (options.longitude && readLongitude(*options.longitude).fault == InputFault::outOfRange)
-        throw UsageError("--lon " + quote(*options.longitude) + ": the longitude must lie in -180 to 180");
-    // A distance that is no number is the run's to say, in the words the window's run gives.
+        throw optionFault("--lon", *options.longitude, longitudeWanted);
     options.miles = readDistance(options.distance);
     if (options.miles.fault == InputFault::notAboveZero)
-        throw UsageError("--distance " + distanceFaultText(options.distance, options.miles.fault));
+        throw optionFault("--distance", options.distance, distanceWanted);
 }
 
 } // namespace
+
+UsageError optionFault(std::string_view option, std::string_view value, std::string_view wanted)
+{
+    return UsageError(
+        std::string(option) + " " + quote(std::string(value)) + ": give " + std::string(wanted));
+}
 
 int readOptions(int argc, char** argv, const char* shortOptions, const option* options,
     const std::function<bool(const ReadOption&)>& take)
@@ -336,13 +340,14 @@ Inputs:
                       any letter case)
   --out DIR           folder that receives the field files (it must exist)
   --distance MILES    largest field-to-station distance, a whole number
-                      (default 50)
+                      above 0 (default 50)
   --rainfall DIR      take each field's rainfall from the COOP station files
                       of DIR when a COOP station is among its three nearest
                       rainfall stations
   --model             write the model weather file <field>.wth instead of
-                      <field>.txt (default)
-  --no-model          keep the interpolated weather file <field>.txt
+                      <field>.txt; this is the default
+  --no-model          write the interpolated weather file <field>.txt instead
+                      of <field>.wth
 
 One field:
   --lat X --lon Y     the field's latitude and longitude in decimal degrees
@@ -454,6 +459,12 @@ Examples:
 } // namespace
 
 std::string usageText() { return mainUsage; }
+
+std::string shortUsageText()
+{
+    const std::string usage = mainUsage;
+    return usage.substr(0, usage.find("\n\n") + 1);
+}
 
 std::string didYouMean(const std::string& word, const std::vector<std::string>& names)
 {

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorrelby {
@@ -66,6 +67,15 @@ struct ReadOption {
     std::string name;
 };
 
+/// What the options that several forms share take, in the words of optionFault.
+inline constexpr const char* distanceWanted = "a whole number of miles above 0";
+inline constexpr const char* latitudeWanted = "a latitude from -90 to 90";
+inline constexpr const char* longitudeWanted = "a longitude from -180 to 180";
+
+/// A value an option does not take, named with its option and what the option takes:
+/// `--distance "30.5": give a whole number of miles above 0`.
+UsageError optionFault(std::string_view option, std::string_view value, std::string_view wanted);
+
 /// Reads argv's options with getopt_long (argv[0] is the command's name), calling take for each
 /// until it returns false; returns the index of the first argument left. Throws UsageError for an
 /// option without its value or an unknown one, with the closest of `options` suggested.
@@ -78,6 +88,9 @@ CliOptions parseArguments(int argc, char** argv, const std::vector<std::string>&
 
 /// The --help text, every line within 80 columns.
 std::string usageText();
+
+/// The forms of the command alone, as shown when it is run without arguments.
+std::string shortUsageText();
 
 /// Empty when the weather, output and (when given) rainfall folders can be used, else why the
 /// first that cannot: `cannot use "X" as the weather folder: reason`.

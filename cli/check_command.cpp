@@ -208,26 +208,37 @@ const char* checkUsageText()
     return R"(Usage:
   sorrelby-cli check --weather DIR [--rainfall DIR] [--csv FILE]
 
-Reads every station file of the folders as a run reads them and reports, per station: whether
-the station selection uses its header, skips it or a run fails on it; a name with a control
-character and a latitude outside -90 to 90 or a longitude outside -180 to 180, for which a run
-leaves the station out (errors); its first and last day and where its record ends early;
-missing, repeated and out-of-order days (they shift the pairing of the stations' lines);
-missing-value markers (-99, 999.9 and the like), Tmax below Tmin, RH outside 0-100, negative
-wind, solar radiation or rainfall, solar radiation above the clear-sky bound, rainfall above
-300 mm (counted as 0), and a value repeated on 10 day lines or more. Across the folders:
-stations at one position, and records that share no day with any other (warnings: a run uses
-such a record for a field that has it alone in range).
+Reads every station file of the folders as a run reads them and reports,
+per station: whether the station selection uses its header, skips it or a
+run fails on it; a name with a control character and a latitude outside
+-90 to 90 or a longitude outside -180 to 180, for which a run leaves the
+station out (errors); its first and last day and where its record ends
+early; missing, repeated and out-of-order days (they shift the pairing of
+the stations' lines); missing-value markers (-99, 999.9 and the like),
+Tmax below Tmin, RH outside 0-100, negative wind, solar radiation or
+rainfall, solar radiation above the clear-sky bound, rainfall above 300
+mm (counted as 0), and a value repeated on 10 day lines or more. Across
+the folders: stations at one position, and records that share no day with
+any other (warnings: a run uses such a record for a field that has it
+alone in range).
 
   --weather DIR   folder of the primary network's station files
   --rainfall DIR  folder of the COOP rain-gauge files
-  --csv FILE      also write every finding as a CSV row: folder,station,line,date,check,value,severity
-                  (a folder, a read-only file or a station file is refused)
+  --csv FILE      also write every finding as a CSV row:
+                  folder,station,line,date,check,value,severity (a
+                  folder, a read-only file or a station file is refused)
 
-Exit status: 0 nothing found, 1 warnings only, 2 a station that a run would fail on or leaves
-out, or wrong usage, or a folder that cannot be listed.
+Exit status: 0 nothing found, 1 warnings only, 2 a station that a run
+would fail on or leaves out, or wrong usage, or a folder that cannot be
+listed.
 
-On a terminal, names and values are shown with their control characters escaped (\n, \x1b).
+On a terminal, names and values are shown with their control characters
+escaped (\n, \x1b).
+
+Examples:
+  sorrelby-cli check --weather samples/weather \
+      --rainfall samples/rainfall
+  sorrelby-cli check --weather wx --csv findings.csv
 )";
 }
 

@@ -113,6 +113,11 @@ int runPlainForm(int argc, char** argv, const CliStreams& streams)
 /// The command; runCli checks standard output after it.
 int runCommand(int argc, char** argv, const CliStreams& streams)
 {
+    // Nothing asked yet: the forms of the command, not the first option a run would miss.
+    if (argc <= 1) {
+        streams.err << shortUsageText() << "Try 'sorrelby-cli --help'.\n";
+        return 2;
+    }
     static const Subcommand plainForm = { "", runPlainForm, program };
     const Subcommand* command = &plainForm;
     for (const auto& subcommand : subcommands)

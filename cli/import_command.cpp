@@ -112,8 +112,7 @@ std::array<double, 4> readBox(const std::string& value)
         ++count;
     }
     if (!good || count != 4 || box[0] > box[2])
-        throw UsageError(
-            "--box " + quote(value) + ": give SOUTH,WEST,NORTH,EAST in degrees, south not above north");
+        throw optionFault("--box", value, "SOUTH,WEST,NORTH,EAST in degrees, south not above north");
     return box;
 }
 
@@ -125,11 +124,8 @@ double readFillMiles(const ReadOption& read)
 {
     double miles = 0;
     const std::string range = "from 0 to 1000000";
-    if (!parseReal(read.value, miles))
-        throw UsageError(
-            read.name + " " + quote(read.value) + " is not a number: give a distance in miles " + range);
-    if (!(miles >= 0) || miles > mostMiles)
-        throw UsageError(read.name + " " + quote(read.value) + ": give a distance in miles " + range);
+    if (!parseReal(read.value, miles) || !(miles >= 0) || miles > mostMiles)
+        throw optionFault(read.name, read.value, "a distance in miles " + range);
     return miles;
 }
 
@@ -159,19 +155,19 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
         if (const auto latitude = readLatitude(value); latitude)
             selection.latitude = latitude.value;
         else
-            throw UsageError("--lat " + quote(value) + ": give a latitude from -90 to 90");
+            throw optionFault("--lat", value, latitudeWanted);
         break;
     case lonOption:
         if (const auto longitude = readLongitude(value); longitude)
             selection.longitude = longitude.value;
         else
-            throw UsageError("--lon " + quote(value) + ": give a longitude from -180 to 180");
+            throw optionFault("--lon", value, longitudeWanted);
         break;
     case distanceOption:
         if (const auto miles = readDistance(value); miles)
             selection.distance = miles.value;
         else
-            throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+            throw optionFault("--distance", value, distanceWanted);
         break;
     case boxOption:
         selection.box = readBox(value);
@@ -183,7 +179,7 @@ bool takeSelectionOption(const ReadOption& read, ImportOptions& options)
     case endOption: {
         auto day = parseDate(value);
         if (!day)
-            throw UsageError(read.name + " " + quote(value) + ": give a date as YYYY-MM-DD");
+            throw optionFault(read.name, value, "a date as YYYY-MM-DD");
         (read.code == startOption ? options.job.period.first : options.job.period.last) = *day;
         break;
     }
@@ -220,12 +216,12 @@ void takeJobOption(const ReadOption& read, ImportOptions& options)
         break;
     case fillDaysOption:
         if (!parseWhole(value, days) || days < 0)
-            throw UsageError("--fill-days " + quote(value) + ": give a whole number of days, 0 or more");
+            throw optionFault("--fill-days", value, "a whole number of days, 0 or more");
         options.job.completion.fillDays = days;
         break;
     case krsOption:
         if (!(parsed = number(value, 0.1, 0.25)))
-            throw UsageError("--krs " + quote(value) + ": give a coefficient from 0.1 to 0.25");
+            throw optionFault("--krs", value, "a coefficient from 0.1 to 0.25");
         options.job.completion.krs = *parsed;
         break;
     case reportOption:
@@ -325,65 +321,86 @@ int writeOutcome(const ImportOptions& options, const ImportOutcome& outcome,
     return madeUp ? 1 : 0;
 }
 
-} // namespace
+/// The --help text.
+constexpr const char* importUsage
+    = R"(Usage: sorrelby-cli import --from KIND SOURCE... --weather DIR [options]
 
-const char* importUsageText()
-{
-    return R"(Usage: sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR [options]
+Turns the daily records of a public archive into station files, one per
+station, named by its id: the weather kind for a station with daily
+maximum and minimum temperature, the plain rain-gauge kind (inches) for
+one with rainfall only. SOURCE: files, folders, or .tar and .tar.gz
+archives, read as a stream and never unpacked. Every day from a station's
+first to its last is written; a column the source lacks is estimated and
+marked with "*" in line 2.
 
-Turns the daily records of a public archive into station files, one per station, named by its
-id: the weather kind for a station with daily maximum and minimum temperature, the plain
-rain-gauge kind (inches) for one with rainfall only. SOURCE: files, folders, or .tar and
-.tar.gz archives, read as a stream and never unpacked. Every day from a station's first to its
-last is written; a column the source lacks is estimated and marked with "*" in line 2.
-
-  --from KIND          ghcn: GHCN-Daily .dly or by-station .csv(.gz) files
-                       (positions from --stations);
-                       gsod: GSOD CSV files, one per station and year (the yearly
-                       archives hold them), days in UTC;
+  --from KIND          ghcn: GHCN-Daily .dly or by-station .csv(.gz)
+                       files (positions from --stations);
+                       gsod: GSOD CSV files, one per station and year
+                       (the yearly archives hold them), days in UTC;
                        daymet: Daymet single-pixel daily CSV files;
                        power: NASA POWER daily point CSV files
   --stations FILE      ghcnd-stations.txt, for --from ghcn
   --weather DIR        folder for the weather-kind station files
-  --rainfall DIR       folder for the rain-gauge files of stations with rainfall only
-  --lat DEG --lon DEG  import the stations within --distance of this point
-  --distance MILES     the distance for --lat/--lon and --near (default 50)
+  --rainfall DIR       folder for the rain-gauge files of stations with
+                       rainfall only
+  --lat DEG --lon DEG  import the stations within --distance of this
+                       point
+  --distance MILES     the distance for --lat/--lon and --near
+                       (default 50)
   --fill-distance MILES
-                       the farthest station a gap is filled from, and the margin of
-                       --near beyond --distance (default 30)
-  --near FIELDS        import the stations a run over these fields (a CSV list or a
-                       workbook) can use: those within --distance of a field, and those
-                       up to --fill-distance farther, whose records fill theirs
-  --box S,W,N,E        import the stations inside these latitudes and longitudes
-  --id ID              import this station (repeat, or give several separated by commas; none
-                       empty)
+                       the farthest station a gap is filled from, and the
+                       margin of --near beyond --distance (default 30)
+  --near FIELDS        import the stations a run over these fields (a CSV
+                       list or a workbook) can use: those within
+                       --distance of a field, and those up to
+                       --fill-distance farther, whose records fill theirs
+  --box S,W,N,E        import the stations inside these latitudes and
+                       longitudes
+  --id ID              import this station (repeat, or give several
+                       separated by commas; none empty)
   --start YYYY-MM-DD   the first day to import
   --end YYYY-MM-DD     the last day to import
-  --fill-days N        fill temperature gaps up to N days by interpolation (default 3); a
-                       longer gap from the nearest station within --fill-distance, else only
+  --fill-days N        fill temperature gaps up to N days by
+                       interpolation (default 3); a longer gap from the
+                       nearest station within --fill-distance, else only
                        the longest stretch is written
-  --krs K              the Hargreaves-Samani coefficient for solar radiation (default 0.16)
-  --compare-estimates  estimate solar radiation, humidity and ETr also on the days the source
-                       has them, and report the estimates' mean absolute error and bias
-  --report FILE        write, per station and column, the days read, dropped by their quality
-                       flags or as impossible, filled, estimated and left unfilled, as CSV
-  --replace            replace station files in the folders that no import wrote too; without
-                       it only those an earlier import wrote (marked at the end of line 1) are
+  --krs K              the Hargreaves-Samani coefficient for solar
+                       radiation (default 0.16)
+  --compare-estimates  estimate solar radiation, humidity and ETr also on
+                       the days the source has them, and report the
+                       estimates' mean absolute error and bias
+  --report FILE        write, per station and column, the days read,
+                       dropped by their quality flags or as impossible,
+                       filled, estimated and left unfilled, as CSV
+  --replace            replace station files in the folders that no
+                       import wrote too; without it only those an earlier
+                       import wrote (marked at the end of line 1) are
                        replaced
 
-A value outside its physical bounds (a temperature beyond the world records, a humidity outside
-0-100 %, a negative wind or rainfall, solar radiation above the top of the atmosphere's) is
-dropped and counted as a flagged one; of a record given twice the first is kept and both are
-named. A unit the import does not know is refused.
-Missing rainfall is taken from the nearest station within --fill-distance with a value that
-day; else it is written as 999.0, which a run reads as 0, and counted as unfilled.
-The folders are made when they do not exist. No file written replaces a source, the stations
-file or the --near list.
-Exit status: 0 every value written was read, 1 something was dropped, filled, estimated or cut,
-or a source file could not be read, 2 nothing written, nothing selected, a station file refused
-or wrong usage.
+A value outside its physical bounds (a temperature beyond the world
+records, a humidity outside 0-100 %, a negative wind or rainfall, solar
+radiation above the top of the atmosphere's) is dropped and counted as a
+flagged one; of a record given twice the first is kept and both are
+named. A unit the import does not know is refused. Missing rainfall is
+taken from the nearest station within --fill-distance with a value that
+day; else it is written as 999.0, which a run reads as 0, and counted as
+unfilled. The folders are made when they do not exist. No file written
+replaces a source, the stations file or the --near list. Exit status: 0
+every value written was read, 1 something was dropped, filled, estimated
+or cut, or a source file could not be read, 2 nothing written, nothing
+selected, a station file refused or wrong usage.
+
+Examples:
+  sorrelby-cli import --from ghcn --stations ghcnd-stations.txt \
+      --lat 41.2 --lon -83.6 --distance 60 --weather wx --rainfall rain \
+      ghcnd_all.tar.gz
+  sorrelby-cli import --from gsod --near fields.xlsx --start 2010-01-01 \
+      --weather wx --report import-report.csv 2010.tar.gz 2011.tar.gz
 )";
-}
+
+} // namespace
+
+const char* importUsageText() { return importUsage; }
 
 int runImportCommand(int argc, char** argv, const CliStreams& streams)
 {

@@ -49,26 +49,35 @@ constexpr const char* mapUsage = R"(Usage:
                    [--distance MILES]
 
 Draws the fields and the station files of the folders on a map: weather
-stations, rain gauges and fields each with their own symbol, a graticule, a
-scale bar in miles and a legend. A field outside the triangle of the three
-stations a run would use (its values are extrapolated) is ringed; a field with
-no station within the distance is crossed out. For the field at --lat/--lon,
-or the field --select names, the map shows the distance limit and lines to the
-stations a run would use, each labelled with its distance and weight, and the
-rain gauges whose rainfall the run would take.
+stations, rain gauges and fields each with their own symbol, a graticule,
+a scale bar in miles and a legend. A field outside the triangle of the
+three stations a run would use (its values are extrapolated) is ringed; a
+field with no station within the distance is crossed out. For the field
+at --lat/--lon, or the field --select names, the map shows the distance
+limit and lines to the stations a run would use, each labelled with its
+distance and weight, and the rain gauges whose rainfall the run would
+take.
 
   --weather DIR       folder of the primary network's station files
-  --rainfall DIR      folder of the COOP rain gauges (the rainfall option on)
+  --rainfall DIR      folder of the COOP rain gauges (rainfall option on)
   --fields FILE       field list: a workbook (.xls, .xlsx) or a CSV file
-  --lat X, --lon Y    one field, in decimal degrees (west and south negative)
+  --lat X, --lon Y    one field, in decimal degrees (west and south
+                      negative)
   --distance MILES    largest station distance, a whole number above 0
                       (default 50)
   --select NAME       the field of the list whose stations are drawn
   --out FILE          the map, as PNG or, for a name ending in .svg, SVG
   -h, --help          this text
 
-Exit status: 0 written, 2 wrong usage, unusable input or a file that cannot be
-written.
+Exit status: 0 written, 2 wrong usage, unusable input or a file that
+cannot be written.
+
+Examples:
+  sorrelby-cli map --weather samples/weather \
+      --rainfall samples/rainfall --fields samples/fields.xlsx \
+      --select "Palmyra Bottom" --out map.svg
+  sorrelby-cli map --weather samples/weather --lat 41.2 --lon -83.6 \
+      --distance 80 --out map.png
 )";
 
 struct MapOptions {
@@ -83,13 +92,11 @@ struct MapOptions {
     std::string out;
 };
 
-double coordinate(const std::string& option, const std::string& value, const RuleResult<double>& read,
-    const char* what, const char* range)
+double coordinate(
+    const char* option, const std::string& value, const RuleResult<double>& read, const char* wanted)
 {
-    if (read.fault == InputFault::notANumber)
-        throw UsageError(option + " " + quote(value) + " is not a number");
     if (!read)
-        throw UsageError(option + " " + quote(value) + ": the " + what + " must lie in " + range);
+        throw optionFault(option, value, wanted);
     return read.value;
 }
 
@@ -97,7 +104,7 @@ int distanceLimit(const std::string& value)
 {
     const auto miles = readDistance(value);
     if (!miles)
-        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+        throw optionFault("--distance", value, distanceWanted);
     return miles.value;
 }
 
@@ -116,10 +123,10 @@ void takeOption(const ReadOption& read, MapOptions& options)
         options.fields = value;
         break;
     case latOption:
-        options.latitude = coordinate("--lat", value, readLatitude(value), "latitude", "-90 to 90");
+        options.latitude = coordinate("--lat", value, readLatitude(value), latitudeWanted);
         break;
     case lonOption:
-        options.longitude = coordinate("--lon", value, readLongitude(value), "longitude", "-180 to 180");
+        options.longitude = coordinate("--lon", value, readLongitude(value), longitudeWanted);
         break;
     case distanceOption:
         options.distance = distanceLimit(value);

@@ -24,22 +24,32 @@ const option longOptions[] = {
 };
 
 constexpr const char* plotUsage = R"(Usage:
-  sorrelby-cli plot FILE --out FILE.png|FILE.svg [--stations --weather DIR]
+  sorrelby-cli plot FILE --out FILE.png|FILE.svg
+                    [--stations --weather DIR]
 
-Draws a field's weather file (<field>.txt, <field>.wth), a weather station's file or a rain
-gauge's: maximum and minimum temperature as lines and precipitation as bars against the date,
-over the whole record. A rain gauge's inches are drawn in mm as a run takes them (25.4 mm to the
-inch, the second depth at a tenth); a file in no layout a run reads is refused. A day missing
-from the file breaks the lines; a day whose rainfall is missing (above 300 mm, the archives'
-999.0) is a mark on the date axis, not a bar.
+Draws a field's weather file (<field>.txt, <field>.wth), a weather
+station's file or a rain gauge's: maximum and minimum temperature as
+lines and precipitation as bars against the date, over the whole record.
+A rain gauge's inches are drawn in mm as a run takes them (25.4 mm to the
+inch, the second depth at a tenth); a file in no layout a run reads is
+refused. A day missing from the file breaks the lines; a day whose
+rainfall is missing (above 300 mm, the archives' 999.0) is a mark on the
+date axis, not a bar.
 
   --out FILE          the picture: PNG or SVG by the name's extension
-  --stations          overlay the temperatures of the stations the file was made from, as its
-                      first line names them
-  --weather DIR       the folder of those stations (needed with --stations)
+  --stations          overlay the temperatures of the stations the file
+                      was made from, as its first line names them
+  --weather DIR       the folder of those stations (needed with
+                      --stations)
   -h, --help          this text
 
-Exit status: 0 written, 2 wrong usage, or a file that cannot be read or written.
+Exit status: 0 written, 2 wrong usage, or a file that cannot be read or
+written.
+
+Examples:
+  sorrelby-cli plot "out/Palmyra Bottom.wth" --out palmyra.png
+  sorrelby-cli plot "out/Palmyra Bottom.txt" --out palmyra.svg \
+      --stations --weather samples/weather
 )";
 
 struct PlotOptions {

@@ -27,24 +27,31 @@ namespace {
 constexpr const char* mergeUsage = R"(Usage:
   sorrelby-cli report-merge REPORT... [--out FILE]
 
-Joins the --report files of the shards of one list run (sorrelby-cli --shard
-K/N ... --report FILE) into the report one run over the whole list writes:
-its rows in list order, without the shard columns. The reports may be given
-in any order.
+Joins the --report files of the shards of one list run (sorrelby-cli
+--shard K/N ... --report FILE) into the report one run over the whole
+list writes: its rows in list order, without the shard columns. The
+reports may be given in any order.
 
-  --out FILE          write the report to FILE (default: standard output);
-                      FILE is replaced only once the whole report is made
+  --out FILE          write the report to FILE (default: standard
+                      output); FILE is replaced only once the whole
+                      report is made
   -h, --help          this text
 
-Each shard's report names its run in its last column (the list's identity and
-the options that change a field's files); reports of different runs are
-refused, naming what differs. A copy saved with CR LF or LF line ends or with
-a byte-order mark is read as the report itself. Nothing is written, to FILE
-or to standard output, unless the whole report can be made.
+Each shard's report names its run in its last column (the list's identity
+and the options that change a field's files); reports of different runs
+are refused, naming what differs. A copy saved with CR LF or LF line ends
+or with a byte-order mark is read as the report itself. Nothing is
+written, to FILE or to standard output, unless the whole report can be
+made.
 
 Exit status: 0 done, 2 wrong usage, a report that cannot be read or is no
-shard report, reports of different runs, or a field of the list that is in
-none of the reports (a shard that did not finish) or in more than one.
+shard report, reports of different runs, or a field of the list that is
+in none of the reports (a shard that did not finish) or in more than one.
+
+Examples:
+  sorrelby-cli report-merge report-1.csv report-2.csv report-3.csv \
+      --out report.csv
+  sorrelby-cli report-merge report-*.csv > report.csv
 )";
 
 /// The longest record a report holds: a field's name and its error are far shorter.

@@ -421,6 +421,17 @@ struct RunHolds {
     }
 };
 
+/// The box that holds no number, named by its option as every number fault of the command line is.
+UsageError boxFault(const CliOptions& options, const BoxFault& fault)
+{
+    const std::string_view box = fault.box;
+    if (box == "latitude")
+        return optionFault("--lat", options.latitude.value_or(""), latitudeWanted);
+    if (box == "longitude")
+        return optionFault("--lon", options.longitude.value_or(""), longitudeWanted);
+    return optionFault("--distance", options.distance, distanceWanted);
+}
+
 /// The options as the window's boxes would hold them.
 RunBoxes runBoxes(const CliOptions& options)
 {
@@ -513,7 +524,7 @@ int runFields(const CliOptions& options, LoadedList& list, SelectedItems* items,
         return refused(streams.err, error.what());
     }
     if (!request)
-        return refused(streams.err, std::get<BoxFault>(judged).message);
+        return refused(streams.err, boxFault(options, std::get<BoxFault>(judged)).what());
     std::optional<CheckedWorkbookSource> workbook;
     completeRequest(*request, options, list, items, holds, workbook);
     TerminalSettings settings;

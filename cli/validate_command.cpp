@@ -39,34 +39,48 @@ const option longOptions[] = {
 };
 
 constexpr const char* validateUsage = R"(Usage:
-  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES] [--out DIR]
+  sorrelby-cli validate --weather DIR [--rainfall DIR] [--distance MILES]
+                        [--out DIR]
 
-Leave-one-out validation of the station network: each station of the weather folder in turn is
-treated as a field at its own position, interpolated from the other stations exactly as a run
-makes a field's file, and compared with its own record on the days both hold. With --rainfall,
-each COOP gauge in turn is left out of the rainfall step and its rainfall compared the same way.
+Leave-one-out validation of the station network: each station of the
+weather folder in turn is treated as a field at its own position,
+interpolated from the other stations exactly as a run makes a field's
+file, and compared with its own record on the days both hold. With
+--rainfall, each COOP gauge in turn is left out of the rainfall step and
+its rainfall compared the same way.
 
   --weather DIR       folder of the primary network's station files
-  --rainfall DIR      folder of the COOP gauges, each validated through the rainfall step
-  --distance MILES    largest station distance, a whole number (default 50)
-  --out DIR           folder for the results (default: the current folder; made with its
-                      parents when it does not exist)
+  --rainfall DIR      folder of the COOP gauges, each validated through
+                      the rainfall step
+  --distance MILES    largest station distance, a whole number above 0
+                      (default 50)
+  --out DIR           folder for the results (default: the current
+                      folder; made with its parents when it does not
+                      exist)
   -h, --help          this text
 
-Writes validation-stations.csv (a row per station and column: days, MAE, bias, RMSE,
-correlation, and the wet/dry agreement for Precip), validation-summary.csv (per column and
-distance band to the nearest remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
-validation-scatter.png and validation-mae-distance.png; the summary goes to stdout. A station
-with no other station within the distance, or with no day in common with them, is reported as
-not validated, with the reason. A column a station's own file marks as estimated ("*" after its
-label on line 2, as an import writes it) is left out of that station's scores: the summary says
-"estimated at N stations, left out".
+Writes validation-stations.csv (a row per station and column: days, MAE,
+bias, RMSE, correlation, and the wet/dry agreement for Precip),
+validation-summary.csv (per column and distance band to the nearest
+remaining station: 0-10, 10-25, 25-50, 50+ miles) and the plots
+validation-scatter.png and validation-mae-distance.png; the summary goes
+to stdout. A station with no other station within the distance, or with
+no day in common with them, is reported as not validated, with the
+reason. A column a station's own file marks as estimated ("*" after its
+label on line 2, as an import writes it) is left out of that station's
+scores: the summary says "estimated at N stations, left out".
 
-On a terminal a progress line shows the stations done. Ctrl-C stops after the station in
-progress and writes the report of the stations done; a second Ctrl-C quits at once.
+On a terminal a progress line shows the stations done. Ctrl-C stops after
+the station in progress and writes the report of the stations done; a
+second Ctrl-C quits at once.
 
-Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped it, 2 wrong usage or
-unusable input.
+Exit status: 0 done, 1 no station could be validated or Ctrl-C stopped
+it, 2 wrong usage or unusable input.
+
+Examples:
+  sorrelby-cli validate --weather samples/weather --distance 100 \
+      --out val
+  sorrelby-cli validate --weather wx --rainfall rain --out val
 )";
 
 struct ValidateOptions {
@@ -82,7 +96,7 @@ double readLimit(const std::string& value)
 {
     const auto miles = readDistance(value);
     if (!miles)
-        throw UsageError("--distance " + distanceFaultText(value, miles.fault));
+        throw optionFault("--distance", value, distanceWanted);
     return miles.value;
 }
 

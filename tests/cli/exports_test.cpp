@@ -80,20 +80,21 @@ TEST(Cli, CropModelExports)
             "sorrelby-cli: the --dssat-... options need --export dssat\nTry 'sorrelby-cli --help'.\n", {} },
         { "a height of 0", { "--export", "dssat", "--dssat-wndht", "0", "--lat", "40", "--lon", "-100" }, 2,
             "",
-            "sorrelby-cli: --dssat-wndht \"0\" is not a height in metres above 0 and below 1000\nTry "
-            "'sorrelby-cli "
-            "--help'.\n",
+            "sorrelby-cli: --dssat-wndht \"0\": give a height in metres from 0.05 to 999.94\nTry "
+            "'sorrelby-cli --help'.\n",
             {} },
         // The header gives a height one decimal in five columns.
         { "a height that would be written as 0.0",
             { "--export", "dssat", "--dssat-refht", "0.04", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --dssat-refht \"0.04\" would be written as 0.0 with its one decimal, which DSSAT "
-            "takes for no height: give at least 0.05\nTry 'sorrelby-cli --help'.\n",
+            "sorrelby-cli: --dssat-refht \"0.04\": give a height in metres from 0.05 to 999.94 (it would be "
+            "written as 0.0 with its one decimal, which DSSAT takes for no height)\nTry 'sorrelby-cli "
+            "--help'.\n",
             {} },
         { "a height too wide once rounded",
             { "--export", "dssat", "--dssat-refht", "999.95", "--lat", "40", "--lon", "-100" }, 2, "",
-            "sorrelby-cli: --dssat-refht \"999.95\" is 1000.0 once rounded to one decimal, too wide for its "
-            "column of the DSSAT header: give less than 999.95\nTry 'sorrelby-cli --help'.\n",
+            "sorrelby-cli: --dssat-refht \"999.95\": give a height in metres from 0.05 to 999.94 (it would "
+            "be written as 1000.0, too wide for its column of the DSSAT header)\nTry 'sorrelby-cli "
+            "--help'.\n",
             {} },
         { "the smallest and largest heights",
             { "--export", "dssat", "--dssat-refht", "0.05", "--dssat-wndht", "999.94", "--lat", "40", "--lon",

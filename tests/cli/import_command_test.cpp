@@ -107,8 +107,7 @@ TEST(ImportCommand, TableOfArguments)
     };
     const Case cases[] = {
         { "help", { "import", "--help" }, 0,
-            "Usage: sorrelby-cli import --from ghcn|gsod|daymet|power SOURCE... --weather DIR [options]", "",
-            {} },
+            "Usage: sorrelby-cli import --from KIND SOURCE... --weather DIR [options]", "", {} },
         { "the sample record: estimated columns, so status 1", ghcn, 1,
             "1 station files written, 0 stations without a file", "", { "USC00411885.TXT" } },
         { "selected by the point and distance", with({ "--lat", "32", "--lon", "-96.5", "--distance", "10" }),
@@ -480,12 +479,24 @@ TEST(ImportCommand, OptionsOutOfTheirRangeSayTheRange)
         { { "--id", "USC00411885," },
             "--id \"USC00411885,\": give a station id, or several separated by commas, none of them empty" },
         // The distance as every subcommand judges it: a whole number of miles above 0.
-        { { "--distance", "1e9" }, "--distance \"1e9\" is not a whole number of miles" },
-        { { "--distance", "12.5" }, "--distance \"12.5\" is not a whole number of miles" },
-        { { "--distance", "0" }, "--distance \"0\": the distance must be more than 0 miles" },
-        { { "--distance", "-3" }, "--distance \"-3\": the distance must be more than 0 miles" },
-        { { "--distance", "far" }, "--distance \"far\" is not a whole number of miles" },
+        { { "--distance", "1e9" }, "--distance \"1e9\": give a whole number of miles above 0" },
+        { { "--distance", "12.5" }, "--distance \"12.5\": give a whole number of miles above 0" },
+        { { "--distance", "0" }, "--distance \"0\": give a whole number of miles above 0" },
+        { { "--distance", "-3" }, "--distance \"-3\": give a whole number of miles above 0" },
+        { { "--distance", "far" }, "--distance \"far\": give a whole number of miles above 0" },
         { { "--fill-distance", "-1" }, "--fill-distance \"-1\": give a distance in miles from 0 to 1000000" },
+        // Every number names its option and what it takes, whether no number or one out of range.
+        { { "--fill-distance", "near" },
+            "--fill-distance \"near\": give a distance in miles from 0 to 1000000" },
+        { { "--lat", "91" }, "--lat \"91\": give a latitude from -90 to 90" },
+        { { "--lat", "4O" }, "--lat \"4O\": give a latitude from -90 to 90" },
+        { { "--lon", "-180.5" }, "--lon \"-180.5\": give a longitude from -180 to 180" },
+        { { "--fill-days", "2.5" }, "--fill-days \"2.5\": give a whole number of days, 0 or more" },
+        { { "--fill-days", "-1" }, "--fill-days \"-1\": give a whole number of days, 0 or more" },
+        { { "--krs", "0.3" }, "--krs \"0.3\": give a coefficient from 0.1 to 0.25" },
+        { { "--krs", "x" }, "--krs \"x\": give a coefficient from 0.1 to 0.25" },
+        { { "--box", "33,-97,32,-96" },
+            "--box \"33,-97,32,-96\": give SOUTH,WEST,NORTH,EAST in degrees, south not above north" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);

@@ -40,7 +40,7 @@ TEST(Cli, TableOfArguments)
         = " cannot be a file name: it is empty, \".\" or \"..\", or holds \"/\", \"\\\" or a "
           "control character";
     const CliCase cases[] = {
-        { "no arguments", {}, {}, 2, "",
+        { "no weather folder", { "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: --weather DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
         { "no output folder", { "--weather", "{dir}/weather" }, {}, 2, "",
             "sorrelby-cli: --out DIR is required\nTry 'sorrelby-cli --help'.\n", {} },
@@ -113,10 +113,17 @@ TEST(Cli, TableOfArguments)
         { "distance that is no whole number",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "fifty", "--lat", "40",
                 "--lon", "-100" },
-            {}, 2, "", "sorrelby-cli: \"fifty\" is not a valid whole number\n", {} },
+            {}, 2, "", "sorrelby-cli: --distance \"fifty\": give a whole number of miles above 0\n", {} },
+        { "distance that is a decimal",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "30.5", "--lat", "40",
+                "--lon", "-100" },
+            {}, 2, "", "sorrelby-cli: --distance \"30.5\": give a whole number of miles above 0\n", {} },
+        { "longitude that is no number",
+            { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "west" }, {}, 2, "",
+            "sorrelby-cli: --lon \"west\": give a longitude from -180 to 180\n", {} },
         { "latitude that is no number",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "4O", "--lon", "-100" }, {}, 2, "",
-            "sorrelby-cli: \"4O\" is not a valid decimal number\n", {} },
+            "sorrelby-cli: --lat \"4O\": give a latitude from -90 to 90\n", {} },
         { "no station files",
             { "--weather", "{dir}/empty", "--out", "{dir}/out", "--lat", "40", "--lon", "-100" }, {}, 2, "",
             "sorrelby-cli: No Tessaly weather files available\n", {} },
@@ -142,18 +149,17 @@ TEST(Cli, TableOfArguments)
             {} },
         { "latitude beyond the pole",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "141.2", "--lon", "-100" }, {}, 2,
-            "",
-            "sorrelby-cli: --lat \"141.2\": the latitude must lie in -90 to 90\nTry 'sorrelby-cli --help'.\n",
+            "", "sorrelby-cli: --lat \"141.2\": give a latitude from -90 to 90\nTry 'sorrelby-cli --help'.\n",
             {} },
         { "longitude beyond 180",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "181" }, {}, 2, "",
-            "sorrelby-cli: --lon \"181\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli "
+            "sorrelby-cli: --lon \"181\": give a longitude from -180 to 180\nTry 'sorrelby-cli "
             "--help'.\n",
             {} },
         { "longitude far west",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--lat", "40", "--lon", "-276.4" }, {}, 2,
             "",
-            "sorrelby-cli: --lon \"-276.4\": the longitude must lie in -180 to 180\nTry 'sorrelby-cli "
+            "sorrelby-cli: --lon \"-276.4\": give a longitude from -180 to 180\nTry 'sorrelby-cli "
             "--help'.\n",
             {} },
         { "the poles and the date line are places",
@@ -167,14 +173,14 @@ TEST(Cli, TableOfArguments)
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "0", "--lat", "40", "--lon",
                 "-100" },
             {}, 2, "",
-            "sorrelby-cli: --distance \"0\": the distance must be more than 0 miles\nTry 'sorrelby-cli "
+            "sorrelby-cli: --distance \"0\": give a whole number of miles above 0\nTry 'sorrelby-cli "
             "--help'.\n",
             {} },
         { "negative distance",
             { "--weather", "{dir}/weather", "--out", "{dir}/out", "--distance", "-1", "--fields",
                 "{dir}/f.csv" },
             { { "f.csv", csvHeader + "a,40,-100\r\n" } }, 2, "",
-            "sorrelby-cli: --distance \"-1\": the distance must be more than 0 miles\nTry 'sorrelby-cli "
+            "sorrelby-cli: --distance \"-1\": give a whole number of miles above 0\nTry 'sorrelby-cli "
             "--help'.\n",
             {} },
         { "csv rows out of range fail as fields",

@@ -165,14 +165,15 @@ TEST(CliValidate, WrongUsage)
     const UsageCase cases[] = {
         { {}, "sorrelby-cli validate: --weather DIR is required\nTry 'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distance", "ten" },
-            "sorrelby-cli validate: --distance \"ten\" is not a whole number of miles\nTry 'sorrelby-cli "
+            "sorrelby-cli validate: --distance \"ten\": give a whole number of miles above 0\nTry "
+            "'sorrelby-cli "
             "validate "
             "--help'.\n" },
         { { "--weather", "w", "--distance", "-5" },
-            "sorrelby-cli validate: --distance \"-5\": the distance must be more than 0 miles\nTry "
+            "sorrelby-cli validate: --distance \"-5\": give a whole number of miles above 0\nTry "
             "'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "--distance", "0" },
-            "sorrelby-cli validate: --distance \"0\": the distance must be more than 0 miles\nTry "
+            "sorrelby-cli validate: --distance \"0\": give a whole number of miles above 0\nTry "
             "'sorrelby-cli validate --help'.\n" },
         { { "--weather", "w", "stray\x1b[2J" },
             "sorrelby-cli validate: unexpected argument stray\\x1b[2J\nTry 'sorrelby-cli validate "
