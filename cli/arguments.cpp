@@ -264,8 +264,7 @@ void checkNumbers(CliOptions& options)
 
 UsageError optionFault(std::string_view option, std::string_view value, std::string_view wanted)
 {
-    return UsageError(
-        std::string(option) + " " + quote(std::string(value)) + ": give " + std::string(wanted));
+    return UsageError(valueFaultText(option, value, wanted));
 }
 
 int readOptions(int argc, char** argv, const char* shortOptions, const option* options,

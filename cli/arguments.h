@@ -67,11 +67,6 @@ struct ReadOption {
     std::string name;
 };
 
-/// What the options that several forms share take, in the words of optionFault.
-inline constexpr const char* distanceWanted = "a whole number of miles above 0";
-inline constexpr const char* latitudeWanted = "a latitude from -90 to 90";
-inline constexpr const char* longitudeWanted = "a longitude from -180 to 180";
-
 /// A value an option does not take, named with its option and what the option takes:
 /// `--distance "30.5": give a whole number of miles above 0`.
 UsageError optionFault(std::string_view option, std::string_view value, std::string_view wanted);

@@ -46,16 +46,9 @@ RuleResult<int> readDistance(std::string_view text)
     return result;
 }
 
-std::string distanceFaultText(std::string_view text, InputFault fault)
+std::string valueFaultText(std::string_view input, std::string_view value, std::string_view wanted)
 {
-    switch (fault) {
-    case InputFault::notANumber:
-        return quote(std::string(text)) + " is not a whole number of miles";
-    case InputFault::notAboveZero:
-        return quote(std::string(text)) + ": the distance must be more than 0 miles";
-    default:
-        return {};
-    }
+    return std::string(input) + " " + quote(std::string(value)) + ": give " + std::string(wanted);
 }
 
 RuleResult<double> readLatitude(std::string_view text, std::string_view decimalMark)

@@ -32,11 +32,14 @@ bool parseDecimalText(std::string_view text, std::string_view decimalMark, doubl
 
 /// A distance limit: a whole number of miles above 0 (sign and digits, 32-bit).
 RuleResult<int> readDistance(std::string_view text);
-/// What is wrong with a distance text that readDistance judged, in the words every front end gives
-/// after the option or box that holds it (the window's run keeps the conversion's own message);
-/// empty for none. "\"12.5\" is not a whole number of miles", "\"0\": the distance must be more
-/// than 0 miles".
-std::string distanceFaultText(std::string_view text, InputFault fault);
+/// What the inputs that several front ends share take, in the words of valueFaultText.
+inline constexpr const char* distanceWanted = "a whole number of miles above 0";
+inline constexpr const char* latitudeWanted = "a latitude from -90 to 90";
+inline constexpr const char* longitudeWanted = "a longitude from -180 to 180";
+/// A value its input does not take, named with the input and what it takes, in the one wording
+/// every front end gives (the window's run keeps the conversion's own message):
+/// `--distance "30.5": give a whole number of miles above 0`. The value is quoted, never acted on.
+std::string valueFaultText(std::string_view input, std::string_view value, std::string_view wanted);
 /// A latitude in decimal degrees from -90 to 90, south negative.
 RuleResult<double> readLatitude(std::string_view text, std::string_view decimalMark = ".");
 /// A longitude in decimal degrees from -180 to 180, west negative.

@@ -35,26 +35,27 @@ TEST(InputRules, DistanceIsAWholeNumberOfMilesAboveZero)
     }
 }
 
-TEST(InputRules, DistanceFaultsHaveOneWordingEach)
+TEST(InputRules, AValueFaultNamesItsInputAndWhatItTakes)
 {
     struct Case {
-        const char* text;
+        const char* input;
+        const char* value;
+        const char* wanted;
         const char* words;
     };
     const Case cases[] = {
-        { "50", "" },
-        { "2147483647", "" },
-        { "0", "\"0\": the distance must be more than 0 miles" },
-        { "-7", "\"-7\": the distance must be more than 0 miles" },
-        { "12.5", "\"12.5\" is not a whole number of miles" },
-        { "1e9", "\"1e9\" is not a whole number of miles" },
-        { "", "\"\" is not a whole number of miles" },
+        { "--distance", "0", distanceWanted, "--distance \"0\": give a whole number of miles above 0" },
+        { "--distance", "12.5", distanceWanted, "--distance \"12.5\": give a whole number of miles above 0" },
+        { "--distance", "", distanceWanted, "--distance \"\": give a whole number of miles above 0" },
+        { "--lat", "4O", latitudeWanted, "--lat \"4O\": give a latitude from -90 to 90" },
+        { "--lon", "-181", longitudeWanted, "--lon \"-181\": give a longitude from -180 to 180" },
         // A text is shown, never acted on, by the terminal that shows the message.
-        { "5\x1b[2J", "\"5\\x1b[2J\" is not a whole number of miles" },
+        { "--distance", "5\x1b[2J", distanceWanted,
+            "--distance \"5\\x1b[2J\": give a whole number of miles above 0" },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(distanceFaultText(c.text, readDistance(c.text).fault), c.words);
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(valueFaultText(c.input, c.value, c.wanted), c.words);
     }
 }
 
