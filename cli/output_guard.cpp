@@ -13,18 +13,6 @@ namespace sorrelby {
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-/// The folder a path's file is in, "." for a bare name.
-std::string folderOf(const std::string& path)
-{
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? std::string(".") : folder;
-}
-
 /// A name of --dssat-names: a four-character code, two digits of year and two of years, ".WTH".
 bool dssatFileName(const std::string& name)
 {

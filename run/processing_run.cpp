@@ -6,6 +6,7 @@
 #include "engine/field/field_work.h"
 #include "engine/field/process_field.h"
 #include "engine/field/run_context.h"
+#include "engine/files/output_policy.h"
 #include "engine/files/work_folder.h"
 #include "engine/stations/station_file.h"
 #include "run/field_pool.h"
@@ -121,7 +122,7 @@ bool isSameFolder(const std::string& first, const std::string& second)
     struct stat a { };
     struct stat b { };
     return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && S_ISDIR(a.st_mode)
-        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        && sameFile(a, b);
 }
 
 std::string timeLeftText(double minutes)

@@ -57,15 +57,6 @@ const QSize designClientSize(846, 572);
 constexpr const char* runReportFileName = "Sorrelby run report.csv";
 const QSize designFormSize(862, 630); // outer size at design, borders and menu included
 
-/// The check list's CSV source for a run, from the items the window shows as the run starts.
-class CheckListCsvSource : public CsvCheckListSource {
-public:
-    CheckListCsvSource(std::shared_ptr<CsvFieldList> list, const TForm1& window)
-        : CsvCheckListSource(std::move(list), window.checkListItems())
-    {
-    }
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -707,7 +698,7 @@ std::variant<RunRequest, BoxFault> TForm1::runRequest(std::unique_ptr<FieldSourc
     request->exports.csv = ExportCSV1->isChecked();
     request->settingsFolder = m_folders.settingsFolder;
     if (m_csvList)
-        source = std::make_unique<CheckListCsvSource>(m_csvList, *this);
+        source = std::make_unique<CsvCheckListSource>(m_csvList, checkListItems());
     else
         source = std::make_unique<WorkbookFieldSource>(m_fieldListBook, decimalMark());
     request->list.count = itemCount();

@@ -11,6 +11,7 @@
 #include "engine/field/run_context.h"
 #include "engine/files/csv_field.h"
 #include "engine/files/output_file.h"
+#include "engine/files/output_policy.h"
 #include "engine/files/pending_files.h"
 #include "engine/parallel/day_lines.h"
 #include "engine/stations/station_file.h"
@@ -379,15 +380,6 @@ void appendHeaderValue(std::string& header, const std::string& text, std::size_t
     warn(std::string(name) + " " + text + " is too wide for its column of the DSSAT header (at most "
         + std::to_string(width - 1) + " characters): it is written as -99");
     appendPadded(header, "-99", width);
-}
-
-/// True when path names the same file as other (a folder that does not tell letter case apart).
-bool sameFile(const std::string& path, const std::string& other)
-{
-    struct stat a { };
-    struct stat b { };
-    return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
-        && a.st_ino == b.st_ino;
 }
 
 // Room for a line of the longest values the general fixed form can give.

@@ -11,19 +11,25 @@
 
 namespace sorrelby {
 
-namespace {
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/// The folder a path's file is in, "." for a bare name.
 std::string folderOf(const std::string& path)
 {
     std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? std::string(".") : folder;
 }
+
+bool sameFile(const std::string& path, const std::string& other)
+{
+    struct stat a { };
+    struct stat b { };
+    return ::stat(path.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && sameFile(a, b);
+}
+
+namespace {
 
 /// The entry of folder that is the file `file` (found at path), empty when none is.
 std::string entryThatIs(const std::string& folder, const struct stat& file, const std::string& path)

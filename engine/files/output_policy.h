@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace sorrelby {
@@ -49,6 +50,13 @@ void checkOutput(const std::string& option, const std::string& path, const Outpu
 /// No write permission in the mode bits of path for whoever runs the program; root goes by any
 /// write bit. False when path does not exist.
 bool readOnlyPath(const std::string& path);
+
+/// True when both are the one file: the same device and inode.
+bool sameFile(const struct stat& a, const struct stat& b);
+/// True when both paths exist and name the one file, however spelt (links, hardlinks, "../").
+bool sameFile(const std::string& path, const std::string& other);
+/// The folder a path's file is in, "." for a bare name.
+std::string folderOf(const std::string& path);
 
 /// Writes bytes (a finished picture) to path through a hidden file beside it and one rename, with
 /// the mode of the file replaced; a symbolic link at path is replaced, never its target. Throws
